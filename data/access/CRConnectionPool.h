@@ -1,0 +1,115 @@
+// The key under which pooled provider connections are found and the abstract manager of pools.
+// No pool implementation is part of the system; a provider that pools supplies one.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "data/access/CRAccess.h"
+#include "data/access/CRVio.h"
+#include "framework/rtl/Classes.h"
+
+namespace daccess {
+
+inline constexpr const char* CRConnectionPoolUnit = "CRConnectionPool";
+inline constexpr const char* SMustBeOverriden = "Must be overriden";
+
+class TCRConnectionPoolManager;
+
+class TCRConnectionParameters : public rtl::TPersistent {
+    RTL_CLASS(TCRConnectionParameters, rtl::TPersistent)
+public:
+    TCRConnectionParameters();
+    ~TCRConnectionParameters() override;
+
+    virtual AnsiString UserServerText() const;
+    virtual AnsiString PoolSettingsText() const;
+    virtual bool Equals(const TCRConnectionParameters* Other) const;
+    // No ids in the base; a provider handles its own (database 38, port 39, ...).
+    virtual bool SetProp(int Prop, const Variant& Value);
+    virtual AnsiString AsText() const;
+
+    int MinPoolSize = 0;
+    int MaxPoolSize = 100;
+    AnsiString Username;
+    AnsiString Server;
+    AnsiString Password;
+    int ConnectionLifeTime = 0;
+    bool Validate = false;
+    TCRIOHandler* IOHandler = nullptr;
+    TErrorProc OnError;
+    THttpOptions* HttpOptions() const noexcept { return FHttpOptions.get(); }
+
+protected:
+    void AssignTo(rtl::TPersistent* Dest) override;
+
+private:
+    rtl::TOwnedPtr<THttpOptions> FHttpOptions;
+};
+
+// A pool of equal connections. The interface the provider layer relies on: putting a connection
+// back and learning that one became invalid.
+class TCRConnectionPool : public rtl::TObject {
+    RTL_CLASS(TCRConnectionPool, rtl::TObject)
+public:
+    TCRConnectionPool(TCRConnectionPoolManager* Manager, TCRConnectionParameters* ConnectionParameters);
+    ~TCRConnectionPool() override;
+
+    virtual TCRConnection* GetConnection() = 0;
+    virtual void PutConnection(TCRConnection* Connection) = 0;
+    virtual void InvalidateConnection(TCRConnection* Connection) = 0;
+
+    TCRConnectionPoolManager* Manager() const noexcept { return FManager; }
+    TCRConnectionParameters* ConnectionParameters() const noexcept { return FConnectionParameters.get(); }
+
+private:
+    TCRConnectionPoolManager* FManager;
+    rtl::TOwnedPtr<TCRConnectionParameters> FConnectionParameters;
+};
+
+class TCRConnectionPoolManagerClass : public rtl::ClassRef {
+public:
+    using ClassRef::ClassRef;
+    // The pooled connection for the parameters; the base: "Must be overriden".
+    virtual TCRConnection* GetPooledConnection(TCRConnectionParameters* ConnectionParameters,
+                                               const rtl::ClassRef* SQLMonitorClass) const;
+    template <class T>
+    class Of;
+};
+
+template <class T>
+class TCRConnectionPoolManagerClass::Of : public TCRConnectionPoolManagerClass {
+public:
+    using TCRConnectionPoolManagerClass::TCRConnectionPoolManagerClass;
+    TCRConnection* GetPooledConnection(TCRConnectionParameters* ConnectionParameters,
+                                       const rtl::ClassRef* SQLMonitorClass) const override {
+        return T::GetPooledConnection(ConnectionParameters, SQLMonitorClass);
+    }
+};
+
+class TCRConnectionPoolManager : public rtl::TObject {
+public:
+    using ClassRefType = TCRConnectionPoolManagerClass;
+    RTL_CLASS(TCRConnectionPoolManager, rtl::TObject)
+public:
+    TCRConnectionPoolManager();
+    ~TCRConnectionPoolManager() override;
+
+    // Takes ownership of a copy the pool makes; the parameters stay the caller's.
+    virtual TCRConnectionPool* CreateConnectionPool(TCRConnectionParameters* ConnectionParameters) = 0;
+    virtual TCRConnection* GetConnection(TCRConnectionParameters* ConnectionParameters);
+    virtual TCRConnection* CheckConnection(TCRConnection* Connection) { return Connection; }
+    static TCRConnection* GetPooledConnection(TCRConnectionParameters* ConnectionParameters,
+                                              const rtl::ClassRef* SQLMonitorClass);
+
+    int PoolCount() const;
+    TCRConnectionPool* Pools(int Index) const;
+
+protected:
+    std::vector<rtl::TOwnedPtr<TCRConnectionPool>> FPools;
+    std::mutex FGetConnectionLock;
+    mutable std::mutex FPoolsLock;
+};
+
+}  // namespace daccess
