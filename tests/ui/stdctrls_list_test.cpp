@@ -1,0 +1,225 @@
+#include "EditFixture.h"
+#include "framework/ui/StdCtrls.h"
+
+namespace uitest {
+namespace {
+
+class ListTest : public InputTest {
+protected:
+    TListBox* MakeList(std::initializer_list<const char8_t*> Items) {
+        auto* l = rtl::Create<TListBox>(Form);
+        l->SetParent(Form);
+        l->SetBounds(10, 10, 150, 4 * 16 + 4);  // four rows of the default font inside the border
+        for (auto* s : Items) l->Items()->Add(Cp(s));
+        l->OnClick = [this](TObject*) { ++Clicks; };
+        Form->Show();
+        l->SetFocus();
+        return l;
+    }
+    int Clicks = 0;
+};
+
+TEST_F(ListTest, TypeAheadOnCyrillicGrowsThePrefixWithinThePause) {
+    auto* l = MakeList({u8"Архив", u8"Бумаги", u8"борьба", u8"Брошюры", u8"Ведомость"});
+    Type(Cp(u8"б"));
+    EXPECT_EQ(l->ItemIndex(), 1);
+    // The same letter again after the pause moves on to the next match.
+    Clock.Advance(1500);
+    Type(Cp(u8"Б"));
+    EXPECT_EQ(l->ItemIndex(), 2);
+    // Within the pause the prefix grows and the current item still counts.
+    Clock.Advance(1500);
+    Type(Cp(u8"б"));
+    EXPECT_EQ(l->ItemIndex(), 3);
+    Clock.Advance(200);
+    Type(Cp(u8"у"));
+    EXPECT_EQ(l->ItemIndex(), 1);
+    EXPECT_EQ(Clicks, 4);
+    // No match leaves the selection.
+    Clock.Advance(1500);
+    Type(Cp(u8"я"));
+    EXPECT_EQ(l->ItemIndex(), 1);
+}
+
+TEST_F(ListTest, KeysMouseAndTheTopIndex) {
+    auto* l = MakeList({u8"1", u8"2", u8"3", u8"4", u8"5", u8"6", u8"7", u8"8"});
+    EXPECT_EQ(l->VisibleRows(), 4);
+    Stroke(K(VK_DOWN));
+    EXPECT_EQ(l->ItemIndex(), 0);
+    Stroke(K(VK_END));
+    EXPECT_EQ(l->ItemIndex(), 7);
+    EXPECT_EQ(l->TopIndex(), 4);
+    EXPECT_EQ(l->ItemAtPos(Point(5, 16 + 3), true), 5);
+    EXPECT_EQ(l->ItemAtPos(Point(5, 16 * 9), true), -1);
+    EXPECT_EQ(l->ItemAtPos(Point(5, 16 * 9), false), 8);
+    Click(l, 5, 2 * 16 + 3);
+    EXPECT_EQ(l->ItemIndex(), 6);
+    Stroke(K(VK_HOME));
+    EXPECT_EQ(l->TopIndex(), 0);
+    EXPECT_EQ(l->ItemRect(2), Rect(0, 32, l->ClientWidth(), 48));
+    // Selection set by code does not click.
+    const int before = Clicks;
+    l->SetItemIndex(3);
+    EXPECT_EQ(Clicks, before);
+    l->SetItemIndex(99);
+    EXPECT_EQ(l->ItemIndex(), -1);
+}
+
+TEST_F(ListTest, SelectStringFindsByPrefixFromAfterTheStartAndWraps) {
+    auto* l = MakeList({u8"опись 1", u8"Опись 2", u8"акт", u8"ОПИСЬ 3"});
+    const std::string p = Cp(u8"опись");
+    EXPECT_EQ(l->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(p.c_str())), 0);
+    EXPECT_EQ(l->Perform(LB_SELECTSTRING, 1, reinterpret_cast<LPARAM>(p.c_str())), 3);
+    EXPECT_EQ(l->ItemIndex(), 3);
+    EXPECT_EQ(l->Perform(LB_SELECTSTRING, 3, reinterpret_cast<LPARAM>(p.c_str())), 0);
+    const std::string none = "zz";
+    EXPECT_EQ(l->Perform(LB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(none.c_str())), LB_ERR);
+    EXPECT_EQ(l->ItemIndex(), 0);
+}
+
+TEST_F(ListTest, ExtendedMultiSelectWithShiftAndCtrl) {
+    auto* l = MakeList({u8"а", u8"б", u8"в", u8"г"});
+    l->SetMultiSelect(true);
+    Click(l, 5, 3);
+    Click(l, 5, 2 * 16 + 3, true);
+    EXPECT_EQ(l->SelCount(), 3);
+    KeyInput(VK_CONTROL, true);
+    MouseInput(WM_LBUTTONDOWN, At(l, 5, 16 + 3));
+    MouseInput(WM_LBUTTONUP, At(l, 5, 16 + 3));
+    Pump();
+    KeyInput(VK_CONTROL, false);
+    EXPECT_FALSE(l->Selected(1));
+    EXPECT_TRUE(l->Selected(2));
+    EXPECT_EQ(l->SelCount(), 2);
+    EXPECT_THROW(l->Selected(4), rtl::Exception);
+}
+
+TEST_F(ListTest, VirtualOwnerDrawListAsksForTextsAndDrawsFixedRows) {
+    auto* l = MakeList({});
+    l->SetStyle(lbVirtualOwnerDraw);
+    l->SetItemHeight(20);
+    l->OnData = [](TWinControl*, int Index, AnsiString& S) { S = "row " + std::to_string(Index); };
+    std::vector<int> drawn;
+    l->OnDrawItem = [&](TWinControl*, int Index, TRect R, TOwnerDrawState) {
+        drawn.push_back(Index);
+        EXPECT_EQ(R.Height(), 20);
+    };
+    l->SetCount(1000);
+    EXPECT_EQ(l->ItemText(500), "row 500");
+    EXPECT_EQ(l->FindPrefix("row 99", -1), 99);
+    l->Repaint();
+    Form->Update();
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3}));
+}
+
+class ComboTest : public InputTest {
+protected:
+    TComboBox* MakeCombo(TComboBoxStyle Style) {
+        auto* c = rtl::Create<TComboBox>(Form);
+        c->SetParent(Form);
+        c->SetBounds(10, 10, 150, 24);
+        c->SetStyle(Style);
+        for (auto* s : {u8"куратор", u8"начальник отдела", u8"администратор"}) c->Items()->Add(Cp(s));
+        c->OnChange = [this](TObject*) { Events.push_back("change"); };
+        Form->Show();
+        c->SetFocus();
+        return c;
+    }
+    std::vector<std::string> Events;
+};
+
+TEST_F(ComboTest, DropDownListChoosesWithKeysTypeAheadAndTheMouse) {
+    auto* ok = rtl::Create<TButton>(Form);
+    ok->SetParent(Form);
+    ok->SetTop(100);
+    ok->SetDefault(true);
+    int okClicks = 0;
+    ok->OnClick = [&](TObject*) { ++okClicks; };
+    auto* c = MakeCombo(csDropDownList);
+    c->OnSelect = [this](TObject*) { Events.push_back("select"); };
+    c->SetItemIndex(0);
+    EXPECT_EQ(c->Text(), Cp(u8"куратор"));
+    EXPECT_TRUE(Events.empty());
+
+    Stroke(K(VK_DOWN));
+    EXPECT_EQ(c->ItemIndex(), 1);
+    EXPECT_EQ(Events, std::vector<std::string>{"select"});
+    Type(Cp(u8"А"));
+    EXPECT_EQ(c->Text(), Cp(u8"администратор"));
+    // Typing does not edit a drop-down list.
+    Stroke(K(VK_BACK));
+    EXPECT_EQ(c->Text(), Cp(u8"администратор"));
+
+    // Open: the list shows under the box, keys steer it, Enter closes without pressing the
+    // default button, Esc closes without choosing.
+    Stroke(K(VK_F4));
+    ASSERT_TRUE(c->DroppedDown());
+    EXPECT_TRUE(c->Focused());
+    EXPECT_EQ(c->DropDownList()->ItemIndex(), 2);
+    Stroke(K(VK_UP));
+    EXPECT_EQ(c->ItemIndex(), 1);
+    Stroke(K(VK_RETURN));
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(okClicks, 0);
+    Stroke(K(VK_F4));
+    Stroke(K(VK_ESCAPE));
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(c->ItemIndex(), 1);
+
+    // A click in the open list chooses the item under it.
+    Click(c, 20, 5);
+    ASSERT_TRUE(c->DroppedDown());
+    TCustomListBox* list = c->DropDownList();
+    MouseInput(WM_LBUTTONDOWN, At(list, 5, 3));
+    Pump();
+    MouseInput(WM_LBUTTONUP, At(list, 5, 3));
+    Pump();
+    EXPECT_FALSE(c->DroppedDown());
+    EXPECT_EQ(c->ItemIndex(), 0);
+    EXPECT_TRUE(c->Focused());
+}
+
+TEST_F(ComboTest, DropDownStyleEditsAndMatchesTypedTextToItems) {
+    auto* c = MakeCombo(csDropDown);
+    Type(Cp(u8"куратор"));
+    EXPECT_EQ(c->ItemIndex(), 0);
+    Type("x");
+    EXPECT_EQ(c->ItemIndex(), -1);
+    EXPECT_EQ(Events.size(), 8u);
+    // Without OnSelect a chosen item reports a change.
+    Events.clear();
+    Stroke(K(VK_DOWN));
+    EXPECT_EQ(c->ItemIndex(), 0);
+    EXPECT_EQ(Events, std::vector<std::string>{"change"});
+    // Losing the focus closes the list.
+    Stroke(K(VK_F4));
+    ASSERT_TRUE(c->DroppedDown());
+    auto* other = rtl::Create<TEdit>(Form);
+    other->SetParent(Form);
+    other->SetTop(60);
+    other->SetFocus();
+    EXPECT_FALSE(c->DroppedDown());
+}
+
+TEST(ScrollBarTest, ScrollCodesMoveWithinTheRangeLessThePage) {
+    auto* s = rtl::Create<TScrollBar>(nullptr);
+    s->SetParams(0, 0, 100);
+    s->SetPageSize(10);
+    s->SetLargeChange(30);
+    std::vector<int> changes;
+    s->OnChange = [&](TObject*) { changes.push_back(s->Position()); };
+    s->Scroll(TScrollCode::scLineDown);
+    s->Scroll(TScrollCode::scPageDown);
+    s->Scroll(TScrollCode::scBottom);
+    s->Scroll(TScrollCode::scPageDown);
+    s->Scroll(TScrollCode::scTop);
+    EXPECT_EQ(changes, (std::vector<int>{1, 31, 91, 0}));
+    s->OnScroll = [](TObject*, TScrollCode, int& Pos) { Pos = 50; };
+    s->Scroll(TScrollCode::scLineDown);
+    EXPECT_EQ(s->Position(), 50);
+    EXPECT_THROW(s->SetParams(0, 10, 5), rtl::Exception);
+    s->Free();
+}
+
+}  // namespace
+}  // namespace uitest
