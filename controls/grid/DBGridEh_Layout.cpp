@@ -1,0 +1,467 @@
+// The data grid's layout: one rebuild of columns, counts, heights and auto-fitted widths, the
+// brackets that batch requests for it, and what sizing a column does.
+#include <algorithm>
+#include <cmath>
+
+#include "controls/grid/DBGridEh.h"
+#include "framework/rtl/Ownership.h"
+
+namespace grid {
+
+namespace {
+
+ui::TSize TextSize(const ui::TControl* Control, ui::TFont* Font, const AnsiString& Text) {
+    if (ui::TSurface* s = Control->MeasureSurface()) return s->TextExtent(Text, Font->Data());
+    return ui::FixedTextExtent(Text, Font->Data());
+}
+
+ui::TTextMetric TextMetricsOf(const ui::TControl* Control, ui::TFont* Font) {
+    if (ui::TSurface* s = Control->MeasureSurface()) return s->TextMetrics(Font->Data());
+    return ui::FixedTextMetrics(Font->Data());
+}
+
+void RemoveQueued(ui::HWND Wnd, ui::UINT Message) {
+    ui::TMsg m;
+    while (ui::PeekMessage(m, Wnd, Message, Message, ui::PM_REMOVE)) {
+    }
+}
+
+}  // namespace
+
+int FitRowHeightToText(int Height, int Margin, int LineHeight, int& Lines) {
+    if (LineHeight <= 0) {
+        Lines = 0;
+        return Height;
+    }
+    const int lines = (Height - Margin) / LineHeight;
+    const int rest = (Height - Margin) % LineHeight;
+    const int h = (rest <= LineHeight / 2 && lines > 0) ? lines * LineHeight + Margin : (lines + 1) * LineHeight + Margin;
+    Lines = (h - Margin) / LineHeight;
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void TCustomDBGridEh::PostLayoutRequest() {
+    if (HandleAllocated()) {
+        ui::TMsg m;
+        if (!ui::PeekMessage(m, Handle(), CM_DEFERLAYOUT, CM_DEFERLAYOUT, ui::PM_NOREMOVE))
+            ui::PostMessage(Handle(), CM_DEFERLAYOUT, 0, 0);
+    }
+    if (FLayoutNesting > 0) {
+        if (FLayoutNesting == 1) FColumns->EndUpdate();
+        --FLayoutNesting;
+        UnlockUpdates();
+    }
+    UnlockUpdates();
+}
+
+void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
+    if (Message.Msg == CM_DEFERLAYOUT) {
+        if (TryOpenLayoutBracket()) CloseLayoutBracket();
+        else PostLayoutRequest();
+        return;
+    }
+    TCustomGridEh::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rebuild
+
+int TCustomDBGridEh::CalcIndicatorWidth() {
+    int r = FOptions.Contains(dgIndicator) ? 11 : 0;
+    db::TDataSet* ds = DataSet();
+    if (FOptionsEh.Contains(dghShowRecNo) && ds && ds->IsSequenced()) {
+        const int count = FDataLink->Active() ? std::max(ds->RecordCount(), 0) : 0;
+        const int digits = std::min(static_cast<int>(std::to_string(count).size()), 102);
+        ui::TFont f;
+        f.Assign(Font());
+        f.SetSize(f.Size() - 1);
+        r = TextSize(this, &f, AnsiString(digits, '0')).cx + 2 + (FOptions.Contains(dgIndicator) ? 11 : 2);
+        r = std::max(r, 11);
+    }
+    return r;
+}
+
+void TCustomDBGridEh::ComputeRowHeights() {
+    const int lineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
+    const ui::TTextMetric tm = TextMetricsOf(this, Font());
+    const int margin = (Flat() ? 1 : 3) + lineWidth;
+    const int lineHeight = TextSize(this, Font(), "Wg").cy;
+    if (FRowHeight > 0 || FRowLines > 0) FDefaultRowHeight = FRowHeight + (tm.tmHeight + tm.tmExternalLeading) * FRowLines;
+    else FDefaultRowHeight = lineHeight + margin;
+    if (FOptionsEh.Contains(dghFitRowHeightToText) && lineHeight > 0) {
+        int lines = 0;
+        FDefaultRowHeight = FitRowHeightToText(FDefaultRowHeight, margin, lineHeight, lines);
+        FRowLines = lines;
+        FRowHeight = margin;
+    }
+    const int byWidth = static_cast<int>(std::nearbyint(1.5 * FEditButtonWidth));
+    FEditButtonHeight = byWidth < FDefaultRowHeight ? editors::EditButtonHeightForWidth(FEditButtonWidth, Flat())
+                                                   : FDefaultRowHeight;
+    FRowFitsMoreThanOneLine =
+        tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + FCellTextMargin < FDefaultRowHeight;
+    if (FOptions.Contains(dgTitles) && !FUseMultiTitle) {
+        int h = 0;
+        for (int i = 0; i < FColumns->Count(); ++i)
+            h = std::max(h, TextSize(this, FColumns->Items(i)->Title()->Font(), "Wg").cy);
+        if (FColumns->Count() == 0) h = TextSize(this, FTitleFont.get(), "Wg").cy;
+        FTitleRowHeight = h + FCellTextMargin;
+    }
+}
+
+void TCustomDBGridEh::RebuildLayout() {
+    if (Loading() || IsDestroying()) return;
+    if (HandleAllocated()) RemoveQueued(Handle(), CM_DEFERLAYOUT);
+
+    // A persistent column after a default one: the default ones are stale.
+    bool seenDefault = false, stray = false;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        if (FColumns->Items(i)->IsDefaultColumn()) seenDefault = true;
+        else if (seenDefault) stray = true;
+    }
+    if (stray)
+        for (int i = FColumns->Count() - 1; i >= 0; --i)
+            if (FColumns->Items(i)->IsDefaultColumn()) FColumns->Delete(i);
+
+    FIndicatorColCount = IndicatorVisible() ? 1 : 0;
+    FDataLink->ClearFieldMapping();
+    if (FDataLink->Active()) MapDataLinkFields();
+
+    if (FColumns->HasPersistentColumns()) {
+        FColumns->ClearFieldReferences();
+    } else {
+        const int mapped = FDataLink->FieldMappingCount();
+        if (FDataLink->Active() || !FDataLink->UsesDefaultFields()) {
+            for (int i = FColumns->Count() - 1; i >= 0; --i) {
+                db::TField* f = FColumns->Items(i)->CachedField();
+                bool found = false;
+                for (int m = 0; f && m < mapped && !found; ++m) found = FDataLink->MappedField(m) == f;
+                if (!found) FColumns->Delete(i);
+            }
+        } else {
+            FColumns->Clear();
+        }
+        for (int i = 0; i < mapped; ++i) {
+            db::TField* f = FDataLink->MappedField(i);
+            TColumnEh* c = nullptr;
+            for (int j = i; j < FColumns->Count() && !c; ++j)
+                if (FColumns->Items(j)->CachedField() == f) c = FColumns->Items(j);
+            if (!c) {
+                c = FColumns->AddDefaultColumn();
+                c->SetField(f);
+            }
+            if (c->Index() != i) c->SetIndex(i);
+        }
+    }
+
+    FDisplayedColumnList->Clear();
+    int hiddenFrozen = 0;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TColumnEh* c = FColumns->Items(i);
+        if (c->Visible()) FDisplayedColumnList->Add(c);
+        else if (i <= FFrozenCols + hiddenFrozen) ++hiddenFrozen;
+    }
+
+    const bool dataShape = FDataLink->Active() || FColumns->HasPersistentColumns();
+    const int columns = FColumns->Count();
+    int contra = 0;
+    if (dataShape) contra = std::clamp(FContraColumns, 0, std::max(columns - FFrozenCols - hiddenFrozen, 0));
+    const int colCount = std::max(columns + FIndicatorColCount - contra, 1);
+    int fixed = FIndicatorColCount + (dataShape ? FFrozenCols : 0) + hiddenFrozen;
+    if (FDisplayedColumnList->Count() == 0 && fixed > 0) --fixed;
+    fixed = std::clamp(fixed, 0, colCount - 1);
+    if (FixedCols() >= colCount) SetFixedCols(0);
+    TCustomGridEh::SetContraColCount(0);
+    SetColCount(colCount);
+    TCustomGridEh::SetContraColCount(contra);
+    SetFixedCols(fixed);
+    const int titleRows = TitleRowCount();
+    if (RowCount() <= titleRows) SetRowCount(titleRows + 1);
+    SetFixedRows(titleRows);
+
+    ComputeRowHeights();
+    // The vertical bar is the record window's (UpdateVertScrollBar); the base grid keeps the other.
+    const ui::TScrollStyle wanted = WantedBaseScrollBars();
+    if (ScrollBars() != wanted) {
+        SetScrollBars(wanted);
+        UpdateVertScrollBar();
+    }
+    UpdateColumnTabStopsAndWidths();
+    if (FAutoFitColWidths && !ComponentState().Contains(rtl::csDesigning) && HandleAllocated()) RunAutoFit();
+
+    if (FOptions.Contains(dgTitles)) {
+        if (FTitleHeight > 0 || FTitleLines > 0) {
+            ui::TFont* tallest = FTitleFont.get();
+            int best = -1;
+            for (int i = 0; i < FColumns->Count(); ++i) {
+                ui::TFont* f = FColumns->Items(i)->Title()->Font();
+                const int h = TextMetricsOf(this, f).tmHeight;
+                if (h > best) {
+                    best = h;
+                    tallest = f;
+                }
+            }
+            const ui::TTextMetric tm = TextMetricsOf(this, tallest);
+            FTitleRowHeight = FTitleLines * tm.tmHeight + tm.tmExternalLeading + FTitleHeight + 2 +
+                              (FOptions.Contains(dgRowLines) ? 1 : 0);
+        }
+        if (FUseMultiTitle) {
+            BuildTitleTree();
+            FTitleRowHeight = std::max(FTitleRowHeight, TextSize(this, FTitleFont.get(), "Wg").cy + FCellTextMargin);
+        }
+    }
+    if (!FUseMultiTitle || !FOptions.Contains(dgTitles)) {
+        FHeadTree->FreeChildren();
+        FLeafFieldArr.clear();
+    }
+    UpdateColumnTabStopsAndWidths();
+    UpdateRowCount();
+    SyncActiveRecord();
+    Invalidate();
+    if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
+}
+
+// The widths of auto-fitted columns share the client width in proportion to their base widths.
+void TCustomDBGridEh::RunAutoFit() {
+    std::vector<TColumnEh*> visible;
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (FColumns->Items(i)->Visible()) visible.push_back(FColumns->Items(i));
+    for (TColumnEh* c : visible) c->AutoFitFixed = false;
+    int W = 0, S = 0;
+    for (size_t pass = 0; pass < std::max<size_t>(visible.size(), 1); ++pass) {
+        UpdateVertScrollBar();
+        int F = 0, B = 0;
+        for (TColumnEh* c : visible) {
+            if (!c->AutoFitColWidth() || c->AutoFitFixed) F += c->Width();
+            else B += c->FitWidth();
+        }
+        W = std::max(std::max(ClientWidth(), FMinAutoFitWidth) - F, 0);
+        if (IndicatorVisible()) W -= FIndicatorColWidth;
+        if (FOptions.Contains(dgColLines)) W -= static_cast<int>(visible.size());
+        if (IndicatorVisible() && FOptions.Contains(dgColLines)) W -= 1;
+        S = 0;
+        bool changed = false;
+        // Base widths summing to nothing give no proportion; the remainder step places W.
+        if (B <= 0) {
+            for (TColumnEh* c : visible)
+                if (c->AutoFitColWidth() && !c->AutoFitFixed) S += c->Width();
+            break;
+        }
+        for (TColumnEh* c : visible) {
+            if (!c->AutoFitColWidth() || c->AutoFitFixed) continue;
+            const int want = ui::MulDiv(c->FitWidth(), W, B);
+            c->SetWidth(want);
+            if (c->Width() != want) {
+                c->AutoFitFixed = true;
+                changed = true;
+            }
+            S += c->Width();
+        }
+        if (!changed) break;
+    }
+    TColumnEh* last = nullptr;
+    for (TColumnEh* c : visible)
+        if (c->AutoFitColWidth() && !c->AutoFitFixed) last = c;
+    // Every column at its limit: nobody is left to take the remainder.
+    if (last && S != W) last->SetWidth(std::max(last->Width() + W - S, 0));
+    UpdateColumnTabStopsAndWidths();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizing
+
+bool TCustomDBGridEh::GridWidthsDiffer() {
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        const int gc = DataToGridCol(i);
+        if (gc >= FullColCount()) break;
+        TColumnEh* c = FColumns->Items(i);
+        if (c->Visible() && ColWidths(gc) != c->Width()) return true;
+    }
+    return false;
+}
+
+void TCustomDBGridEh::ColWidthsChanged() {
+    FSTFilter->BeginUpdate();
+    rtl::TryFinally(
+        [&] {
+            // Widths the columns already hold (a column's own write) need no layout.
+            if ((FDataLink->Active() || FColumns->HasPersistentColumns()) && GridWidthsDiffer() &&
+                TryOpenLayoutBracket()) {
+                rtl::TryFinally(
+                    [&] {
+                        TCustomGridEh::ColWidthsChanged();
+                        const bool autoFit = FAutoFitColWidths && !ComponentState().Contains(rtl::csDesigning);
+                        for (int i = 0; i < FColumns->Count(); ++i) {
+                            const int gc = DataToGridCol(i);
+                            if (gc >= FullColCount()) break;
+                            TColumnEh* c = FColumns->Items(i);
+                            if (!c->Visible()) continue;
+                            const int old = c->Width();
+                            const int now = c->ClampWidth(ColWidths(gc));
+                            if (now == old) continue;
+                            if (!autoFit || !c->AutoFitColWidth()) {
+                                c->SetWidth(now);
+                            } else if (FOptionsEh.Contains(dghResizeWholeRightPart)) {
+                                const int base = c->FitWidth();
+                                c->SetFitWidth(ui::MulDiv(now, base, old));
+                                int R = 0;
+                                for (int j = i + 1; j < FColumns->Count(); ++j) {
+                                    TColumnEh* r = FColumns->Items(j);
+                                    if (r->Visible() && r->AutoFitColWidth()) R += r->Width();
+                                }
+                                for (int j = i + 1; j < FColumns->Count(); ++j) {
+                                    TColumnEh* r = FColumns->Items(j);
+                                    if (r->Visible() && r->AutoFitColWidth())
+                                        r->SetFitWidth(std::max(ui::MulDiv(R + old - now, r->FitWidth(), R), 1));
+                                }
+                            } else {
+                                const int base = c->FitWidth();
+                                // A column at width 0 has no ratio to scale by: its base becomes the new width.
+                                const int newBase = old > 0 ? ui::MulDiv(base, now, old) : now;
+                                c->SetFitWidth(newBase);
+                                for (int j = i + 1; j < FColumns->Count(); ++j) {
+                                    TColumnEh* next = FColumns->Items(j);
+                                    if (!next->Visible()) continue;
+                                    next->SetFitWidth(std::max(next->FitWidth() + base - newBase, 0));
+                                    break;
+                                }
+                            }
+                        }
+                    },
+                    [&] { CloseLayoutBracket(); });
+            } else {
+                TCustomGridEh::ColWidthsChanged();
+            }
+        },
+        [&] { FSTFilter->EndUpdate(); });
+    UpdateEdit();
+    if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::WMSize(ui::TWMSize& Message) {
+    TCustomGridEh::WMSize(Message);
+    if (FUpdateNesting > 0) {
+        FSizeChangedWhileLocked = true;
+        return;
+    }
+    if (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) {
+        UpdateRowCount();
+        UpdateVertScrollBar();
+    } else {
+        LinkLayoutChanged();
+        UpdateEdit();
+    }
+}
+
+void TCustomDBGridEh::UpdateAfterResize() {
+    FSizeChangedWhileLocked = false;
+    const bool indicatorStale = IndicatorVisible() && ColCount() > 0 && ColWidths(0) != CalcIndicatorWidth();
+    if (FAutoFitColWidths || (indicatorStale && !ComponentState().Contains(rtl::csDesigning))) {
+        LinkLayoutChanged();
+        UpdateEdit();
+    } else {
+        UpdateRowCount();
+        UpdateVertScrollBar();
+    }
+}
+
+ui::TScrollStyle TCustomDBGridEh::WantedBaseScrollBars() const {
+    const bool horz = (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) && FHorzScrollBar->Visible();
+    return horz ? ui::TScrollStyle::ssHorizontal : ui::TScrollStyle::ssNone;
+}
+
+void TCustomDBGridEh::CreateWnd() {
+    FScrollBars = WantedBaseScrollBars();
+    LockUpdates();
+    rtl::TryFinally([&] { TCustomGridEh::CreateWnd(); }, [&] { UnlockUpdates(); });
+    FEditButtonWidth = Flat() ? editors::FlatButtonWidth() : ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    if (FAutoFitColWidths) {
+        LinkLayoutChanged();
+    } else if (FLayoutNesting == 0) {
+        UpdateRowCount();
+        SyncActiveRecord();
+    }
+    UpdateVertScrollBar();
+}
+
+}  // namespace grid
+
+namespace grid {
+
+// ---------------------------------------------------------------------------------------------
+// Widths from the data
+
+int TCustomDBGridEh::TitleTextWidth(TColumnEh* Column) {
+    TColumnTitleEh* t = Column->Title();
+    const int marker = t->SortMarkerAreaWidth();
+    const int m = marker >= 3 ? marker + 2 : 4;
+    if (FTitleImages && t->ImageIndex() != -1) return m + FTitleImages->Width();
+    AnsiString caption = t->Caption();
+    if (FUseMultiTitle) {
+        const size_t bar = caption.rfind('|');
+        if (bar != AnsiString::npos) caption = caption.substr(bar + 1);
+    }
+    const ui::TSize sz = TextSize(this, t->Font(), caption);
+    return t->Orientation() == tohVertical ? m + sz.cy : sz.cx + m;
+}
+
+int TCustomDBGridEh::CellTextWidth(TColumnEh* Column) {
+    const int m = Column->AlwaysShowEditButton() ? Column->EditButtonsWidth() + 4 : 4;
+    const TColumnCellKindEh kind = Column->CellKind();
+    if (kind == cckImage && Column->ImageList()) return m + Column->ImageList()->Width();
+    if (kind == cckCheckBox) return m + editors::CheckBoxWidth();
+    int extra = 0;
+    if (Column->ShowImageAndText() && Column->ImageList()) extra = Column->ImageList()->Width() + 4;
+    return TextSize(this, Column->Font(), Column->KeyListDisplayText()).cx + m + extra;
+}
+
+void TCustomDBGridEh::FitColumnWidth(TColumnEh* Column) {
+    rtl::TOwnedPtr<TColumnsEhList> list(rtl::Create<TColumnsEhList>());
+    if (SelectionType() == gstColumns) {
+        for (int i = 0; i < FSelection->Columns()->Count(); ++i) list->Add(FSelection->Columns()->Items(i));
+    } else if (SelectionType() == gstAll) {
+        for (int i = 0; i < FColumns->Count(); ++i) list->Add(FColumns->Items(i));
+    }
+    if (Column && list->IndexOf(Column) < 0) list->Add(Column);
+    FitColumnsWidth(list.get());
+}
+
+void TCustomDBGridEh::FitColumnsWidth(TColumnsEhList* Columns) {
+    const int n = Columns->Count();
+    std::vector<int> widths(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) widths[static_cast<size_t>(i)] = TitleTextWidth(Columns->Items(i));
+    db::TDataSet* ds = DataSet();
+    if (!FDataLink->Active() || !ds) return;
+    ds->DisableControls();
+    rtl::TryFinally(
+        [&] {
+            const TSavedPosition saved = SavePosition();
+            rtl::TryFinally(
+                [&] {
+                    const bool numbered = ds->IsSequenced();
+                    ds->First();
+                    while (!ds->Eof()) {
+                        for (int i = 0; i < n; ++i)
+                            widths[static_cast<size_t>(i)] =
+                                std::max(widths[static_cast<size_t>(i)], CellTextWidth(Columns->Items(i)));
+                        if (numbered && ds->RecNo() >= ds->RecordCount()) break;
+                        ds->Next();
+                    }
+                },
+                [&] { RestorePosition(saved); });
+        },
+        [&] { ds->EnableControls(); });
+    auto assign = [&] {
+        for (int i = 0; i < n; ++i) Columns->Items(i)->SetWidth(widths[static_cast<size_t>(i)]);
+    };
+    if (FAutoFitColWidths) {
+        assign();
+    } else {
+        OpenLayoutBracket();
+        rtl::TryFinally(assign, [&] { CloseLayoutBracket(); });
+    }
+}
+
+}  // namespace grid
