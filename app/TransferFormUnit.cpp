@@ -41,7 +41,9 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     edReceiptDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", src, "receipt_date", e, 20, 100);
     CardLabel(gbMain, u8"Дата и номер акта", l2, 20);
     edActDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", src, "act_date", e2, 20, 100);
-    edActNum = CardEditor<editors::TDBNumberEditEh>(gbMain, "edActNum", src, "act_num", 526, 20, 80);
+    // The act number is text ("15/2"), as the undescribed card takes it: a number editor would
+    // fail on such a row whenever the journal shows it.
+    edActNum = CardEditor<editors::TDBEditEh>(gbMain, "edActNum", src, "act_num", 526, 20, 80);
     CardLabel(gbMain, u8"Годы ", l, 46);
     edYearFrom = CardEditor<editors::TDBNumberEditEh>(gbMain, "edYearFrom", src, "year_from", e, 46, 60);
     edYearTo = CardEditor<editors::TDBNumberEditEh>(gbMain, "edYearTo", src, "year_to", e + 66, 46, 60);

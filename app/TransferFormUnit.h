@@ -25,7 +25,7 @@ public:
     editors::TDBComboBoxEh* cbPlan;
     ui::TGroupBox *gbMain, *gbOpisi;
     editors::TDBDateTimeEditEh *edReceiptDate, *edActDate;
-    editors::TDBNumberEditEh* edActNum;
+    editors::TDBEditEh* edActNum;
     editors::TDBNumberEditEh *edYearFrom, *edYearTo, *edUnitsCount;
     editors::TDBEditEh* edNote;
     grid::TDBLookupComboboxEh* cbSource;
