@@ -32,9 +32,11 @@ TTransferUndescribedForm::TTransferUndescribedForm(rtl::TComponent* Owner)
     edNote = CardEditor<editors::TDBEditEh>(gbMain, "edNote", src, "note", e, 124, 360);
     CardLabel(gbMain, u8"Состав документов", l, 150);
     edNoteDates = CardEditor<editors::TDBEditEh>(gbMain, "edNoteDates", src, "note_dates", e, 150, 360);
-    edNoteDates->SetHeight(100);
+    // Several lines.
+    edNoteDates->SetAutoSize(false);
     edNoteDates->SetWordWrap(true);
     edNoteDates->SetWantReturns(true);
+    edNoteDates->SetHeight(100);
 
     MakeButtons(282, false);
 }
