@@ -66,7 +66,7 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
     // than by the application: an exception out of the click leaves the mouse captured by the
     // button, and the user's next click would land on "Сохранить" again.
     try {
-        DBMod->PostIfEditing(CardQuery());
+        SaveCard();
     } catch (const rtl::Exception& e) {
         ui::Application()->HandleException(e);
         return;

@@ -51,6 +51,8 @@ protected:
     void MakeButtons(int Top, bool Files);
     // The card's own part of showing; the shared part (file buttons, this visit's files) runs first.
     virtual void CardShow() {}
+    // What "Сохранить" writes once the check passes: the row. An error keeps the card open.
+    virtual void SaveCard() { DBMod->PostIfEditing(CardQuery()); }
     void FormShow(rtl::TObject* Sender);
     // Any close but a save cancels the row's edits and drops the files attached on this visit.
     void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);

@@ -119,6 +119,9 @@ public:
     void NewPassport(int32_t Year, bool Copy);
     void NewUser();
     void LinkOpisToTransfer(int32_t OpisId, int32_t TransferId);
+    // Links the inventories to the transfer and marks them transferred, all in one transaction: a
+    // failure part-way writes none of them.
+    void SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds);
     void GetTransferOpisIds(AnsiString& Ids);
     void GetRubricText(AnsiString& Text);
     void LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

@@ -270,6 +270,23 @@ void TDBMod::LinkOpisToTransfer(int32_t OpisId, int32_t TransferId) {
                      {rtl::Variant(OpisId), rtl::Variant(TransferId)});
 }
 
+void TDBMod::SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds) {
+    if (OpisIds.empty()) return;
+    const bool own = !zServer->InTransaction();
+    if (own) zServer->StartTransaction();
+    try {
+        for (int32_t id : OpisIds) {
+            LinkOpisToTransfer(id, TransferId);
+            zServer->ExecSQL("UPDATE opisi SET transfered = 1 WHERE id = :O", {rtl::Variant(id)});
+        }
+        if (own) zServer->Commit();
+    } catch (...) {
+        // A commit the engine refuses leaves the transaction open as well.
+        if (own && zServer->InTransaction()) zServer->Rollback();
+        throw;
+    }
+}
+
 void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
     Ids.clear();
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");

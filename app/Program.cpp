@@ -7,6 +7,9 @@
 #include "app/FormServices.h"
 #include "app/Main.h"
 #include "app/OpisFormUnit.h"
+#include "app/OpisSelectFormUnit.h"
+#include "app/TransferFormUnit.h"
+#include "app/TransferUndescribedFormUnit.h"
 
 namespace app {
 
@@ -65,6 +68,10 @@ const TUnit Units[] = {
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
     {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},
     {"OpisFormUnit", StartForm<TOpisForm, &OpisForm>, EndForm<TOpisForm, &OpisForm>},
+    {"TransferFormUnit", StartForm<TTransferForm, &TransferForm>, EndForm<TTransferForm, &TransferForm>},
+    {"OpisSelectFormUnit", StartForm<TOpisSelectForm, &OpisSelectForm>, EndForm<TOpisSelectForm, &OpisSelectForm>},
+    {"TransferUndescribedFormUnit", StartForm<TTransferUndescribedForm, &TransferUndescribedForm>,
+     EndForm<TTransferUndescribedForm, &TransferUndescribedForm>},
 };
 
 int Started = 0;

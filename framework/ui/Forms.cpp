@@ -374,8 +374,10 @@ int TCustomForm::ShowModal() {
     FFormState.Include(fsModal);
     const HWND activeBefore = GetActiveWindow();
     std::vector<HWND> disabled;
+    // Only the windows on screen: a hidden form keeps its window enabled, so that it takes input
+    // when it is shown modally from this one later.
     for (TWinControl* w : std::vector<TWinControl*>(detail::TopLevelWindows())) {
-        if (w == this || !w->IsWindowEnabled()) continue;
+        if (w == this || !w->IsWindowVisible() || !w->IsWindowEnabled()) continue;
         w->EnableWindow(false);
         disabled.push_back(w->Handle());
     }

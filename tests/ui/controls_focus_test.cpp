@@ -76,6 +76,36 @@ TEST_F(FocusTest, AModalFormOverTheActiveControlGivesNoEnterOrExitToIt) {
     EXPECT_EQ(Screen()->ActiveForm(), Form);
 }
 
+// A form shown before and hidden keeps its window; a modal form leaves it enabled, so that shown
+// modally from there it takes input.
+TEST_F(FocusTest, AHiddenFormShownModallyFromAModalOneIsEnabled) {
+    TForm* outer = MakeForm("Outer");
+    TForm* inner = MakeForm("Inner");
+    inner->Show();
+    inner->Hide();
+    ASSERT_TRUE(inner->HandleAllocated());
+    auto* o = rtl::Create<TLogControl>(outer);
+    o->SetName("O");
+    o->SetParent(outer);
+    bool innerEnabled = false;
+    inner->OnShow = [&](TObject*) { PostMessage(inner->Handle(), WM_CLOSE); };
+    inner->OnActivate = [&](TObject*) { innerEnabled = inner->IsWindowEnabled(); };
+    outer->OnShow = [&](TObject*) { PostMessage(o->Handle(), WM_USER + 6); };
+    o->WindowProc = [&, o](TMessage& M) {
+        if (M.Msg == WM_USER + 6) {
+            EXPECT_EQ(inner->ShowModal(), mrCancel);
+            outer->SetModalResult(mrOk);
+            return;
+        }
+        o->WndProc(M);
+    };
+    EXPECT_EQ(outer->ShowModal(), mrOk);
+    o->WindowProc = nullptr;
+    EXPECT_TRUE(innerEnabled);
+    EXPECT_TRUE(inner->IsWindowEnabled());
+    EXPECT_TRUE(outer->IsWindowEnabled());
+}
+
 TEST_F(FocusTest, ShowModalOfAVisibleFormIsRefused) {
     TForm* dialog = MakeForm("Dialog");
     dialog->Show();
