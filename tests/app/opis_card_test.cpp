@@ -236,7 +236,8 @@ TEST_F(OpisCardTest, FileButtons) {
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
-    EXPECT_TRUE(std::filesystem::is_empty(FilesDir));
+    // Only the programs' lock on the folder stays, no copy.
+    for (const auto& entry : std::filesystem::directory_iterator(FilesDir)) EXPECT_EQ(entry.path().filename(), ".lock");
     // Attached and saved; opened: the copy goes to the opener.
     Scripted.Picks.push_back(picked);
     RunModal(Card(), {[&] { Click(Card()->btnFile); }, [&] { Click(Card()->btnSave); }});
