@@ -114,7 +114,17 @@ TEST_F(ProgramsTest, APostWaitsOutAnotherProgramsLockAndFailsInWordsWhenItCannot
     ASSERT_TRUE(holder->Release());
     Mod->zSources->Post();
     EXPECT_EQ(One("SELECT source_name FROM sources WHERE id = 1"), U(u8"Не потеряется"));
+
+    // The numbers taken afterwards are in the file when the program closes, so a restart goes
+    // on from them instead of handing any out again.
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < 5; ++i) numbers.push_back(Mod->NextNumber(jOpisi, 1));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    Mod.reset();
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 2 AND kind_id = 1"), "6");
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
+    Start();
+    EXPECT_EQ(Mod->NextNumber(jOpisi, 1), 6);
 }
 
 // Another program reads past the busy time-out while a source is deleted: the commit is refused,
