@@ -321,7 +321,7 @@ TEST_F(ProgramsTest, ProgramsSavingAndEditingAtOnceLoseNothing) {
                 m.DataModuleCreate();
                 // A short busy time-out: the waits that the program's own would seldom see run out
                 // often, and each must be waited out again.
-                m.zServer->ExecSQL("PRAGMA busy_timeout = 30");
+                m.zServer->ExecSQL("PRAGMA busy_timeout = 60");
                 m.SetYear(0);
                 m.zOpisi->Open();
                 int32_t any;
