@@ -61,6 +61,13 @@ int32_t TDBMod::NextNumber(uint8_t Journal, int32_t Kind) {
     return result;
 }
 
+namespace {
+AnsiString SaveLockedText() {
+    return rtl::UTF8ToAnsi(
+        u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз.");
+}
+}  // namespace
+
 void TDBMod::GiveNumberBack(db::TDataSet* DataSet) {
     const auto drawn = FDrawn.find(DataSet);
     if (drawn == FDrawn.end()) return;
@@ -95,6 +102,11 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
         FPostAttempts[d] = 0;
         try {
             if (before) before(d);
+        } catch (const daccess::EDAError& e) {
+            GiveNumberBack(d);
+            // The number itself waited as long as it may.
+            if (IsLockError(e)) throw db::EDatabaseError(SaveLockedText());
+            throw;
         } catch (...) {
             GiveNumberBack(d);
             throw;
@@ -126,10 +138,7 @@ void TDBMod::PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataA
     }
     FPostAttempts.erase(DataSet);
     GiveNumberBack(DataSet);
-    if (IsLockError(E))
-        throw db::EDatabaseError(
-            rtl::UTF8ToAnsi(u8"База данных занята другой программой, и запись не сохранена. "
-                            u8"Попробуйте сохранить ее еще раз."));
+    if (IsLockError(E)) throw db::EDatabaseError(SaveLockedText());
 }
 
 void TDBMod::PostIfEditing(VUdeVizov* Query) {
