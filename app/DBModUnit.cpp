@@ -106,10 +106,12 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     zDocs->SetDetailFields(u"passport_id");
     zPassport->SetIndexFieldNames("year_of DESC");
     BindRules();
+    FollowOpisiRows();
 }
 
 TDBMod::~TDBMod() {
     DataModuleDestroy();
+    FOpisiRule.reset();
     // Data sources and details go before the queries they point at, the connection last.
     for (auto* s : {&srcSources,  &srcOpisi, &srcTransfer, &srcLosses,   &srcEvents, &srcChanges,  &srcNomenclature,
                     &srcDocsApp,  &srcOther, &srcOrgs,     &srcPassport, &srcDocs,   &srcRenames,  &srcOpisFond,
@@ -209,6 +211,7 @@ void TDBMod::DataModuleCreate() {
         return;
     }
     try {
+        RemoveUnusedFiles();
         CreateJournalFields();
         zUsers->Open();
         zSources->Open();
@@ -292,6 +295,7 @@ AnsiString TDBMod::LastUser() const {
 }
 
 void TDBMod::RememberUser(const AnsiString& Name) {
+    CheckUserName(Name);
     SettingsWrite("COMMON", "username", Name);
     SettingsWrite("COMMON", "LastUser", Name);
 }

@@ -64,6 +64,25 @@ private:
     std::vector<AnsiString> FItems;
 };
 
+// An advisory lock on a file that programs sharing the files folder take: shared while each runs,
+// exclusive for the one that clears the folder. The system drops it with a program that dies.
+class TFilesLock {
+public:
+    TFilesLock() = default;
+    ~TFilesLock() { Release(); }
+    TFilesLock(const TFilesLock&) = delete;
+    TFilesLock& operator=(const TFilesLock&) = delete;
+    // Opens (making it when missing) the lock file; false when it cannot.
+    bool Open(const std::string& Path);
+    // Exclusive without waiting: false while another program holds the lock.
+    bool TryExclusive();
+    void Shared();
+    void Release();
+
+private:
+    int FFd = -1;
+};
+
 class TDBMod {
 public:
     // Services default to the desktop's; the working folder is the current directory.
@@ -152,6 +171,11 @@ public:
     IAppServices& Services() const noexcept { return *FServices; }
     // A hook that runs between the statements of a source's deletion; tests inject failures.
     std::function<void(int Step)> OnDeleteSourceStep;
+    // A hook that runs between the steps of attaching and removing a file ("copied", "recorded",
+    // "renamed", "removing", "row removed"); tests stop the program there.
+    std::function<void(const char* Step)> OnFileStep;
+    // A hook that runs before a statement refused for another program's lock is tried again.
+    std::function<void(int Attempt)> OnBusyRetry;
 
     // Components, created with the module; the connection is freed last.
     rtl::TOwnedPtr<TUniConnection> zServer;
@@ -178,6 +202,9 @@ private:
     void EntryBeforeDelete(db::TDataSet* DataSet);
     void EntryAfterDelete(db::TDataSet* DataSet);
     void OpisiAfterScroll(db::TDataSet* DataSet);
+    void FollowOpisiRows();
+    // Draws the running number of a row posted without one.
+    void DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* KindField);
     // A query on zServer, read whole when it opens.
     rtl::TOwnedPtr<VUdeVizov> TaskQuery(const AnsiString& SQL);
     // The files row of an id opened in zFiles; false when there is none.
@@ -186,13 +213,45 @@ private:
     void SettingsWrite(const char* Section, const char* Key, const AnsiString& Value);
     // Tells the user that another program keeps the database locked.
     void ReportLocked();
+    // Runs Statement, trying it again while another program's lock refuses it, as long as a
+    // running number would wait.
+    void WithBusyRetry(const std::function<void()>& Statement);
+    // Every post waits out other programs' locks, and a number its failed save took goes back.
+    void BindPostRetry(VUdeVizov* Query);
+    void PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataAction& Action);
+    // Hands the number the row drew for its save back when no other took one after it.
+    void GiveNumberBack(db::TDataSet* DataSet);
+    // Whether a current row of zOpisi stays writable for the user.
+    void ApplyOpisiReadOnly();
+    // Start-up: rows of "files" no entry uses and copies without their row go.
+    void RemoveUnusedFiles();
+    int32_t InsertFileRow(const AnsiString& Name);
+    void FileStep(const char* Step) {
+        if (OnFileStep) OnFileStep(Step);
+    }
 
     std::unique_ptr<IAppServices> FOwnServices;
     IAppServices* FServices;
     TFilterList FDocFilter, FSourceFilter;
     std::map<db::TDataSet*, int32_t> FPendingFile;
+    // A number a row drew for a save that has not succeeded yet.
+    struct TDrawnNumber {
+        int32_t Year, Journal, Kind, Number;
+    };
+    std::map<db::TDataSet*, TDrawnNumber> FDrawn;
+    std::map<db::TDataSet*, int> FPostAttempts;
+    // The number drawn by NextNumber and where from, for the row being saved.
+    int32_t FPassportYear = 0;  // the year of the passport current when another was added
+    std::unique_ptr<db::TDataLink> FOpisiRule;
+    // Held shared while the program runs, exclusive while start-up clears the files folder:
+    // nothing is cleared while another program may have a card open.
+    TFilesLock FFilesLock;
+    int FPartCount = 0;
     bool FOwnDeleteTransaction = false;  // a source's deletion started the open transaction
 };
+
+// Refuses a user name that holds a line break: the settings file keeps one name per line.
+void CheckUserName(const AnsiString& Name);
 
 // The engine's busy or locked error: another program held the file past the busy time-out.
 bool IsLockError(const std::exception& E);

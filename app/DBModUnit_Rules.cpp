@@ -26,30 +26,119 @@ int32_t YearOfField(db::TField* Field) {
 // ---------------------------------------------------------------------------------------------
 // Running numbers
 
-int32_t TDBMod::NextNumber(uint8_t Journal, int32_t Kind) {
-    // One statement raises the counter and returns the number it held, so that two programs on
-    // one database never hand out the same number. The unique key makes a second counter row
-    // impossible; a database without that key fails here instead of numbering everything 0.
+void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
     // A statement refused after the busy time-out changed nothing and is asked again: the engine
     // hands its lock to no queue, and under other programs' steady writing one wait can miss
     // every free moment.
     for (int attempt = 0;; ++attempt) {
         try {
-            rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
-                "INSERT INTO numbers (year_of, journal, kind_id, next_num) VALUES (:year, :journal, :kind, 2) "
-                "ON CONFLICT (year_of, journal, kind_id) DO UPDATE SET next_num = next_num + 1 "
-                "RETURNING next_num - 1");
-            q->Params()->Items(0)->SetAsInteger(FYear);
-            q->Params()->Items(1)->SetAsInteger(Journal);
-            q->Params()->Items(2)->SetAsInteger(Kind);
-            q->Open();
-            const int32_t result = q->Fields()[0]->AsInteger();
-            q->Close();
-            return result;
+            Statement();
+            return;
         } catch (const daccess::EDAError& e) {
             if (!IsLockError(e) || attempt >= BusyRetries) throw;
         }
+        if (OnBusyRetry) OnBusyRetry(attempt + 1);
     }
+}
+
+int32_t TDBMod::NextNumber(uint8_t Journal, int32_t Kind) {
+    // One statement raises the counter and returns the number it held, so that two programs on
+    // one database never hand out the same number. The unique key makes a second counter row
+    // impossible; a database without that key fails here instead of numbering everything 0.
+    int32_t result = 0;
+    WithBusyRetry([&] {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+            "INSERT INTO numbers (year_of, journal, kind_id, next_num) VALUES (:year, :journal, :kind, 2) "
+            "ON CONFLICT (year_of, journal, kind_id) DO UPDATE SET next_num = next_num + 1 "
+            "RETURNING next_num - 1");
+        q->Params()->Items(0)->SetAsInteger(FYear);
+        q->Params()->Items(1)->SetAsInteger(Journal);
+        q->Params()->Items(2)->SetAsInteger(Kind);
+        q->Open();
+        result = q->Fields()[0]->AsInteger();
+        q->Close();
+    });
+    return result;
+}
+
+namespace {
+AnsiString SaveLockedText() {
+    return rtl::UTF8ToAnsi(
+        u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз.");
+}
+}  // namespace
+
+void TDBMod::GiveNumberBack(db::TDataSet* DataSet) {
+    const auto drawn = FDrawn.find(DataSet);
+    if (drawn == FDrawn.end()) return;
+    const TDrawnNumber n = drawn->second;
+    // Taken back only while it is the last one handed out: a number another program took after
+    // it stays unique.
+    bool givenBack = false;
+    try {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+            "UPDATE numbers SET next_num = next_num - 1 "
+            "WHERE year_of = :year AND journal = :journal AND kind_id = :kind AND next_num = :next RETURNING id");
+        q->Params()->Items(0)->SetAsInteger(n.Year);
+        q->Params()->Items(1)->SetAsInteger(n.Journal);
+        q->Params()->Items(2)->SetAsInteger(n.Kind);
+        q->Params()->Items(3)->SetAsInteger(n.Number + 1);
+        q->Open();
+        givenBack = !q->IsEmpty();
+        q->Close();
+    } catch (const daccess::EDAError& e) {
+        // Still locked: the row keeps its number, and closing the card tries again.
+        if (IsLockError(e)) return;
+        throw;
+    }
+    FDrawn.erase(drawn);
+    // A number given back is drawn again on the next save; one not given back stays the row's.
+    if (givenBack && IsEditing(DataSet)) DataSet->FieldByName("num")->Clear();
+}
+
+void TDBMod::BindPostRetry(VUdeVizov* Query) {
+    db::TDataSetNotifyEvent before = Query->BeforePost, after = Query->AfterPost;
+    Query->BeforePost = [this, before](db::TDataSet* d) {
+        FPostAttempts[d] = 0;
+        try {
+            if (before) before(d);
+        } catch (const daccess::EDAError& e) {
+            GiveNumberBack(d);
+            // The number itself waited as long as it may.
+            if (IsLockError(e)) throw db::EDatabaseError(SaveLockedText());
+            throw;
+        } catch (...) {
+            GiveNumberBack(d);
+            throw;
+        }
+    };
+    Query->OnPostError = [this](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
+        PostFailed(d, E, Action);
+    };
+    Query->AfterPost = [this, after](db::TDataSet* d) {
+        FDrawn.erase(d);
+        FPostAttempts.erase(d);
+        if (after) after(d);
+    };
+    Query->BeforeCancel = [this](db::TDataSet* d) {
+        try {
+            GiveNumberBack(d);
+        } catch (const rtl::Exception&) {
+            // Closing a card is never stopped by the counter.
+        }
+        FDrawn.erase(d);
+    };
+}
+
+void TDBMod::PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataAction& Action) {
+    if (IsLockError(E) && FPostAttempts[DataSet]++ < BusyRetries) {
+        if (OnBusyRetry) OnBusyRetry(FPostAttempts[DataSet]);
+        Action = db::daRetry;
+        return;
+    }
+    FPostAttempts.erase(DataSet);
+    GiveNumberBack(DataSet);
+    if (IsLockError(E)) throw db::EDatabaseError(SaveLockedText());
 }
 
 void TDBMod::PostIfEditing(VUdeVizov* Query) {
@@ -66,16 +155,12 @@ void TDBMod::SaveSourceCard() {
 // Dataset rules
 
 void TDBMod::NumberAndYear(db::TDataSet* DataSet, uint8_t Journal, const char* DateField) {
-    db::TField* num = DataSet->FieldByName("num");
-    if (num->IsNull()) num->SetAsInteger(NextNumber(Journal, IntOrZero(DataSet->FieldByName("kind_id"))));
+    DrawNumber(DataSet, Journal, "kind_id");
     if (DateField) DataSet->FieldByName("year_of")->SetAsInteger(YearOfField(DataSet->FieldByName(DateField)));
 }
 
 void TDBMod::BindRules() {
-    zSources->BeforePost = [this](db::TDataSet* d) {
-        db::TField* num = d->FieldByName("num");
-        if (num->IsNull()) num->SetAsInteger(NextNumber(jSources, IntOrZero(d->FieldByName("sourcekind_id"))));
-    };
+    zSources->BeforePost = [this](db::TDataSet* d) { DrawNumber(d, jSources, "sourcekind_id"); };
     zSources->AfterPost = [this](db::TDataSet* d) { SourceAfterPost(d); };
     zSources->BeforeDelete = [this](db::TDataSet* d) { SourceBeforeDelete(d); };
     zSources->AfterDelete = [this](db::TDataSet*) {
@@ -117,9 +202,29 @@ void TDBMod::BindRules() {
         q->BeforeDelete = [this](db::TDataSet* d) { EntryBeforeDelete(d); };
         q->AfterDelete = [this](db::TDataSet* d) { EntryAfterDelete(d); };
     }
-    zPassport->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FYear > 0 ? FYear : ThisYear); };
+    // A passport added while the card shows another year's passport is of that year, not of the
+    // program's: the year the card chose holds beside the year filter.
+    zPassport->BeforeInsert = [this](db::TDataSet* d) {
+        FPassportYear = d->IsEmpty() || d->Fields()[1]->IsNull() ? 0 : d->Fields()[1]->AsInteger();
+    };
+    zPassport->OnNewRecord = [this](db::TDataSet* d) {
+        d->Fields()[1]->SetAsInteger(FYear > 0 ? FYear : FPassportYear > 0 ? FPassportYear : ThisYear);
+    };
     zOpisFond->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FSource); };
     zUsers->BeforeDelete = [](db::TDataSet*) {};
+    zUsers->BeforePost = [](db::TDataSet* d) { CheckUserName(d->Fields()[1]->AsString()); };
+    for (VUdeVizov* q : {zSources.get(), zOpisi.get(), zTransfer.get(), zLosses.get(), zEvents.get(), zChanges.get(),
+                         zNomenclature.get(), zDocsApp.get(), zOther.get(), zOrgs.get(), zPassport.get(), zDocs.get(),
+                         zRenames.get(), zOpisFond.get(), zUsers.get(), zDocKind.get(), zEPMK.get(), zFiles.get()})
+        BindPostRetry(q);
+}
+
+void TDBMod::DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* KindField) {
+    db::TField* num = DataSet->FieldByName("num");
+    if (!num->IsNull()) return;
+    const int32_t kind = IntOrZero(DataSet->FieldByName(KindField));
+    num->SetAsInteger(NextNumber(Journal, kind));
+    FDrawn[DataSet] = TDrawnNumber{FYear, Journal, kind, num->AsInteger()};
 }
 
 void TDBMod::SourceAfterPost(db::TDataSet* DataSet) {
@@ -157,10 +262,37 @@ void TDBMod::ChangeAfterPost(db::TDataSet* DataSet) {
         {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(DataSet->FieldByName("source_id")->AsInteger())});
 }
 
-void TDBMod::OpisiAfterScroll(db::TDataSet* DataSet) {
-    db::TField* result = DataSet->FindField("result_id");
-    const bool approved = result && !DataSet->IsEmpty() && IntOrZero(result) == 1;
+void TDBMod::OpisiAfterScroll(db::TDataSet*) { ApplyOpisiReadOnly(); }
+
+void TDBMod::ApplyOpisiReadOnly() {
+    // The row being added or edited keeps its state until it is posted or cancelled.
+    if (IsEditing(zOpisi.get())) return;
+    db::TField* result = zOpisi->Active() ? zOpisi->FindField("result_id") : nullptr;
+    const bool approved = result && !zOpisi->IsEmpty() && IntOrZero(result) == 1;
     zOpisi->SetReadOnly(approved && CurrentUser.Access == alCurator);
+}
+
+namespace {
+// Follows every change of zOpisi's current row: a scroll, and what fires no scroll event (a
+// cancelled insert, an open, a post, a refresh).
+class TCurrentRowLink : public db::TDataLink {
+public:
+    explicit TCurrentRowLink(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+
+protected:
+    void ActiveChanged() override { FChanged(); }
+    void DataSetChanged() override { FChanged(); }
+    void DataSetScrolled(int) override { FChanged(); }
+    void EditingChanged() override { FChanged(); }
+
+private:
+    std::function<void()> FChanged;
+};
+}  // namespace
+
+void TDBMod::FollowOpisiRows() {
+    FOpisiRule = std::make_unique<TCurrentRowLink>([this] { ApplyOpisiReadOnly(); });
+    FOpisiRule->SetDataSource(srcOpisi.get());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,18 +469,43 @@ void TDBMod::LoadDocKinds(std::vector<AnsiString>& Names, std::vector<int32_t>& 
 // ---------------------------------------------------------------------------------------------
 // Login
 
+void CheckUserName(const AnsiString& Name) {
+    if (Name.find_first_of("\r\n") != AnsiString::npos)
+        throw db::EDatabaseError(rtl::UTF8ToAnsi(
+            u8"Имя пользователя не может содержать перевод строки. Исправьте имя в списке пользователей."));
+}
+
 bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
-    // The name is bound, never spliced into the text.
-    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM v_user WHERE user_name = :name");
-    q->Params()->Items(0)->SetAsString(Name);
+    CheckUserName(Name);
+    // Names are compared as stored. A name written by another tool with characters outside the
+    // program's code page reaches the dialog with those shown as '?', and that is what the user
+    // picks: such a name also matches its shown form. The stored text is read as its UTF-8 bytes,
+    // in hex, past the program's code page.
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+        "SELECT user_id, user_name, password, access, active, "
+        "hex(CAST(user_name AS BLOB)) FROM v_user WHERE user_name IS NOT NULL");
     q->Open();
-    if (q->RecordCount() != 1) return false;
-    const AnsiString stored = q->Fields()[2]->IsNull() ? AnsiString() : q->Fields()[2]->AsString();
+    const std::string typed = rtl::AnsiToUTF8(Name);
+    TUser user;
+    AnsiString password;
+    int active = 0, found = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        rtl::TBytes bytes;
+        rtl::HexToBytes(q->Fields()[5]->AsString(), bytes);
+        const std::string stored(bytes.begin(), bytes.end());
+        const bool shownOtherwise = rtl::AnsiToUTF8(rtl::UTF8ToAnsi(stored)) != stored;
+        if (stored != typed && !(shownOtherwise && q->Fields()[1]->AsString() == Name)) continue;
+        // Two rows of one name refuse it whatever the password.
+        if (++found > 1) return false;
+        user.Id = q->Fields()[0]->AsInteger();
+        user.Name = q->Fields()[1]->AsString();
+        user.Access = static_cast<uint16_t>(IntOrZero(q->Fields()[3]));
+        password = q->Fields()[2]->IsNull() ? AnsiString() : q->Fields()[2]->AsString();
+        active = IntOrZero(q->Fields()[4]);
+    }
     // A disabled user is refused like a wrong password.
-    if (stored != Password || IntOrZero(q->Fields()[4]) != 1) return false;
-    CurrentUser.Id = q->Fields()[0]->AsInteger();
-    CurrentUser.Name = q->Fields()[1]->AsString();
-    CurrentUser.Access = static_cast<uint16_t>(IntOrZero(q->Fields()[3]));
+    if (found != 1 || password != Password || active != 1) return false;
+    CurrentUser = user;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the busy time-out, an idle program beside a busy one, three programs numbering and posting at
 // once, and start-up beside a writer. Processes talk through pipes; a program that hangs is ended
 // by its own alarm, so no test waits for ever.
+#include <optional>
 #include <set>
 
 #include "tests/support/busy_wait_counter.h"
@@ -79,28 +80,48 @@ struct ProgramsTest : DBModFixture {
     }
 };
 
-// Another program holds the write lock past the busy time-out: our post fails and is cancelled,
-// and the numbers taken afterwards are in the file when the program closes, so a restart goes on
-// from them instead of handing any out again.
-TEST_F(ProgramsTest, NumbersAfterAFailedPostSurviveARestart) {
+// Another program holds the write lock past the busy time-out: our post waits as a number does
+// and goes through once the lock is let go; held for good, the post fails with words of the
+// program, the row stays in edit with its changes, and the number it drew is given back.
+TEST_F(ProgramsTest, APostWaitsOutAnotherProgramsLockAndFailsInWordsWhenItCannot) {
     Raw(u8"INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (1, 1, 1, 'Архив')");
-    TLockHolder holder(TLockHolder::Write);
-    ASSERT_TRUE(holder.Held());
+    std::optional<TLockHolder> holder(TLockHolder::Write);
+    ASSERT_TRUE(holder->Held());
     Start();
     ASSERT_TRUE(Mod->zSources->Active());
     Mod->zSources->Edit();
-    Mod->zSources->FieldByName("source_name")->SetAsString(A(u8"Не сохранится"));
-    EXPECT_NE(MessageOf([&] { Mod->zSources->Post(); }), "");
-    Mod->zSources->Cancel();
-    EXPECT_EQ(Mod->zSources->State(), db::dsBrowse);
-    ASSERT_TRUE(holder.Release());
+    Mod->zSources->FieldByName("source_name")->SetAsString(A(u8"Сохранится"));
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) {
+        if (++retries == 2) {
+            EXPECT_TRUE(holder->Release());
+        }
+    };
+    Mod->zSources->Post();
+    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(One("SELECT source_name FROM sources WHERE id = 1"), U(u8"Сохранится"));
 
+    // Held past every retry: the post fails in the program's words, and the card keeps its edits.
+    holder.emplace(TLockHolder::Write);
+    ASSERT_TRUE(holder->Held());
+    Mod->OnBusyRetry = nullptr;
+    Mod->zSources->Edit();
+    Mod->zSources->FieldByName("source_name")->SetAsString(A(u8"Не потеряется"));
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] { Mod->zSources->Post(); })),
+              U(u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз."));
+    EXPECT_EQ(Mod->zSources->State(), db::dsEdit);
+    EXPECT_EQ(Mod->zSources->FieldByName("source_name")->AsString(), A(u8"Не потеряется"));
+    ASSERT_TRUE(holder->Release());
+    Mod->zSources->Post();
+    EXPECT_EQ(One("SELECT source_name FROM sources WHERE id = 1"), U(u8"Не потеряется"));
+
+    // The numbers taken afterwards are in the file when the program closes, so a restart goes
+    // on from them instead of handing any out again.
     std::vector<int32_t> numbers;
     for (int i = 0; i < 5; ++i) numbers.push_back(Mod->NextNumber(jOpisi, 1));
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3, 4, 5}));
     Mod.reset();
     EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 2 AND kind_id = 1"), "6");
-    EXPECT_EQ(One("SELECT source_name FROM sources WHERE id = 1"), U(u8"Архив"));
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
     Start();
     EXPECT_EQ(Mod->NextNumber(jOpisi, 1), 6);
@@ -278,6 +299,103 @@ TEST_F(ProgramsTest, StartUpBesideAWriterConnectsOrSaysTheDatabaseIsBusy) {
     EXPECT_EQ(Services.ServerSetups, 0);
     EXPECT_EQ(connected + told, 10);
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
+}
+
+// Two and then four programs add inventories and edit each other's at once: every save goes
+// through, none takes a number another has, and every row and edit is in the file.
+TEST_F(ProgramsTest, ProgramsSavingAndEditingAtOnceLoseNothing) {
+    Raw("INSERT INTO opisi (id, num, kind_id, year_of, units_count) VALUES (1, 1, 7, 0, 0), (2, 2, 7, 0, 0), "
+        "(3, 3, 7, 0, 0), (4, 4, 7, 0, 0)");
+    constexpr int Saves = 60;
+    for (const int programs : {2, 4}) {
+        SCOPED_TRACE(std::to_string(programs) + " programs");
+        Raw("DELETE FROM opisi WHERE id > 4; DELETE FROM numbers; UPDATE opisi SET units_count = 0;");
+        TPipe ready, go, failed;
+        std::vector<std::unique_ptr<TProgram>> running;
+        for (int p = 0; p < programs; ++p) {
+            running.push_back(std::make_unique<TProgram>([&, p] {
+                ready.CloseRead();
+                go.CloseWrite();
+                failed.CloseRead();
+                TDBMod m(&Services);
+                m.DataModuleCreate();
+                // A short busy time-out: the waits that the program's own would seldom see run out
+                // often, and each must be waited out again.
+                m.zServer->ExecSQL("PRAGMA busy_timeout = 60");
+                m.SetYear(0);
+                m.zOpisi->Open();
+                int32_t any;
+                if (!ready.Put(1) || go.Get(any)) return false;
+                for (int i = 0; i < Saves; ++i) {
+                    try {
+                        if (i % 3 == 2) {
+                            // Each program raises its own counter row: edits of one row by two
+                            // programs at once would be a lost update whatever the locking.
+                            m.zOpisi->Locate(u"id", rtl::Variant(p + 1), {});
+                            m.zOpisi->Edit();
+                            m.zOpisi->FieldByName("units_count")->SetAsInteger(i);
+                        } else {
+                            m.NewOpis(1, 0);
+                            m.zOpisi->FieldByName("units_count")->SetAsInteger(1000 * (p + 1) + i);
+                        }
+                        m.zOpisi->Post();
+                    } catch (const rtl::Exception& e) {
+                        std::fprintf(stderr, "save %d: %s\n", i, e.what());
+                        failed.Put(i);
+                        m.zOpisi->Cancel();
+                    }
+                }
+                return true;
+            }));
+        }
+        for (TPipe* pipe : {&ready, &failed}) pipe->CloseWrite();
+        go.CloseRead();
+        int32_t one = 0;
+        for (int p = 0; p < programs; ++p) ASSERT_TRUE(ready.Get(one));
+        go.CloseWrite();
+        int failures = 0;
+        for (int32_t i; failed.Get(i);) ++failures;
+        for (auto& program : running) EXPECT_TRUE(program->Wait());
+        EXPECT_EQ(failures, 0);
+        for (int p = 0; p < programs; ++p) {
+            const std::string tag = std::to_string(1000 * (p + 1));
+            EXPECT_EQ(
+                One("SELECT count(*) FROM opisi WHERE units_count >= " + tag + " AND units_count < " + tag + " + 1000"),
+                std::to_string(Saves - Saves / 3));
+            EXPECT_EQ(One("SELECT units_count FROM opisi WHERE id = " + std::to_string(p + 1)),
+                      std::to_string(Saves - 1));
+        }
+        // New inventories are of kind 0 (no kind tab chosen), numbered from 1 without a gap.
+        EXPECT_EQ(
+            One("SELECT count(DISTINCT num) || ':' || max(num) FROM opisi WHERE kind_id = 0"),
+            std::to_string(programs * (Saves - Saves / 3)) + ":" + std::to_string(programs * (Saves - Saves / 3)));
+        EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
+    }
+}
+
+// A journal whose reading fails part-way lets go of the file at once: another program writes
+// without waiting while the failed journal's program goes on.
+TEST_F(ProgramsTest, AJournalWhoseReadingFailsLetsAnotherProgramWriteAtOnce) {
+    std::string rows = "INSERT INTO opisi (id, num, kind_id, year_of) VALUES (1, 1, 1, 0)";
+    for (int i = 2; i <= 1000; ++i) rows += ", (" + std::to_string(i) + ", " + std::to_string(i) + ", 1, 0)";
+    Raw(rows);
+    Start();
+    Mod->SetYear(0);
+    Mod->zOpisi->Open();
+    Mod->zOpisi->Close();
+    // A value past the journal's 16-bit kind field, written by another tool, deep in the rows.
+    Raw("UPDATE opisi SET kind_id = 100000 WHERE id = 700");
+    EXPECT_NE(MessageOf([&] { Mod->zOpisi->Open(); }), "");
+    EXPECT_FALSE(Mod->zOpisi->Active());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Dir / "velmorat.sdb").c_str(), &db), SQLITE_OK);
+    // No busy time-out: a lock still held fails at once.
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE opisi SET note = 'written' WHERE id = 1", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    // And the failed program's own writes commit on their own.
+    EXPECT_EQ(Mod->NextNumber(jOpisi, 1), 1);
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 2"), "2");
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 namespace apptest {
 namespace {
 
+int32_t IntOrZeroOf(db::TDataSet* DataSet, const char* Field) {
+    db::TField* f = DataSet->FieldByName(Field);
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
 TEST_F(DBModFixture, StartUpOpensTheModuleAndRegistersMyLower) {
     EXPECT_TRUE(Mod->zServer->Connected());
     EXPECT_TRUE(Mod->zUsers->Active());
@@ -298,18 +303,152 @@ TEST_F(DBModFixture, TransferLinksInventories) {
     EXPECT_EQ(ids, "11, 12");
 }
 
+// A curator's approved inventory is read-only whichever way it becomes the current row, and a
+// row that is not approved is writable again the same way.
 TEST_F(DBModFixture, CuratorSeesApprovedInventoriesReadOnly) {
-    Raw("INSERT INTO opisi (id, num, kind_id, result_id, year_of) VALUES (1, 1, 1, 1, " + std::to_string(ThisYear) +
-        "), (2, 2, 1, 2, " + std::to_string(ThisYear) + ");");
+    const std::string y = std::to_string(ThisYear);
+    Raw("INSERT INTO opisi (id, num, kind_id, result_id, year_of) VALUES (1, 1, 1, 1, " + y + "), (2, 2, 1, 2, " + y +
+        "), (3, 3, 1, 2, " + y + ");");
     CurrentUser = TUser{7, "c", alCurator};
-    Mod->zOpisi->Open();
-    Mod->zOpisi->First();
-    EXPECT_TRUE(Mod->zOpisi->ReadOnly());
-    Mod->zOpisi->Next();
-    EXPECT_FALSE(Mod->zOpisi->ReadOnly());
+    VUdeVizov* q = Mod->zOpisi.get();
+    const auto to = [q](int Id) { return q->Locate(u"id", rtl::Variant(Id), {}); };
+    struct Case {
+        const char* Way;
+        int From;  // the row current before
+        std::function<void()> Change;
+        bool ReadOnly;
+    } cases[] = {
+        {"scroll", 2, [&] { q->First(); }, true},
+        {"scroll back", 1, [&] { q->Next(); }, false},
+        {"edited and closed", 1,
+         [&] {
+             Mod->SetYear(ThisYear);  // the approved row is writable to no one but a head
+             CurrentUser.Access = alDepartmentHead;
+             to(1);
+             q->Edit();
+             CurrentUser.Access = alCurator;
+             q->Cancel();
+         },
+         true},
+        {"approved on save", 3,
+         [&] {
+             q->Edit();
+             q->FieldByName("result_id")->SetAsInteger(1);
+             q->Post();
+         },
+         true},
+        // Appended at the end and cancelled: the approved last row is current again.
+        {"added and closed", 2,
+         [&] {
+             Mod->NewOpis(1, 0);
+             q->Cancel();
+         },
+         true},
+        {"reopened", 2,
+         [&] {
+             q->Close();
+             q->Open();
+         },
+         true},
+        {"refreshed", 2, [&] { q->Refresh(); }, false},
+        {"filtered", 1, [&] { Mod->SetKind(1); }, true},
+        {"deleted", 2,
+         [&] {
+             Mod->NewOpis(1, 0);
+             q->Post();
+             q->Delete();
+         },
+         true},
+    };
+    q->Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Way);
+        CurrentUser.Access = alDepartmentHead;
+        ASSERT_TRUE(to(c.From));
+        CurrentUser.Access = alCurator;
+        q->Next();  // the rule is applied once as a curator before the change
+        q->Prior();
+        ASSERT_TRUE(to(c.From));
+        c.Change();
+        EXPECT_EQ(q->ReadOnly(), c.ReadOnly) << "current id " << q->FieldByName("id")->AsInteger();
+        EXPECT_EQ(q->ReadOnly(), IntOrZeroOf(q, "result_id") == 1);
+    }
     CurrentUser.Access = alDepartmentHead;
-    Mod->zOpisi->First();
-    EXPECT_FALSE(Mod->zOpisi->ReadOnly());
+    to(1);
+    EXPECT_FALSE(q->ReadOnly());
+}
+
+// A save that fails after drawing its number gives the number back while no other was drawn
+// after it; otherwise the row keeps it, and no number is handed out twice.
+TEST_F(DBModFixture, AFailedSaveGivesItsNumberBack) {
+    Mod->SetYear(0);
+    Mod->zLosses->Open();
+    Raw("CREATE TRIGGER refuse BEFORE INSERT ON losses BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    Mod->NewLoss(0);
+    EXPECT_NE(MessageOf([&] { Mod->zLosses->Post(); }), "");
+    EXPECT_TRUE(Mod->zLosses->FieldByName("num")->IsNull());
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 4"), "1");
+    // Another number taken after this row's: the row keeps its own.
+    EXPECT_NE(MessageOf([&] {
+                  Mod->zLosses->BeforePost(Mod->zLosses.get());  // draws 1 as a save would
+                  EXPECT_EQ(Mod->NextNumber(jLosses, 0), 2);
+                  Mod->zLosses->Post();
+              }),
+              "");
+    EXPECT_EQ(Mod->zLosses->FieldByName("num")->AsInteger(), 1);
+    Mod->zLosses->Cancel();
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 4"), "3");
+    Raw("DROP TRIGGER refuse;");
+    Mod->NewLoss(0);
+    Mod->zLosses->Post();
+    EXPECT_EQ(One("SELECT num FROM losses"), "3");
+}
+
+// A passport added otherwise than by the new-passport command takes the year of the passport the
+// card shows when the journals' year is none, and the journals' year when one is chosen.
+TEST_F(DBModFixture, APassportAddedTakesTheYearInForce) {
+    Raw("INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (1, 1, 1, 'a');");
+    Reopen(Mod->zSources.get());
+    Mod->SetYear(0);
+    Mod->zPassport->Open();
+    Mod->zPassport->Append();
+    EXPECT_EQ(Mod->zPassport->Fields()[1]->AsInteger(), ThisYear) << "no passport, no year chosen";
+    Mod->zPassport->Cancel();
+    Mod->NewPassport(2019, false);
+    Mod->zPassport->Post();
+    Mod->zPassport->Insert();
+    EXPECT_EQ(Mod->zPassport->Fields()[1]->AsInteger(), 2019);
+    Mod->zPassport->Cancel();
+    Mod->SetYear(2017);
+    Mod->zPassport->Append();
+    EXPECT_EQ(Mod->zPassport->Fields()[1]->AsInteger(), 2017);
+    Mod->zPassport->Cancel();
+}
+
+// Names are compared as stored: one written by another tool with characters outside the code page
+// logs in by the name the list shows; a name with a line break is refused in words.
+TEST_F(DBModFixture, LoginNamesAsStored) {
+    Raw(u8"INSERT INTO v_user (user_id, user_name, password, access, active) VALUES "
+        u8"(2, 'Müller Ñ', 'm', 2, 1), (3, 'Строка' || char(10) || 'вторая', 's', 2, 1);");
+    std::vector<AnsiString> names;
+    std::vector<int32_t> ids;
+    Mod->LoadNameList(0, "", names, ids);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(Mod->CheckLogin(names[1], "m"));
+    EXPECT_EQ(CurrentUser.Id, 2);
+    EXPECT_FALSE(Mod->CheckLogin(names[1], "x"));
+    const std::string refused =
+        U(u8"Имя пользователя не может содержать перевод строки. Исправьте имя в списке пользователей.");
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] { Mod->CheckLogin(names[2], "s"); })), refused);
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] { Mod->RememberUser(names[2]); })), refused);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "setup.ini"));
+    Mod->zUsers->Close();
+    Mod->zUsers->Open();
+    Mod->zUsers->Locate(u"user_id", rtl::Variant(1), {});
+    Mod->zUsers->Edit();
+    Mod->zUsers->Fields()[1]->SetAsString(A(u8"Две\r\nстроки"));
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] { Mod->zUsers->Post(); })), refused);
+    Mod->zUsers->Cancel();
 }
 
 // A curator's sources journal shows only their own sources, and a source they add is theirs.

@@ -236,7 +236,8 @@ TEST_F(OpisCardTest, FileButtons) {
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
-    EXPECT_TRUE(std::filesystem::is_empty(FilesDir));
+    // Only the programs' lock on the folder stays, no copy.
+    for (const auto& entry : std::filesystem::directory_iterator(FilesDir)) EXPECT_EQ(entry.path().filename(), ".lock");
     // Attached and saved; opened: the copy goes to the opener.
     Scripted.Picks.push_back(picked);
     RunModal(Card(), {[&] { Click(Card()->btnFile); }, [&] { Click(Card()->btnSave); }});
@@ -289,6 +290,44 @@ TEST_F(OpisCardTest, FileButtons) {
     EXPECT_EQ(Sql("SELECT file_id FROM opisi WHERE id = 1"), "0");
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A save that another program's lock refuses past every retry says so in the program's words and
+// keeps the card open with its edits, a new row's number taken by nobody; the next save goes in.
+TEST_F(OpisCardTest, ASaveRefusedByAnotherProgramsLockKeepsTheCard) {
+    // Retries that run out at once; the program's own time-out would only make the test long.
+    DBMod->zServer->ExecSQL("PRAGMA busy_timeout = 1");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((Dir / "velmorat.sdb").c_str(), &other), SQLITE_OK);
+    const std::string refused =
+        U(u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз.");
+    for (const bool added : {false, true}) {
+        SCOPED_TRACE(added ? "a new inventory" : "an edited one");
+        if (added)
+            NewComplete();
+        else
+            Locate(2);
+        Messages.clear();
+        RunModal(Card(), {[&] {
+                              TypeInto(Card(), "edUnitsCount", "42");
+                              ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+                              Click(Card()->btnSave);
+                          },
+                          [&] {
+                              EXPECT_EQ(MessageTexts(), std::vector<std::string>{refused});
+                              EXPECT_TRUE(Card()->Visible());
+                              EXPECT_EQ(Q()->State(), added ? db::dsInsert : db::dsEdit);
+                              EXPECT_EQ(Q()->FieldByName("units_count")->AsInteger(), 42);
+                              sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                              Click(Card()->btnSave);
+                          }});
+        EXPECT_EQ(Q()->State(), db::dsBrowse);
+        EXPECT_EQ(
+            Sql("SELECT units_count FROM opisi WHERE id = " + std::to_string(Q()->FieldByName("id")->AsInteger())),
+            "42");
+    }
+    sqlite3_close(other);
+    EXPECT_EQ(Sql("SELECT num FROM opisi WHERE kind_id = 1 ORDER BY id"), "1,1") << "the refused save took no number";
 }
 
 // A detach on a new inventory posts nothing: the card's check still guards its row.
