@@ -6,7 +6,13 @@
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
 #include "app/Main.h"
+#include "app/DocsFormUnit.h"
+#include "app/EventFormUnit.h"
+#include "app/ListChangesFormUnit.h"
+#include "app/LossesFormUnit.h"
+#include "app/NomenclatureFormUnit.h"
 #include "app/OpisFormUnit.h"
+#include "app/OtherFormUnit.h"
 
 namespace app {
 
@@ -65,6 +71,13 @@ const TUnit Units[] = {
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
     {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},
     {"OpisFormUnit", StartForm<TOpisForm, &OpisForm>, EndForm<TOpisForm, &OpisForm>},
+    {"EventFormUnit", StartForm<TEventForm, &EventForm>, EndForm<TEventForm, &EventForm>},
+    {"NomenclatureFormUnit", StartForm<TNomenclatureForm, &NomenclatureForm>,
+     EndForm<TNomenclatureForm, &NomenclatureForm>},
+    {"LossesFormUnit", StartForm<TLossesForm, &LossesForm>, EndForm<TLossesForm, &LossesForm>},
+    {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
+    {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
+    {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
 };
 
 int Started = 0;
