@@ -2,6 +2,8 @@
 // the organisations or to the excluded sources with the next number of that kind, all or nothing,
 // and only when the decision or the source is new.
 
+#include <sqlite3.h>
+
 #include "app/ListChangesFormUnit.h"
 #include "card_fixture.h"
 
@@ -123,6 +125,36 @@ TEST_F(ListChangesCardTest, ARefusedSaveIsAllOrNothing) {
         EXPECT_EQ(Sql("SELECT num FROM changes WHERE id = " + std::to_string(Q()->FieldByName("id")->AsInteger())),
                   c.Change);
     }
+}
+
+// A commit the engine refuses (another program reading the file past the busy time-out) keeps
+// nothing either: the journal shows the file again and the card, with no row left to save, closes.
+TEST_F(ListChangesCardTest, ARefusedCommitKeepsNothing) {
+    const std::string source = Source(3), counters = Counters();
+    sqlite3* reader = nullptr;
+    // A program of its own: a cache shared with the module's connection would refuse the move instead.
+    ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &reader, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
+                              nullptr),
+              SQLITE_OK);
+    bool saved = true;
+    Drive([&] { saved = ChangeSourceInList(DecisionInclude, 3); }, {[&] {
+              ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sources;", nullptr, nullptr, nullptr),
+                        SQLITE_OK);
+              Click(Card()->btnSave);
+          }});
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"database is locked."});
+    EXPECT_FALSE(DBMod->zServer->InTransaction());
+    EXPECT_EQ(Q()->State(), db::dsBrowse);
+    EXPECT_EQ(Q()->RecordCount(), 0);
+    EXPECT_EQ(Sql("SELECT count(*) FROM changes"), "0");
+    EXPECT_EQ(Source(3), source);
+    EXPECT_EQ(Counters(), counters);
+    // The next save goes through.
+    EXPECT_TRUE(Save(DecisionInclude, 3));
+    EXPECT_EQ(Source(3), "1:5");
 }
 
 // An edit of the reason moves nothing and uses no number; a new decision or another source moves
