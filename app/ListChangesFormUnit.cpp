@@ -10,7 +10,7 @@ TListChangesForm::TListChangesForm(rtl::TComponent* Owner)
     : TCardForm(Owner, u8"Карточка регистрации изменений в списке № 1", HelpListChangesCard, ui::poMainFormCenter) {
     SetName("ListChangesForm");
     SetClientWidth(520);
-    SetClientHeight(290);
+    SetClientHeight(270);
     FCardSource = DBMod->srcChanges.get();
     gbDecision = AddGroup("gbDecision", u8"Решение ЭПМК о включении/исключении из списка № 1", 8, 8, 504, 80);
     const int l = 10, e = 130;
@@ -30,7 +30,7 @@ TListChangesForm::TListChangesForm(rtl::TComponent* Owner)
         AddEditor<editors::TDBEditEh>(this, "edDocumentNum", "document_num", u8"№", 250, 266, top + 104, 80);
     edDocumentNote =
         AddEditor<editors::TDBEditEh>(this, "edDocumentNote", "document_note", nullptr, 0, 354, top + 104, 150);
-    MakeButtons(256, false);
+    MakeButtons(236, false);
 }
 
 bool ChangeSourceInList(int32_t Decision, int32_t SourceId) {

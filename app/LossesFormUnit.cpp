@@ -8,7 +8,7 @@ TLossesForm::TLossesForm(rtl::TComponent* Owner)
     : TCardForm(Owner, u8"Карточка утрат документов", HelpLossesCard, ui::poMainFormCenter) {
     SetName("LossesForm");
     SetClientWidth(470);
-    SetClientHeight(240);
+    SetClientHeight(212);
     FCardSource = DBMod->srcLosses.get();
     const int l = 8, e = 130;
     edRegDate =
@@ -25,7 +25,7 @@ TLossesForm::TLossesForm(rtl::TComponent* Owner)
     Require(edEpmkDate, u8"Дата ЭПМК");
     Require(edEpmkNum, u8"№ протокола");
     Require(edUnitsCount, u8"Количество дел");
-    MakeButtons(204, true);
+    MakeButtons(176, true);
 }
 
 }  // namespace app
