@@ -1,18 +1,16 @@
 // Columns added to the schema after databases were made without them: start-up adds what a
 // database lacks, so that a file made by an earlier install script keeps working and keeps its rows.
-#include <array>
-
 #include "app/DBModUnit.h"
 
 namespace app {
 
 namespace {
 
-// Each stands last in its table in install_db.sql, so that an upgraded file has the columns of a
-// new one in the same order.
-constexpr std::array<TAddedColumn, 1> Added = {{
+// They stand last in their tables in install_db.sql, in this order, so that an upgraded file has
+// the columns of a new one in the same order.
+constexpr TAddedColumn Added[] = {
     {"nomenclature", "rework_date", "DATE"},
-}};
+};
 
 }  // namespace
 

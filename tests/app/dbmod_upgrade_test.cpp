@@ -31,21 +31,24 @@ public:
         std::vector<std::string> out;
         std::string table;
         size_t dropped = 0;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const std::string& line = lines[i];
-            const std::string create = "CREATE TABLE IF NOT EXISTS ";
-            if (line.rfind(create, 0) == 0)
-                table = line.substr(create.size(), line.find(' ', create.size()) - create.size());
-            bool added = false;
+        const auto added = [&](size_t i) {
+            std::string line = lines[i];
+            if (line.ends_with(",")) line.pop_back();
             for (const TAddedColumn& c : AddedColumns())
-                added = added || (table == c.Table && line == std::string("  ") + c.Column + " " + c.Declaration);
-            if (!added) {
-                out.push_back(line);
+                if (table == c.Table && line == std::string("  ") + c.Column + " " + c.Declaration) return true;
+            return false;
+        };
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string create = "CREATE TABLE IF NOT EXISTS ";
+            if (lines[i].rfind(create, 0) == 0)
+                table = lines[i].substr(create.size(), lines[i].find(' ', create.size()) - create.size());
+            if (!added(i)) {
+                out.push_back(lines[i]);
                 continue;
             }
             ++dropped;
-            // The added column stands last: the one before it loses its comma.
-            EXPECT_EQ(lines[i + 1], ");") << "an added column is the last of " << table;
+            // The added columns stand last: the one before them loses its comma.
+            EXPECT_TRUE(lines[i + 1] == ");" || added(i + 1)) << "an added column is the last of " << table;
             if (!out.empty() && out.back().ends_with(",")) out.back().pop_back();
         }
         EXPECT_EQ(dropped, AddedColumns().size()) << "every added column stands in the script";
