@@ -1,8 +1,11 @@
 // The data module's components, start-up and journal filters.
 #include "app/DBModUnit.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "data/access/DBAccess_Error.h"
 #include "data/sqlite/SQLiteUniProvider.h"
@@ -369,10 +372,37 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
         return;
     }
     // The text is matched as it is, not placed in a filter literal: quotes and the filter
-    // language's wildcard characters then stand for themselves.
+    // language's wildcard characters then stand for themselves. Letters are compared folded to
+    // lower case by the single-byte code page's table.
+    static const std::array<unsigned char, 256> Fold = [] {
+        std::array<unsigned char, 256> fold{};
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            fold[c] = static_cast<unsigned char>(rtl::AnsiLowerCase(std::string_view(&ch, 1))[0]);
+        }
+        return fold;
+    }();
+    struct TMatch {
+        AnsiString Pattern;
+        // The field found by name once; a query opened again makes its fields anew.
+        db::TField* Field = nullptr;
+        int Index = -1;
+    };
+    auto match = std::make_shared<TMatch>();
+    for (char c : Text) match->Pattern += static_cast<char>(Fold[static_cast<unsigned char>(c)]);
     Query->SetFilter("");
-    Query->SetOnFilterRecord([Text](db::TDataSet* DataSet, bool& Accept) {
-        Accept = DataSet->FieldByName("source_name")->AsString().find(Text) != AnsiString::npos;
+    Query->SetOnFilterRecord([match](db::TDataSet* DataSet, bool& Accept) {
+        TMatch& m = *match;
+        db::TFields& fields = DataSet->Fields();
+        if (m.Index < 0 || m.Index >= fields.Count() || fields[m.Index] != m.Field) {
+            m.Field = DataSet->FieldByName("source_name");
+            m.Index = m.Field->Index();
+        }
+        const AnsiString name = m.Field->AsString();
+        const auto folded = [](char a, char b) {
+            return Fold[static_cast<unsigned char>(a)] == static_cast<unsigned char>(b);
+        };
+        Accept = std::search(name.begin(), name.end(), m.Pattern.begin(), m.Pattern.end(), folded) != name.end();
     });
     Query->SetFiltered(true);
 }

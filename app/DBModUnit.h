@@ -98,8 +98,9 @@ public:
     void ApplySourceFilter();
     // The eight document journals, in the order the filter is applied to them.
     std::vector<VUdeVizov*> DocJournals() const;
-    // The client filter of a journal that shows the sources whose name holds Text; empty text
-    // switches it off. Quotes and wildcard characters of the text match themselves.
+    // The client filter of a journal that shows the sources whose name holds Text, whatever the
+    // letters' case (Cyrillic too); empty text switches it off. Quotes and wildcard characters of
+    // the text match themselves. No statement runs.
     static void FilterByName(VUdeVizov* Query, const AnsiString& Text);
 
     // --- numbers, rows, rules ---
@@ -119,6 +120,10 @@ public:
     void NewPassport(int32_t Year, bool Copy);
     void NewUser();
     void LinkOpisToTransfer(int32_t OpisId, int32_t TransferId);
+    // Deletes the current transfer with its inventory links in one transaction; the inventories it
+    // received lose their transfered flag (unless another transfer still holds them), so that the
+    // inventory picker offers them again.
+    void DeleteTransfer();
     void GetTransferOpisIds(AnsiString& Ids);
     void GetRubricText(AnsiString& Text);
     void LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

@@ -134,9 +134,9 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     Start();
     LogIn(u8"Администратор", u8"");
     ShowMain();
-    EXPECT_EQ(MainForm->Caption(), A(u8"Вельморат"));
+    EXPECT_EQ(MainForm->Caption(), A(u8"Источники вельмората — Вельморат")) << "the sources journal after login";
     Step([] {
-        for (ui::TAction* a : MainForm->JournalActions()) EXPECT_EQ(a->Enabled(), a == MainForm->actOpisi) << a->Name();
+        for (ui::TAction* a : MainForm->JournalActions()) EXPECT_TRUE(a->Enabled()) << a->Name();
         for (ui::TAction* a : {MainForm->actFontLarger, MainForm->actFontSmaller, MainForm->actSourceListReport,
                                MainForm->actActivityLog, MainForm->actAbout, MainForm->actUsers})
             EXPECT_FALSE(a->Enabled()) << a->Name();
@@ -146,10 +146,10 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     EXPECT_EQ(MainForm->actHelp->ShortCut(), 0) << "F1 stays context help";
     EXPECT_EQ(MainForm->actOpisi->ShortCut(), ui::ShortCut('O', {ui::ssCtrl}));
     EXPECT_EQ(MainForm->actTransfer->ShortCut(), ui::ShortCut('P', {ui::ssCtrl}));
-    // A shut command's shortcut does nothing; Alt+F4 closes the window and ends the loop.
-    Step([this] { CtrlKey('P'); });
+    // A shut command does nothing when asked; Alt+F4 closes the window and ends the loop.
     Step([] {
-        EXPECT_EQ(MainForm->Caption(), A(u8"Вельморат"));
+        MainForm->actUsers->Execute();
+        EXPECT_EQ(MainForm->Caption(), A(u8"Источники вельмората — Вельморат"));
         AltKey(ui::VK_F4);
     });
     RunLoop();
@@ -266,7 +266,8 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     FakeServices opener;
     const std::filesystem::path help = Dir / "help";
     std::filesystem::create_directories(help);
-    for (const char* page : {"101.html", "1000.html", "1100.html"}) std::ofstream(help / page) << "<html></html>";
+    for (const char* page : {"101.html", "111.html", "1000.html", "1100.html"})
+        std::ofstream(help / page) << "<html></html>";
     Start();
     THelpService service(opener, help.string());
     HelpService = &service;
@@ -276,16 +277,17 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     Step([] { Key(ui::VK_F1); });
     Step([] { MainForm->actHelp->Execute(); });
     Step([&] {
-        std::filesystem::remove(help / "101.html");
+        std::filesystem::remove(help / "111.html");
         Key(ui::VK_F1);
     });
     Step([] { AltKey(ui::VK_F4); });
     RunLoop();
     HelpService = nullptr;
-    EXPECT_EQ(opener.Opened, (std::vector<std::string>{(help / "1100.html").string(), (help / "101.html").string(),
+    // After the login the focus is in the sources journal, whose frame has a topic of its own.
+    EXPECT_EQ(opener.Opened, (std::vector<std::string>{(help / "1100.html").string(), (help / "111.html").string(),
                                                        (help / "1000.html").string()}));
     EXPECT_EQ(opener.Messages,
-              std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "101.html").string()});
+              std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "111.html").string()});
 }
 
 // The desktop's opener is started and not waited for; when it cannot start, an error box says so.
