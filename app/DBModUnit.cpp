@@ -5,7 +5,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "data/access/DBAccess_Error.h"
 #include "data/sqlite/SQLiteUniProvider.h"
@@ -387,6 +390,8 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
         // The field found by name once; a query opened again makes its fields anew.
         db::TField* Field = nullptr;
         int Index = -1;
+        // The name read and folded in place, the buffer kept from row to row.
+        std::vector<char> Name;
     };
     auto match = std::make_shared<TMatch>();
     for (char c : Text) match->Pattern += static_cast<char>(Fold[static_cast<unsigned char>(c)]);
@@ -397,12 +402,25 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
         if (m.Index < 0 || m.Index >= fields.Count() || fields[m.Index] != m.Field) {
             m.Field = DataSet->FieldByName("source_name");
             m.Index = m.Field->Index();
+            m.Name.assign(static_cast<size_t>(std::max(m.Field->DataSize(), 1)) + 1, '\0');
         }
-        const AnsiString name = m.Field->AsString();
-        const auto folded = [](char a, char b) {
-            return Fold[static_cast<unsigned char>(a)] == static_cast<unsigned char>(b);
-        };
-        Accept = std::search(name.begin(), name.end(), m.Pattern.begin(), m.Pattern.end(), folded) != name.end();
+        std::string_view name;
+        AnsiString text;
+        if (m.Field->DataType() == db::ftString) {
+            // The store writes the text with its terminator and zeros up to the field's size.
+            if (!m.Field->GetData(m.Name.data())) {
+                Accept = false;
+                return;
+            }
+            name = std::string_view(m.Name.data(), ::strnlen(m.Name.data(), m.Name.size() - 1));
+        } else {
+            text = m.Field->AsString();
+            name = text;
+        }
+        // Folded where it lies (a copy for text read whole), then searched as plain bytes.
+        char* out = text.empty() ? m.Name.data() : text.data();
+        for (size_t i = 0; i < name.size(); ++i) out[i] = static_cast<char>(Fold[static_cast<unsigned char>(name[i])]);
+        Accept = std::string_view(out, name.size()).find(m.Pattern) != std::string_view::npos;
     });
     Query->SetFiltered(true);
 }
