@@ -202,6 +202,35 @@ TEST_F(JournalFramesTest, TransferDeleteTakesItsLinksAndFlags) {
     EXPECT_EQ(Panel(1), Count(1));
 }
 
+// A transfer the database refuses to delete keeps its links and its inventories' flags.
+TEST_F(JournalFramesTest, RefusedTransferDeleteKeepsItsLinks) {
+    Raw(u8"CREATE TRIGGER keep_transfer BEFORE DELETE ON transfer BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    MainForm->actTransfer->Execute();
+    std::vector<std::string> shown;
+    ui::Application()->OnException = [&](rtl::TObject*, const rtl::Exception& E) { shown.push_back(E.what()); };
+    Answer = ui::IDYES;
+    Click(MainForm->TransferListFrame1->btnDelete);
+    Pump();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("kept"), std::string::npos) << shown[0];
+    sqlite3* db = nullptr;
+    sqlite3_open((Dir / "velmorat.sdb").c_str(), &db);
+    const auto one = [&](const char* SQL) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, SQL, -1, &st, nullptr);
+        sqlite3_step(st);
+        const std::string v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return v;
+    };
+    EXPECT_EQ(one("SELECT group_concat(opis_id) FROM opis_transfered WHERE transfer_id = 1"), "1,2");
+    EXPECT_EQ(one("SELECT group_concat(transfered) FROM opisi WHERE id IN (1, 2)"), "1,1");
+    EXPECT_EQ(one("SELECT count(*) FROM transfer"), "3");
+    sqlite3_close(db);
+    // The connection is left without a transaction: the next delete is its own.
+    EXPECT_FALSE(DBMod->zServer->InTransaction());
+}
+
 // Title clicks as the mouse gives them on every frame whose titles sort: the marker cycles, the
 // query's order follows and the rows are re-ordered; a Ctrl+click taking the last marker away keeps
 // the order and shows no error; titles without a button sort nothing.
