@@ -1,8 +1,14 @@
 // The data module's components, start-up and journal filters.
 #include "app/DBModUnit.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "data/access/DBAccess_Error.h"
 #include "data/sqlite/SQLiteUniProvider.h"
@@ -374,10 +380,52 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
         return;
     }
     // The text is matched as it is, not placed in a filter literal: quotes and the filter
-    // language's wildcard characters then stand for themselves.
+    // language's wildcard characters then stand for themselves. Letters are compared folded to
+    // lower case by the single-byte code page's table.
+    static const std::array<unsigned char, 256> Fold = [] {
+        std::array<unsigned char, 256> fold{};
+        for (int c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(c);
+            fold[c] = static_cast<unsigned char>(rtl::AnsiLowerCase(std::string_view(&ch, 1))[0]);
+        }
+        return fold;
+    }();
+    struct TMatch {
+        AnsiString Pattern;
+        // The field found by name once; a query opened again makes its fields anew.
+        db::TField* Field = nullptr;
+        int Index = -1;
+        // The name read and folded in place, the buffer kept from row to row.
+        std::vector<char> Name;
+    };
+    auto match = std::make_shared<TMatch>();
+    for (char c : Text) match->Pattern += static_cast<char>(Fold[static_cast<unsigned char>(c)]);
     Query->SetFilter("");
-    Query->SetOnFilterRecord([Text](db::TDataSet* DataSet, bool& Accept) {
-        Accept = DataSet->FieldByName("source_name")->AsString().find(Text) != AnsiString::npos;
+    Query->SetOnFilterRecord([match](db::TDataSet* DataSet, bool& Accept) {
+        TMatch& m = *match;
+        db::TFields& fields = DataSet->Fields();
+        if (m.Index < 0 || m.Index >= fields.Count() || fields[m.Index] != m.Field) {
+            m.Field = DataSet->FieldByName("source_name");
+            m.Index = m.Field->Index();
+            m.Name.assign(static_cast<size_t>(std::max(m.Field->DataSize(), 1)) + 1, '\0');
+        }
+        std::string_view name;
+        AnsiString text;
+        if (m.Field->DataType() == db::ftString) {
+            // The store writes the text with its terminator and zeros up to the field's size.
+            if (!m.Field->GetData(m.Name.data())) {
+                Accept = false;
+                return;
+            }
+            name = std::string_view(m.Name.data(), ::strnlen(m.Name.data(), m.Name.size() - 1));
+        } else {
+            text = m.Field->AsString();
+            name = text;
+        }
+        // Folded where it lies (a copy for text read whole), then searched as plain bytes.
+        char* out = text.empty() ? m.Name.data() : text.data();
+        for (size_t i = 0; i < name.size(); ++i) out[i] = static_cast<char>(Fold[static_cast<unsigned char>(name[i])]);
+        Accept = std::string_view(out, name.size()).find(m.Pattern) != std::string_view::npos;
     });
     Query->SetFiltered(true);
 }

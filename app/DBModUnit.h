@@ -118,8 +118,9 @@ public:
     void ApplySourceFilter();
     // The eight document journals, in the order the filter is applied to them.
     std::vector<VUdeVizov*> DocJournals() const;
-    // The client filter of a journal that shows the sources whose name holds Text; empty text
-    // switches it off. Quotes and wildcard characters of the text match themselves.
+    // The client filter of a journal that shows the sources whose name holds Text, whatever the
+    // letters' case (Cyrillic too); empty text switches it off. Quotes and wildcard characters of
+    // the text match themselves. No statement runs.
     static void FilterByName(VUdeVizov* Query, const AnsiString& Text);
 
     // --- numbers, rows, rules ---
@@ -142,6 +143,10 @@ public:
     // Links the inventories to the transfer and marks them transferred, all in one transaction: a
     // failure part-way writes none of them.
     void SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds);
+    // Deletes the current transfer with its inventory links in one transaction; the inventories it
+    // received lose their transfered flag (unless another transfer still holds them), so that the
+    // inventory picker offers them again.
+    void DeleteTransfer();
     void GetTransferOpisIds(AnsiString& Ids);
     void GetRubricText(AnsiString& Text);
     void LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

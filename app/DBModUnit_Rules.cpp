@@ -414,6 +414,25 @@ void TDBMod::SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& O
     }
 }
 
+void TDBMod::DeleteTransfer() {
+    if (!zTransfer->Active() || zTransfer->IsEmpty()) return;
+    const rtl::Variant id(zTransfer->FieldByName("id")->AsInteger());
+    const bool own = !zServer->InTransaction();
+    if (own) zServer->StartTransaction();
+    try {
+        zServer->ExecSQL(
+            "UPDATE opisi SET transfered = 0 WHERE id IN (SELECT opis_id FROM opis_transfered WHERE transfer_id = :T) "
+            "AND id NOT IN (SELECT opis_id FROM opis_transfered WHERE transfer_id <> :O)",
+            {id, id});
+        zServer->ExecSQL("DELETE FROM opis_transfered WHERE transfer_id = :T", {id});
+        zTransfer->Delete();
+        if (own) zServer->Commit();
+    } catch (...) {
+        if (own && zServer->InTransaction()) zServer->Rollback();
+        throw;
+    }
+}
+
 void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
     Ids.clear();
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");

@@ -53,6 +53,14 @@ inline constexpr int HelpMainForm = 101;
 inline constexpr int HelpContents = 1000;
 inline constexpr int HelpLogin = 1100;
 inline constexpr int HelpOpisiFrame = 107;
+inline constexpr int HelpDocsFrame = 100;
+inline constexpr int HelpChangesFrame = 102;
+inline constexpr int HelpEventsFrame = 104;
+inline constexpr int HelpLossesFrame = 105;
+inline constexpr int HelpNomenclatureFrame = 106;
+inline constexpr int HelpOtherFrame = 109;
+inline constexpr int HelpSourcesFrame = 111;
+inline constexpr int HelpTransferFrame = 116;
 inline constexpr int HelpOpisCard = 107;
 
 }  // namespace app

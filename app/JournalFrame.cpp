@@ -1,13 +1,27 @@
 #include "app/JournalFrame.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "app/FormBuild.h"
 #include "controls/editors/ToolCtrlsEh_Buttons.h"
 #include "framework/ui/Dialogs.h"
 
 namespace app {
 
+TColumnContent ColumnContent(const char* FieldName) {
+    const std::string_view f(FieldName);
+    const auto ends = [&](std::string_view Tail) {
+        return f.size() >= Tail.size() && f.substr(f.size() - Tail.size()) == Tail;
+    };
+    if (ends("_date")) return TColumnContent::Date;
+    if (f == "id" || f == "num" || ends("_num") || ends("_count")) return TColumnContent::Code;
+    if (ends("_name") || f == "source_fullname" || f == "subject") return TColumnContent::Name;
+    return TColumnContent::Text;
+}
+
 TJournalFrame::TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear,
-                             int HelpTopic)
+                             int HelpTopic, bool DeleteButton)
     : ui::TFrame(Owner) {
     SetHelpContext(HelpTopic);
     SetBounds(0, 0, 640, 400);
@@ -39,22 +53,30 @@ TJournalFrame::TJournalFrame(rtl::TComponent* Owner, const std::vector<const cha
         edYear->OnChange = [this](rtl::TObject* Sender) { edYearChange(Sender); };
         left += 78;
     }
-    btnDelete = rtl::Create<ui::TButton>(this);
-    btnDelete->SetName("btnDelete");
-    btnDelete->SetCaption(T(u8"Удалить"));
-    btnDelete->SetBounds(left, 5, 90, 25);
-    btnDelete->SetParent(Panel1);
-    btnDelete->OnClick = [this](rtl::TObject* Sender) { btnDeleteClick(Sender); };
-    if (!Kinds.empty()) {
-        tcKinds = rtl::Create<ui::TTabControl>(this);
-        tcKinds->SetName("tcKinds");
-        tcKinds->SetAlign(ui::alClient);
-        tcKinds->SetParent(this);
-        tcKinds->Tabs()->Add(T(u8"Все"));
-        for (const char8_t* kind : Kinds) tcKinds->Tabs()->Add(T(kind));
-        tcKinds->SetTabIndex(0);
-        tcKinds->OnChange = [this](rtl::TObject* Sender) { tcKindsChange(Sender); };
+    if (DeleteButton) {
+        btnDelete = rtl::Create<ui::TButton>(this);
+        btnDelete->SetName("btnDelete");
+        btnDelete->SetCaption(T(u8"Удалить"));
+        btnDelete->SetBounds(left, 5, 90, 25);
+        btnDelete->SetParent(Panel1);
+        btnDelete->OnClick = [this](rtl::TObject* Sender) { btnDeleteClick(Sender); };
     }
+    if (!Kinds.empty()) {
+        std::vector<AnsiString> texts;
+        for (const char8_t* kind : Kinds) texts.push_back(T(kind));
+        MakeTabs(texts);
+    }
+}
+
+void TJournalFrame::MakeTabs(const std::vector<AnsiString>& Texts) {
+    tcKinds = rtl::Create<ui::TTabControl>(this);
+    tcKinds->SetName("tcKinds");
+    tcKinds->SetAlign(ui::alClient);
+    tcKinds->SetParent(this);
+    tcKinds->Tabs()->Add(T(u8"Все"));
+    for (const AnsiString& text : Texts) tcKinds->Tabs()->Add(text);
+    tcKinds->SetTabIndex(0);
+    tcKinds->OnChange = [this](rtl::TObject* Sender) { tcKindsChange(Sender); };
 }
 
 void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const std::vector<TJournalColumn>& Columns,
@@ -78,6 +100,7 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
         column->Title()->SetCaption(T(c.Title));
         column->SetVisible(c.Visible);
         column->Title()->SetTitleButton(c.TitleButton);
+        column->SetEndEllipsis(c.EndEllipsis);
         // A coded column reads as text, from the left.
         if (!c.Picks.empty()) column->SetAlignment(db::taLeftJustify);
         for (size_t i = 0; i < c.Picks.size(); ++i) {
@@ -95,6 +118,33 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
                                        ui::TColor& Background, grid::TGridDrawState State) {
             GridGetCellParams(Sender, Column, AFont, Background, State);
         };
+    SizeColumns();
+}
+
+void TJournalFrame::SizeColumns() {
+    // The fit shares the grid's width in proportion to the widths the columns start from, so each
+    // starts from what it shows: a date or a code a few characters, a name many, a coded column
+    // its longest text; never narrower than its title with room for the sort marker.
+    const auto width = [this](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
+    const int margin = 8;
+    const int marker = 16;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+        grid::TColumnEh* column = Grid->Columns()->Items(i);
+        int content = 0;
+        switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
+            case TColumnContent::Date: content = width("00.00.0000"); break;
+            case TColumnContent::Code: content = width("000000"); break;
+            case TColumnContent::Name: content = width(T(u8"Наименование источника комплектования")); break;
+            case TColumnContent::Text:
+                for (int k = 0; k < column->PickList()->Count(); ++k)
+                    content = std::max(content, width(column->PickList()->Strings(k)));
+                break;
+        }
+        const int title = width(column->Title()->Caption()) + (column->Title()->TitleButton() ? marker : 0);
+        const int w = std::max(content, title) + margin;
+        column->SetWidth(w);
+        column->SetFitWidth(column->Width());
+    }
 }
 
 void TJournalFrame::GridSortMarkingChanged(rtl::TObject*) {
@@ -122,13 +172,24 @@ void TJournalFrame::Reset(int Year) {
         [&] { FResetting = false; });
 }
 
-void TJournalFrame::SetCuratorRestrictions(bool Curator) { btnDelete->SetEnabled(!Curator); }
+void TJournalFrame::SetCuratorRestrictions(bool Curator) {
+    if (btnDelete) btnDelete->SetEnabled(!Curator);
+}
 
 void TJournalFrame::btnAddClick(rtl::TObject*) {
+    AddWith([this] { NewRow(); });
+}
+
+void TJournalFrame::AddWith(const std::function<void()>& New) {
+    if (!Query()->Active()) return;
+    New();
     ui::TForm* card = Card();
-    if (!card || !Query()->Active()) return;
-    NewRow();
-    if (card->ShowModal() == ui::mrOk) UpdateCount();
+    if (!card) {
+        // No card to fill it in: the half-made row goes, nothing is saved.
+        Query()->Cancel();
+        return;
+    }
+    if (card->ShowModal() == ui::mrOk && FCountAfterAdd) UpdateCount();
 }
 
 void TJournalFrame::btnDeleteClick(rtl::TObject*) {
@@ -136,7 +197,7 @@ void TJournalFrame::btnDeleteClick(rtl::TObject*) {
     if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
                        ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
         return;
-    Query()->Delete();
+    DeleteRow();
     // The count shown is the journal's, not the one before the delete.
     UpdateCount();
 }

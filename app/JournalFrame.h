@@ -2,6 +2,9 @@
 // query and the record count shown by the window that hosts the frame.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "app/DBModUnit.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
@@ -19,26 +22,34 @@ public:
     virtual void ShowRecordCount(db::TDataSet* Query) = 0;
 };
 
-// A column of a journal grid: the field, its title, whether it shows, whether its title sorts, and
-// the texts shown for the codes 1, 2, ... of a coded field.
+// A column of a journal grid: the field, its title, whether it shows, whether its title sorts, the
+// texts shown for the codes 1, 2, ... of a coded field, and whether cut text ends in an ellipsis.
 struct TJournalColumn {
     const char* FieldName;
     const char8_t* Title;
     bool Visible = true;
     bool TitleButton = false;
     std::vector<const char8_t*> Picks = {};
+    bool EndEllipsis = false;
 };
+
+// What a column shows, for the width it starts from before the grid fits the columns to its width:
+// dates and codes need a few characters, names many.
+enum class TColumnContent { Date, Code, Name, Text };
+TColumnContent ColumnContent(const char* FieldName);
 
 class TJournalFrame : public ui::TFrame {
     RTL_CLASS(TJournalFrame, ui::TFrame)
 public:
     // Kinds: the tab texts after "Все"; none gives the frame no tabs. MinYear 0: no year edit.
-    TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear, int HelpTopic);
+    // DeleteButton false: the frame deletes in its own way (the sources' menu).
+    TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear, int HelpTopic,
+                  bool DeleteButton = true);
 
     ui::TPanel* Panel1;
     ui::TButton* btnAdd;
     editors::TDBNumberEditEh* edYear = nullptr;
-    ui::TButton* btnDelete;
+    ui::TButton* btnDelete = nullptr;
     ui::TTabControl* tcKinds = nullptr;
     grid::TDBGridEh* Grid = nullptr;
 
@@ -51,12 +62,14 @@ public:
     // choice, so no filter changes.
     void Reset(int Year);
     // A curator deletes nothing from a journal list.
-    void SetCuratorRestrictions(bool Curator);
+    virtual void SetCuratorRestrictions(bool Curator);
 
     // A new row of the journal in its card; the count follows when the card saved it.
     void btnAddClick(rtl::TObject* Sender);
     // The current row deleted once the user confirms.
     void btnDeleteClick(rtl::TObject* Sender);
+    // The grid's column widths from what each column shows (see ColumnContent), then fitted.
+    void SizeColumns();
     // The current row's card.
     void GridDblClick(rtl::TObject* Sender);
     void edYearChange(rtl::TObject* Sender);
@@ -69,9 +82,17 @@ public:
                            grid::TGridDrawState State);
 
 protected:
-    // The journal's new-row operation and the card that edits a row (none: the frame adds nothing).
+    // The journal's new-row operation and the card that edits the current row. Until a journal has
+    // its card, Card gives none: add and double click then do nothing.
     virtual void NewRow() {}
     virtual ui::TForm* Card() const { return nullptr; }
+    // Deletes the current row (asked and confirmed already).
+    virtual void DeleteRow() { Query()->Delete(); }
+    // Runs New (a new row of the journal) and shows the row's card; the count follows the card's OK
+    // when CountAfterAdd. Without a card the new row is dropped again.
+    void AddWith(const std::function<void()>& New);
+    // The tabs: "Все" and Texts; the grid made afterwards stands on them.
+    void MakeTabs(const std::vector<AnsiString>& Texts);
     // The read-only journal grid on the tabs (or the frame) bound to Source. SortByTitle: title
     // buttons re-sort the query; RowColour clNone: rows keep the grid's colour.
     void MakeGrid(const char* Name, db::TDataSource* Source, const std::vector<TJournalColumn>& Columns,
@@ -79,6 +100,7 @@ protected:
     ui::TColor FRowColour = ui::clNone;
     IJournalHost* FHost = nullptr;
     bool FResetting = false;
+    bool FCountAfterAdd = true;
 };
 
 }  // namespace app

@@ -49,7 +49,15 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     actAbout = AddAction("actAbout", u8"О программе", u8"Справка", 0, -1);
     for (ui::TAction* a : JournalActions()) a->SetGroupIndex(1);
     actSources->SetChecked(true);
+    actSources->OnExecute = [this](rtl::TObject* Sender) { actSourcesExecute(Sender); };
     actOpisi->OnExecute = [this](rtl::TObject* Sender) { actOpisiExecute(Sender); };
+    actTransfer->OnExecute = [this](rtl::TObject* Sender) { actTransferExecute(Sender); };
+    actLosses->OnExecute = [this](rtl::TObject* Sender) { actLossesExecute(Sender); };
+    actNomenclature->OnExecute = [this](rtl::TObject* Sender) { actNomenclatureExecute(Sender); };
+    actEvents->OnExecute = [this](rtl::TObject* Sender) { actEventsExecute(Sender); };
+    actDocs->OnExecute = [this](rtl::TObject* Sender) { actDocsExecute(Sender); };
+    actOther->OnExecute = [this](rtl::TObject* Sender) { actOtherExecute(Sender); };
+    actChanges->OnExecute = [this](rtl::TObject* Sender) { actChangesExecute(Sender); };
     actExit->OnExecute = [this](rtl::TObject* Sender) { actExitExecute(Sender); };
     actHelp->OnExecute = [this](rtl::TObject* Sender) { actHelpExecute(Sender); };
     actSummary->OnExecute = [this](rtl::TObject* Sender) { actSummaryExecute(Sender); };
@@ -61,13 +69,28 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     sbStatus->SetParent(this);
     for (int width : {260, 200, 200}) sbStatus->Panels()->Add()->SetWidth(width);
 
-    OpisListFrame1 = rtl::Create<TOpisListFrame>(this);
-    OpisListFrame1->SetAlign(ui::alClient);
-    OpisListFrame1->SetVisible(false);
-    OpisListFrame1->SetHost(this);
-    OpisListFrame1->SetParent(this);
+    SourceListFrame1 = AddFrame<TSourceListFrame>();
+    SourceListFrame1->miDelete->OnClick = [this](rtl::TObject* Sender) { SourceListFrame1miDeleteClick(Sender); };
+    OpisListFrame1 = AddFrame<TOpisListFrame>();
+    TransferListFrame1 = AddFrame<TTransferListFrame>();
+    LossesListFrame1 = AddFrame<TLossesListFrame>();
+    EventListFrame1 = AddFrame<TEventListFrame>();
+    NomenclatureListFrame1 = AddFrame<TNomenclatureListFrame>();
+    ChangesListFrame1 = AddFrame<TChangesListFrame>();
+    DocsListFrame1 = AddFrame<TDocsListFrame>();
+    OtherFrame1 = AddFrame<TOtherFrame>();
 
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
+}
+
+template <class TFrameClass>
+TFrameClass* TMainForm::AddFrame() {
+    TFrameClass* frame = rtl::Create<TFrameClass>(this);
+    frame->SetAlign(ui::alClient);
+    frame->SetVisible(false);
+    frame->SetHost(this);
+    frame->SetParent(this);
+    return frame;
 }
 
 ui::TAction* TMainForm::AddAction(const char* Name, const char8_t* Caption, const char8_t* Category, ui::TShortCut Key,
@@ -120,7 +143,10 @@ std::vector<ui::TAction*> TMainForm::JournalActions() const {
     return {actSources, actOpisi, actTransfer, actLosses, actNomenclature, actDocs, actEvents, actChanges, actOther};
 }
 
-std::vector<TJournalFrame*> TMainForm::JournalFrames() const { return {OpisListFrame1}; }
+std::vector<TJournalFrame*> TMainForm::JournalFrames() const {
+    return {SourceListFrame1, OpisListFrame1,  TransferListFrame1, LossesListFrame1, NomenclatureListFrame1,
+            DocsListFrame1,   EventListFrame1, ChangesListFrame1,  OtherFrame1};
+}
 
 void TMainForm::FormShow(rtl::TObject*) {
     bool loggedIn = false;
@@ -145,6 +171,7 @@ void TMainForm::SetUpAccess() {
     actVocab->SetEnabled(CurrentUser.Access > alCurator);
     const bool curator = CurrentUser.Access == alCurator;
     if (curator) DBMod->SetCurator(CurrentUser.Id);
+    SourceListFrame1->FillCurators();
     for (TJournalFrame* f : JournalFrames()) f->SetCuratorRestrictions(curator);
 }
 
@@ -160,6 +187,16 @@ void TMainForm::ResetJournals() {
     for (TJournalFrame* f : JournalFrames()) f->SetVisible(false);
 }
 
+void TMainForm::actSourcesExecute(rtl::TObject*) {
+    ResetJournals();
+    SourceListFrame1->SetVisible(true);
+    SourceListFrame1->Reset(0);
+    // The sources of every year.
+    DBMod->SetYear(0);
+    DBMod->zSources->Open();
+    JournalShown(actSources, DBMod->zSources.get());
+}
+
 void TMainForm::actOpisiExecute(rtl::TObject*) {
     ResetJournals();
     DBMod->zOpisi->Open();
@@ -169,6 +206,60 @@ void TMainForm::actOpisiExecute(rtl::TObject*) {
     // The count panel follows the journal shown, as every other journal command sets it.
     JournalShown(actOpisi, DBMod->zOpisi.get());
 }
+
+void TMainForm::ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame) {
+    Frame->Reset(DBMod->FYear);
+    Frame->SetVisible(true);
+    Frame->Query()->Open();
+    JournalShown(Command, Frame->Query());
+}
+
+void TMainForm::actTransferExecute(rtl::TObject*) {
+    ResetJournals();
+    ShowDocJournal(actTransfer, TransferListFrame1);
+}
+
+void TMainForm::actLossesExecute(rtl::TObject*) {
+    ResetJournals();
+    ShowDocJournal(actLosses, LossesListFrame1);
+}
+
+void TMainForm::actNomenclatureExecute(rtl::TObject*) {
+    ResetJournals();
+    ShowDocJournal(actNomenclature, NomenclatureListFrame1);
+}
+
+void TMainForm::actEventsExecute(rtl::TObject*) {
+    ResetJournals();
+    ShowDocJournal(actEvents, EventListFrame1);
+}
+
+void TMainForm::actDocsExecute(rtl::TObject*) {
+    ResetJournals();
+    ShowDocJournal(actDocs, DocsListFrame1);
+}
+
+void TMainForm::actOtherExecute(rtl::TObject*) {
+    ResetJournals();
+    // The kinds as the vocabulary holds them now.
+    std::vector<AnsiString> names;
+    std::vector<int32_t> ids;
+    DBMod->LoadDocKinds(names, ids);
+    OtherFrame1->SetKinds(names, ids);
+    ShowDocJournal(actOther, OtherFrame1);
+    if (!DBMod->zDocKind->Active()) DBMod->zDocKind->Open();
+}
+
+void TMainForm::actChangesExecute(rtl::TObject*) {
+    ResetJournals();
+    // The frame has no year edit: the changes of every year.
+    DBMod->SetYear(0);
+    ChangesListFrame1->SetVisible(true);
+    DBMod->zChanges->Open();
+    JournalShown(actChanges, DBMod->zChanges.get());
+}
+
+void TMainForm::SourceListFrame1miDeleteClick(rtl::TObject* Sender) { SourceListFrame1->miDeleteClick(Sender); }
 
 void TMainForm::JournalShown(ui::TAction* Command, db::TDataSet* Query) {
     Command->SetChecked(true);

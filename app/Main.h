@@ -2,8 +2,16 @@
 // shown at a time) and the status bar. Showing it first runs the login.
 #pragma once
 
+#include "app/ChangesListFrame.h"
+#include "app/DocsListFrame.h"
+#include "app/EventListFrame.h"
 #include "app/JournalFrame.h"
+#include "app/LossesListFrame.h"
+#include "app/NomenclatureListFrame.h"
 #include "app/OpisListFrame.h"
+#include "app/OtherFrame.h"
+#include "app/SourceListFrame.h"
+#include "app/TransferListFrame.h"
 #include "framework/ui/ActnList.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
@@ -22,14 +30,32 @@ public:
         *actOther, *actExit, *actFontLarger, *actFontSmaller, *actSourceListReport, *actSummary, *actUsers, *actVocab,
         *actHelp, *actAbout, *actActivityLog;
     ui::TStatusBar* sbStatus;
+    TSourceListFrame* SourceListFrame1;
     TOpisListFrame* OpisListFrame1;
+    TTransferListFrame* TransferListFrame1;
+    TLossesListFrame* LossesListFrame1;
+    TEventListFrame* EventListFrame1;
+    TNomenclatureListFrame* NomenclatureListFrame1;
+    TChangesListFrame* ChangesListFrame1;
+    TDocsListFrame* DocsListFrame1;
+    TOtherFrame* OtherFrame1;
 
     // The login, the commands the user's access level opens, then the sources journal. The program
     // ends when the login is given up.
     void FormShow(rtl::TObject* Sender);
     // Every journal query closed, the document and source filters back at their start, frames hidden.
     void ResetJournals();
+    void actSourcesExecute(rtl::TObject* Sender);
     void actOpisiExecute(rtl::TObject* Sender);
+    void actTransferExecute(rtl::TObject* Sender);
+    void actLossesExecute(rtl::TObject* Sender);
+    void actNomenclatureExecute(rtl::TObject* Sender);
+    void actEventsExecute(rtl::TObject* Sender);
+    void actDocsExecute(rtl::TObject* Sender);
+    void actOtherExecute(rtl::TObject* Sender);
+    void actChangesExecute(rtl::TObject* Sender);
+    // The sources frame's menu item "Удалить": the frame's own delete.
+    void SourceListFrame1miDeleteClick(rtl::TObject* Sender);
     void actExitExecute(rtl::TObject* Sender);
     void actHelpExecute(rtl::TObject* Sender);
     void actSummaryExecute(rtl::TObject* Sender);
@@ -38,7 +64,7 @@ public:
     void ShowRecordCount(db::TDataSet* Query) override;
     // The nine journal commands, in the menu's order.
     std::vector<ui::TAction*> JournalActions() const;
-    // The journal frames built so far.
+    // The nine journal frames, in the commands' order.
     std::vector<TJournalFrame*> JournalFrames() const;
 
 private:
@@ -47,6 +73,12 @@ private:
     void BuildMenu();
     // A journal was shown: its command ticked, the window's caption and the journal panel.
     void JournalShown(ui::TAction* Command, db::TDataSet* Query);
+    // A frame placed in the client area, hidden until its command shows it.
+    template <class TFrameClass>
+    TFrameClass* AddFrame();
+    // The common steps of a document journal's command: the frame from its first tab and the year
+    // in force, shown, its query opened.
+    void ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame);
     // The commands the user's access level opens and the curator's restrictions.
     void SetUpAccess();
 };

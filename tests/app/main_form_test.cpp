@@ -2,7 +2,7 @@
 // shortcuts, and help.
 
 #include "framework/rtl/DateUtils.h"
-#include "program_fixture.h"
+#include "journals_fixture.h"
 
 namespace apptest {
 namespace {
@@ -134,9 +134,9 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     Start();
     LogIn(u8"Администратор", u8"");
     ShowMain();
-    EXPECT_EQ(MainForm->Caption(), A(u8"Вельморат"));
+    EXPECT_EQ(MainForm->Caption(), A(u8"Источники вельмората — Вельморат")) << "the sources journal after login";
     Step([] {
-        for (ui::TAction* a : MainForm->JournalActions()) EXPECT_EQ(a->Enabled(), a == MainForm->actOpisi) << a->Name();
+        for (ui::TAction* a : MainForm->JournalActions()) EXPECT_TRUE(a->Enabled()) << a->Name();
         for (ui::TAction* a : {MainForm->actFontLarger, MainForm->actFontSmaller, MainForm->actSourceListReport,
                                MainForm->actActivityLog, MainForm->actAbout, MainForm->actUsers})
             EXPECT_FALSE(a->Enabled()) << a->Name();
@@ -146,10 +146,10 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     EXPECT_EQ(MainForm->actHelp->ShortCut(), 0) << "F1 stays context help";
     EXPECT_EQ(MainForm->actOpisi->ShortCut(), ui::ShortCut('O', {ui::ssCtrl}));
     EXPECT_EQ(MainForm->actTransfer->ShortCut(), ui::ShortCut('P', {ui::ssCtrl}));
-    // A shut command's shortcut does nothing; Alt+F4 closes the window and ends the loop.
-    Step([this] { CtrlKey('P'); });
+    // A shut command does nothing when asked; Alt+F4 closes the window and ends the loop.
     Step([] {
-        EXPECT_EQ(MainForm->Caption(), A(u8"Вельморат"));
+        MainForm->actUsers->Execute();
+        EXPECT_EQ(MainForm->Caption(), A(u8"Источники вельмората — Вельморат"));
         AltKey(ui::VK_F4);
     });
     RunLoop();
@@ -213,6 +213,93 @@ TEST_F(MainFormTest, InventoriesCommandShowsTheJournalFromTheStart) {
     EXPECT_TRUE(Script.empty());
 }
 
+class JournalCommandsTest : public JournalsFixture {};
+
+// The nine commands, through their shortcuts where they have one, each run twice, the second time
+// after the user moved to another tab: the window names the journal, only its frame shows, only its
+// queries are open, the tabs are back at the first and the rows are the same.
+TEST_F(JournalCommandsTest, EachCommandShowsItsJournalFromTheStart) {
+    struct Case {
+        ui::TAction* Command;
+        char Key;
+        const char8_t* Caption;
+        TJournalFrame* Frame;
+        std::vector<VUdeVizov*> Open;
+        int Rows;
+    } cases[] = {
+        {MainForm->actSources, 'I', u8"Источники вельмората", MainForm->SourceListFrame1, {DBMod->zSources.get()}, 7},
+        {MainForm->actOpisi,
+         'O',
+         u8"Регистрация описей",
+         MainForm->OpisListFrame1,
+         {DBMod->zOpisi.get(), DBMod->zVNTD.get()},
+         3},
+        {MainForm->actTransfer, 'P', u8"Приём документов", MainForm->TransferListFrame1, {DBMod->zTransfer.get()}, 2},
+        {MainForm->actLosses, 0, u8"Утраты", MainForm->LossesListFrame1, {DBMod->zLosses.get()}, 2},
+        {MainForm->actNomenclature,
+         'N',
+         u8"Номенклатура",
+         MainForm->NomenclatureListFrame1,
+         {DBMod->zNomenclature.get()},
+         2},
+        {MainForm->actDocs, 0, u8"Локально-нормативные акты", MainForm->DocsListFrame1, {DBMod->zDocsApp.get()}, 2},
+        {MainForm->actEvents, 0, u8"Мероприятия", MainForm->EventListFrame1, {DBMod->zEvents.get()}, 3},
+        {MainForm->actChanges, 0, u8"Изменения в списке № 1", MainForm->ChangesListFrame1, {DBMod->zChanges.get()}, 3},
+        {MainForm->actOther,
+         0,
+         u8"Другие виды работ",
+         MainForm->OtherFrame1,
+         {DBMod->zOther.get(), DBMod->zDocKind.get()},
+         3},
+    };
+    const std::vector<VUdeVizov*> journals{DBMod->zSources.get(), DBMod->zOpisi.get(),  DBMod->zTransfer.get(),
+                                           DBMod->zLosses.get(),  DBMod->zEvents.get(), DBMod->zChanges.get(),
+                                           DBMod->zDocsApp.get(), DBMod->zOther.get(),  DBMod->zNomenclature.get(),
+                                           DBMod->zVNTD.get(),    DBMod->zDocKind.get()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U(c.Caption));
+        for (int time = 0; time < 2; ++time) {
+            SCOPED_TRACE(time);
+            if (c.Key) {
+                ui::KeyInput(ui::VK_CONTROL, true);
+                ui::KeyPressInput(static_cast<uint16_t>(c.Key));
+                Pump();
+                ui::KeyInput(ui::VK_CONTROL, false);
+            } else {
+                c.Command->Execute();
+            }
+            Pump();
+            EXPECT_EQ(rtl::AnsiToUTF8(MainForm->Caption()), U(c.Caption) + U(u8" — Вельморат"));
+            EXPECT_EQ(Panel(0), U(u8"Журнал: ") + U(c.Caption));
+            EXPECT_EQ(Panel(1), Count(c.Rows));
+            EXPECT_EQ(c.Frame->Query()->RecordCount(), c.Rows);
+            for (TJournalFrame* f : MainForm->JournalFrames()) EXPECT_EQ(f->Visible(), f == c.Frame) << f->Name();
+            for (ui::TAction* a : MainForm->JournalActions()) EXPECT_EQ(a->Checked(), a == c.Command) << a->Name();
+            for (VUdeVizov* q : journals) {
+                const bool open = std::find(c.Open.begin(), c.Open.end(), q) != c.Open.end();
+                EXPECT_EQ(q->Active(), open) << rtl::AnsiToUTF8(q->SQL());
+            }
+            EXPECT_EQ(DBMod->FKind, 0);
+            if (c.Frame->tcKinds) {
+                EXPECT_EQ(c.Frame->tcKinds->TabIndex(), 0);
+                ClickTab(c.Frame->tcKinds, 1);
+                EXPECT_EQ(c.Frame->tcKinds->TabIndex(), 1);
+            }
+        }
+    }
+    // The other documents' tabs are the vocabulary's kinds as they stand when the command runs.
+    Raw(u8"INSERT INTO v_dockind (id, dockind_name) VALUES (9, 'Акты');");
+    MainForm->actOther->Execute();
+    ui::TTabControl* tabs = MainForm->OtherFrame1->tcKinds;
+    ASSERT_EQ(tabs->Tabs()->Count(), 5);
+    EXPECT_EQ(tabs->Tabs()->Strings(0), A(u8"Все"));
+    EXPECT_EQ(tabs->Tabs()->Strings(4), A(u8"Акты"));
+    EXPECT_EQ(MainForm->OtherFrame1->KindIds(), (std::vector<int32_t>{1, 2, 5, 9}));
+    grid::TColumnEh* kind = MainForm->OtherFrame1->grOther->Columns()->Items(3);
+    EXPECT_EQ(kind->PickList()->Strings(2), A(u8"Письма"));
+    EXPECT_EQ(kind->KeyList()->Strings(2), "5");
+}
+
 // A curator deletes nothing from a journal; the window keeps its smallest size.
 TEST_F(MainFormTest, CuratorsFrameDeletesNothingAndTheWindowHasASmallestSize) {
     struct Case {
@@ -266,7 +353,8 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     FakeServices opener;
     const std::filesystem::path help = Dir / "help";
     std::filesystem::create_directories(help);
-    for (const char* page : {"101.html", "1000.html", "1100.html"}) std::ofstream(help / page) << "<html></html>";
+    for (const char* page : {"101.html", "111.html", "1000.html", "1100.html"})
+        std::ofstream(help / page) << "<html></html>";
     Start();
     THelpService service(opener, help.string());
     HelpService = &service;
@@ -276,16 +364,17 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     Step([] { Key(ui::VK_F1); });
     Step([] { MainForm->actHelp->Execute(); });
     Step([&] {
-        std::filesystem::remove(help / "101.html");
+        std::filesystem::remove(help / "111.html");
         Key(ui::VK_F1);
     });
     Step([] { AltKey(ui::VK_F4); });
     RunLoop();
     HelpService = nullptr;
-    EXPECT_EQ(opener.Opened, (std::vector<std::string>{(help / "1100.html").string(), (help / "101.html").string(),
+    // After the login the focus is in the sources journal, whose frame has a topic of its own.
+    EXPECT_EQ(opener.Opened, (std::vector<std::string>{(help / "1100.html").string(), (help / "111.html").string(),
                                                        (help / "1000.html").string()}));
     EXPECT_EQ(opener.Messages,
-              std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "101.html").string()});
+              std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "111.html").string()});
 }
 
 // The desktop's opener is started and not waited for; when it cannot start, an error box says so.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server, driven through the X server as a user would: a working
 # folder with a database made from the install script and a seed; the seeded administrator logs
-# in; Ctrl+O opens the inventories journal, whose sent-back row a screenshot shows pale yellow;
+# in and sees the sources journal; Ctrl+O opens the inventories journal, whose sent-back row a screenshot shows pale yellow;
 # Alt+F4 ends the program with status 0 and the name remembered; a second start presets it.
 #   velmorat_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
@@ -47,6 +47,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 fail() {
   echo "velmorat_road: $*"
+  "$grab" "$out/failure.png" >/dev/null 2>&1 || true
   exit 1
 }
 # The window of that title, once it is shown and has the keyboard.
@@ -70,7 +71,7 @@ gone() {
 open_journal() {
   local i
   local main
-  main=$(xdotool search --onlyvisible --name "^Вельморат\$" | head -1)
+  main=$(xdotool search --onlyvisible --name " — Вельморат\$" | head -1)
   for i in 1 2 3; do
     if [ "$i" -gt 1 ] && [ -n "$main" ]; then
       # Keys lost: a click on the status bar gives the window the keyboard again.
@@ -103,12 +104,68 @@ xdotool key Tab
 xdotool type --delay 50 "ключ7"
 xdotool key Return
 gone "Вход в программу"
-window "Вельморат" >/dev/null
+window "Источники вельмората — Вельморат" >/dev/null
 open_journal
 # The sent-back inventory's row ($00EEFFFF: red FF, green FF, blue EE) across the grid's columns.
 read -r pale left top right bottom < <("$grab" "$out/inventories.png" FFFFEE) || fail "no screenshot"
 [ "$pale" -gt 2000 ] && [ $((right - left)) -gt 300 ] && [ $((bottom - top)) -lt 30 ] ||
   fail "no pale-yellow row in $out/inventories.png ($pale pixels, $left,$top-$right,$bottom)"
+
+# --- The journals: the sources journal with a name searched, then every journal chosen in the menu
+# with the mouse, each showing its seeded rows.
+sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
+INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
+  VALUES (3, 1, 2, 'Архивный отдел', 'Архивный отдел администрации района', 9);
+INSERT INTO transfer (id, num, kind_id, source_id, receipt_date, act_num, units_count, year_of, is_described)
+  VALUES (1, 1, 1, 1, date('now'), 'А-1', 12, CAST(strftime('%Y', 'now') AS INTEGER), 1);
+INSERT INTO losses (id, num, kind_id, source_id, reg_date, units_count, year_of)
+  VALUES (1, 1, 0, 1, date('now'), 3, CAST(strftime('%Y', 'now') AS INTEGER));
+INSERT INTO nomenclature (id, num, source_id, reg_date, result_id, year_of)
+  VALUES (1, 1, 1, date('now'), 2, CAST(strftime('%Y', 'now') AS INTEGER));
+INSERT INTO docs_approval (id, num, kind_id, source_id, reg_date, doc_num, year_of)
+  VALUES (1, 1, 2, 1, date('now'), '15', CAST(strftime('%Y', 'now') AS INTEGER));
+INSERT INTO events (id, num, kind_id, source_id, date_held, subject, year_of)
+  VALUES (1, 1, 1, 2, date('now'), 'Консультация по описи', CAST(strftime('%Y', 'now') AS INTEGER));
+INSERT INTO changes (id, num, decision, source_id, epmk_date, year_of)
+  VALUES (1, 1, 1, 1, date('now', '-2 years'), CAST(strftime('%Y', 'now', '-2 years') AS INTEGER));
+INSERT INTO docs_other (id, num, kind_id, source_id, reg_date, year_of)
+  VALUES (1, 1, 1, 2, date('now'), CAST(strftime('%Y', 'now') AS INTEGER));
+SQL
+xdotool key ctrl+i
+main=$(window "Источники вельмората — Вельморат")
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# The search edit stands in the frame's top panel, under the menu bar.
+xdotool mousemove $((X + 400)) $((Y + 38)) click 1 sleep 0.5
+xdotool type --delay 80 "архив"
+xdotool sleep 1
+"$grab" "$out/sources_search.png" >/dev/null || fail "no screenshot"
+# Every journal through the menu "Журналы" with the mouse: its item's place in the drop-down.
+journal_rows=0
+# Each entry: the caption, the item's index in the menu, the top of the grid's first row (below the
+# kind tabs where the journal has them).
+for entry in "Регистрация описей:2:93" "Приём документов:3:93" "Утраты:4:69" "Номенклатура:6:69" \
+  "Локально-нормативные акты:7:93" "Мероприятия:8:93" "Изменения в списке № 1:9:69" "Другие виды работ:10:93" \
+  "Источники вельмората:0:93"; do
+  IFS=: read -r caption index row <<<"$entry"
+  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+  [ -n "${first_menu:-}" ] || { "$grab" "$out/menu.png" >/dev/null || true; first_menu=1; }
+  # The first item's middle lies 29 pixels below the window's top; items are 20 pixels high,
+  # separators 7.
+  lines=0
+  [ "$index" -gt 1 ] && lines=1
+  [ "$index" -gt 5 ] && lines=2
+  xdotool mousemove $((X + 60)) $((Y + 29 + (index - lines) * 20 + lines * 7)) click 1
+  timeout 10 xdotool search --sync --onlyvisible --name "^$caption — Вельморат\$" >/dev/null 2>&1 ||
+    fail "the menu did not show \"$caption\""
+  xdotool sleep 1
+  shot="$out/journal_$index.png"
+  # The grid's first row, under the menu bar, the panel, the tabs and the titles: an empty grid
+  # draws no cell lines there (C0C0C0), a row does.
+  read -r lines left top right bottom < <("$grab" "$shot" C0C0C0 $((X + 20)) $((Y + row)) 500 16) ||
+    fail "no screenshot"
+  [ "$lines" -gt 20 ] || fail "no rows shown in \"$caption\" ($shot)"
+  journal_rows=$((journal_rows + 1))
+done
 xdotool key alt+F4
 finish 1
 grep -q "^LastUser=" "$work/setup.ini" || fail "no LastUser written"
@@ -122,7 +179,7 @@ xdotool key Tab Tab Tab Tab
 xdotool type --delay 50 "ключ7"
 xdotool key Return
 gone "Вход в программу"
-window "Вельморат" >/dev/null
+window "Источники вельмората — Вельморат" >/dev/null
 
 # The sent-back inventory's card: its number of files and a note typed, a file attached through
 # the file dialog, saved.
@@ -168,4 +225,5 @@ file_id="${row##*|}"
 [ "$(sqlite3 "$work/velmorat.sdb" "SELECT file_name FROM files WHERE id = $file_id")" = "akt sverki.txt" ] ||
   fail "no files row for the attachment"
 cmp -s "$attachment" "$work/files/$file_id.txt" || fail "no copy of the attachment in files/"
+echo "velmorat_road: $journal_rows journals chosen in the menu, each showing its rows"
 echo "velmorat_road: logged in twice, the name remembered, the inventories journal shown with its sent-back row, its card saved with a file, Alt+F4 ended the program"

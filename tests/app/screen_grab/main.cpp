@@ -1,17 +1,19 @@
 // Takes a screenshot of the X screen for the road test and counts the pixels of one colour in it.
-//   velmorat_screen_grab OUT.png [RRGGBB]
-// Prints "<count> <left> <top> <right> <bottom>" of the colour's pixels (count 0: no box).
+//   velmorat_screen_grab OUT.png [RRGGBB [X Y WIDTH HEIGHT]]
+// Prints "<count> <left> <top> <right> <bottom>" of the colour's pixels (count 0: no box), counted
+// on the whole screen or within the given rectangle.
 #include <cstdio>
 #include <cstdlib>
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: velmorat_screen_grab OUT.png [RRGGBB]\n");
+        std::fprintf(stderr, "usage: velmorat_screen_grab OUT.png [RRGGBB [X Y WIDTH HEIGHT]]\n");
         return 2;
     }
     QGuiApplication app(argc, argv);
@@ -27,11 +29,13 @@ int main(int argc, char** argv) {
     }
     if (argc < 3) return 0;
     const QRgb wanted = 0xFF000000u | static_cast<QRgb>(std::strtoul(argv[2], nullptr, 16));
+    QRect area = shot.rect();
+    if (argc >= 7) area &= QRect(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     long count = 0;
     int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
-    for (int y = 0; y < shot.height(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
-        for (int x = 0; x < shot.width(); ++x) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             if (line[x] != wanted) continue;
             ++count;
             left = std::min(left, x);

@@ -1,0 +1,30 @@
+// The transfers journal: documents received from the sources, described and undescribed, by kind
+// and year.
+#pragma once
+
+#include "app/JournalFrame.h"
+
+namespace app {
+
+class TTransferListFrame : public TJournalFrame {
+    RTL_CLASS(TTransferListFrame, TJournalFrame)
+public:
+    explicit TTransferListFrame(rtl::TComponent* Owner);
+    VUdeVizov* Query() const override { return DBMod->zTransfer.get(); }
+    grid::TDBGridEh* grTransfer;
+    // "Добавить неописанные": a transfer of undescribed documents.
+    ui::TButton* btnUndescribed;
+
+    void btnUndescribedClick(rtl::TObject* Sender);
+
+protected:
+    // A new transfer of described documents, with no source.
+    void NewRow() override;
+    // The card of the current transfer: the described one's or the undescribed one's, by its
+    // is_described (none until the cards exist).
+    ui::TForm* Card() const override;
+    // The transfer goes with its inventory links; its inventories can be transferred again.
+    void DeleteRow() override;
+};
+
+}  // namespace app
