@@ -175,6 +175,8 @@ private:
     void EntryBeforeDelete(db::TDataSet* DataSet);
     void EntryAfterDelete(db::TDataSet* DataSet);
     void OpisiAfterScroll(db::TDataSet* DataSet);
+    // Refuses, with a message, to delete, disable or demote the last active administrator.
+    void KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting);
     // A query on zServer, read whole when it opens.
     rtl::TOwnedPtr<VUdeVizov> TaskQuery(const AnsiString& SQL);
     // The files row of an id opened in zFiles; false when there is none.

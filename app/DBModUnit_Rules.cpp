@@ -119,7 +119,38 @@ void TDBMod::BindRules() {
     }
     zPassport->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FYear > 0 ? FYear : ThisYear); };
     zOpisFond->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FSource); };
-    zUsers->BeforeDelete = [](db::TDataSet*) {};
+    zUsers->BeforePost = [this](db::TDataSet* d) { KeepAnAdministrator(d, false); };
+    zUsers->BeforeDelete = [this](db::TDataSet* d) { KeepAnAdministrator(d, true); };
+}
+
+// Only an active administrator reaches the users dialog and a disabled user cannot log in: with
+// the last one gone, disabled or demoted nobody could ever manage the users again.
+void TDBMod::KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting) {
+    if (DataSet->State() == db::dsInsert) return;
+    db::TField* id = DataSet->FieldByName("user_id");
+    if (id->IsNull()) return;
+    if (!Deleting && IntOrZero(DataSet->FieldByName("access")) == alAdministrator &&
+        IntOrZero(DataSet->FieldByName("active")) == 1)
+        return;
+    // The stored rows decide: another program may have changed them since this list was read.
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT user_id FROM v_user WHERE access = 3 AND active = 1");
+    q->Open();
+    bool self = false;
+    int others = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (q->Fields()[0]->AsInteger() == id->AsInteger())
+            self = true;
+        else
+            ++others;
+    }
+    if (!self || others > 0) return;
+    FServices->MessageBox(
+        rtl::UTF8ToAnsi(Deleting ? u8"Нельзя удалить последнего действующего администратора: без него никто не "
+                                   u8"сможет управлять пользователями."
+                                 : u8"Нельзя отключить последнего действующего администратора или понизить его "
+                                   u8"уровень доступа: без него никто не сможет управлять пользователями."),
+        rtl::UTF8ToAnsi(u8"Пользователи"), TMsgIcon::Warning);
+    rtl::Abort();
 }
 
 void TDBMod::SourceAfterPost(db::TDataSet* DataSet) {

@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "app/AddressFormUnit.h"
 #include "app/AuthFormUnit.h"
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
 #include "app/Main.h"
 #include "app/OpisFormUnit.h"
+#include "app/UsersFormUnit.h"
+#include "app/VocabFormUnit.h"
 
 namespace app {
 
@@ -65,6 +68,9 @@ const TUnit Units[] = {
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
     {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},
     {"OpisFormUnit", StartForm<TOpisForm, &OpisForm>, EndForm<TOpisForm, &OpisForm>},
+    {"UsersFormUnit", StartForm<TUsersForm, &UsersForm>, EndForm<TUsersForm, &UsersForm>},
+    {"AddressFormUnit", StartForm<TAddressForm, &AddressForm>, EndForm<TAddressForm, &AddressForm>},
+    {"VocabFormUnit", StartForm<TVocabForm, &VocabForm>, EndForm<TVocabForm, &VocabForm>},
 };
 
 int Started = 0;
