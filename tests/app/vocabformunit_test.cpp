@@ -43,6 +43,9 @@ TEST_F(VocabFormTest, AddedRowIsPostedWhenItsEditorIsLeft) {
         const std::string before = c.Stored(*this);
         RunModal(F(), {[&] {
                            EXPECT_TRUE(DBMod->zDocKind->Active()) << "the kinds are read on showing";
+                           EXPECT_EQ(F()->PageControl1->ActivePage(), F()->tshDocKinds);
+                           EXPECT_TRUE(F()->grDocKinds->Showing());
+                           EXPECT_FALSE(F()->grEPMK->Showing());
                            EXPECT_EQ(std::to_string(F()->grDocKinds->DataSource()->DataSet()->RecordCount()),
                                      Sql("SELECT count(*) FROM v_dockind"));
                            Page(c.Page);
