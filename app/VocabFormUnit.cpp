@@ -31,7 +31,9 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
     Grid->SetDataSource(Source);
     auto* l = rtl::Create<ui::TLabel>(owner);
     l->SetCaption(T(Label));
-    l->SetBounds(8, 212, 200, 13);
+    l->SetTransparent(true);
+    l->SetLeft(8);
+    l->SetTop(212);
     l->SetParent(Page);
     Edit = rtl::Create<editors::TDBEditEh>(owner);
     Edit->SetName(EditName);
