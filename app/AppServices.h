@@ -27,8 +27,8 @@ public:
     virtual bool ServerSetup() { return false; }
 };
 
-// The desktop's own: opening runs "xdg-open" with the path as its one argument, never through a
-// shell. Dialogs answer as cancelled until the forms replace this object.
+// The desktop's own: opening starts "xdg-open" with the path as its one argument, never through a
+// shell, and does not wait for it. Dialogs answer as cancelled until the forms replace this object.
 class TDesktopServices : public IAppServices {
 public:
     bool MessageBox(const AnsiString& Text, const AnsiString& Caption, TMsgIcon Icon) override;
@@ -40,8 +40,8 @@ public:
 // could not be started.
 int Spawn(const std::vector<std::string>& Argv);
 
-// Runs Argv[0], found on PATH, with the given arguments and waits for it (an opener hands the file
-// on and returns); false when it could not be started or reported failure.
+// Starts Argv[0], found on PATH, with the given arguments (no shell), detached in a session of its
+// own, and returns at once without leaving a child to reap; false when it could not be started.
 bool SpawnDetached(const std::vector<std::string>& Argv);
 
 }  // namespace app

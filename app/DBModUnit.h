@@ -220,6 +220,8 @@ private:
     void FollowOpisiRows();
     // Draws the running number of a row posted without one.
     void DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* KindField);
+    // Refuses, with a message, to delete, disable or demote the last active administrator.
+    void KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting);
     // A query on zServer, read whole when it opens.
     rtl::TOwnedPtr<VUdeVizov> TaskQuery(const AnsiString& SQL);
     // The files row of an id opened in zFiles; false when there is none.

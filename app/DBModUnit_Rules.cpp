@@ -214,12 +214,45 @@ void TDBMod::BindRules() {
         d->Fields()[1]->SetAsInteger(FYear > 0 ? FYear : FPassportYear > 0 ? FPassportYear : ThisYear);
     };
     zOpisFond->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FSource); };
-    zUsers->BeforeDelete = [](db::TDataSet*) {};
-    zUsers->BeforePost = [](db::TDataSet* d) { CheckUserName(d->Fields()[1]->AsString()); };
+    zUsers->BeforePost = [this](db::TDataSet* d) {
+        CheckUserName(d->Fields()[1]->AsString());
+        KeepAnAdministrator(d, false);
+    };
+    zUsers->BeforeDelete = [this](db::TDataSet* d) { KeepAnAdministrator(d, true); };
     for (VUdeVizov* q : {zSources.get(), zOpisi.get(), zTransfer.get(), zLosses.get(), zEvents.get(), zChanges.get(),
                          zNomenclature.get(), zDocsApp.get(), zOther.get(), zOrgs.get(), zPassport.get(), zDocs.get(),
                          zRenames.get(), zOpisFond.get(), zUsers.get(), zDocKind.get(), zEPMK.get(), zFiles.get()})
         BindPostRetry(q);
+}
+
+// Only an active administrator reaches the users dialog and a disabled user cannot log in: with
+// the last one gone, disabled or demoted nobody could ever manage the users again.
+void TDBMod::KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting) {
+    if (DataSet->State() == db::dsInsert) return;
+    db::TField* id = DataSet->FieldByName("user_id");
+    if (id->IsNull()) return;
+    if (!Deleting && IntOrZero(DataSet->FieldByName("access")) == alAdministrator &&
+        IntOrZero(DataSet->FieldByName("active")) == 1)
+        return;
+    // The stored rows decide: another program may have changed them since this list was read.
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT user_id FROM v_user WHERE access = 3 AND active = 1");
+    q->Open();
+    bool self = false;
+    int others = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (q->Fields()[0]->AsInteger() == id->AsInteger())
+            self = true;
+        else
+            ++others;
+    }
+    if (!self || others > 0) return;
+    FServices->MessageBox(
+        rtl::UTF8ToAnsi(Deleting ? u8"Нельзя удалить последнего действующего администратора: без него никто не "
+                                   u8"сможет управлять пользователями."
+                                 : u8"Нельзя отключить последнего действующего администратора или понизить его "
+                                   u8"уровень доступа: без него никто не сможет управлять пользователями."),
+        rtl::UTF8ToAnsi(u8"Пользователи"), TMsgIcon::Warning);
+    rtl::Abort();
 }
 
 void TDBMod::DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* KindField) {

@@ -5,6 +5,7 @@
 
 #include "framework/rtl/Text.h"
 #include "framework/ui/Controls.h"
+#include "framework/ui/Forms.h"
 
 namespace app {
 
@@ -19,6 +20,23 @@ TControlClass* Make(ui::TWinControl* Parent, const char* Name, int Left, int Top
     c->SetBounds(Left, Top, Width, Height);
     c->SetParent(Parent);
     return c;
+}
+
+}  // namespace app
+
+namespace app {
+
+// Runs a click's work and shows its error here: an exception out of a click leaves the mouse
+// captured by the button, and the user's next click would land on it again. False on an error.
+template <class TWork>
+bool ShowingErrors(TWork&& Work) {
+    try {
+        Work();
+        return true;
+    } catch (const rtl::Exception& e) {
+        ui::Application()->HandleException(e);
+        return false;
+    }
 }
 
 }  // namespace app

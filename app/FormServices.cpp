@@ -1,9 +1,6 @@
 #include "app/FormServices.h"
 
-#include <sys/wait.h>
-
 #include <filesystem>
-#include <thread>
 
 #include "app/FormBuild.h"
 #include "app/SQLSetupFrmUnit.h"
@@ -48,16 +45,7 @@ bool TFormServices::ServerSetup() {
     return result == ui::mrOk;
 }
 
-bool StartProcess(const std::vector<std::string>& Argv) {
-    const int pid = Spawn(Argv);
-    if (pid < 0) return false;
-    // The program goes on while the child runs; a waiting thread reaps it so no zombie is left.
-    std::thread([pid] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-    }).detach();
-    return true;
-}
+bool StartProcess(const std::vector<std::string>& Argv) { return SpawnDetached(Argv); }
 
 std::string ProgramFolder() {
     std::error_code ec;

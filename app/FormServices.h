@@ -23,8 +23,8 @@ public:
     bool ServerSetup() override;
 };
 
-// Starts Argv[0], found on PATH, with the given arguments (no shell) and returns at once; the
-// child is reaped in the background. False when it could not be started.
+// Starts Argv[0], found on PATH, with the given arguments (no shell) and returns at once
+// (SpawnDetached). False when it could not be started.
 bool StartProcess(const std::vector<std::string>& Argv);
 
 // The folder the program's executable lies in.

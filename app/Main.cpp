@@ -1,9 +1,12 @@
 #include "app/Main.h"
 
+#include "app/AboutFormUnit.h"
 #include "app/AuthFormUnit.h"
 #include "app/DBModUnit.h"
 #include "app/FormBuild.h"
 #include "app/FormServices.h"
+#include "app/UsersFormUnit.h"
+#include "app/VocabFormUnit.h"
 #include "framework/ui/StdCtrls.h"
 
 namespace app {
@@ -61,6 +64,12 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     actExit->OnExecute = [this](rtl::TObject* Sender) { actExitExecute(Sender); };
     actHelp->OnExecute = [this](rtl::TObject* Sender) { actHelpExecute(Sender); };
     actSummary->OnExecute = [this](rtl::TObject* Sender) { actSummaryExecute(Sender); };
+    actUsers->OnExecute = [this](rtl::TObject* Sender) { actUsersExecute(Sender); };
+    actVocab->OnExecute = [this](rtl::TObject* Sender) { actVocabExecute(Sender); };
+    actAbout->OnExecute = [this](rtl::TObject* Sender) { actAboutExecute(Sender); };
+    // Shut until the login tells the user's level.
+    actUsers->SetEnabled(false);
+    actVocab->SetEnabled(false);
     BuildMenu();
 
     sbStatus = rtl::Create<ui::TStatusBar>(this);
@@ -166,7 +175,6 @@ void TMainForm::FormShow(rtl::TObject*) {
 
 void TMainForm::SetUpAccess() {
     sbStatus->Panels()->Items(2)->SetText(T(u8"Пользователь: ") + CurrentUser.Name);
-    // A command with nothing behind it yet stays shut whatever the level (no handler).
     actUsers->SetEnabled(CurrentUser.Access > alDepartmentHead);
     actVocab->SetEnabled(CurrentUser.Access > alCurator);
     const bool curator = CurrentUser.Access == alCurator;
@@ -280,5 +288,11 @@ void TMainForm::actHelpExecute(rtl::TObject*) {
 }
 
 void TMainForm::actSummaryExecute(rtl::TObject*) {}
+
+void TMainForm::actUsersExecute(rtl::TObject*) { UsersForm->ShowModal(); }
+
+void TMainForm::actVocabExecute(rtl::TObject*) { VocabForm->ShowModal(); }
+
+void TMainForm::actAboutExecute(rtl::TObject*) { ShowAbout(); }
 
 }  // namespace app

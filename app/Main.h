@@ -59,6 +59,10 @@ public:
     void actExitExecute(rtl::TObject* Sender);
     void actHelpExecute(rtl::TObject* Sender);
     void actSummaryExecute(rtl::TObject* Sender);
+    void actUsersExecute(rtl::TObject* Sender);
+    void actVocabExecute(rtl::TObject* Sender);
+    // The about box, made for this showing and freed after it.
+    void actAboutExecute(rtl::TObject* Sender);
 
     // The status bar's count panel: the journal query's record count.
     void ShowRecordCount(db::TDataSet* Query) override;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/AddressFormUnit.h"
 #include "app/AuthFormUnit.h"
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
@@ -16,6 +17,8 @@
 #include "app/TransferFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
 #include "app/OtherFormUnit.h"
+#include "app/UsersFormUnit.h"
+#include "app/VocabFormUnit.h"
 
 namespace app {
 
@@ -85,6 +88,9 @@ const TUnit Units[] = {
     {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
     {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
     {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
+    {"UsersFormUnit", StartForm<TUsersForm, &UsersForm>, EndForm<TUsersForm, &UsersForm>},
+    {"AddressFormUnit", StartForm<TAddressForm, &AddressForm>, EndForm<TAddressForm, &AddressForm>},
+    {"VocabFormUnit", StartForm<TVocabForm, &VocabForm>, EndForm<TVocabForm, &VocabForm>},
 };
 
 int Started = 0;

@@ -37,7 +37,9 @@ bool BindToWindow(TCanvas& Canvas, TWinControl* Wnd, bool Whole) {
         offset.Y -= inWindow.Top;
         TRect frame = Bounds(offset.X, offset.Y, Wnd->Width(), Wnd->Height());
         // What the parents let be seen of the frame (the client part was already limited).
-        if (TWinControl* parent = Wnd->Parent()) {
+        if (!Wnd->IsWindowVisible()) {
+            visible = TRegion();
+        } else if (TWinControl* parent = Wnd->Parent()) {
             TPoint po;
             TRegion parentVisible;
             parent->PaintSurface(po, parentVisible);

@@ -813,6 +813,14 @@ TSurface* TWinControl::PaintSurface(TPoint& ClientOffset, TRegion& VisibleClip) 
     const TPoint origin = ClientOrigin();
     const TRect topRect = top->WindowRectOnScreen();
     ClientOffset = Point(origin.X - topRect.Left, origin.Y - topRect.Top);
+    // Nothing of a hidden window, or of one inside a hidden window, can be seen: a page under the
+    // page shown must not paint over it.
+    for (const TWinControl* w = this; w != top; w = w->FParent) {
+        if (!w->FWindowVisible) {
+            VisibleClip = TRegion();
+            return top->FSurface.get();
+        }
+    }
     // What can be seen of the client area: inside every parent's client area.
     TRect visible = Bounds(ClientOffset.X, ClientOffset.Y, FClientInWindow.Width(), FClientInWindow.Height());
     for (TWinControl* p = FParent; p; p = p->FParent) {
@@ -1278,7 +1286,7 @@ struct TWinControlWindowProc {
             M.Result = HTBORDER;
     }
     static void NCPaint(TWin& W, TMessage&) {
-        if (!W.FHandle) return;
+        if (!W.FHandle || !W.FWindowVisible) return;
         TWinControl* top = W.TopLevelWindow();
         if (!top->FSurface) return;
         const TRect topRect = top->WindowRectOnScreen();

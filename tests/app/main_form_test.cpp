@@ -119,11 +119,11 @@ TEST_F(MainFormTest, AccessLevelSetsTheStatusBarCommandsAndCuratorFilter) {
         ASSERT_FALSE(ui::Application()->Terminated());
         EXPECT_EQ(MainForm->sbStatus->Panels()->Items(2)->Text(), A(u8"Пользователь: ") + A(c.Name));
         EXPECT_EQ(DBMod->FCurator, c.Curator) << "a curator sees only the own sources";
-        // The users and vocabularies forms do not exist yet: once the loop has updated the
-        // commands, theirs are shut for everyone.
-        Step([] {
-            EXPECT_FALSE(MainForm->actUsers->Enabled());
-            EXPECT_FALSE(MainForm->actVocab->Enabled());
+        // Once the loop has updated the commands: the users for administrators only, the
+        // vocabularies for all but curators.
+        Step([&c] {
+            EXPECT_EQ(MainForm->actUsers->Enabled(), U(c.Name) == U(u8"Администратор"));
+            EXPECT_EQ(MainForm->actVocab->Enabled(), c.Curator == 0);
             AltKey(ui::VK_F4);
         });
         RunLoop();
@@ -138,9 +138,9 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     Step([] {
         for (ui::TAction* a : MainForm->JournalActions()) EXPECT_TRUE(a->Enabled()) << a->Name();
         for (ui::TAction* a : {MainForm->actFontLarger, MainForm->actFontSmaller, MainForm->actSourceListReport,
-                               MainForm->actActivityLog, MainForm->actAbout, MainForm->actUsers})
+                               MainForm->actActivityLog})
             EXPECT_FALSE(a->Enabled()) << a->Name();
-        for (ui::TAction* a : {MainForm->actExit, MainForm->actHelp, MainForm->actSummary})
+        for (ui::TAction* a : {MainForm->actExit, MainForm->actHelp, MainForm->actSummary, MainForm->actAbout})
             EXPECT_TRUE(a->Enabled()) << a->Name();
     });
     EXPECT_EQ(MainForm->actHelp->ShortCut(), 0) << "F1 stays context help";

@@ -2,7 +2,8 @@
 # The real program on a virtual X server, driven through the X server as a user would: a working
 # folder with a database made from the install script and a seed; the seeded administrator logs
 # in and sees the sources journal; Ctrl+O opens the inventories journal, whose sent-back row a screenshot shows pale yellow;
-# Alt+F4 ends the program with status 0 and the name remembered; a second start presets it.
+# Alt+F4 ends the program with status 0 and the name remembered; a second start presets it; a
+# user added through the users dialog logs in.
 #   velmorat_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
 program="$(realpath "$1")"
@@ -226,4 +227,62 @@ file_id="${row##*|}"
   fail "no files row for the attachment"
 cmp -s "$attachment" "$work/files/$file_id.txt" || fail "no copy of the attachment in files/"
 echo "velmorat_road: $journal_rows journals chosen in the menu, each showing its rows"
+# Users: "Пользователи" opened from the menu with the mouse, a user added, named and saved; the
+# next start logs in as that user, with the empty password a new user has.
+# Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
+# refusal's message box is then dismissed and the login tried again.
+users_login() {
+  local i j
+  for i in 1 2 3; do
+    window "Вход в программу" >/dev/null
+    if [ -n "$1" ]; then
+      xdotool key Tab Tab Tab
+      xdotool type --delay 80 "$1"
+      xdotool key Tab
+    else
+      xdotool key Tab Tab Tab Tab
+    fi
+    [ -z "$2" ] || xdotool type --delay 80 "$2"
+    xdotool key Return
+    for j in $(seq 1 50); do
+      xdotool search --onlyvisible --name "^Вход в программу\$" >/dev/null 2>&1 || return 0
+      xdotool sleep 0.1
+    done
+    if xdotool search --onlyvisible --name "^Авторизация\$" >/dev/null 2>&1; then
+      xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Авторизация\$" | head -1)" key Return
+      gone "Авторизация"
+    fi
+  done
+  fail "cannot log in as \"${1:-the preset user}\""
+}
+users_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; xdotool sleep 0.3; }
+start 3
+users_login "" "ключ7"
+main=$(window ".*Вельморат")
+eval "$(xdotool getwindowgeometry --shell "$main")"
+# The menu bar along the window's top: "Настройка", then its first item.
+users_at 182 9
+xdotool sleep 0.7
+users_at 208 29
+users=$(window "Пользователи")
+eval "$(xdotool getwindowgeometry --shell "$users")"
+# "Добавить" puts the focus into the name, ready to be typed over; "Сохранить" posts and closes.
+users_at 53 248
+xdotool type --delay 80 "Орлова"
+"$grab" "$out/users.png" >/dev/null || true
+users_at 411 248
+gone "Пользователи"
+window ".*Вельморат" >/dev/null
+xdotool key alt+F4
+finish 3
+[ "$(sqlite3 "$work/velmorat.sdb" "SELECT access || '|' || active FROM v_user WHERE user_name = 'Орлова'")" = "1|1" ] ||
+  fail "no curator \"Орлова\" saved by the users dialog"
+start 4
+users_login "Орлова" ""
+window ".*Вельморат" >/dev/null
+xdotool key alt+F4
+finish 4
+[ "$(iconv -f CP1251 -t UTF-8 <"$work/setup.ini" | sed -n 's/^LastUser=//p' | tr -d '\r')" = "Орлова" ] ||
+  fail "the new user did not log in"
+echo "velmorat_road: a user added through the users dialog opened from the menu, and logged in as"
 echo "velmorat_road: logged in twice, the name remembered, the inventories journal shown with its sent-back row, its card saved with a file, Alt+F4 ended the program"

@@ -55,6 +55,25 @@ TEST_F(PaintTest, AChildInvalidatedBeforeItsParentIsPaintedAfterItAndStaysOnTop)
     }
 }
 
+// A window inside a hidden one paints nothing, whatever asks it to (a hidden page of a page
+// control under the shown one), until its parent shows.
+TEST_F(PaintTest, AChildOfAHiddenWindowPaintsNothing) {
+    auto* panel = AddLog(Form, "P", 20, 30);
+    panel->SetBounds(20, 30, 200, 100);
+    auto* a = AddLog(panel, "A", 5, 6);
+    panel->SetVisible(false);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
+    a->Invalidate();
+    a->Update();
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
+    panel->SetVisible(true);
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@21,31", "A@26,37"}));
+}
+
 TEST_F(PaintTest, InvalidatingAParentRepaintsTheChildrenOnTopAndUpdatePaintsAtOnce) {
     auto* a = AddLog(Form, "A", 5, 6);
     Form->Show();
