@@ -1106,7 +1106,8 @@ bool TDBGridEhImportAsTextBase::ReadChar(char16_t& C) {
     rtl::TStream* s = Stream();
     uint8_t b[2] = {0, 0};
     if (s->Read(b, FUnit) != FUnit) return false;
-    C = static_cast<char16_t>(b[0] | (FUnit == 2 ? b[1] << 8 : 0));
+    // Single-byte text is 1251 text: its bytes become their characters, not their code points.
+    C = FUnit == 2 ? static_cast<char16_t>(b[0] | b[1] << 8) : rtl::AnsiCharToWide(static_cast<char>(b[0]));
     return true;
 }
 
@@ -1203,7 +1204,9 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             else
                 f->SetAsString(Column->KeyList()->Strings(i));
         } else {
-            f->SetAsString(Column->FilterValidChars(text));
+            // The cell goes to the field whole: a value the field cannot take raises here and
+            // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            f->SetAsString(text);
         }
     });
 }
