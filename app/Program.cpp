@@ -7,6 +7,7 @@
 #include "app/FormServices.h"
 #include "app/Main.h"
 #include "app/OpisFormUnit.h"
+#include "controls/grid/DBGridEh_Setup.h"
 
 namespace app {
 
@@ -32,6 +33,10 @@ void EndHelp() {
     HelpService = nullptr;
     OwnHelp.reset();
 }
+
+// The grid units before the first form makes a grid: Ctrl+F's find dialog among them.
+void StartGridUnits(IAppServices&) { grid::InitGridUnits(); }
+void EndGridUnits() { grid::DoneGridUnits(); }
 
 void StartData(IAppServices& Services) {
     DBMod = new TDBMod(&Services);
@@ -61,6 +66,7 @@ void EndForm() {
 
 const TUnit Units[] = {
     {"Help", StartHelp, EndHelp},
+    {"DBGridEh", StartGridUnits, EndGridUnits},
     {"DBModUnit", StartData, EndData},
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
     {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},

@@ -29,9 +29,6 @@ ui::TClipboardFormat CF_RICH_TEXT_FORMAT() {
 
 namespace {
 
-// The formats exist from start-up, as other programs look them up by name.
-[[maybe_unused]] const bool FormatsRegistered = (CF_VCLDBIF(), CF_CSV(), CF_RICH_TEXT_FORMAT(), true);
-
 constexpr int ExportGrowthDelta = 65536;
 
 // The commands' memory stream: it grows at least by doubling, so that a copy of many megabytes

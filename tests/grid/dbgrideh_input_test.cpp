@@ -32,7 +32,7 @@ protected:
         ui::KeyPressInput(K, 0);
         Pump();
     }
-    void KeyWith(std::initializer_list<int> Mods, uint16_t K) {
+    void KeyWith(const std::vector<int>& Mods, uint16_t K) {
         for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
         ui::KeyPressInput(K, 0);
         Pump();
@@ -268,7 +268,9 @@ TEST_F(GridInputTest, ShiftDownSelectsAndShiftUpGivesBackTheLastRecord) {
     F("id")->SetAsInteger(40);
     People.DS->Post();
     Show();
+    // Records, not cell blocks: the grid allows no blocks.
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections(TDBGridEhAllowedSelections{gstRecordBookmarks, gstAll});
     People.DS->First();
     for (int i = 0; i < 3; ++i) KeyWith({ui::VK_SHIFT}, ui::VK_DOWN);
     EXPECT_EQ(Grid->SelectedRecords()->Count(), 4);
@@ -459,6 +461,119 @@ TEST_F(GridInputTest, FindDialogListsTheColumnsAndFindsNextFromTheFirstRecord) {
     EXPECT_EQ(F("id")->AsInteger(), 20);  // a failed search leaves the grid where it was
     d->Close();
     Pump();
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// Twenty records, more than the grid shows, in three columns.
+class GridKeysTest : public GridInputTest {
+protected:
+    void SetUp() override {
+        GridInputTest::SetUp();
+        for (int id = 40; id <= 200; id += 10) {
+            People.DS->Append();
+            F("id")->SetAsInteger(id);
+            People.DS->Post();
+        }
+        Show();
+    }
+    int RecNo() { return People.DS->RecNo(); }
+    int RecNoOf(const db::TBookmark& B) {
+        const db::TBookmark saved = People.DS->Bookmark();
+        People.DS->SetBookmark(B);
+        const int r = RecNo();
+        People.DS->SetBookmark(saved);
+        return r;
+    }
+    // "rows 1 2", "cells 1-2 0-1" (records, then data columns) or "none".
+    std::string Selected() {
+        switch (Grid->SelectionType()) {
+            case gstRecordBookmarks: {
+                std::string r = "rows";
+                TBookmarkListEh* list = Grid->SelectedRecords();
+                for (int i = 0; i < list->Count(); ++i) r += " " + std::to_string(RecNoOf(list->Items(i)));
+                return r;
+            }
+            case gstRectangle: {
+                TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+                return "cells " + std::to_string(RecNoOf(rect->TopRow())) + "-" +
+                       std::to_string(RecNoOf(rect->GetBottomRow())) + " " + std::to_string(rect->LeftCol()) + "-" +
+                       std::to_string(rect->RightCol());
+            }
+            case gstNon: return "none";
+            default: return "other";
+        }
+    }
+};
+
+TEST_F(GridKeysTest, NavigationAndSelectionKeys) {
+    const int n = Grid->VisibleDataRowCount();
+    ASSERT_GT(n, 2);
+    ASSERT_LT(n, 19);
+    const int lastTop = 20 - n + 1;  // the top shown record with the last one at the bottom
+    auto cells = [](int Top, int Bottom, int Left, int Right) {
+        return "cells " + std::to_string(Top) + "-" + std::to_string(Bottom) + " " + std::to_string(Left) + "-" +
+               std::to_string(Right);
+    };
+    std::string rows = "rows";
+    for (int i = 1; i <= 1 + n; ++i) rows += " " + std::to_string(i);
+    enum TGridKind { Single, Blocks, RecordsOnly };
+    struct TCase {
+        const char* Name;
+        TGridKind Kind;
+        int StartRec, StartCol;
+        std::vector<int> Mods;
+        uint16_t Key;
+        int Rec, Col;
+        std::string Selection;
+    };
+    const int ctrl = ui::VK_CONTROL, shift = ui::VK_SHIFT;
+    const TCase cases[] = {
+        {"Ctrl+Down: last shown", Single, 1, 0, {ctrl}, ui::VK_DOWN, n, 0, "none"},
+        {"Ctrl+PgDn: last shown", Single, 2, 1, {ctrl}, ui::VK_NEXT, n, 1, "none"},
+        {"Ctrl+Up: first shown", Single, 20, 0, {ctrl}, ui::VK_UP, lastTop, 0, "none"},
+        {"Ctrl+PgUp: first shown", Single, 20, 2, {ctrl}, ui::VK_PRIOR, lastTop, 2, "none"},
+        {"Shift+Right", Blocks, 1, 0, {shift}, ui::VK_RIGHT, 1, 1, cells(1, 1, 0, 1)},
+        {"Shift+Left", Blocks, 1, 2, {shift}, ui::VK_LEFT, 1, 1, cells(1, 1, 1, 2)},
+        {"Shift+End", Blocks, 1, 0, {shift}, ui::VK_END, 1, 2, cells(1, 1, 0, 2)},
+        {"Shift+Home", Blocks, 3, 2, {shift}, ui::VK_HOME, 3, 0, cells(3, 3, 0, 2)},
+        {"Shift+Down", Blocks, 2, 1, {shift}, ui::VK_DOWN, 3, 1, cells(2, 3, 1, 1)},
+        {"Shift+Up", Blocks, 2, 1, {shift}, ui::VK_UP, 1, 1, cells(1, 2, 1, 1)},
+        {"Shift+PgDn", Blocks, 1, 0, {shift}, ui::VK_NEXT, 1 + n, 0, cells(1, 1 + n, 0, 0)},
+        {"Shift+PgUp", Blocks, 20, 0, {shift}, ui::VK_PRIOR, 20 - n, 0, cells(20 - n, 20, 0, 0)},
+        {"Ctrl+Shift+Down", Blocks, 1, 0, {ctrl, shift}, ui::VK_DOWN, n, 0, cells(1, n, 0, 0)},
+        {"Ctrl+Shift+End", Blocks, 2, 1, {ctrl, shift}, ui::VK_END, 20, 1, cells(2, 20, 1, 1)},
+        {"Ctrl+Shift+Home", Blocks, 3, 0, {ctrl, shift}, ui::VK_HOME, 1, 0, cells(1, 3, 0, 0)},
+        {"Shift+Down: records", RecordsOnly, 1, 0, {shift}, ui::VK_DOWN, 2, 0, "rows 1 2"},
+        {"Shift+PgDn: records", RecordsOnly, 1, 0, {shift}, ui::VK_NEXT, 1 + n, 0, rows},
+        {"Shift+Right: no multi-select", Single, 1, 0, {shift}, ui::VK_RIGHT, 1, 1, "none"},
+        {"Shift+Down: no multi-select", Single, 1, 0, {shift}, ui::VK_DOWN, 2, 0, "none"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->ClearGridSelection();
+        Grid->SetOptions(c.Kind == Single ? Grid->Options() - TDBGridOptions{dgMultiSelect}
+                                          : Grid->Options() + TDBGridOptions{dgMultiSelect});
+        Grid->SetAllowedSelections(
+            c.Kind == RecordsOnly ? TDBGridEhAllowedSelections{gstRecordBookmarks, gstAll}
+                                  : TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+        if (c.StartRec == 20) {
+            People.DS->Last();
+        } else {
+            People.DS->First();
+            People.DS->MoveBy(c.StartRec - 1);
+        }
+        Grid->SetCol(Grid->DataToGridCol(c.StartCol));
+        Pump();
+        KeyWith(c.Mods, c.Key);
+        EXPECT_EQ(RecNo(), c.Rec);
+        EXPECT_EQ(Grid->CurrentDataCol(), c.Col);
+        EXPECT_EQ(Selected(), c.Selection);
+    }
 }
 
 }  // namespace
