@@ -1716,8 +1716,6 @@ public:
     bool TitleButtonDown() const noexcept { return FTitleBtnDown; }
     // A Ctrl+click changed the sort markers; the notification waits for the Ctrl release.
     bool SortCtrlPending() const noexcept { return FSortCtrlPending; }
-    // Fits a column's width to its content on a double click on its sizing line (the layout builds on this).
-    virtual void OptimizeColumnWidth(int /*DataCol*/) {}
     // A press in the tree indent of the first column: true when it lies there; unless CheckOnly a press
     // on a row's expander toggles its node.
     virtual bool TreeAreaMouseDown(int X, int Y, bool CheckOnly = false);

@@ -126,54 +126,55 @@ TEST_F(GridInputTest, PressOffTheTitleOrDraggingItClicksNothing) {
     EXPECT_NE(rtl::WideToAnsi(Col(0)->FieldName()), "id");
 }
 
-class TOptimizingGrid : public TDBGridTestEh {
-    RTL_CLASS(TOptimizingGrid, TDBGridTestEh)
-public:
-    using TDBGridTestEh::TDBGridTestEh;
-    void OptimizeColumnWidth(int DataCol) override { Optimized.push_back(DataCol); }
-    std::vector<int> Optimized;
-};
-
 class GridSizingTest : public GridInputTest {
 protected:
-    // A shown grid that records the widths it is asked to optimise.
-    TOptimizingGrid* ShowOptimizingGrid() {
-        Grid->Free();
-        auto* g = rtl::Create<TOptimizingGrid>(Form);
-        Grid = g;
-        Grid->SetBounds(10, 10, 300, 150);
-        Grid->SetParent(Form);
-        Show();
-        return g;
+    // The width the column's content asks for, the column left as it was.
+    int FitWidth(int DataCol) {
+        const int before = Col(DataCol)->Width();
+        Grid->FitColumnWidth(Col(DataCol));
+        const int fit = Col(DataCol)->Width();
+        Col(DataCol)->SetWidth(before);
+        Pump();
+        return fit;
+    }
+    void DoubleClick(int X, int Y) {
+        ui::ResetDoubleClick();
+        for (int i = 0; i < 2; ++i) {
+            Mouse(ui::WM_LBUTTONDOWN, X, Y);
+            Mouse(ui::WM_LBUTTONUP, X, Y);
+        }
     }
 };
 
-TEST_F(GridSizingTest, DoubleClickOnASizingLineOptimisesInsteadOfDblClick) {
-    TOptimizingGrid* g = ShowOptimizingGrid();
+TEST_F(GridSizingTest, DoubleClickOnASizingLineFitsTheWidthInsteadOfDblClick) {
+    Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghDblClickOptimizeColWidth});
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    Col(0)->SetWidth(90);
+    Pump();
+    const int fit = FitWidth(0);
+    ASSERT_NE(fit, 90);
     int dbl = 0;
     Grid->OnDblClick = [&](rtl::TObject*) { ++dbl; };
     const TRect title = Grid->SingleCellRect(Grid->DataToGridCol(0), 0);
-    const TRect cell = Grid->SingleCellRect(Grid->DataToGridCol(0), 1);
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, title.Right, title.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, title.Right, title.Top + 3);
-    }
-    EXPECT_EQ(g->Optimized, std::vector<int>{0});
+    DoubleClick(title.Right, title.Top + 3);
+    EXPECT_EQ(Col(0)->Width(), fit);
     EXPECT_EQ(dbl, 0);
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, cell.Left + 5, cell.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, cell.Left + 5, cell.Top + 3);
-    }
+    // On a cell: OnDblClick, no fitting.
+    Col(0)->SetWidth(90);
+    Pump();
+    const TRect cell = Grid->SingleCellRect(Grid->DataToGridCol(0), 1);
+    DoubleClick(cell.Left + 5, cell.Top + 3);
     EXPECT_EQ(dbl, 1);
-    EXPECT_EQ(g->Optimized.size(), 1u);
+    EXPECT_EQ(Col(0)->Width(), 90);
+    // Without the option the sizing line's double click fits nothing.
+    Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghDblClickOptimizeColWidth});
+    DoubleClick(title.Right, title.Top + 3);
+    EXPECT_EQ(Col(0)->Width(), 90);
 }
 
 TEST_F(GridSizingTest, TitleEdgeCutByTheClientEdgeSizesTheColumn) {
-    TOptimizingGrid* g = ShowOptimizingGrid();
+    Show();
     for (int i = 0; i < 3; ++i) Col(i)->SetWidth(120);
     Pump();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghDblClickOptimizeColWidth});
@@ -189,14 +190,13 @@ TEST_F(GridSizingTest, TitleEdgeCutByTheClientEdgeSizesTheColumn) {
     EXPECT_EQ(cursorAt(title.Left - 1, title.Top + 3), ui::crHSplit);  // an ordinary title edge
     EXPECT_NE(cursorAt(edge, Grid->SingleCellRect(third, 1).Top + 3), ui::crHSplit);
     EXPECT_NE(cursorAt(edge - 10, title.Top + 3), ui::crHSplit);
+    const int fit = FitWidth(2);
+    ASSERT_NE(fit, 120);
     int dbl = 0;
     Grid->OnDblClick = [&](rtl::TObject*) { ++dbl; };
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, edge, title.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, edge, title.Top + 3);
-    }
-    EXPECT_EQ(g->Optimized, std::vector<int>{2});
+    DoubleClick(edge, title.Top + 3);
+    EXPECT_EQ(Col(2)->Width(), fit);
+    EXPECT_EQ(Col(0)->Width(), 120);
     EXPECT_EQ(dbl, 0);
 }
 
@@ -573,6 +573,83 @@ TEST_F(GridKeysTest, NavigationAndSelectionKeys) {
         EXPECT_EQ(RecNo(), c.Rec);
         EXPECT_EQ(Grid->CurrentDataCol(), c.Col);
         EXPECT_EQ(Selected(), c.Selection);
+    }
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// A character goes to a check box, to the cell's editor or to the incremental search.
+TEST_F(GridInputTest, CharactersStepACheckBoxOpenTheEditorOrSearch) {
+    Show({u"id", u"name", u"flag"});
+    Col(2)->SetCheckboxes(true);
+    Col(2)->KeyList()->SetCommaText("1,0");
+    const char b = Cyr("Б")[0];
+    struct TCase {
+        const char* Name;
+        std::function<void()> Setup;
+        int DataCol;
+        char Char;
+        const char* Flag;  // the first record's flag after the key
+        bool Editor;
+        int Id;  // the current record after the key
+    };
+    const TCase cases[] = {
+        {"space steps a check box", [] {}, 2, ' ', "0", false, 10},
+        {"space on a text cell opens the editor", [] {}, 1, ' ', "1", true, 10},
+        {"space in a read-only grid steps nothing", [&] { Grid->SetReadOnly(true); }, 2, ' ', "1", false, 10},
+        {"a letter into an editable cell edits",
+         [&] { Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch}); }, 1, b, "1", true, 10},
+        {"a letter into a read-only grid searches",
+         [&] {
+             Grid->SetReadOnly(true);
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        {"a letter into a grid without editing searches",
+         [&] {
+             Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        {"a letter into a read-only column searches",
+         [&] {
+             Col(1)->SetReadOnly(true);
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        // Without incremental search the letter opens the column's (read-only) editor.
+        {"a letter without incremental search into a read-only column", [&] { Col(1)->SetReadOnly(true); }, 1, b, "1",
+         true, 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->IncSearchStop();
+        Grid->SetEditorMode(false);
+        People.DS->Cancel();
+        People.DS->Close();
+        People.DS->Open();
+        Grid->SetReadOnly(false);
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghIncSearch});
+        Col(1)->SetReadOnly(false);
+        c.Setup();
+        Grid->SetCol(Grid->DataToGridCol(c.DataCol));
+        Pump();
+        if (c.Char == ' ')
+            Key(ui::VK_SPACE);
+        else {
+            ui::CharInput(c.Char);
+            Pump();
+        }
+        EXPECT_EQ(Grid->EditorMode(), c.Editor);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_EQ(Grid->IncSearchActive(), c.Id != 10);
+        People.DS->First();
+        EXPECT_EQ(F("flag")->AsString(), c.Flag);
     }
 }
 
