@@ -169,3 +169,43 @@ file_id="${row##*|}"
   fail "no files row for the attachment"
 cmp -s "$attachment" "$work/files/$file_id.txt" || fail "no copy of the attachment in files/"
 echo "velmorat_road: logged in twice, the name remembered, the inventories journal shown with its sent-back row, its card saved with a file, Alt+F4 ended the program"
+
+# The journal's grid searched and copied from: Ctrl+C puts the clicked row on the clipboard, Ctrl+F
+# opens the find dialog, whose first search finds the other source's row, and Ctrl+C copies that.
+command -v xclip >/dev/null || fail "xclip is not installed"
+clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
+start 3
+window "Вход в программу" >/dev/null
+xdotool key Tab Tab Tab Tab
+xdotool type --delay 50 "ключ7"
+xdotool key Return
+gone "Вход в программу"
+window "Вельморат" >/dev/null
+open_journal
+read -r pale left top right bottom < <("$grab" "$out/copy.png" FFFFEE) || fail "no screenshot"
+[ "$pale" -gt 0 ] || fail "no sent-back row to copy"
+xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+xdotool sleep 0.5
+xdotool key ctrl+c
+xdotool sleep 0.5
+copied=$(clipboard)
+[[ "$copied" == *"Собрание"* && "$copied" == *"отправлена на доработку"* ]] ||
+  fail "Ctrl+C copied \"$copied\", not the sent-back row"
+# The source's column current, so that the dialog searches it.
+xdotool key End Left
+xdotool key ctrl+f
+window "Find text" >/dev/null
+xdotool type --delay 50 "Завод"
+xdotool key Return
+xdotool sleep 0.5
+"$grab" "$out/find.png" >/dev/null || true
+xdotool key Escape
+gone "Find text"
+window "Регистрация описей — Вельморат" >/dev/null
+xdotool key ctrl+c
+xdotool sleep 0.5
+copied=$(clipboard)
+[[ "$copied" == *"Завод"* && "$copied" != *"Собрание"* ]] || fail "after the search Ctrl+C copied \"$copied\""
+xdotool key alt+F4
+finish 3
+echo "velmorat_road: Ctrl+C copied the current row of the inventories journal, Ctrl+F found a source in it"
