@@ -1009,20 +1009,31 @@ void TDBGridEhImport::ValueError(const rtl::Exception& E) {
 // meant for is not posted.
 void TDBGridEhImport::InsertRows(bool Append) {
     db::TDataSet* ds = FDBGrid->DataSet();
+    // A record already being inserted takes the first row itself: inserting another in its place
+    // would post it empty or drop it.
+    bool own = ds->State() == db::dsInsert;
     while (!FEof) {
-        if (Append)
-            ds->Append();
-        else
-            ds->Insert();
+        if (!own) {
+            if (Append)
+                ds->Append();
+            else
+                ds->Insert();
+        }
         const int64_t before = FStream->Position();
         ReadRow(FColumns);
         if (FStream->Position() == before) {
-            ds->Cancel();
+            if (!own) ds->Cancel();
             FEof = true;
             break;
         }
+        own = false;
         ds->Post();
-        if (!Append) ds->Next();
+        if (!Append) {
+            ds->Next();
+            // The record filled was an appended one (our datasets keep Eof off while appending):
+            // an insert before the last record would put the rest above it.
+            if (ds->Eof()) Append = true;
+        }
     }
 }
 

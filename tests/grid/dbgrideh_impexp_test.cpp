@@ -445,6 +445,45 @@ TEST_F(ImpExpTest, PasteWhileInsertingInsertsEveryRowInOrder) {
     EXPECT_EQ(Values(Cells, "a"), (std::vector<Variant>{Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}));
 }
 
+// Rows pasted into a record being inserted or appended become that many records, each posted,
+// with no empty record left over whether or not the text ends in a line break.
+TEST_F(ImpExpTest, PasteIntoANewRecordLeavesNoEmptyRecord) {
+    BindCells({u"a", u"b"});
+    struct TCase {
+        const char* Name;
+        bool Append;
+        string Text;
+        std::vector<Variant> Names;
+    };
+    const TCase cases[] = {
+        {"insert", false, "n1\tm1\r\nn2\tm2", {Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}},
+        {"insert, line break",
+         false,
+         "n1\tm1\r\nn2\tm2\r\n",
+         {Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}},
+        {"append", true, "n1\tm1\r\nn2\tm2", {Variant("a"), Variant("c"), Variant("n1"), Variant("n2")}},
+        {"append, line break",
+         true,
+         "n1\tm1\r\nn2\tm2\r\n",
+         {Variant("a"), Variant("c"), Variant("n1"), Variant("n2")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Cells.DS->Close();
+        Cells.DS->Open();
+        if (c.Append) {
+            Cells.DS->Append();
+        } else {
+            Cells.DS->First();
+            Cells.DS->Insert();
+        }
+        SetClip(ui::CF_TEXT, Z(c.Text));
+        GridClipboardPaste(Grid, false);
+        EXPECT_EQ(Cells.DS->State(), db::dsBrowse);
+        EXPECT_EQ(Values(Cells, "a"), c.Names);
+    }
+}
+
 TEST_F(ImpExpTest, PasteFillsTheSelection) {
     Bind({u"name", u"flag"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

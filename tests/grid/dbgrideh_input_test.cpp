@@ -655,3 +655,69 @@ TEST_F(GridInputTest, CharactersStepACheckBoxOpenTheEditorOrSearch) {
 
 }  // namespace
 }  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// Up and Down around a new record: a record the user typed into stays with its text, and Down on
+// the last record appends only where appending is allowed.
+TEST_F(GridInputTest, UpAndDownAroundANewRecord) {
+    Show();
+    People.DS->Last();
+    Key(ui::VK_DOWN);
+    ASSERT_EQ(People.DS->State(), db::dsInsert);
+    Grid->SetCol(Grid->DataToGridCol(1));
+    ui::CharInput('Z');
+    Pump();
+    ASSERT_TRUE(Grid->EditorMode());
+    Key(ui::VK_UP);
+    EXPECT_EQ(People.DS->RecordCount(), 4) << "the typed record was posted";
+    People.DS->Last();
+    EXPECT_EQ(F("name")->AsString(), "Z");
+    People.DS->Delete();
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Setup;
+        bool Appends;
+    };
+    const TCase cases[] = {
+        {"appending allowed", [] {}, true},
+        {"no append right",
+         [&] {
+             Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh});
+         },
+         false},
+        {"no editing", [&] { Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing}); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh});
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        c.Setup();
+        People.DS->Last();
+        Key(ui::VK_DOWN);
+        EXPECT_EQ(People.DS->State() == db::dsInsert, c.Appends);
+        Key(ui::VK_ESCAPE);
+        EXPECT_EQ(People.DS->RecordCount(), 3);
+    }
+}
+
+// A column dragged by its title onto the focused column: the focus stays with the user's column.
+TEST_F(GridInputTest, DraggingAColumnOntoTheFocusedOneKeepsTheFocusedColumn) {
+    Show();
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghColumnMove});
+    Grid->SetCol(Grid->DataToGridCol(2));
+    ASSERT_EQ(rtl::WideToAnsi(Grid->CurrentColumn()->FieldName()), "born");
+    const TPoint from = InTitle(0), to = InTitle(2);
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, from.X, from.Y);
+    Mouse(ui::WM_MOUSEMOVE, from.X + 4, from.Y);
+    Mouse(ui::WM_MOUSEMOVE, to.X, to.Y + 30);
+    Mouse(ui::WM_LBUTTONUP, to.X, to.Y + 30);
+    ASSERT_NE(rtl::WideToAnsi(Col(0)->FieldName()), "id") << "the column did not move";
+    EXPECT_EQ(rtl::WideToAnsi(Grid->CurrentColumn()->FieldName()), "born");
+}
+
+}  // namespace
+}  // namespace gridtest
