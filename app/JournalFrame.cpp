@@ -88,6 +88,8 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
     Grid->SetFlat(true);
     Grid->SetAutoFitColWidths(true);
     Grid->SetReadOnly(true);
+    // Read-only, but a place users copy from: Ctrl+C takes the selection or the current row.
+    Grid->SetCopyCurrentRecord(true);
     Grid->SetOptions(
         {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit});
     TDBGridEhOptions eh = Grid->OptionsEh();

@@ -19,6 +19,7 @@
 #include "app/OtherFormUnit.h"
 #include "app/UsersFormUnit.h"
 #include "app/VocabFormUnit.h"
+#include "controls/grid/DBGridEh_Setup.h"
 
 namespace app {
 
@@ -44,6 +45,10 @@ void EndHelp() {
     HelpService = nullptr;
     OwnHelp.reset();
 }
+
+// The grid units before the first form makes a grid: Ctrl+F's find dialog among them.
+void StartGridUnits(IAppServices&) { grid::InitGridUnits(); }
+void EndGridUnits() { grid::DoneGridUnits(); }
 
 void StartData(IAppServices& Services) {
     DBMod = new TDBMod(&Services);
@@ -73,6 +78,7 @@ void EndForm() {
 
 const TUnit Units[] = {
     {"Help", StartHelp, EndHelp},
+    {"DBGridEh", StartGridUnits, EndGridUnits},
     {"DBModUnit", StartData, EndData},
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
     {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},

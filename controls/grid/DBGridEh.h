@@ -1297,6 +1297,10 @@ public:
     bool SelectionAllowed(TDBGridEhSelectionType Kind) const;
     TDBGridEhEditActions EditActions() const noexcept { return FEditActions; }
     void SetEditActions(TDBGridEhEditActions Value) noexcept { FEditActions = Value; }
+    // Ctrl+C and Ctrl+Ins copy the selection, or the current record when nothing is selected,
+    // whatever EditActions holds: for grids that are read, not edited.
+    bool CopyCurrentRecord() const noexcept { return FCopyCurrentRecord; }
+    void SetCopyCurrentRecord(bool Value) noexcept { FCopyCurrentRecord = Value; }
 
     // --- objects ---
     TDBGridColumnsEh* Columns() const noexcept { return FColumns.get(); }
@@ -1712,20 +1716,22 @@ public:
     bool TitleButtonDown() const noexcept { return FTitleBtnDown; }
     // A Ctrl+click changed the sort markers; the notification waits for the Ctrl release.
     bool SortCtrlPending() const noexcept { return FSortCtrlPending; }
-    // Fits a column's width to its content on a double click on its sizing line (the layout builds on this).
-    virtual void OptimizeColumnWidth(int /*DataCol*/) {}
     // A press in the tree indent of the first column: true when it lies there; unless CheckOnly a press
     // on a row's expander toggles its node.
     virtual bool TreeAreaMouseDown(int X, int Y, bool CheckOnly = false);
     // Asks "Delete record?" (or for all selected records) with dgConfirmDelete.
     virtual bool ConfirmDelete();
+    // Ctrl+C and Ctrl+Ins.
+    void CopyKey();
     void MoveDown(bool Select);
     void MoveUp(bool Select);
-    // Moves Distance records; Select extends the record selection from its anchor.
-    void SelectRecordsMove(bool Select, int Distance);
+    // Moves Distance records (ToEnd: to the first or last record); Select extends the record
+    // selection from its anchor, or with ByRecords off (outside row-select mode) a cell block.
+    void SelectRecordsMove(bool Select, int Distance, bool ByRecords = true, bool ToEnd = false);
     void TabToColumn(bool Forward);
-    // Makes the data column at grid index ACol current, skipping zero-width columns by Step.
-    void GoToColumn(int ACol, int Step);
+    // Makes the data column at grid index ACol current, skipping zero-width columns by Step;
+    // Extend stretches a cell block from the cell it leaves to the one it reaches.
+    void GoToColumn(int ACol, int Step, bool Extend = false);
     // Incremental search: Text appended to the search text, found from the beginning of the
     // current column's values; Interval ms of silence end it (-1: never).
     void IncSearchAppend(const AnsiString& Text, int Interval, TLocateTextDirectionEh Direction);
@@ -1795,6 +1801,8 @@ protected:
     TGridStateEh TitleEdgeSizingAt(int X, int Y, int& Column, int& Offset);
     void WMLButtonDown(ui::TWMMouse& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
+    void WMChar(ui::TWMKey& Message) override;
+    bool IncSearchTakesChars();
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMCancelMode(ui::TWMCancelMode& Message) override;
     // The bottom band of a data column's title where a press selects the column.
@@ -1969,6 +1977,7 @@ private:
     TDBGridEhAllowedOperations FAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
     TDBGridEhAllowedSelections FAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
     TDBGridEhEditActions FEditActions;
+    bool FCopyCurrentRecord = false;
     TDBGridEhSelectionType FSelectionType = gstNon;
 
     rtl::TOwnedPtr<TDBGridColumnsEh> FColumns;

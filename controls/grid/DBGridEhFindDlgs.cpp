@@ -82,6 +82,36 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
                                                  cbUseFormat, bFind, bCancel, dbcTreeFindRange})
         c->SetTabOrder(order++);
     FFullHeight = Height();
+    // A new text, direction or range starts again from the first record.
+    cbText->OnChange = [this](rtl::TObject* s) { cbTextChange(s); };
+    cbFindDirection->OnChange = [this](rtl::TObject* s) { cbTextChange(s); };
+    dbcTreeFindRange->OnChange = [this](rtl::TObject* s) { cbTextChange(s); };
+    cbFindIn->OnChange = [this](rtl::TObject* s) { cbFindInChange(s); };
+    OnKeyDown = [this](rtl::TObject* s, uint16_t& Key, ui::TShiftState Shift) { FormKeyDown(s, Key, Shift); };
+}
+
+void TDBGridEhFindDlg::cbTextChange(rtl::TObject* /*Sender*/) { FFirstSearch = true; }
+
+void TDBGridEhFindDlg::cbFindInChange(rtl::TObject* /*Sender*/) {
+    if (cbFindIn->ItemIndex() < 0 && cbFindIn->Items()->Count() > 0)
+        cbFindIn->SetItemIndex(cbFindIn->Items()->Count() - 1);
+    FFirstSearch = true;
+}
+
+// Enter finds the next match and Escape closes a modeless dialog, unless the focused control
+// takes the key itself (an open drop-down list).
+void TDBGridEhFindDlg::FormKeyDown(rtl::TObject* /*Sender*/, uint16_t& Key, ui::TShiftState /*Shift*/) {
+    if (Key != ui::VK_RETURN && Key != ui::VK_ESCAPE) return;
+    if (ui::TWinControl* active = ActiveControl(); active && active->Perform(ui::CM_WANTSPECIALKEY, Key, 0) != 0)
+        return;
+    if (Key == ui::VK_ESCAPE) {
+        if (FModal) return;
+        Close();
+    } else {
+        bFindClick(this);
+    }
+    cbText->SetModified(false);
+    Key = 0;
 }
 
 void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal) {
@@ -90,7 +120,14 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
     Label4->SetVisible(false);
     dbcTreeFindRange->SetVisible(false);
     cbText->SetText(Text);
+    if (FGrid != Grid) {
+        if (FGrid) FGrid->RemoveFreeNotification(this);
+        if (Grid) Grid->FreeNotification(this);
+    }
     FGrid = Grid;
+    FModal = Modal;
+    const rtl::TNotifyEvent findInChange = std::move(cbFindIn->OnChange);
+    cbFindIn->OnChange = nullptr;
     cbFindIn->Items()->Clear();
     FFindInColumns.clear();
     int select = -1;
@@ -106,6 +143,7 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
     FFindInColumns.push_back(nullptr);
     cbFindIn->SetKeyItems(cbFindIn->Items());
     cbFindIn->SetItemIndex(select >= 0 ? select : cbFindIn->Items()->Count() - 1);
+    cbFindIn->OnChange = findInChange;
     FFirstSearch = true;
     if (Visible()) Close();
     SetActiveControl(cbText);
@@ -131,19 +169,34 @@ void TDBGridEhFindDlg::bFindClick(rtl::TObject* /*Sender*/) {
         FFirstSearch = false;
 }
 
+namespace {
+// The one dialog, cleared when the application that owns it frees it.
+TDBGridEhFindDlg* Dialog = nullptr;
+}  // namespace
+
+TDBGridEhFindDlg::~TDBGridEhFindDlg() {
+    if (Dialog == this) Dialog = nullptr;
+}
+
+void TDBGridEhFindDlg::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+    ui::TForm::Notification(AComponent, Operation);
+    if (Operation == rtl::TOperation::opRemove && AComponent == FGrid) {
+        FGrid = nullptr;
+        FFindInColumns.clear();
+    }
+}
+
 TDBGridEhFindDlg* DBGridEhFindDlg() {
-    static TDBGridEhFindDlg* Dialog = nullptr;
     if (!Dialog) Dialog = rtl::Create<TDBGridEhFindDlg>(ui::Application());
     return Dialog;
 }
 
-namespace {
-const bool HookInstalled = [] {
+void InstallFindDialogHook() {
     FindDialogHook = [](TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString&, bool Modal) {
         DBGridEhFindDlg()->Execute(Grid, Text, Modal);
     };
-    return true;
-}();
-}  // namespace
+}
+
+void RemoveFindDialogHook() { FindDialogHook = nullptr; }
 
 }  // namespace grid

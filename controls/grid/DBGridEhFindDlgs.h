@@ -17,8 +17,12 @@ class TDBGridEhFindDlg : public ui::TForm {
     RTL_CLASS(TDBGridEhFindDlg, ui::TForm)
 public:
     explicit TDBGridEhFindDlg(rtl::TComponent* Owner);
+    ~TDBGridEhFindDlg() override;
     void Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal);
     void bFindClick(rtl::TObject* Sender);
+    void cbTextChange(rtl::TObject* Sender);
+    void cbFindInChange(rtl::TObject* Sender);
+    void FormKeyDown(rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
     bool FirstSearch() const noexcept { return FFirstSearch; }
 
     ui::TLabel* Label1;
@@ -36,14 +40,22 @@ public:
     ui::TLabel* Label4;
     editors::TDBComboBoxEh* dbcTreeFindRange;
 
+protected:
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+
 private:
     TCustomDBGridEh* FGrid = nullptr;
     std::vector<TColumnEh*> FFindInColumns;
     int FFullHeight = 0;
     bool FFirstSearch = true;
+    bool FModal = false;
 };
 
 // The one dialog of the process, made on first use.
 TDBGridEhFindDlg* DBGridEhFindDlg();
+
+// Makes Ctrl+F of every grid open the dialog (FindDialogHook); the grid units' start-up calls it.
+void InstallFindDialogHook();
+void RemoveFindDialogHook();
 
 }  // namespace grid

@@ -29,9 +29,6 @@ ui::TClipboardFormat CF_RICH_TEXT_FORMAT() {
 
 namespace {
 
-// The formats exist from start-up, as other programs look them up by name.
-[[maybe_unused]] const bool FormatsRegistered = (CF_VCLDBIF(), CF_CSV(), CF_RICH_TEXT_FORMAT(), true);
-
 constexpr int ExportGrowthDelta = 65536;
 
 // The commands' memory stream: it grows at least by doubling, so that a copy of many megabytes
@@ -1012,20 +1009,31 @@ void TDBGridEhImport::ValueError(const rtl::Exception& E) {
 // meant for is not posted.
 void TDBGridEhImport::InsertRows(bool Append) {
     db::TDataSet* ds = FDBGrid->DataSet();
+    // A record already being inserted takes the first row itself: inserting another in its place
+    // would post it empty or drop it.
+    bool own = ds->State() == db::dsInsert;
     while (!FEof) {
-        if (Append)
-            ds->Append();
-        else
-            ds->Insert();
+        if (!own) {
+            if (Append)
+                ds->Append();
+            else
+                ds->Insert();
+        }
         const int64_t before = FStream->Position();
         ReadRow(FColumns);
         if (FStream->Position() == before) {
-            ds->Cancel();
+            if (!own) ds->Cancel();
             FEof = true;
             break;
         }
+        own = false;
         ds->Post();
-        if (!Append) ds->Next();
+        if (!Append) {
+            ds->Next();
+            // The record filled was an appended one (our datasets keep Eof off while appending):
+            // an insert before the last record would put the rest above it.
+            if (ds->Eof()) Append = true;
+        }
     }
 }
 
@@ -1106,7 +1114,8 @@ bool TDBGridEhImportAsTextBase::ReadChar(char16_t& C) {
     rtl::TStream* s = Stream();
     uint8_t b[2] = {0, 0};
     if (s->Read(b, FUnit) != FUnit) return false;
-    C = static_cast<char16_t>(b[0] | (FUnit == 2 ? b[1] << 8 : 0));
+    // Single-byte text is 1251 text: its bytes become their characters, not their code points.
+    C = FUnit == 2 ? static_cast<char16_t>(b[0] | b[1] << 8) : rtl::AnsiCharToWide(static_cast<char>(b[0]));
     return true;
 }
 
@@ -1203,7 +1212,9 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             else
                 f->SetAsString(Column->KeyList()->Strings(i));
         } else {
-            f->SetAsString(Column->FilterValidChars(text));
+            // The cell goes to the field whole: a value the field cannot take raises here and
+            // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            f->SetAsString(text);
         }
     });
 }

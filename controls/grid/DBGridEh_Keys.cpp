@@ -1,5 +1,6 @@
 // The data grid's keys: record and column navigation through the dataset, record selection with
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
+#include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
@@ -29,9 +30,24 @@ bool TCustomDBGridEh::ConfirmDelete() {
     return ui::Application()->MessageBox(text, "Confirm", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDCANCEL;
 }
 
-void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance) {
+void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance, bool ByRecords, bool ToEnd) {
     db::TDataSet* ds = DataSet();
-    const bool canSelect = Select && FOptions.Contains(dgMultiSelect) && SelectionAllowed(gstRecordBookmarks);
+    if (!ByRecords && !FOptions.Contains(dgRowSelect)) {
+        // A cell block from the current cell (or the block's anchor) to the cell reached.
+        const bool block = Select && SelectionAllowed(gstRectangle);
+        if (block && FSelectionType != gstRectangle)
+            FSelection->Rect()->Select(CurrentDataCol(), ds->Bookmark(), false);
+        if (!ToEnd)
+            ds->MoveBy(Distance);
+        else if (Distance > 0)
+            ds->Last();
+        else
+            ds->First();
+        if (block) FSelection->Rect()->Select(CurrentDataCol(), ds->Bookmark(), true);
+        if (HandleAllocated()) Invalidate();
+        return;
+    }
+    const bool canSelect = Select && SelectionAllowed(gstRecordBookmarks);
     while (Distance != 0) {
         const int d = Distance > 0 ? 1 : -1;
         bool awayFromAnchor = true;
@@ -59,7 +75,7 @@ void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance) {
             if (awayFromAnchor || cmp == d)
                 FSelectedRecords->SetCurrentRowSelected(FToggleSelect ? !FShiftAnchorSelected : true);
         }
-        Distance -= d;
+        if (!ToEnd) Distance -= d;
     }
     if (HandleAllocated()) Invalidate();
 }
@@ -70,7 +86,7 @@ void TCustomDBGridEh::MoveDown(bool Select) {
         if (InsertAtEnd()) return;
         ds->Cancel();
     } else {
-        SelectRecordsMove(Select, 1);
+        SelectRecordsMove(Select, 1, !Select || !FAllowedSelections.Contains(gstRectangle));
     }
     if (ds->Eof() && ds->State() != db::dsInsert && DataSetModifiable() && !FReadOnly && FOptions.Contains(dgEditing) &&
         FAllowedOperations.Contains(alopAppendEh)) {
@@ -91,10 +107,14 @@ void TCustomDBGridEh::MoveUp(bool Select) {
         ds->Cancel();
         return;
     }
-    SelectRecordsMove(Select, -1);
+    SelectRecordsMove(Select, -1, !Select || !FAllowedSelections.Contains(gstRectangle));
 }
 
-void TCustomDBGridEh::GoToColumn(int ACol, int Step) {
+void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
+    const bool block = Extend && !FOptions.Contains(dgRowSelect) && SelectionAllowed(gstRectangle) &&
+                       DataLinkActive() && !DataSet()->IsEmpty();
+    if (block && FSelectionType != gstRectangle)
+        FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), false);
     FDataLink->UpdateRecord();
     const int first = FIndicatorColCount, last = ColCount() - 1;
     if (last < first) return;
@@ -108,6 +128,7 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step) {
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
     SetCol(ACol);
     ColEnter();
+    if (block) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
 }
 
 void TCustomDBGridEh::TabToColumn(bool Forward) {
@@ -206,9 +227,29 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     };
     if (Shift.Contains(ssCtrl)) {
         switch (Key) {
+            case ui::VK_PRIOR:
+            case ui::VK_UP:
+            case ui::VK_NEXT:
+            case ui::VK_DOWN: {
+                // The first or the last record shown.
+                const bool up = Key == ui::VK_PRIOR || Key == ui::VK_UP;
+                const int active = FDataLink->ActiveRecord();
+                const int d = up ? -active : FDataLink->RecordCount() - active - 1;
+                if (multiShift) {
+                    SelectRecordsMove(true, d, false);
+                } else {
+                    clearIfNeeded();
+                    if (d != 0) ds->MoveBy(d);
+                }
+                break;
+            }
             case ui::VK_HOME:
             case ui::VK_END:
-                if (!multiShift) clearIfNeeded();
+                if (multiShift) {
+                    SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
+                    break;
+                }
+                clearIfNeeded();
                 if (Key == ui::VK_HOME)
                     ds->First();
                 else
@@ -217,7 +258,7 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
             case ui::VK_LEFT: GoToColumn(FIndicatorColCount, 1); break;
             case ui::VK_RIGHT: GoToColumn(ColCount() - 1, -1); break;
             case ui::VK_INSERT:
-            case 'C': RunEditKey(geaCopyEh); break;
+            case 'C': CopyKey(); break;
             case 'X': RunEditKey(geaCutEh); break;
             case 'A': RunEditKey(geaSelectAllEh); break;
             case 'V':
@@ -265,7 +306,7 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_NEXT: {
             const int d = Key == ui::VK_NEXT ? VisibleDataRowCount() : -VisibleDataRowCount();
             if (multiShift) {
-                SelectRecordsMove(true, d);
+                SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {
                 clearIfNeeded();
                 ds->MoveBy(d);
@@ -275,10 +316,13 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_HOME:
         case ui::VK_END:
             if (FColumns->Count() > 1 && !FOptions.Contains(dgRowSelect)) {
+                if (!multiShift) clearIfNeeded();
                 if (Key == ui::VK_HOME)
-                    GoToColumn(FIndicatorColCount, 1);
+                    GoToColumn(FIndicatorColCount, 1, multiShift);
                 else
-                    GoToColumn(ColCount() - 1, -1);
+                    GoToColumn(ColCount() - 1, -1, multiShift);
+            } else if (multiShift) {
+                SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
             } else {
                 clearIfNeeded();
                 if (Key == ui::VK_HOME)
@@ -294,9 +338,9 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
                 return;
             }
             if (Key == ui::VK_LEFT)
-                GoToColumn(Col() - 1, -1);
+                GoToColumn(Col() - 1, -1, multiShift);
             else
-                GoToColumn(Col() + 1, 1);
+                GoToColumn(Col() + 1, 1, multiShift);
             break;
         case ui::VK_UP: MoveUp(Shift.Contains(ssShift)); break;
         case ui::VK_DOWN: MoveDown(Shift.Contains(ssShift)); break;
@@ -334,6 +378,54 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
 // A clipboard key runs its command only when the grid offers it and it can run now.
 void TCustomDBGridEh::RunEditKey(TDBGridEhEditAction Action) {
     if (FEditActions.Contains(Action) && EditActionEnabled(Action)) RunEditAction(Action);
+}
+
+void TCustomDBGridEh::CopyKey() {
+    if (!FCopyCurrentRecord) {
+        RunEditKey(geaCopyEh);
+        return;
+    }
+    if (EditActionEnabled(geaCopyEh)) {
+        RunEditAction(geaCopyEh);
+        return;
+    }
+    db::TDataSet* ds = DataSet();
+    if (!DataLinkActive() || ds->IsEmpty() || ds->State() != db::dsBrowse || FColumns->Count() < 2) return;
+    // Nothing selected: the current record, as a block over every column for the one copy.
+    const db::TBookmark bm = ds->Bookmark();
+    FSelection->Rect()->Select(0, bm, false);
+    FSelection->Rect()->Select(FColumns->Count() - 1, bm, true);
+    rtl::TryFinally([&] { GridClipboardCopy(this, false); }, [&] { ClearGridSelection(); });
+}
+
+// The characters that go to the incremental search rather than to the cell.
+bool TCustomDBGridEh::IncSearchTakesChars() {
+    if (!DataLinkActive() || DataSet()->State() != db::dsBrowse) return false;
+    if (FIncSearchActive) return true;
+    if (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) && !EditorMode()) return true;
+    if (!FOptionsEh.Contains(dghIncSearch)) return false;
+    TColumnEh* c = CurrentColumn();
+    return !FOptions.Contains(dgEditing) || FReadOnly || !c || c->ReadOnly();
+}
+
+void TCustomDBGridEh::WMChar(ui::TWMKey& Message) {
+    const auto c = static_cast<unsigned char>(Message.CharCode);
+    // Space steps a check-box or image cell (backward with Shift), as a click on it does.
+    if (c == ' ' && !FOptions.Contains(dgRowSelect) && DataLinkActive() && !IncSearchTakesChars()) {
+        TColumnEh* col = CurrentColumn();
+        if (col && (col->CellKind() == cckCheckBox || col->CellKind() == cckImage)) {
+            char key = ' ';
+            if (OnKeyPress) OnKeyPress(this, key);
+            if (key == ' ') col->SetNextFieldValue(ui::GetKeyState(ui::VK_SHIFT) < 0 ? -1 : 1);
+            return;
+        }
+    }
+    if ((c >= 32 || c == '\b') && IncSearchTakesChars()) {
+        char key = static_cast<char>(c);
+        KeyPress(key);
+        return;
+    }
+    TCustomGridEh::WMChar(Message);
 }
 
 void TCustomDBGridEh::IncSearchAppendClipboard() {

@@ -161,7 +161,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
             sizing = TitleEdgeSizingAt(X, Y, idx, edgeOfs);
         }
         if (sizing == gsColSizing && FOptionsEh.Contains(dghDblClickOptimizeColWidth)) {
-            OptimizeColumnWidth(GridToDataCol(idx));
+            FitColumnWidth(FColumns->Items(GridToDataCol(idx)));
         } else {
             if (dataRow && cell.X >= FIndicatorColCount && DataLinkActive()) {
                 TColumnEh* c = FColumns->Items(GridToDataCol(cell.X));

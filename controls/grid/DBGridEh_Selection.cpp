@@ -431,6 +431,7 @@ TGridRect TDBGridEhSelectionRect::SelectionGridRect() const {
 // The grid's side
 
 void TCustomDBGridEh::ClearGridSelection() {
+    FShiftAnchorSet = false;
     if (FSelection)
         FSelection->Clear();
     else

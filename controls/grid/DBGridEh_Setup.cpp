@@ -2,6 +2,9 @@
 #include <array>
 
 #include "controls/grid/DBGridEh_Setup.h"
+
+#include "controls/grid/DBGridEhFindDlgs.h"
+#include "controls/grid/DBGridEhImpExp.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Forms.h"
@@ -201,11 +204,16 @@ void RegisterGridPropertyInterceptors() {
     RegisterClassPropertyInterceptor<TDBGridColumnsEh, TColumnsEhPropertyInterceptor>();
 }
 
-namespace {
-const bool GridInterceptorsRegistered = [] {
+void InitGridUnits() {
     RegisterGridPropertyInterceptors();
-    return true;
-}();
-}  // namespace
+    RegisterGridCursors();
+    // Other programs look the formats up by name, so they exist before the first copy.
+    CF_VCLDBIF();
+    CF_CSV();
+    CF_RICH_TEXT_FORMAT();
+    InstallFindDialogHook();
+}
+
+void DoneGridUnits() { RemoveFindDialogHook(); }
 
 }  // namespace grid

@@ -8,6 +8,13 @@
 
 namespace grid {
 
+// The grid units' start-up, called once by a program before its first grid (as its other units
+// are started): the columns' storage interceptors, the cursors, the clipboard formats and the find
+// dialog of Ctrl+F. Explicit calls, because a registration made from a static initialiser is
+// lost whenever the linker leaves its object out. DoneGridUnits takes the find dialog's hook back.
+void InitGridUnits();
+void DoneGridUnits();
+
 // --- shared resources (made on first use, one set per process) ---
 
 // Row-indicator glyphs 6 x 11: 0 current, 1 editing, 2 inserting, 3 multi-dot, 4 multi-arrow,

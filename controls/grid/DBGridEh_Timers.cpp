@@ -310,9 +310,7 @@ void TCustomDBGridEh::WMTimer(ui::TWMTimer& Message) {
 void TCustomDBGridEh::KeyPress(char& Key) {
     if (Key == '\r' && FOptionsEh.Contains(dghEnterAsTab)) Key = '\t';
     if (Key == '\r' && !FOptions.Contains(dgAlwaysShowEditor) && DataLinkActive()) FDataLink->UpdateRecord();
-    const bool searching = FIncSearchActive || (FOptionsEh.Contains(dghPreferIncSearch) &&
-                                                !FOptions.Contains(dgAlwaysShowEditor) && !EditorMode());
-    if (searching && static_cast<unsigned char>(Key) >= 32 && DataLinkActive() && DataSet()->State() == db::dsBrowse) {
+    if (static_cast<unsigned char>(Key) >= 32 && IncSearchTakesChars()) {
         IncSearchAppend(AnsiString(1, Key), FIncSearchActive ? FIncSearchInterval : IncSearchInterval, ltdAllEh);
         Key = 0;
         return;

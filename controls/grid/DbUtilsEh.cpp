@@ -58,7 +58,7 @@ public:
     [[noreturn]] void Error(const char* Message) const { throw rtl::Exception(AnsiString(Message) + S); }
 
     // The token at P; a value is left in Value (Null when none was read). stfoNone: no token.
-    TSTFilterOperatorEh Read(bool ListMode, Variant* Value, bool Peek = false) {
+    TSTFilterOperatorEh Read(bool ListMode, Variant* Value, bool Peek = false, bool AfterNot = false) {
         if (Value) *Value = Variant::Null();
         if (AtEnd()) return stfoNone;
         TSTFilterOperatorEh op = stfoNone;
@@ -109,13 +109,18 @@ public:
         SkipSpaces();
         switch (keyword) {
             case TKeyword::None: return op;
-            case TKeyword::Not:
-                switch (Read(ListMode, nullptr, Peek)) {
+            case TKeyword::Not: {
+                // Only LIKE, IN and NULL can be negated; a negated value or a second NOT is no
+                // token, which the caller refuses with its message.
+                if (AfterNot) return stfoNone;
+                Variant negated;
+                switch (Read(ListMode, &negated, Peek, true)) {
                     case stfoLike: return stfoNotLike;
                     case stfoIn: return stfoNotIn;
                     case stfoNull: return stfoNotNull;
                     default: return stfoNone;
                 }
+            }
             case TKeyword::In:
                 if (AtEnd() || S[P] != '(') {
                     if (Peek) return stfoNone;
@@ -133,7 +138,7 @@ public:
 
 private:
     TSTFilterOperatorEh ReadValues(bool ListMode, Variant* Value, bool Peek) {
-        if (Peek) return stfoValue;
+        if (Peek || !Value) return stfoValue;
         std::vector<Variant> items;
         Variant v = ReadOneValue(ListMode);
         while (!v.IsNull()) {
@@ -160,10 +165,16 @@ private:
             return v;
         }
         size_t end = P;
-        for (; end < S.size(); ++end) {
+        while (end < S.size()) {
             const char c = S[end];
             if (c == '(' || c == ')' || (ListMode && c == ',')) break;
-            if (c == ' ' && StopsValue(end)) break;
+            if (c != ' ') {
+                ++end;
+                continue;
+            }
+            // A run of spaces is looked past once, so that a long run costs no more than its length.
+            if (StopsValue(end)) break;
+            while (end < S.size() && S[end] == ' ') ++end;
         }
         size_t last = end;
         while (last > P && S[last - 1] == ' ') --last;
@@ -221,6 +232,12 @@ bool ReadCondition(TSTFilterLexer& L, uint8_t ValueType, bool ListMode, TSTFilte
     if (token == stfoValue) {
         Operator = value.IsArray() ? stfoIn : ValueType == stvtText ? stfoLike : stfoEqual;
         Operand = std::move(value);
+        return true;
+    }
+    // "NOT NULL" (and "NULL") is a whole condition: nothing follows it.
+    if (token == stfoNull || token == stfoNotNull) {
+        Operator = token;
+        Operand = Variant::Null();
         return true;
     }
     const bool list = STFilterOperatorIsList(token);

@@ -9,15 +9,16 @@ namespace grid {
 
 namespace {
 
+// The forms' interceptor is in the registry from its first use: registered from a static
+// initialiser it would be lost whenever the linker leaves this unit's object out.
 std::vector<TPropertyInterceptorEntryEh>& Registry() {
-    static std::vector<TPropertyInterceptorEntryEh> Entries;
+    static std::vector<TPropertyInterceptorEntryEh> Entries{
+        {&ui::TCustomForm::StaticClass(), &TFormStoragePropertyInterceptor::StaticClass(),
+         [](rtl::TObject* Target) -> TStoragePropertyInterceptor* {
+             return rtl::Create<TFormStoragePropertyInterceptor>(Target);
+         }}};
     return Entries;
 }
-
-const bool FormInterceptorRegistered = [] {
-    RegisterClassPropertyInterceptor<ui::TCustomForm, TFormStoragePropertyInterceptor>();
-    return true;
-}();
 
 }  // namespace
 
@@ -34,10 +35,7 @@ void UnregisterClassPropertyInterceptor(const rtl::ClassRef* TargetClass, const 
     });
 }
 
-const std::vector<TPropertyInterceptorEntryEh>& ClassPropertyInterceptors() {
-    (void)FormInterceptorRegistered;
-    return Registry();
-}
+const std::vector<TPropertyInterceptorEntryEh>& ClassPropertyInterceptors() { return Registry(); }
 
 rtl::TOwnedPtr<TStoragePropertyInterceptor> CreatePropertyInterceptor(rtl::TObject* Target) {
     if (!Target) return nullptr;

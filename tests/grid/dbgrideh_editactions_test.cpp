@@ -376,3 +376,47 @@ TEST_F(GridMirroredButtonTest, PopupDataGridReportsSpecialRowChanges) {
 
 }  // namespace
 }  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// A read-only grid that copies its current record: Ctrl+C and Ctrl+Ins copy the selection, else
+// the current row, with no edit action offered.
+TEST_F(GridEditActionsTest, CopyingTheCurrentRecordWithoutASelection) {
+    ShowFocused({u"name", u"flag"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetReadOnly(true);
+    Grid->SetEditActions({});
+    struct TCase {
+        const char* Name;
+        bool Copies;
+        bool Select;
+        uint16_t Key;
+        AnsiString Text;
+    };
+    const TCase cases[] = {
+        {"not asked", false, false, 'C', "<none>"},
+        {"Ctrl+C, no selection", true, false, 'C', Cyr("name\tflag\r\nБорис\t0")},
+        {"Ctrl+Ins, no selection", true, false, ui::VK_INSERT, Cyr("name\tflag\r\nБорис\t0")},
+        {"Ctrl+C, a selection", true, true, 'C', Cyr("name\r\nАнна\r\nБорис")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ui::Clipboard()->Clear();
+        Grid->ClearGridSelection();
+        Grid->SetCopyCurrentRecord(c.Copies);
+        if (c.Select) {
+            SelectTwoNames();
+        } else {
+            People.DS->First();
+            People.DS->Next();
+        }
+        KeyWith({ui::VK_CONTROL}, c.Key);
+        EXPECT_EQ(ClipText(), c.Text);
+        // The copy leaves the selection as it found it.
+        EXPECT_EQ(Grid->SelectionType(), c.Select ? gstRectangle : gstNon);
+    }
+}
+
+}  // namespace
+}  // namespace gridtest

@@ -54,6 +54,9 @@ TEST_F(FilterTest, PickListEntriesBecomeTheirKeysWithinTheKeyList) {
     const Case cases[] = {
         {"1,0", "Yes", {"1"}},
         {"1,0", "In (Yes,No)", {"1", "0"}},
+        // Spaces around the commas are no part of the values.
+        {"1,0", "In ( Yes , No )", {"1", "0"}},
+        {"1,0", "Yes ,  No", {"1", "0"}},
         {"1,0", "= No or Maybe", {"0", "Maybe"}},
         // A key list shorter than the pick list leaves the unmatched entries as typed.
         {"1", "No", {"No"}},

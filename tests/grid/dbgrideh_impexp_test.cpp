@@ -445,6 +445,45 @@ TEST_F(ImpExpTest, PasteWhileInsertingInsertsEveryRowInOrder) {
     EXPECT_EQ(Values(Cells, "a"), (std::vector<Variant>{Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}));
 }
 
+// Rows pasted into a record being inserted or appended become that many records, each posted,
+// with no empty record left over whether or not the text ends in a line break.
+TEST_F(ImpExpTest, PasteIntoANewRecordLeavesNoEmptyRecord) {
+    BindCells({u"a", u"b"});
+    struct TCase {
+        const char* Name;
+        bool Append;
+        string Text;
+        std::vector<Variant> Names;
+    };
+    const TCase cases[] = {
+        {"insert", false, "n1\tm1\r\nn2\tm2", {Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}},
+        {"insert, line break",
+         false,
+         "n1\tm1\r\nn2\tm2\r\n",
+         {Variant("n1"), Variant("n2"), Variant("a"), Variant("c")}},
+        {"append", true, "n1\tm1\r\nn2\tm2", {Variant("a"), Variant("c"), Variant("n1"), Variant("n2")}},
+        {"append, line break",
+         true,
+         "n1\tm1\r\nn2\tm2\r\n",
+         {Variant("a"), Variant("c"), Variant("n1"), Variant("n2")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Cells.DS->Close();
+        Cells.DS->Open();
+        if (c.Append) {
+            Cells.DS->Append();
+        } else {
+            Cells.DS->First();
+            Cells.DS->Insert();
+        }
+        SetClip(ui::CF_TEXT, Z(c.Text));
+        GridClipboardPaste(Grid, false);
+        EXPECT_EQ(Cells.DS->State(), db::dsBrowse);
+        EXPECT_EQ(Values(Cells, "a"), c.Names);
+    }
+}
+
 TEST_F(ImpExpTest, PasteFillsTheSelection) {
     Bind({u"name", u"flag"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
@@ -808,6 +847,97 @@ TEST_F(ImpExpTest, FilesRoundTrip) {
     EXPECT_EQ(Values(Cells, "a"), (std::vector<Variant>{Variant("a"), Variant("c")}));
     EXPECT_EQ(Values(Cells, "b"), (std::vector<Variant>{Variant("b"), Variant("d")}));
     std::remove(path.c_str());
+}
+
+// Single-byte text is 1251 text wherever it comes from: Cyrillic arrives as Cyrillic.
+TEST_F(ImpExpTest, SingleByteCyrillicArrivesThroughStreamFileAndClipboard) {
+    BindCells({u"a", u"b"});
+    const AnsiString first = Cyr("Опись №1"), second = Cyr("ёЁ «Архив»");
+    const string data = first + "\t" + second;
+    const AnsiString path = ::testing::TempDir() + "impexp_1251.txt";
+    struct TCase {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TCase cases[] = {
+        {"stream", [&] { Import(TDBGridEhImportAsText::StaticClass(), Z(data)); }},
+        {"file",
+         [&] {
+             {
+                 rtl::TFileStream f(path, rtl::fmCreate);
+                 f.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+             }
+             rtl::TOwnedPtr<TDBGridEhImportAsText> imp(rtl::Create<TDBGridEhImportAsText>());
+             imp->SetDBGrid(Grid);
+             imp->LoadFromFile(path, false);
+         }},
+        {"clipboard",
+         [&] {
+             SetClip(ui::CF_TEXT, Z(data));
+             GridClipboardPaste(Grid, false);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Cells.DS->Close();
+        Cells.DS->Open();
+        c.Run();
+        Cells.DS->First();
+        EXPECT_EQ(CF("a")->AsString(), first);
+        EXPECT_EQ(CF("b")->AsString(), second);
+    }
+    std::remove(path.c_str());
+}
+
+// A number the field cannot take as a whole is refused through the value dialog and stores
+// nothing; one it can take is stored as it reads.
+TEST_F(ImpExpTest, PastedNumbersAreTakenWholeOrRefused) {
+    struct TCase {
+        const char* Field;
+        string Text;
+        const char* Error;  // the field's message, or nullptr when the value is stored
+        Variant Stored;
+    };
+    const TCase cases[] = {
+        {"x", "1.5", "'1.5' is not a valid floating-point value for field 'x'", Variant(0.1)},
+        {"x", "NaN", "'NaN' is not a valid floating-point value for field 'x'", Variant(0.1)},
+        {"x", "1e309", "'1e309' is not a valid floating-point value for field 'x'", Variant(0.1)},
+        {"x", "1 234", "'1 234' is not a valid floating-point value for field 'x'", Variant(0.1)},
+        {"x", "2,5", nullptr, Variant(2.5)},
+        {"x", " -3,25e1 ", nullptr, Variant(-32.5)},
+        {"x", "", nullptr, Variant(0.1)},  // no data at all: nothing to write
+        {"id", "3.7", "'3.7' is not a valid integer value for field 'id'", Variant(10)},
+        {"id", "4a2", "'4a2' is not a valid integer value for field 'id'", Variant(10)},
+        {"id", "37", nullptr, Variant(37)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Field + (" " + c.Text));
+        Grid->Columns()->Clear();
+        Cells.DS->Close();
+        Cells.DS->Open();
+        People.DS->Close();
+        People.DS->Open();
+        const bool people = string(c.Field) == "id";
+        if (people)
+            Bind({u"id"});
+        else
+            BindCells({u"x"});
+        db::TDataSet* ds = people ? People.DS.get() : Cells.DS.get();
+        ds->First();
+        TBoxScript boxes({ui::IDYES});
+        SetClip(ui::CF_TEXT, Z(c.Text));
+        GridClipboardPaste(Grid, false);
+        ds->First();
+        db::TField* f = people ? F("id") : CF("x");
+        if (c.Error) {
+            ASSERT_EQ(boxes.Texts.size(), 1u);
+            EXPECT_EQ(boxes.Texts[0], AnsiString("Error during insert value:\n") + c.Error + "\n\nIgnore error?");
+        } else {
+            EXPECT_TRUE(boxes.Texts.empty());
+        }
+        EXPECT_EQ(f->Value(), c.Stored);
+        EXPECT_EQ(ds->State(), db::dsBrowse);
+    }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
         ui::KeyPressInput(K, 0);
         Pump();
     }
-    void KeyWith(std::initializer_list<int> Mods, uint16_t K) {
+    void KeyWith(const std::vector<int>& Mods, uint16_t K) {
         for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
         ui::KeyPressInput(K, 0);
         Pump();
@@ -126,54 +126,55 @@ TEST_F(GridInputTest, PressOffTheTitleOrDraggingItClicksNothing) {
     EXPECT_NE(rtl::WideToAnsi(Col(0)->FieldName()), "id");
 }
 
-class TOptimizingGrid : public TDBGridTestEh {
-    RTL_CLASS(TOptimizingGrid, TDBGridTestEh)
-public:
-    using TDBGridTestEh::TDBGridTestEh;
-    void OptimizeColumnWidth(int DataCol) override { Optimized.push_back(DataCol); }
-    std::vector<int> Optimized;
-};
-
 class GridSizingTest : public GridInputTest {
 protected:
-    // A shown grid that records the widths it is asked to optimise.
-    TOptimizingGrid* ShowOptimizingGrid() {
-        Grid->Free();
-        auto* g = rtl::Create<TOptimizingGrid>(Form);
-        Grid = g;
-        Grid->SetBounds(10, 10, 300, 150);
-        Grid->SetParent(Form);
-        Show();
-        return g;
+    // The width the column's content asks for, the column left as it was.
+    int FitWidth(int DataCol) {
+        const int before = Col(DataCol)->Width();
+        Grid->FitColumnWidth(Col(DataCol));
+        const int fit = Col(DataCol)->Width();
+        Col(DataCol)->SetWidth(before);
+        Pump();
+        return fit;
+    }
+    void DoubleClick(int X, int Y) {
+        ui::ResetDoubleClick();
+        for (int i = 0; i < 2; ++i) {
+            Mouse(ui::WM_LBUTTONDOWN, X, Y);
+            Mouse(ui::WM_LBUTTONUP, X, Y);
+        }
     }
 };
 
-TEST_F(GridSizingTest, DoubleClickOnASizingLineOptimisesInsteadOfDblClick) {
-    TOptimizingGrid* g = ShowOptimizingGrid();
+TEST_F(GridSizingTest, DoubleClickOnASizingLineFitsTheWidthInsteadOfDblClick) {
+    Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghDblClickOptimizeColWidth});
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    Col(0)->SetWidth(90);
+    Pump();
+    const int fit = FitWidth(0);
+    ASSERT_NE(fit, 90);
     int dbl = 0;
     Grid->OnDblClick = [&](rtl::TObject*) { ++dbl; };
     const TRect title = Grid->SingleCellRect(Grid->DataToGridCol(0), 0);
-    const TRect cell = Grid->SingleCellRect(Grid->DataToGridCol(0), 1);
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, title.Right, title.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, title.Right, title.Top + 3);
-    }
-    EXPECT_EQ(g->Optimized, std::vector<int>{0});
+    DoubleClick(title.Right, title.Top + 3);
+    EXPECT_EQ(Col(0)->Width(), fit);
     EXPECT_EQ(dbl, 0);
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, cell.Left + 5, cell.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, cell.Left + 5, cell.Top + 3);
-    }
+    // On a cell: OnDblClick, no fitting.
+    Col(0)->SetWidth(90);
+    Pump();
+    const TRect cell = Grid->SingleCellRect(Grid->DataToGridCol(0), 1);
+    DoubleClick(cell.Left + 5, cell.Top + 3);
     EXPECT_EQ(dbl, 1);
-    EXPECT_EQ(g->Optimized.size(), 1u);
+    EXPECT_EQ(Col(0)->Width(), 90);
+    // Without the option the sizing line's double click fits nothing.
+    Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghDblClickOptimizeColWidth});
+    DoubleClick(title.Right, title.Top + 3);
+    EXPECT_EQ(Col(0)->Width(), 90);
 }
 
 TEST_F(GridSizingTest, TitleEdgeCutByTheClientEdgeSizesTheColumn) {
-    TOptimizingGrid* g = ShowOptimizingGrid();
+    Show();
     for (int i = 0; i < 3; ++i) Col(i)->SetWidth(120);
     Pump();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghDblClickOptimizeColWidth});
@@ -189,14 +190,13 @@ TEST_F(GridSizingTest, TitleEdgeCutByTheClientEdgeSizesTheColumn) {
     EXPECT_EQ(cursorAt(title.Left - 1, title.Top + 3), ui::crHSplit);  // an ordinary title edge
     EXPECT_NE(cursorAt(edge, Grid->SingleCellRect(third, 1).Top + 3), ui::crHSplit);
     EXPECT_NE(cursorAt(edge - 10, title.Top + 3), ui::crHSplit);
+    const int fit = FitWidth(2);
+    ASSERT_NE(fit, 120);
     int dbl = 0;
     Grid->OnDblClick = [&](rtl::TObject*) { ++dbl; };
-    ui::ResetDoubleClick();
-    for (int i = 0; i < 2; ++i) {
-        Mouse(ui::WM_LBUTTONDOWN, edge, title.Top + 3);
-        Mouse(ui::WM_LBUTTONUP, edge, title.Top + 3);
-    }
-    EXPECT_EQ(g->Optimized, std::vector<int>{2});
+    DoubleClick(edge, title.Top + 3);
+    EXPECT_EQ(Col(2)->Width(), fit);
+    EXPECT_EQ(Col(0)->Width(), 120);
     EXPECT_EQ(dbl, 0);
 }
 
@@ -268,7 +268,9 @@ TEST_F(GridInputTest, ShiftDownSelectsAndShiftUpGivesBackTheLastRecord) {
     F("id")->SetAsInteger(40);
     People.DS->Post();
     Show();
+    // Records, not cell blocks: the grid allows no blocks.
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetAllowedSelections(TDBGridEhAllowedSelections{gstRecordBookmarks, gstAll});
     People.DS->First();
     for (int i = 0; i < 3; ++i) KeyWith({ui::VK_SHIFT}, ui::VK_DOWN);
     EXPECT_EQ(Grid->SelectedRecords()->Count(), 4);
@@ -459,6 +461,262 @@ TEST_F(GridInputTest, FindDialogListsTheColumnsAndFindsNextFromTheFirstRecord) {
     EXPECT_EQ(F("id")->AsInteger(), 20);  // a failed search leaves the grid where it was
     d->Close();
     Pump();
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// Twenty records, more than the grid shows, in three columns.
+class GridKeysTest : public GridInputTest {
+protected:
+    void SetUp() override {
+        GridInputTest::SetUp();
+        for (int id = 40; id <= 200; id += 10) {
+            People.DS->Append();
+            F("id")->SetAsInteger(id);
+            People.DS->Post();
+        }
+        Show();
+    }
+    int RecNo() { return People.DS->RecNo(); }
+    int RecNoOf(const db::TBookmark& B) {
+        const db::TBookmark saved = People.DS->Bookmark();
+        People.DS->SetBookmark(B);
+        const int r = RecNo();
+        People.DS->SetBookmark(saved);
+        return r;
+    }
+    // "rows 1 2", "cells 1-2 0-1" (records, then data columns) or "none".
+    std::string Selected() {
+        switch (Grid->SelectionType()) {
+            case gstRecordBookmarks: {
+                std::string r = "rows";
+                TBookmarkListEh* list = Grid->SelectedRecords();
+                for (int i = 0; i < list->Count(); ++i) r += " " + std::to_string(RecNoOf(list->Items(i)));
+                return r;
+            }
+            case gstRectangle: {
+                TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+                return "cells " + std::to_string(RecNoOf(rect->TopRow())) + "-" +
+                       std::to_string(RecNoOf(rect->GetBottomRow())) + " " + std::to_string(rect->LeftCol()) + "-" +
+                       std::to_string(rect->RightCol());
+            }
+            case gstNon: return "none";
+            default: return "other";
+        }
+    }
+};
+
+TEST_F(GridKeysTest, NavigationAndSelectionKeys) {
+    const int n = Grid->VisibleDataRowCount();
+    ASSERT_GT(n, 2);
+    ASSERT_LT(n, 19);
+    const int lastTop = 20 - n + 1;  // the top shown record with the last one at the bottom
+    auto cells = [](int Top, int Bottom, int Left, int Right) {
+        return "cells " + std::to_string(Top) + "-" + std::to_string(Bottom) + " " + std::to_string(Left) + "-" +
+               std::to_string(Right);
+    };
+    std::string rows = "rows";
+    for (int i = 1; i <= 1 + n; ++i) rows += " " + std::to_string(i);
+    enum TGridKind { Single, Blocks, RecordsOnly };
+    struct TCase {
+        const char* Name;
+        TGridKind Kind;
+        int StartRec, StartCol;
+        std::vector<int> Mods;
+        uint16_t Key;
+        int Rec, Col;
+        std::string Selection;
+    };
+    const int ctrl = ui::VK_CONTROL, shift = ui::VK_SHIFT;
+    const TCase cases[] = {
+        {"Ctrl+Down: last shown", Single, 1, 0, {ctrl}, ui::VK_DOWN, n, 0, "none"},
+        {"Ctrl+PgDn: last shown", Single, 2, 1, {ctrl}, ui::VK_NEXT, n, 1, "none"},
+        {"Ctrl+Up: first shown", Single, 20, 0, {ctrl}, ui::VK_UP, lastTop, 0, "none"},
+        {"Ctrl+PgUp: first shown", Single, 20, 2, {ctrl}, ui::VK_PRIOR, lastTop, 2, "none"},
+        {"Shift+Right", Blocks, 1, 0, {shift}, ui::VK_RIGHT, 1, 1, cells(1, 1, 0, 1)},
+        {"Shift+Left", Blocks, 1, 2, {shift}, ui::VK_LEFT, 1, 1, cells(1, 1, 1, 2)},
+        {"Shift+End", Blocks, 1, 0, {shift}, ui::VK_END, 1, 2, cells(1, 1, 0, 2)},
+        {"Shift+Home", Blocks, 3, 2, {shift}, ui::VK_HOME, 3, 0, cells(3, 3, 0, 2)},
+        {"Shift+Down", Blocks, 2, 1, {shift}, ui::VK_DOWN, 3, 1, cells(2, 3, 1, 1)},
+        {"Shift+Up", Blocks, 2, 1, {shift}, ui::VK_UP, 1, 1, cells(1, 2, 1, 1)},
+        {"Shift+PgDn", Blocks, 1, 0, {shift}, ui::VK_NEXT, 1 + n, 0, cells(1, 1 + n, 0, 0)},
+        {"Shift+PgUp", Blocks, 20, 0, {shift}, ui::VK_PRIOR, 20 - n, 0, cells(20 - n, 20, 0, 0)},
+        {"Ctrl+Shift+Down", Blocks, 1, 0, {ctrl, shift}, ui::VK_DOWN, n, 0, cells(1, n, 0, 0)},
+        {"Ctrl+Shift+End", Blocks, 2, 1, {ctrl, shift}, ui::VK_END, 20, 1, cells(2, 20, 1, 1)},
+        {"Ctrl+Shift+Home", Blocks, 3, 0, {ctrl, shift}, ui::VK_HOME, 1, 0, cells(1, 3, 0, 0)},
+        {"Shift+Down: records", RecordsOnly, 1, 0, {shift}, ui::VK_DOWN, 2, 0, "rows 1 2"},
+        {"Shift+PgDn: records", RecordsOnly, 1, 0, {shift}, ui::VK_NEXT, 1 + n, 0, rows},
+        {"Shift+Right: no multi-select", Single, 1, 0, {shift}, ui::VK_RIGHT, 1, 1, "none"},
+        {"Shift+Down: no multi-select", Single, 1, 0, {shift}, ui::VK_DOWN, 2, 0, "none"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->ClearGridSelection();
+        Grid->SetOptions(c.Kind == Single ? Grid->Options() - TDBGridOptions{dgMultiSelect}
+                                          : Grid->Options() + TDBGridOptions{dgMultiSelect});
+        Grid->SetAllowedSelections(
+            c.Kind == RecordsOnly ? TDBGridEhAllowedSelections{gstRecordBookmarks, gstAll}
+                                  : TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+        if (c.StartRec == 20) {
+            People.DS->Last();
+        } else {
+            People.DS->First();
+            People.DS->MoveBy(c.StartRec - 1);
+        }
+        Grid->SetCol(Grid->DataToGridCol(c.StartCol));
+        Pump();
+        KeyWith(c.Mods, c.Key);
+        EXPECT_EQ(RecNo(), c.Rec);
+        EXPECT_EQ(Grid->CurrentDataCol(), c.Col);
+        EXPECT_EQ(Selected(), c.Selection);
+    }
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// A character goes to a check box, to the cell's editor or to the incremental search.
+TEST_F(GridInputTest, CharactersStepACheckBoxOpenTheEditorOrSearch) {
+    Show({u"id", u"name", u"flag"});
+    Col(2)->SetCheckboxes(true);
+    Col(2)->KeyList()->SetCommaText("1,0");
+    const char b = Cyr("Б")[0];
+    struct TCase {
+        const char* Name;
+        std::function<void()> Setup;
+        int DataCol;
+        char Char;
+        const char* Flag;  // the first record's flag after the key
+        bool Editor;
+        int Id;  // the current record after the key
+    };
+    const TCase cases[] = {
+        {"space steps a check box", [] {}, 2, ' ', "0", false, 10},
+        {"space on a text cell opens the editor", [] {}, 1, ' ', "1", true, 10},
+        {"space in a read-only grid steps nothing", [&] { Grid->SetReadOnly(true); }, 2, ' ', "1", false, 10},
+        {"a letter into an editable cell edits",
+         [&] { Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch}); }, 1, b, "1", true, 10},
+        {"a letter into a read-only grid searches",
+         [&] {
+             Grid->SetReadOnly(true);
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        {"a letter into a grid without editing searches",
+         [&] {
+             Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        {"a letter into a read-only column searches",
+         [&] {
+             Col(1)->SetReadOnly(true);
+             Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+         },
+         1, b, "1", false, 20},
+        // Without incremental search the letter opens the column's (read-only) editor.
+        {"a letter without incremental search into a read-only column", [&] { Col(1)->SetReadOnly(true); }, 1, b, "1",
+         true, 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->IncSearchStop();
+        Grid->SetEditorMode(false);
+        People.DS->Cancel();
+        People.DS->Close();
+        People.DS->Open();
+        Grid->SetReadOnly(false);
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghIncSearch});
+        Col(1)->SetReadOnly(false);
+        c.Setup();
+        Grid->SetCol(Grid->DataToGridCol(c.DataCol));
+        Pump();
+        if (c.Char == ' ')
+            Key(ui::VK_SPACE);
+        else {
+            ui::CharInput(c.Char);
+            Pump();
+        }
+        EXPECT_EQ(Grid->EditorMode(), c.Editor);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_EQ(Grid->IncSearchActive(), c.Id != 10);
+        People.DS->First();
+        EXPECT_EQ(F("flag")->AsString(), c.Flag);
+    }
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+// Up and Down around a new record: a record the user typed into stays with its text, and Down on
+// the last record appends only where appending is allowed.
+TEST_F(GridInputTest, UpAndDownAroundANewRecord) {
+    Show();
+    People.DS->Last();
+    Key(ui::VK_DOWN);
+    ASSERT_EQ(People.DS->State(), db::dsInsert);
+    Grid->SetCol(Grid->DataToGridCol(1));
+    ui::CharInput('Z');
+    Pump();
+    ASSERT_TRUE(Grid->EditorMode());
+    Key(ui::VK_UP);
+    EXPECT_EQ(People.DS->RecordCount(), 4) << "the typed record was posted";
+    People.DS->Last();
+    EXPECT_EQ(F("name")->AsString(), "Z");
+    People.DS->Delete();
+
+    struct TCase {
+        const char* Name;
+        std::function<void()> Setup;
+        bool Appends;
+    };
+    const TCase cases[] = {
+        {"appending allowed", [] {}, true},
+        {"no append right",
+         [&] {
+             Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh});
+         },
+         false},
+        {"no editing", [&] { Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing}); }, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh});
+        Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+        c.Setup();
+        People.DS->Last();
+        Key(ui::VK_DOWN);
+        EXPECT_EQ(People.DS->State() == db::dsInsert, c.Appends);
+        Key(ui::VK_ESCAPE);
+        EXPECT_EQ(People.DS->RecordCount(), 3);
+    }
+}
+
+// A column dragged by its title onto the focused column: the focus stays with the user's column.
+TEST_F(GridInputTest, DraggingAColumnOntoTheFocusedOneKeepsTheFocusedColumn) {
+    Show();
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghColumnMove});
+    Grid->SetCol(Grid->DataToGridCol(2));
+    ASSERT_EQ(rtl::WideToAnsi(Grid->CurrentColumn()->FieldName()), "born");
+    const TPoint from = InTitle(0), to = InTitle(2);
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, from.X, from.Y);
+    Mouse(ui::WM_MOUSEMOVE, from.X + 4, from.Y);
+    Mouse(ui::WM_MOUSEMOVE, to.X, to.Y + 30);
+    Mouse(ui::WM_LBUTTONUP, to.X, to.Y + 30);
+    ASSERT_NE(rtl::WideToAnsi(Col(0)->FieldName()), "id") << "the column did not move";
+    EXPECT_EQ(rtl::WideToAnsi(Grid->CurrentColumn()->FieldName()), "born");
 }
 
 }  // namespace

@@ -147,6 +147,15 @@ TEST_F(SumListTest, TenTimesOneTenthIsExactlyOne) {
     EXPECT_EQ(sum->SumValue.Value, 10000);
 }
 
+TEST_F(SumListTest, RecalculatingKeepsTheCurrentRecord) {
+    TDBSum* sum = AddSum(goSum, u"amount");
+    List.AttachDataSet(Detail.DS.get());
+    ASSERT_TRUE(Detail.DS->Locate(u"id", Variant(3), {}));
+    List.RecalcAll();
+    EXPECT_EQ(Detail.F("id")->AsInteger(), 3);
+    EXPECT_EQ(Value(sum), 15.0);
+}
+
 TEST_F(SumListTest, ExternalRecalcLeavesTheSumsToItsHandler) {
     TDBSum* sum = AddSum(goSum, u"amount");
     int recalcs = 0, after = 0;

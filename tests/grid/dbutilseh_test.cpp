@@ -120,6 +120,94 @@ TEST_F(STFilterParseTest, ErrorsNameTheWholeTextInBothConditions) {
     }
 }
 
+// Negations: read where the syntax has one (LIKE, IN, NULL), refused with the parser's message
+// elsewhere, under every value type.
+TEST_F(STFilterParseTest, NegationsAreReadOrRefusedUnderEveryValueType) {
+    struct Case {
+        const char* Text;
+        TSTFilterOperatorEh First;  // stfoNone: refused
+        TSTFilterOperatorEh Second;
+        const char* Message;  // the refusal's text before the expression
+    };
+    const Case cases[] = {
+        {"!a", stfoNone, stfoNone, "Error in expression: "},
+        {"NOT a", stfoNone, stfoNone, "Error in expression: "},
+        {"not 'a b'", stfoNone, stfoNone, "Error in expression: "},
+        {"! ! ~ a", stfoNone, stfoNone, "Error in expression: "},
+        {"NOT NOT NULL", stfoNone, stfoNone, "Error in expression: "},
+        {"a OR !b", stfoNone, stfoNone, "Error in expression: "},
+        {"a AND NOT b", stfoNone, stfoNone, "Error in expression: "},
+        {"NOT NULL", stfoNotNull, stfoNone, nullptr},
+        {"a AND NOT NULL", stfoLike, stfoNotNull, nullptr},
+        {"!Null or =1", stfoNotNull, stfoEqual, nullptr},
+        {"NOT IN (1, 2)", stfoNotIn, stfoNone, nullptr},
+        {"1 or not like 2", stfoLike, stfoNotLike, nullptr},
+    };
+    for (uint8_t type : {stvtNone, stvtText, stvtNumber, stvtDateTime, stvtBoolean}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Text) + " type " + std::to_string(type));
+            TSTFilterExpressionEh e;
+            e.ValueType = type;
+            try {
+                ParseSTFilterExpression(c.Text, e);
+                EXPECT_EQ(c.Message, nullptr) << "no error";
+                if (type == stvtText) {
+                    EXPECT_EQ(e.FirstOperator, c.First);
+                    EXPECT_EQ(e.SecondOperator, c.Second);
+                }
+            } catch (const rtl::EConvertError&) {
+                // A number or date column cannot read the operand 'a' or '1' as its value.
+                EXPECT_TRUE(type == stvtNumber || type == stvtDateTime);
+            } catch (const rtl::Exception& ex) {
+                ASSERT_NE(c.Message, nullptr) << ex.Message();
+                EXPECT_EQ(ex.Message(), AnsiString(c.Message) + c.Text);
+            }
+        }
+    }
+}
+
+// Generated texts from the syntax's own pieces: none may crash the parser or raise anything but
+// its messages and the conversion errors.
+TEST_F(STFilterParseTest, GeneratedTextsEndInAnExpressionOrAnError) {
+    const char* const pieces[] = {"!",   "!=", "~",    "!~",    "=",    "<",    ">",    "<=", ">=",  "<>",
+                                  "&",   "|",  "(",    ")",     "'",    ",",    " ",    "  ", "NOT", "not",
+                                  "AND", "OR", "LIKE", "IN",    "In (", "NULL", "Null", "a",  "12",  "1,5",
+                                  "-",   ".",  "NOW",  "'x y'", "\t",   "\x01", "\xC0", "+",  "\"",  "05.03.2020"};
+    constexpr size_t n = sizeof pieces / sizeof *pieces;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFu;
+    };
+    int parsed = 0, refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const unsigned len = 1 + next() % 8;
+        for (unsigned k = 0; k < len; ++k) text += pieces[next() % n];
+        for (uint8_t type : {stvtText, stvtNumber, stvtDateTime}) {
+            TSTFilterExpressionEh e;
+            e.ValueType = type;
+            try {
+                ParseSTFilterExpression(text, e);
+                ++parsed;
+            } catch (const rtl::Exception&) {
+                ++refused;
+            } catch (...) {
+                ADD_FAILURE() << "foreign exception for: " << text;
+            }
+        }
+    }
+    // Both outcomes occur, so the table reaches past the first token.
+    EXPECT_GT(parsed, 1000);
+    EXPECT_GT(refused, 1000);
+    // Long runs of negations and spaces do not exhaust the stack.
+    TSTFilterExpressionEh e;
+    e.ValueType = stvtText;
+    EXPECT_THROW(ParseSTFilterExpression(std::string(100000, '!') + "a", e), rtl::Exception);
+    EXPECT_NO_THROW(ParseSTFilterExpression("a" + std::string(100000, ' ') + std::string(50000, '!') + "b", e));
+    EXPECT_EQ(e.FirstOperator, stfoLike);
+}
+
 TEST_F(STFilterParseTest, BadNumbersAndDatesRaiseConversionErrors) {
     TSTFilterExpressionEh e;
     e.ValueType = stvtNumber;

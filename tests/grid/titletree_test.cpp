@@ -44,6 +44,9 @@ TEST(TitleTreeTest, LeavesGroupByTheirCaptionLevels) {
         // The two shapes that must keep every level.
         {{"A||B", "A|C"}, "A[B,C]"},
         {{"A|B|X", "B|Y"}, "A[B[X]],B[Y]"},
+        // A middle level groups only under the same parent.
+        {{"A|X|1", "B|X|2"}, "A[X[1]],B[X[2]]"},
+        {{"A|X|1", "A|X|2", "B|X|3", "B|Y|4"}, "A[X[1,2]],B[X[3],Y[4]]"},
         // A journal card's captions.
         {{"doc", "kind", "U|All", "U|Dates|S", "U|Dates|E", "U|In|All", "U|In|Dates|S", "U|In|Dates|E", "Over"},
          "doc,kind,U[All,Dates[S,E],In[All,Dates[S,E]]],Over"},
