@@ -227,6 +227,56 @@ file_id="${row##*|}"
   fail "no files row for the attachment"
 cmp -s "$attachment" "$work/files/$file_id.txt" || fail "no copy of the attachment in files/"
 echo "velmorat_road: $journal_rows journals chosen in the menu, each showing its rows"
+# The journal's grid searched and copied from: Ctrl+C puts the clicked row on the clipboard, Ctrl+F
+# opens the find dialog, whose first search finds the other source's row, and Ctrl+C copies that.
+# Keys are sent again when a loaded machine lost them.
+command -v xclip >/dev/null || fail "xclip is not installed"
+clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
+# Ctrl+C until the clipboard holds every text given.
+copy_row() {
+  local i text
+  for i in 1 2 3; do
+    xdotool key ctrl+c
+    xdotool sleep 1
+    copied=$(clipboard)
+    for text in "$@"; do [[ "$copied" == *"$text"* ]] || continue 2; done
+    return 0
+  done
+  return 1
+}
+start 5
+window "Вход в программу" >/dev/null
+xdotool sleep 2
+xdotool key Tab Tab Tab Tab
+xdotool type --delay 50 "ключ7"
+xdotool key Return
+gone "Вход в программу"
+window ".*Вельморат" >/dev/null
+open_journal
+read -r pale left top right bottom < <("$grab" "$out/copy.png" FFFFEE) || fail "no screenshot"
+[ "$pale" -gt 0 ] || fail "no sent-back row to copy"
+xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+xdotool sleep 1
+copy_row "Собрание" "отправлена на доработку" || fail "Ctrl+C copied \"$copied\", not the sent-back row"
+# The source's column current, so that the dialog searches it.
+xdotool key End Left
+for i in 1 2 3; do
+  xdotool key ctrl+f
+  timeout 10 xdotool search --sync --onlyvisible --name "^Find text\$" >/dev/null 2>&1 && break
+done
+window "Find text" >/dev/null
+xdotool type --delay 50 "Завод"
+xdotool key Return
+xdotool sleep 1
+"$grab" "$out/find.png" >/dev/null || true
+xdotool key Escape
+gone "Find text"
+window "Регистрация описей — Вельморат" >/dev/null
+copy_row "Завод" || fail "after the search Ctrl+C copied \"$copied\""
+[[ "$copied" != *"Собрание"* ]] || fail "after the search Ctrl+C copied \"$copied\""
+xdotool key alt+F4
+finish 5
+echo "velmorat_road: Ctrl+C copied the current row of the inventories journal, Ctrl+F found a source in it"
 # Users: "Пользователи" opened from the menu with the mouse, a user added, named and saved; the
 # next start logs in as that user, with the empty password a new user has.
 # Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
@@ -287,53 +337,3 @@ finish 4
 echo "velmorat_road: a user added through the users dialog opened from the menu, and logged in as"
 echo "velmorat_road: logged in twice, the name remembered, the inventories journal shown with its sent-back row, its card saved with a file, Alt+F4 ended the program"
 
-# The journal's grid searched and copied from: Ctrl+C puts the clicked row on the clipboard, Ctrl+F
-# opens the find dialog, whose first search finds the other source's row, and Ctrl+C copies that.
-# Keys are sent again when a loaded machine lost them.
-command -v xclip >/dev/null || fail "xclip is not installed"
-clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
-# Ctrl+C until the clipboard holds every text given.
-copy_row() {
-  local i text
-  for i in 1 2 3; do
-    xdotool key ctrl+c
-    xdotool sleep 1
-    copied=$(clipboard)
-    for text in "$@"; do [[ "$copied" == *"$text"* ]] || continue 2; done
-    return 0
-  done
-  return 1
-}
-start 3
-window "Вход в программу" >/dev/null
-xdotool sleep 2
-xdotool key Tab Tab Tab Tab
-xdotool type --delay 50 "ключ7"
-xdotool key Return
-gone "Вход в программу"
-window "Вельморат" >/dev/null
-open_journal
-read -r pale left top right bottom < <("$grab" "$out/copy.png" FFFFEE) || fail "no screenshot"
-[ "$pale" -gt 0 ] || fail "no sent-back row to copy"
-xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-xdotool sleep 1
-copy_row "Собрание" "отправлена на доработку" || fail "Ctrl+C copied \"$copied\", not the sent-back row"
-# The source's column current, so that the dialog searches it.
-xdotool key End Left
-for i in 1 2 3; do
-  xdotool key ctrl+f
-  timeout 10 xdotool search --sync --onlyvisible --name "^Find text\$" >/dev/null 2>&1 && break
-done
-window "Find text" >/dev/null
-xdotool type --delay 50 "Завод"
-xdotool key Return
-xdotool sleep 1
-"$grab" "$out/find.png" >/dev/null || true
-xdotool key Escape
-gone "Find text"
-window "Регистрация описей — Вельморат" >/dev/null
-copy_row "Завод" || fail "after the search Ctrl+C copied \"$copied\""
-[[ "$copied" != *"Собрание"* ]] || fail "after the search Ctrl+C copied \"$copied\""
-xdotool key alt+F4
-finish 3
-echo "velmorat_road: Ctrl+C copied the current row of the inventories journal, Ctrl+F found a source in it"
