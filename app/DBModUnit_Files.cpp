@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/AppAssert.h"
 #include "app/DBModUnit.h"
 
 namespace app {
@@ -16,6 +17,7 @@ const char8_t* const NotFoundCaption = u8"Файл отсутствует";
 AnsiString T(const char8_t* Utf8) { return rtl::UTF8ToAnsi(std::u8string_view(Utf8)); }
 
 int32_t FileIdOf(VUdeVizov* Query) {
+    APP_ASSERT(Query && Query->Active(), "the entry's query is open where its file is read");
     db::TField* f = Query->FieldByName("file_id");
     return f->IsNull() ? 0 : f->AsInteger();
 }
@@ -33,6 +35,7 @@ bool TDBMod::OpenFileRow(int32_t FileId) {
     if (zFiles->Active()) zFiles->Close();
     zFiles->Params()->Items(0)->SetAsInteger(FileId);
     zFiles->Open();
+    APP_ASSERT(zFiles->FieldCount() >= 2, "a files row has its id and its name");
     return !zFiles->IsEmpty();
 }
 
@@ -54,6 +57,7 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
             zFiles->Fields()[1]->SetAsString(rtl::UTF8ToAnsi(fs::path(picked).filename().string()));
             zFiles->Post();
             id = zFiles->Fields()[0]->AsInteger();
+            APP_ASSERT(id > 0, "a posted files row has its id");
         },
         [&] { zFiles->Close(); });
     const std::string copy = FilesDir + std::to_string(id) + fs::path(picked).extension().string();
@@ -109,6 +113,7 @@ void TDBMod::EntryBeforeDelete(db::TDataSet* DataSet) {
 }
 
 void TDBMod::EntryAfterDelete(db::TDataSet* DataSet) {
+    APP_ASSERT(FPendingFile.count(DataSet) == 1, "the entry's file was noted before its delete");
     const int32_t id = FPendingFile[DataSet];
     FPendingFile.erase(DataSet);
     RemoveAttachment(id);
