@@ -159,6 +159,19 @@ protected:
     std::vector<std::string> Events;
 };
 
+// A drop-down list types ahead as the list box does.
+TEST_F(ComboTest, DropDownListKeepsTheItemAGrowingPrefixBeganOn) {
+    auto* c = MakeCombo(csDropDownList);
+    c->Items()->Clear();
+    for (auto* s : {u8"Анна", u8"Антон", u8"Борис"}) c->Items()->Add(Cp(s));
+    c->SetItemIndex(0);
+    Type(Cp(u8"А"));
+    EXPECT_EQ(c->ItemIndex(), 1);
+    Clock.Advance(100);
+    Type(Cp(u8"н"));
+    EXPECT_EQ(c->Text(), Cp(u8"Анна"));
+}
+
 TEST_F(ComboTest, DropDownListChoosesWithKeysTypeAheadAndTheMouse) {
     auto* ok = rtl::Create<TButton>(Form);
     ok->SetParent(Form);
