@@ -1,5 +1,6 @@
 #include "app/CardForm.h"
 
+#include "app/AppAssert.h"
 #include "app/FormBuild.h"
 #include "framework/ui/Dialogs.h"
 
@@ -148,6 +149,7 @@ void TCardForm::FormClose(rtl::TObject*, ui::TCloseAction&) {
 }
 
 void TCardForm::SetUpFileButtons() {
+    APP_ASSERT(CardQuery()->Active(), "the card's query is open while the card shows");
     db::TField* f = CardQuery()->FieldByName("file_id");
     ShowFileButtons(!f->IsNull() && f->AsInteger() >= 1);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/AppAssert.h"
 #include "data/access/DBAccess_Error.h"
 #include "data/sqlite/SQLiteUniProvider.h"
 #include "framework/db/DB_FieldClasses.h"
@@ -334,6 +335,7 @@ void TDBMod::SetKind(int32_t Value) {
 void TDBMod::SetSource(int32_t Value) {
     if (Value == FSource) return;
     FSource = Value;
+    APP_ASSERT(zOpisFond->Params()->Count() == 1, "the fund inventories take the source as their one parameter");
     zOpisFond->Params()->Items(0)->SetAsInteger(Value);
     FDocFilter.Put(Part("source_id", "source_id = ", Value));
     ApplyDocFilter();

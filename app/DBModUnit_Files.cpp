@@ -8,6 +8,7 @@
 #include <map>
 #include <system_error>
 
+#include "app/AppAssert.h"
 #include "app/DBModUnit.h"
 
 namespace app {
@@ -21,6 +22,7 @@ const char8_t* const NotFoundCaption = u8"Файл отсутствует";
 AnsiString T(const char8_t* Utf8) { return rtl::UTF8ToAnsi(std::u8string_view(Utf8)); }
 
 int32_t FileIdOf(VUdeVizov* Query) {
+    APP_ASSERT(Query && Query->Active(), "the entry's query is open where its file is read");
     db::TField* f = Query->FieldByName("file_id");
     return f->IsNull() ? 0 : f->AsInteger();
 }
@@ -79,6 +81,7 @@ bool TDBMod::OpenFileRow(int32_t FileId) {
     if (zFiles->Active()) zFiles->Close();
     zFiles->Params()->Items(0)->SetAsInteger(FileId);
     zFiles->Open();
+    APP_ASSERT(zFiles->FieldCount() >= 2, "a files row has its id and its name");
     return !zFiles->IsEmpty();
 }
 
@@ -148,6 +151,7 @@ int32_t TDBMod::InsertFileRow(const AnsiString& Name) {
         id = q->Fields()[0]->AsInteger();
         q->Close();
     });
+    APP_ASSERT(id > 0, "a new files row has its id");
     return id;
 }
 
@@ -190,6 +194,7 @@ void TDBMod::EntryBeforeDelete(db::TDataSet* DataSet) {
 }
 
 void TDBMod::EntryAfterDelete(db::TDataSet* DataSet) {
+    APP_ASSERT(FPendingFile.count(DataSet) == 1, "the entry's file was noted before its delete");
     const int32_t id = FPendingFile[DataSet];
     FPendingFile.erase(DataSet);
     RemoveAttachment(id);

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/AppAssert.h"
 #include "app/DBModUnit.h"
 #include "data/access/DBAccess_Error.h"
 #include "framework/rtl/DateUtils.h"
@@ -55,6 +56,7 @@ int32_t TDBMod::NextNumber(uint8_t Journal, int32_t Kind) {
         q->Params()->Items(1)->SetAsInteger(Journal);
         q->Params()->Items(2)->SetAsInteger(Kind);
         q->Open();
+        APP_ASSERT(!q->IsEmpty() && q->FieldCount() == 1, "the counter hands back the number it held");
         result = q->Fields()[0]->AsInteger();
         q->Close();
     });
@@ -164,6 +166,8 @@ void TDBMod::SaveSourceCard() {
 // Dataset rules
 
 void TDBMod::NumberAndYear(db::TDataSet* DataSet, uint8_t Journal, const char* DateField) {
+    APP_ASSERT(DataSet->State() == db::dsInsert || DataSet->State() == db::dsEdit,
+               "a number and a year are given to a row being posted");
     DrawNumber(DataSet, Journal, "kind_id");
     if (DateField) DataSet->FieldByName("year_of")->SetAsInteger(YearOfField(DataSet->FieldByName(DateField)));
 }

@@ -1,5 +1,6 @@
 #include "app/OpisFormUnit.h"
 
+#include "app/AppAssert.h"
 #include "app/FormBuild.h"
 #include "app/FormServices.h"
 
@@ -56,6 +57,7 @@ editors::TDBComboBoxEh* Combo(ui::TWinControl* Parent, const char* Name, const c
         c->Items()->Add(T(i.Text));
         c->KeyItems()->Add(std::to_string(i.Key));
     }
+    APP_ASSERT(c->Items()->Count() == c->KeyItems()->Count(), "every combo text has its stored code");
     return c;
 }
 
@@ -149,6 +151,8 @@ TOpisForm::TOpisForm(rtl::TComponent* Owner) : TCardForm(Owner, u8"Карточ�
 void TOpisForm::CardShow() { cbOpisKindChange(cbOpisKind); }
 
 void TOpisForm::cbOpisKindChange(rtl::TObject*) {
+    APP_ASSERT(cbOpisKind->KeyItems()->Strings(NTDKind - 1) == std::to_string(NTDKind),
+               "the NTD kind stands at its code's place in the list");
     const bool ntd = cbOpisKind->ItemIndex() == NTDKind - 1;
     lblNTDKind->SetVisible(ntd);
     cbNTDKind->SetVisible(ntd);

@@ -201,6 +201,7 @@ AnsiString VariantToText(const Variant& Value) {
     try {
         return rtl::VarToStr(Value);
     } catch (...) {
+        // A value with no text form (an interface, an unknown type) shows as empty.
         return {};
     }
 }

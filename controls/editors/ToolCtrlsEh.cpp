@@ -151,6 +151,7 @@ bool VariantValuesEqual(const Variant& V1, const Variant& V2) {
         if (V1.IsEmpty()) return true;
         return V1 == V2;
     } catch (...) {
+        // Values the variant cannot compare with each other count as different.
         return false;
     }
 }

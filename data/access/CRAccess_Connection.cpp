@@ -109,6 +109,7 @@ void TCRConnection::DoError(rtl::Exception* E, bool* Fail) {
             try {
                 ReconnectFailedHook();
             } catch (...) {
+                // The hook only tells the component; the error being handled is what goes on.
             }
             FConnected = false;
             FInProcessError = false;
@@ -246,6 +247,7 @@ void TMTSTransaction::BeginWork() {
             try {
                 RollbackWork();
             } catch (...) {
+                // Dropped on purpose: the enlist error rethrown below is the one to report.
             }
             FActive = false;
             FMTSGC.reset();

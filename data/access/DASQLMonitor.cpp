@@ -25,6 +25,7 @@ void Quietly(F&& Output) noexcept {
     try {
         Output();
     } catch (...) {
+        // Dropped: a trace must never fail the operation it traces.
     }
 }
 

@@ -310,6 +310,7 @@ void TCustomDAConnection::PerformDisconnect() {
     } catch (const EDAError& e) {
         if (!(destroying && e.IsFatalError())) pending = std::current_exception();
     } catch (...) {
+        // Kept: raised once the connection is closed.
         pending = std::current_exception();
     }
     if (GetConnected()) {

@@ -439,6 +439,8 @@ void TDATransaction::ResetOnFatalError() {
             else
                 FITransaction->RollbackWork();
         } catch (...) {
+            // The connection died: its work cannot end on the server, so the transaction only
+            // forgets it; the fatal error being handled is what the caller hears.
             FITransaction->Reset();
         }
         if (FTrUsers == 1) ReleaseConnections();
@@ -465,6 +467,7 @@ void TDATransaction::DoError(rtl::Exception* E, bool* Fail) {
         try {
             CloseTransaction(true);
         } catch (...) {
+            // The fatal error E is the one that goes on to the caller.
         }
         FClosingOnError = false;
     }

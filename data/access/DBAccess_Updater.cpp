@@ -463,6 +463,7 @@ int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType) {
             conn->ExecSQL("ROLLBACK TO SAVEPOINT " + name);
             conn->ExecSQL("RELEASE SAVEPOINT " + name);
         } catch (...) {
+            // The statement's own error below is the one the caller must hear.
         }
         throw;
     }

@@ -398,6 +398,7 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
                 try {
                     FConnection->Rollback();
                 } catch (...) {
+                    // The restore's own error is leaving this scope and is the one to report.
                 }
             }
             if (FConnection) EndConnection();

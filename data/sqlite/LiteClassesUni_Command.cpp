@@ -43,6 +43,7 @@ TSQLiteCommand::~TSQLiteCommand() {
     try {
         Unprepare();
     } catch (...) {
+        // A destructor cannot report; a statement that failed to finalize is the engine's to free.
     }
 }
 

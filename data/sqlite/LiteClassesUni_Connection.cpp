@@ -550,6 +550,7 @@ TSQLiteConnection::~TSQLiteConnection() {
     try {
         Disconnect();
     } catch (...) {
+        // A destructor cannot report; a database the engine would not close stays its to free.
     }
     FFunctionManager.reset();
     FCollationManager.reset();

@@ -40,6 +40,7 @@ int LiteCollationCallback(void* UserData, int Len1, const void* Str1, int Len2, 
     } catch (const std::exception& e) {
         desc->Connection()->SetPendingError(std::make_unique<rtl::Exception>(e.what()));
     } catch (...) {
+        // Not one of ours: still the statement's error, with a message of its own.
         desc->Connection()->SetPendingError(std::make_unique<rtl::Exception>("Unknown error"));
     }
     return 0;
@@ -51,6 +52,7 @@ TSQLiteCollationManager::~TSQLiteCollationManager() {
     try {
         UnregisterAll();
     } catch (...) {
+        // A destructor cannot report; the connection that held the collations is closing anyway.
     }
 }
 

@@ -88,6 +88,7 @@ void LiteFunctionCallback(sqlite3_context* Context, int ArgCount, sqlite3_value*
         rtl::UTF8String msg = rtl::AnsiToUTF8(e.what());
         api->sqlite3_result_error(Context, msg.c_str(), static_cast<int>(msg.size()));
     } catch (...) {
+        // Not one of ours: the statement still fails, with a message of its own.
         api->sqlite3_result_error(Context, "Unknown error", -1);
     }
 }
@@ -98,6 +99,7 @@ TSQLiteFunctionManager::~TSQLiteFunctionManager() {
     try {
         UnregisterAll();
     } catch (...) {
+        // A destructor cannot report; the connection that held the functions is closing anyway.
     }
 }
 

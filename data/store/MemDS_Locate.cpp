@@ -272,6 +272,7 @@ bool TMemDataSet::FilterRecordCallback(void* RecBuf) {
     try {
         if (OnFilterRecord()) OnFilterRecord()(this, accept);
     } catch (...) {
+        // The store's loop cannot unwind: the application shows the error, the record stays in.
         HandleErrorStep();
     }
     FFilterBuffer = savedBuffer;

@@ -102,6 +102,7 @@ void TDataSet::SetActive(bool Value) {
             try {
                 CloseCursorStep();
             } catch (...) {
+                // The open's own error below is the one the caller must hear.
             }
             throw;
         }

@@ -181,6 +181,7 @@ TFieldDef* TFieldDefs::FindDef(const WideString& Name) const noexcept {
         int i = IndexOf(Name);
         return i >= 0 ? Items(i) : nullptr;
     } catch (...) {
+        // A name that cannot even be compared names no definition: Find answers "none".
         return nullptr;
     }
 }
@@ -226,6 +227,7 @@ void TField::BeforeDestruction() {
         try {
             FDataSet->Close();
         } catch (...) {
+            // The field goes regardless; a close that failed leaves nothing this caller can mend.
         }
     }
     if (FDataSet) {

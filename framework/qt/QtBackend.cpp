@@ -20,6 +20,7 @@
 #include "framework/qt/QtClipboard.h"
 #include "framework/qt/QtInput.h"
 #include "framework/qt/QtSurface.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Dialogs.h"
@@ -383,7 +384,7 @@ void SyncWindows() {
         }
         if (!s->Window) s->Window = std::make_unique<TNativeWindow>(c, s);
         TNativeWindow& w = *s->Window;
-        w.FSyncing = true;
+        rtl::TScopedValue syncing(w.FSyncing, true);
         const ui::TRect r = c->BoundsRect();
         const QRect g(r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1));
         // Only changes made in the model go out: a size the window system just gave stays.
@@ -417,7 +418,6 @@ void SyncWindows() {
         } else if (s->Dirty()) {
             w.update(s->TakeDirty());
         }
-        w.FSyncing = false;
     }
 }
 

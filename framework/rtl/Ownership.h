@@ -150,6 +150,7 @@ public:
             try {
                 End();
             } catch (...) {
+                // Dropped on purpose: the error already leaving the scope is the one that goes on.
             }
         } else {
             End();

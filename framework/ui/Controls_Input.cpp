@@ -6,6 +6,7 @@
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Controls.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/Menus.h"
 
 namespace ui {
 
@@ -430,7 +431,11 @@ void MouseInput(UINT Msg, TPoint ScreenPos) {
     if (!IsWindow(target)) return;
     if (Msg == WM_MOUSEMOVE) TrackNonClientLeave(target, hit);
     TWinControl* control = FindControl(target);
-    if (press) {
+    if (press && MenuActive()) {
+        // An open menu takes the press (one outside closes it) before the window under the mouse
+        // sees it: the next press there is a first one, not the second half of a double click.
+        ResetDoubleClick();
+    } else if (press) {
         const uint32_t now = rtl::GetTickCount();
         const bool pair = s.ClickMsg == Msg && s.ClickWnd == target && now - s.ClickTime <= GetDoubleClickTime() &&
                           std::abs(ScreenPos.X - s.ClickPos.X) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&

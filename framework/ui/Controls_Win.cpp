@@ -840,6 +840,13 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
         PaintControls(dc, nullptr);
         return;
     }
+    // A child draws on its top-level window's surface: hidden, or inside a hidden parent, it must
+    // leave that surface alone. Showing it again invalidates it.
+    for (TWinControl* w = this; w->FParent; w = w->FParent)
+        if (!w->FWindowVisible) {
+            ValidateRect(nullptr);
+            return;
+        }
     TRegion update = FUpdateRgn;
     const bool erase = FEraseBackground;
     const bool ncPaint = FNCPaintPending;

@@ -358,7 +358,9 @@ public:
         int left = 0, height = 0, y = 0, captionW = 0, shortcutW = 0;
         size_t columnStart = 0;
         const auto endColumn = [&](size_t End) {
-            const int width = Gutter() + 4 + captionW + (shortcutW ? ShortCutGap + shortcutW : 0) + ArrowWidth;
+            // The gap stays without shortcuts too: the captions then read as a left-aligned column
+            // rather than a text centred between the gutter and the arrow's column.
+            const int width = Gutter() + 4 + captionW + ShortCutGap + shortcutW + ArrowWidth;
             for (size_t k = columnStart; k < End; ++k)
                 if (r[k].Bottom > r[k].Top) {
                     r[k].Left = left;

@@ -539,6 +539,7 @@ protected:
     std::vector<bool> FSelected;
     AnsiString FTypeAhead;
     uint32_t FTypeAheadTick = 0;
+    int FTypeAheadFrom = -1;  // the item current when the typing began
 
 private:
     friend struct TListBoxWindowProc;
@@ -617,6 +618,7 @@ private:
     TComboDropDown* FList = nullptr;
     AnsiString FTypeAhead;
     uint32_t FTypeAheadTick = 0;
+    int FTypeAheadFrom = -1;  // the item current when the typing began
 };
 
 class TComboBox : public TCustomComboBox {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
@@ -265,9 +266,12 @@ void TCustomListBox::HandleChar(char C) {
     int start = FItemIndex;
     if (!FTypeAhead.empty() && now - FTypeAheadTick <= TypeAheadTimeout) {
         FTypeAhead += C;
-        start = FItemIndex - 1;  // the current item still counts while the prefix grows
+        // A grown prefix is looked for from the item the typing began on, that item included:
+        // "А" moves on from "Анна", but "Ан" belongs to it.
+        start = FTypeAheadFrom - 1;
     } else {
         FTypeAhead.assign(1, C);
+        FTypeAheadFrom = FItemIndex;
     }
     FTypeAheadTick = now;
     const int i = FindPrefix(FTypeAhead, start);
@@ -605,9 +609,10 @@ TCustomListBox* TCustomComboBox::DropDownList() const noexcept { return DroppedD
 void TCustomComboBox::SetItemIndex(int Value) {
     if (Value < -1 || Value >= FItems->Count()) Value = -1;
     FItemIndex = Value;
-    FInSetText = true;
-    TControl::SetText(Value >= 0 ? FItems->Strings(Value) : AnsiString());
-    FInSetText = false;
+    {
+        rtl::TScopedValue inSetText(FInSetText, true);
+        TControl::SetText(Value >= 0 ? FItems->Strings(Value) : AnsiString());
+    }
     if (FList) FList->SetItemIndex(Value);
 }
 
@@ -741,9 +746,10 @@ void TCustomComboBox::KeyPress(char& Key) {
     int start = FItemIndex;
     if (!FTypeAhead.empty() && now - FTypeAheadTick <= TCustomListBox::TypeAheadTimeout) {
         FTypeAhead += c;
-        start = FItemIndex - 1;
+        start = FTypeAheadFrom - 1;  // as in the list box
     } else {
         FTypeAhead.assign(1, c);
+        FTypeAheadFrom = FItemIndex;
     }
     FTypeAheadTick = now;
     const AnsiString p = rtl::AnsiUpperCase(FTypeAhead);

@@ -37,9 +37,10 @@ void Frame(TCanvas& C, TRect R, TColor Color, int Width) {
 
 enum class TDir { Up, Down, Left, Right };
 
-void Arrow(TCanvas& C, const TRect& R, TDir Dir, TColor Color) {
+// A solid triangle of Steps rows centred in R; by default a fifth of R's smaller side.
+void Arrow(TCanvas& C, const TRect& R, TDir Dir, TColor Color, int Steps = 0) {
     int size = std::min(R.Width(), R.Height());
-    int steps = std::max(1, (size + 1) / 5);
+    int steps = Steps > 0 ? Steps : std::max(1, (size + 1) / 5);
     bool vertical = Dir == TDir::Up || Dir == TDir::Down;
     int cx = R.Left + (R.Width() - 1) / 2, cy = R.Top + (R.Height() - 1) / 2;
     int start = vertical ? (R.Top + R.Bottom - steps) / 2 : (R.Left + R.Right - steps) / 2;
@@ -314,7 +315,10 @@ void TThemeServices::DrawElement(HDC DC, const TThemedElementDetails& Details, c
         case teSpin: {
             TLook look = ArrowButtonLook(state);
             Paint(C, R, look);
-            Arrow(C, R, Details.Part >= int(tsDownNormal) ? TDir::Down : TDir::Up, look.Glyph);
+            // A spin half is wide and low: the arrow takes its width from the button (a quarter)
+            // and keeps a pixel clear of the border above and below.
+            const int steps = std::max(1, std::min((R.Width() + 1) / 4, (R.Height() - 2) / 2 + 1));
+            Arrow(C, R, Details.Part >= int(tsDownNormal) ? TDir::Down : TDir::Up, look.Glyph, steps);
             break;
         }
         case teToolBar: Paint(C, R, ToolButtonLook(state)); break;

@@ -125,6 +125,32 @@ TEST_F(PaintTest, GraphicControlsPaintOnTheirParentInZOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"g1"}));
 }
 
+// Children share the form's surface: one hidden, or inside a hidden panel, must not draw there
+// when it is invalidated (an editor whose text a data link changed while it was hidden).
+TEST_F(PaintTest, HiddenChildWindowsLeaveTheSurfaceAlone) {
+    auto* panel = AddLog(Form, "P", 10, 10);
+    panel->SetBounds(10, 10, 200, 100);
+    auto* inner = AddLog(panel, "I", 5, 5);
+    auto* lone = AddLog(Form, "L", 250, 10);
+    Form->Show();
+    Pump();
+    lone->Hide();
+    panel->Hide();
+    Pump();
+    Rec(Form).Clear();
+    lone->Invalidate();
+    inner->Invalidate();
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
+    EXPECT_FALSE(lone->NeedsPaint());
+    EXPECT_FALSE(inner->NeedsPaint());
+    // Shown again, they paint.
+    panel->Show();
+    lone->Show();
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@11,11", "I@16,16", "L@251,11"}));
+}
+
 TEST_F(PaintTest, AControlCanBePaintedIntoAGivenDevice) {
     auto* a = AddLog(Form, "A", 5, 6);
     TRecordingSurface other(100, 100);

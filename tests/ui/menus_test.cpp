@@ -393,6 +393,44 @@ TEST_F(MenuBarTest, TheMouseOpensTracksAndPicks) {
     EXPECT_EQ(Clicks, U(u8"Два"));
 }
 
+// The press that closes a menu is the menu's: a quick second press at the same spot is a plain
+// press of the window under it, not the second half of a double click (a grid row that opens a
+// card on a double click must not open one here).
+TEST_F(MenuBarTest, ThePressThatClosesAMenuStartsNoDoubleClick) {
+    const TRect w = Form->WindowRectOnScreen();
+    const std::vector<TRect> items = detail::MenuBarItems(Menu, Form, Form->Width());
+    const TPoint bar = Point(w.Left + items[0].Left + 5, w.Top + items[0].Top + 5);
+    auto* row = AddLog(Form, "Row", 250, 200);  // clear of the open drop-down
+    std::vector<std::string> downs;
+    row->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+        downs.push_back(Shift.Contains(ssDouble) ? "double" : "down");
+    };
+    const TPoint spot = At(row, 20, 5);
+    for (const bool menuOpen : {true, false}) {
+        SCOPED_TRACE(menuOpen ? "after a menu" : "plain");
+        ResetDoubleClick();
+        Clock.Advance(1000);
+        downs.clear();
+        if (menuOpen) {
+            MouseInput(WM_LBUTTONDOWN, bar);
+            MouseInput(WM_LBUTTONUP, bar);
+            Pump();
+            ASSERT_EQ(State(), "bar=Файл /-");
+        }
+        MouseInput(WM_LBUTTONDOWN, spot);
+        MouseInput(WM_LBUTTONUP, spot);
+        Pump();
+        EXPECT_EQ(State(), "-");
+        Clock.Advance(100);
+        MouseInput(WM_LBUTTONDOWN, spot);
+        MouseInput(WM_LBUTTONUP, spot);
+        Pump();
+        // After the menu the row sees only the second press.
+        const std::vector<std::string> plain{"down", "double"}, afterMenu{"down"};
+        EXPECT_EQ(downs, menuOpen ? afterMenu : plain);
+    }
+}
+
 // Ctrl with Alt is how many layouts reach their third level (AltGr): the character is typed;
 // Ctrl alone gives the control code; Alt alone belongs to the menu.
 TEST_F(MenuBarTest, CtrlAltTypesTheCharacterWhileCtrlGivesTheControlCode) {

@@ -44,6 +44,34 @@ TEST_F(ListTest, TypeAheadOnCyrillicGrowsThePrefixWithinThePause) {
     EXPECT_EQ(l->ItemIndex(), 1);
 }
 
+// The first letter moves on from the current item; the letters after it, typed within the pause,
+// look again from the item the typing began on, so a name that already fits stays chosen.
+TEST_F(ListTest, AGrowingPrefixKeepsTheItemTheTypingBeganOn) {
+    struct TCase {
+        const char* Name;
+        int From;
+        const char8_t* Typed;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"stays on the fitting item", 0, u8"Ан", 0}, {"the longer prefix moves on", 0, u8"Анто", 1},
+        {"from nothing chosen", -1, u8"Ан", 0},      {"from an item before them", 3, u8"Ан", 0},
+        {"a lone letter moves on", 0, u8"А", 1},
+    };
+    auto* l = MakeList({u8"Анна", u8"Антон", u8"Аркадий", u8"Борис"});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clock.Advance(1500);
+        l->SetItemIndex(c.From);
+        for (char ch : Cp(c.Typed)) {
+            CharInput(ch);
+            Pump();
+            Clock.Advance(100);
+        }
+        EXPECT_EQ(l->ItemIndex(), c.Expected);
+    }
+}
+
 TEST_F(ListTest, KeysMouseAndTheTopIndex) {
     auto* l = MakeList({u8"1", u8"2", u8"3", u8"4", u8"5", u8"6", u8"7", u8"8"});
     EXPECT_EQ(l->VisibleRows(), 4);
@@ -130,6 +158,19 @@ protected:
     }
     std::vector<std::string> Events;
 };
+
+// A drop-down list types ahead as the list box does.
+TEST_F(ComboTest, DropDownListKeepsTheItemAGrowingPrefixBeganOn) {
+    auto* c = MakeCombo(csDropDownList);
+    c->Items()->Clear();
+    for (auto* s : {u8"Анна", u8"Антон", u8"Борис"}) c->Items()->Add(Cp(s));
+    c->SetItemIndex(0);
+    Type(Cp(u8"А"));
+    EXPECT_EQ(c->ItemIndex(), 1);
+    Clock.Advance(100);
+    Type(Cp(u8"н"));
+    EXPECT_EQ(c->Text(), Cp(u8"Анна"));
+}
 
 TEST_F(ComboTest, DropDownListChoosesWithKeysTypeAheadAndTheMouse) {
     auto* ok = rtl::Create<TButton>(Form);

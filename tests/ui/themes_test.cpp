@@ -107,6 +107,24 @@ TEST_F(ThemeFixture, ArrowsPointTheirWayAndPressedInverts) {
     EXPECT_NE(At(0, 0), At(1, 1)) << "a hot drop-down button is framed";
 }
 
+// A spin button's half at an editor's height (17 by 8) carries an arrow of a desktop spin
+// button's size, seven pixels wide and four high, not a dot.
+TEST_F(ThemeFixture, SpinHalvesCarryAnArrowOfTheButtonsWidth) {
+    for (const TThemedSpin part : {tsUpNormal, tsDownNormal}) {
+        SCOPED_TRACE(part == tsUpNormal ? "up" : "down");
+        Draw(TThemeServices::GetElementDetails(part), Rect(0, 0, 17, 8));
+        const TColor fill = At(2, 1);
+        std::vector<int> widths;
+        for (int y = 1; y < 7; ++y) {
+            int n = 0;
+            for (int x = 1; x < 16; ++x) n += At(x, y) != fill;
+            if (n > 0) widths.push_back(n);
+        }
+        const std::vector<int> up{1, 3, 5, 7};
+        EXPECT_EQ(widths, part == tsUpNormal ? up : std::vector<int>(up.rbegin(), up.rend()));
+    }
+}
+
 TEST_F(ThemeFixture, ClipAndCanvasStateAreRespected) {
     canvas.Pen()->SetColor(clRed);
     canvas.Brush()->SetColor(clLime);
