@@ -209,6 +209,7 @@ void TDBMod::DataModuleCreate() {
         return;
     }
     try {
+        AddMissingColumns();
         CreateJournalFields();
         zUsers->Open();
         zSources->Open();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,11 @@ public:
     // Opens the attachment of the current row with the desktop's program, or reports it missing.
     void OpenAttachedFile(VUdeVizov* Query);
 
+    // --- schema ---
+    // Adds the columns of AddedColumns that an older database lacks, at the end of their tables, in
+    // one transaction; a table the database does not have is left to fail where it is used.
+    void AddMissingColumns();
+
     // --- login ---
     bool CheckLogin(const AnsiString& Name, const AnsiString& Password);
     // Writes the user's name as the last one to "setup.ini".
@@ -174,7 +180,11 @@ private:
     void SourceBeforePost(db::TDataSet* DataSet);
     void SourceAfterPost(db::TDataSet* DataSet);
     void SourceBeforeDelete(db::TDataSet* DataSet);
+    // A change to list No. 1 and its source's move are written in one transaction (Changes part).
+    void BindChangeRules();
+    void ChangeBeforePost(db::TDataSet* DataSet);
     void ChangeAfterPost(db::TDataSet* DataSet);
+    void EndChangeTransaction(bool Commit);
     void EntryBeforeDelete(db::TDataSet* DataSet);
     void EntryAfterDelete(db::TDataSet* DataSet);
     void OpisiAfterScroll(db::TDataSet* DataSet);
@@ -192,7 +202,17 @@ private:
     TFilterList FDocFilter, FSourceFilter;
     std::map<db::TDataSet*, int32_t> FPendingFile;
     bool FOwnDeleteTransaction = false;  // a source's deletion started the open transaction
+    bool FOwnChangeTransaction = false;  // a change's post started the open transaction
+    bool FChangeNumbered = false;        // and drew the change's own number in it
 };
+
+// A column added to the schema after databases were made without it: start-up adds it to them.
+struct TAddedColumn {
+    const char* Table;
+    const char* Column;
+    const char* Declaration;
+};
+std::span<const TAddedColumn> AddedColumns();
 
 // The engine's busy or locked error: another program held the file past the busy time-out.
 bool IsLockError(const std::exception& E);

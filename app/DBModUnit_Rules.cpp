@@ -103,13 +103,7 @@ void TDBMod::BindRules() {
     };
     zLosses->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jLosses, "reg_date"); };
     zEvents->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jEvents, "date_held"); };
-    zChanges->BeforePost = [this](db::TDataSet* d) {
-        // The source is renumbered after the post; without one that would fail on a saved row.
-        if (IntOrZero(d->FieldByName("source_id")) <= 0)
-            throw db::EDatabaseError(rtl::UTF8ToAnsi(u8"Не указан источник комплектования"));
-        NumberAndYear(d, jChanges, "epmk_date");
-    };
-    zChanges->AfterPost = [this](db::TDataSet* d) { ChangeAfterPost(d); };
+    BindChangeRules();
     zNomenclature->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jNomenclature, "reg_date"); };
     zDocsApp->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsApproval, "reg_date"); };
     zOther->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsOther, "reg_date"); };
@@ -147,14 +141,6 @@ void TDBMod::SourceBeforeDelete(db::TDataSet* DataSet) {
         if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
         throw;
     }
-}
-
-void TDBMod::ChangeAfterPost(db::TDataSet* DataSet) {
-    const int32_t kind = IntOrZero(DataSet->FieldByName("decision")) == 1 ? 1 : 4;
-    const int32_t num = NextNumber(jSources, kind);
-    zServer->ExecSQL(
-        "UPDATE sources SET sourcekind_id = :K, num = :N WHERE id = :S",
-        {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(DataSet->FieldByName("source_id")->AsInteger())});
 }
 
 void TDBMod::OpisiAfterScroll(db::TDataSet* DataSet) {
