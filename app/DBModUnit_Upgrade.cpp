@@ -10,8 +10,9 @@ namespace {
 
 // Each stands last in its table in install_db.sql, so that an upgraded file has the columns of a
 // new one in the same order.
-constexpr std::array<TAddedColumn, 1> Added = {{
+constexpr std::array<TAddedColumn, 2> Added = {{
     {"nomenclature", "rework_date", "DATE"},
+    {"sources", "contract_date", "DATE"},
 }};
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/AuthFormUnit.h"
+#include "app/BranchSelectionFormUnit.h"
+#include "app/CollectionFormUnit.h"
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
 #include "app/Main.h"
@@ -16,6 +18,8 @@
 #include "app/TransferFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
 #include "app/OtherFormUnit.h"
+#include "app/PersonFormUnit.h"
+#include "app/SourceSelectFormUnit.h"
 
 namespace app {
 
@@ -85,6 +89,12 @@ const TUnit Units[] = {
     {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
     {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
     {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
+    {"CollectionFormUnit", StartForm<TCollectionForm, &CollectionForm>, EndForm<TCollectionForm, &CollectionForm>},
+    {"SourceSelectFormUnit", StartForm<TSourceSelectForm, &SourceSelectForm>,
+     EndForm<TSourceSelectForm, &SourceSelectForm>},
+    {"PersonFormUnit", StartForm<TPersonForm, &PersonForm>, EndForm<TPersonForm, &PersonForm>},
+    {"BranchSelectionFormUnit", StartForm<TBranchSelectionForm, &BranchSelectionForm>,
+     EndForm<TBranchSelectionForm, &BranchSelectionForm>},
 };
 
 int Started = 0;
