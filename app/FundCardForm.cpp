@@ -51,10 +51,10 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     gbOpisFond = AddGroup("gbOpisFond", Texts.OpisFondGroup, 6, 6, 584, 140);
     gbOpisFond->SetParent(tshOpisi);
     grOpisFond = MakeGrid(gbOpisFond, "grOpisFond", DBMod->srcOpisFond.get(), 10, 20, 564, 110, true);
-    AddColumn(grOpisFond, "opis_num", u8"№ описи");
+    AddColumn(grOpisFond, "opis_num", u8"№ описи", 60);
     grOpisFond->Columns()->Items(0)->SetMinWidth(50);
     grOpisFond->Columns()->Items(0)->SetMaxWidth(75);
-    AddColumn(grOpisFond, "opis_name", Texts.OpisName);
+    AddColumn(grOpisFond, "opis_name", Texts.OpisName, 480);
 
     gbOpisi = AddGroup("gbOpisi", u8"Журнал описей", 6, 152, 584, 206);
     gbOpisi->SetParent(tshOpisi);
@@ -65,9 +65,9 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     btnDelOpis->SetCaption(T(u8"Удалить"));
     btnDelOpis->OnClick = [this](rtl::TObject* Sender) { btnDelOpisClick(Sender); };
     grOpisi = MakeGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), 10, 50, 564, 146, false);
-    AddColumn(grOpisi, "num", u8"№ п/п", false);
+    AddColumn(grOpisi, "num", u8"№ п/п", 0);
     if (Texts.OpisKindColumn) {
-        AddColumn(grOpisi, "kind_id", u8"Вид");
+        AddColumn(grOpisi, "kind_id", u8"Вид", 80);
         grid::TColumnEh* kind = grOpisi->Columns()->Items(grOpisi->Columns()->Count() - 1);
         kind->SetAlignment(db::taLeftJustify);
         for (size_t i = 0; i < std::size(OpisKinds); ++i) {
@@ -75,12 +75,12 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
             kind->KeyList()->Add(std::to_string(i + 1));
         }
     }
-    AddColumn(grOpisi, "units_count", u8"Кол-во дел");
-    AddColumn(grOpisi, "year_from", u8"Нач. год");
-    AddColumn(grOpisi, "year_to", u8"Кон. год");
-    AddColumn(grOpisi, "epmk_date", u8"ЭПМК|Дата прот.");
-    AddColumn(grOpisi, "epmk_num", u8"ЭПМК|№ прот.");
-    AddColumn(grOpisi, "result_id", u8"ЭПМК|Результат");
+    AddColumn(grOpisi, "units_count", u8"Кол-во дел", 60);
+    AddColumn(grOpisi, "year_from", u8"Нач. год", 50);
+    AddColumn(grOpisi, "year_to", u8"Кон. год", 50);
+    AddColumn(grOpisi, "epmk_date", u8"ЭПМК|Дата прот.", 75);
+    AddColumn(grOpisi, "epmk_num", u8"ЭПМК|№ прот.", 60);
+    AddColumn(grOpisi, "result_id", u8"ЭПМК|Результат", 70);
     grOpisi->OnDblClick = [this](rtl::TObject* Sender) { grOpisiDblClick(Sender); };
 
     tshTransfer = AddPage("tshTransfer", u8"Передача");
@@ -91,13 +91,13 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     btnDelTransfer->SetCaption(T(u8"Удалить"));
     btnDelTransfer->OnClick = [this](rtl::TObject* Sender) { btnDelTransferClick(Sender); };
     grTransfer = MakeGrid(tshTransfer, "grTransfer", DBMod->srcTransfer.get(), 6, 36, 584, 322, false);
-    AddColumn(grTransfer, "num", u8"№ п/п", false);
-    AddColumn(grTransfer, "receipt_date", u8"Дата пост.");
-    AddColumn(grTransfer, "act_date", u8"Дата акта");
-    AddColumn(grTransfer, "act_num", u8"№ акта");
-    AddColumn(grTransfer, "note_dates", Texts.NoteDates);
-    AddColumn(grTransfer, "units_count", u8"Количество|ед. хр.");
-    AddColumn(grTransfer, "docs_count", u8"Количество|док-ов");
+    AddColumn(grTransfer, "num", u8"№ п/п", 0);
+    AddColumn(grTransfer, "receipt_date", u8"Дата пост.", 75);
+    AddColumn(grTransfer, "act_date", u8"Дата акта", 75);
+    AddColumn(grTransfer, "act_num", u8"№ акта", 60);
+    AddColumn(grTransfer, "note_dates", Texts.NoteDates, 220);
+    AddColumn(grTransfer, "units_count", u8"Количество|ед. хр.", 65);
+    AddColumn(grTransfer, "docs_count", u8"Количество|док-ов", 65);
     grTransfer->OnDblClick = [this](rtl::TObject* Sender) { grTransferDblClick(Sender); };
 
     PageControl1->SetActivePageIndex(fpMain);
@@ -143,11 +143,15 @@ grid::TDBGridEh* TFundCardForm::MakeGrid(ui::TWinControl* Parent, const char* Na
     return g;
 }
 
-void TFundCardForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, bool Visible) {
+void TFundCardForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width) {
     grid::TColumnEh* column = Grid->Columns()->Add();
     column->SetFieldName(rtl::AnsiToWide(Field));
     column->Title()->SetCaption(T(Title));
-    column->SetVisible(Visible);
+    // The grid fits its columns to its width in these proportions; 0 is a hidden column.
+    if (Width > 0)
+        column->SetWidth(Width);
+    else
+        column->SetVisible(false);
 }
 
 editors::TDBEditEh* TFundCardForm::AddText(const char* Name, const char* Field, const char8_t* Label, int Top,

@@ -91,7 +91,7 @@ protected:
 private:
     grid::TDBGridEh* MakeGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
                               int Width, int Height, bool Editing);
-    void AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, bool Visible = true);
+    void AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width);
     // The edits a closing card leaves: the source's and the fund inventory's; the pages' queries close.
     void CardClosed();
     // Asks first; the current row of Query goes on Yes. Nothing without a row.

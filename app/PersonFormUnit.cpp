@@ -35,7 +35,9 @@ TPersonForm::TPersonForm(rtl::TComponent* Owner)
         AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edContractDate", "contract_date", u8"от", 340, 364, 294, 90);
 
     tshExtra = AddPage("tshExtra", u8"Дополнительно");
-    edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", u8"Хранилище", 10, 100, 10, 300);
+    // On the page itself, whose face the theme draws: the label lets it show through.
+    AddLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
+    edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr, 0, 100, 10, 300);
     gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 200);
     gbNote->SetParent(tshExtra);
     edNote = AddEditor<editors::TDBEditEh>(gbNote, "edNote", "note", nullptr, 0, 10, 20, 564);

@@ -810,6 +810,13 @@ void TWinControl::Repaint() {
 TSurface* TWinControl::PaintSurface(TPoint& ClientOffset, TRegion& VisibleClip) {
     TWinControl* top = TopLevelWindow();
     if (!top->FSurface) return nullptr;
+    // A window inside a hidden one (a page not shown) cannot be seen: it paints nothing.
+    for (const TWinControl* w = this; w->FParent; w = w->FParent)
+        if (!w->FWindowVisible) {
+            ClientOffset = Point(0, 0);
+            VisibleClip = TRegion();
+            return top->FSurface.get();
+        }
     const TPoint origin = ClientOrigin();
     const TRect topRect = top->WindowRectOnScreen();
     ClientOffset = Point(origin.X - topRect.Left, origin.Y - topRect.Top);
@@ -1278,7 +1285,7 @@ struct TWinControlWindowProc {
             M.Result = HTBORDER;
     }
     static void NCPaint(TWin& W, TMessage&) {
-        if (!W.FHandle) return;
+        if (!W.FHandle || !W.FWindowVisible) return;
         TWinControl* top = W.TopLevelWindow();
         if (!top->FSurface) return;
         const TRect topRect = top->WindowRectOnScreen();
