@@ -10,6 +10,7 @@ namespace {
 // the columns of a new one in the same order.
 constexpr TAddedColumn Added[] = {
     {"nomenclature", "rework_date", "DATE"},
+    {"sources", "contract_date", "DATE"},
 };
 
 }  // namespace

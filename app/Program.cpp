@@ -4,6 +4,8 @@
 
 #include "app/AddressFormUnit.h"
 #include "app/AuthFormUnit.h"
+#include "app/BranchSelectionFormUnit.h"
+#include "app/CollectionFormUnit.h"
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
 #include "app/Main.h"
@@ -20,6 +22,8 @@
 #include "app/UsersFormUnit.h"
 #include "app/VocabFormUnit.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "app/PersonFormUnit.h"
+#include "app/SourceSelectFormUnit.h"
 
 namespace app {
 
@@ -97,6 +101,12 @@ const TUnit Units[] = {
     {"UsersFormUnit", StartForm<TUsersForm, &UsersForm>, EndForm<TUsersForm, &UsersForm>},
     {"AddressFormUnit", StartForm<TAddressForm, &AddressForm>, EndForm<TAddressForm, &AddressForm>},
     {"VocabFormUnit", StartForm<TVocabForm, &VocabForm>, EndForm<TVocabForm, &VocabForm>},
+    {"CollectionFormUnit", StartForm<TCollectionForm, &CollectionForm>, EndForm<TCollectionForm, &CollectionForm>},
+    {"SourceSelectFormUnit", StartForm<TSourceSelectForm, &SourceSelectForm>,
+     EndForm<TSourceSelectForm, &SourceSelectForm>},
+    {"PersonFormUnit", StartForm<TPersonForm, &PersonForm>, EndForm<TPersonForm, &PersonForm>},
+    {"BranchSelectionFormUnit", StartForm<TBranchSelectionForm, &BranchSelectionForm>,
+     EndForm<TBranchSelectionForm, &BranchSelectionForm>},
 };
 
 int Started = 0;

@@ -31,7 +31,8 @@ CREATE TABLE IF NOT EXISTS sources (
   address VARCHAR(250),
   fund_status_id INTEGER,
   code VARCHAR(50),
-  note VARCHAR(250)
+  note VARCHAR(250),
+  contract_date DATE
 );
 
 -- Inventories (journal 2).

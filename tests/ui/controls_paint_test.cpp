@@ -94,6 +94,30 @@ TEST_F(PaintTest, InvalidatingAParentRepaintsTheChildrenOnTopAndUpdatePaintsAtOn
     EXPECT_EQ(fills.front()->Brush.Color, static_cast<TColor>(ColorToRGB(clRed)));
 }
 
+// A window inside a hidden one (a page not shown) paints nothing over what is shown, however it is
+// invalidated; shown again, it paints.
+TEST_F(PaintTest, AWindowInsideAHiddenOnePaintsNothing) {
+    auto* page = AddLog(Form, "P", 20, 30);
+    page->SetBounds(20, 30, 200, 100);
+    auto* a = AddLog(page, "A", 5, 6);
+    auto* b = AddLog(a, "B", 1, 1);
+    Form->Show();
+    Pump();
+    page->SetVisible(false);
+    Pump();
+    Rec(Form).Clear();
+    a->Invalidate();
+    b->Invalidate();
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
+    EXPECT_TRUE(Rec(Form).OfKind(TDrawOp::FillRect).empty());
+    EXPECT_FALSE(a->NeedsPaint()) << "nothing left waiting";
+    Rec(Form).Clear();
+    page->SetVisible(true);
+    Pump();
+    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@21,31", "A@26,37", "B@27,38"}));
+}
+
 TEST_F(PaintTest, GraphicControlsPaintOnTheirParentInZOrder) {
     auto* g1 = rtl::Create<TGraphicControl>(Form);
     auto* g2 = rtl::Create<TGraphicControl>(Form);

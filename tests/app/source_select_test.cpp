@@ -1,0 +1,59 @@
+// The source picker over the sources journal's query on the fund fixture's database: a double
+// click picks a row, "Выбрать" leaves the pick as it was, and the journal keeps its rows.
+
+#include "app/SourceSelectFormUnit.h"
+#include "fund_card_fixture.h"
+
+namespace apptest {
+namespace {
+
+class SourceSelectTest : public FundCardFixture {
+public:
+    TSourceSelectForm* Picker() { return SourceSelectForm; }
+    void DblClickRow(int Record) {
+        grid::TDBGridEh* g = Picker()->grSource;
+        const ui::TRect r = g->SingleCellRect(g->DataToGridCol(1), g->TitleRowCount() + Record);
+        const ui::TPoint p = g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+        ui::MouseInput(ui::WM_LBUTTONUP, p);
+        ui::MouseInput(ui::WM_LBUTTONDBLCLK, p);
+        ui::MouseInput(ui::WM_LBUTTONUP, p);
+    }
+};
+
+TEST_F(SourceSelectTest, DoubleClickPicksTheRowAndSelectLeavesThePick) {
+    // Over the journal's open query: the row double-clicked is the pick, and the journal stays open.
+    EXPECT_EQ(RunModal(Picker(), {[this] {
+                           EXPECT_EQ(Ids(Sources()), "1,2,3");
+                           DblClickRow(1);
+                       }}),
+              ui::mrOk);
+    EXPECT_EQ(Picker()->FSourceId, 2);
+    EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FSourceName), U(u8"Собрание"));
+    EXPECT_TRUE(Sources()->Active());
+
+    // Another row marked, then "Выбрать": the pick stays the last double click's.
+    EXPECT_EQ(RunModal(Picker(), {[this] {
+                           Sources()->Last();
+                           Click(Picker()->btnSelect);
+                       }}),
+              ui::mrOk);
+    EXPECT_EQ(Picker()->FSourceId, 2);
+    EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FSourceName), U(u8"Собрание"));
+
+    // Over a closed query the picker opens it with the journal's filter and closes it again.
+    DBMod->SetSourceKind(3);
+    Sources()->Close();
+    EXPECT_EQ(RunModal(Picker(), {[this] {
+                           EXPECT_EQ(Ids(Sources()), "3");
+                           DblClickRow(0);
+                       }}),
+              ui::mrOk);
+    EXPECT_EQ(Picker()->FSourceId, 3);
+    EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FSourceName), U(u8"Петров"));
+    EXPECT_FALSE(Sources()->Active());
+}
+
+}  // namespace
+}  // namespace apptest
