@@ -10,14 +10,16 @@
 //   BM_BaselineSortKeys        std::stable_sort of row indices by precomputed ICU sort keys
 //   BM_OpenInventoryCard       a double click on a row: the bound card shown, painted once, closed
 //   BM_PaintUnboundCard        the same card with no dataset, shown, painted once and hidden
-// The open benchmarks report per_row (time per row) and resident_MB: the growth of the process's
-// peak resident size over what it held before, for one more open after the timed ones.
+// The open benchmarks report per_row (time per row of the timed opens, after one untimed), and for
+// one more open from cold, after freed memory went back to the system: cold_per_row_ns and
+// resident_MB, the growth of the process's peak resident size over what it held before.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,14 +127,18 @@ long StatusKB(const char* Key) {
     return 0;
 }
 
-// The growth of the peak resident size while Work runs, in megabytes: freed memory is handed back
-// first and the peak mark reset, so that the growth counts what Work holds and what it held on the way.
-double ResidentGrowthMB(const std::function<void()>& Work) {
+// One open from cold: freed memory is handed back first and the peak mark reset, so that the
+// growth of the peak resident size counts what Work holds and what it held on the way, and its
+// time counts the pages it takes from the system anew.
+void ColdOpen(benchmark::State& state, double Rows, const std::function<void()>& Work) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKB("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
     Work();
-    return static_cast<double>(StatusKB("VmHWM:") - before) / 1024.0;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.counters["resident_MB"] = static_cast<double>(StatusKB("VmHWM:") - before) / 1024.0;
+    state.counters["cold_per_row_ns"] = took.count() * 1e9 / Rows;
 }
 
 void SetPerRow(benchmark::State& state, double Rows) {
@@ -149,11 +155,14 @@ void BM_OpenInventoriesJournal(benchmark::State& state) {
         p.Paint();
         benchmark::DoNotOptimize(app::MainForm->sbStatus->Panels()->Items(1)->Text());
     };
+    // The timed opens find the memory of the one before: the first from cold is timed apart.
+    open();
     for (auto _ : state) open();
-    SetPerRow(state, app::DBMod->zOpisi->RecordCount());
+    const double rows = app::DBMod->zOpisi->RecordCount();
+    SetPerRow(state, rows);
     state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
     app::MainForm->ResetJournals();
-    state.counters["resident_MB"] = ResidentGrowthMB(open);
+    ColdOpen(state, rows, open);
 }
 BENCHMARK(BM_OpenInventoriesJournal)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -262,12 +271,14 @@ void BM_RawOpenInventories(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(rows.data());
     };
+    open();
     for (auto _ : state) open();
-    SetPerRow(state, static_cast<double>(rows.size()));
+    const double count = static_cast<double>(rows.size());
+    SetPerRow(state, count);
     state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
     std::vector<TRawInventory>().swap(rows);
     sources.clear();
-    state.counters["resident_MB"] = ResidentGrowthMB(open);
+    ColdOpen(state, count, open);
     std::vector<TRawInventory>().swap(rows);
     sqlite3_finalize(names);
     sqlite3_finalize(st);
