@@ -1,23 +1,36 @@
 // The inventories journal on the headless main window, beside the raw engine and the standard
-// library doing the same work: 10,000 sources with Cyrillic names and about 3 inventories each, all
-// of the current year so that the journal shows every one.
+// library doing the same work: 10,000 sources with Cyrillic names and 3, 10 or 100 inventories each
+// (30,000, 100,000 or 1,000,000 rows), all of the current year so that the journal shows every one.
 //   BM_OpenInventoriesJournal  the command: reset, open, frame shown, grid painted once, count
-//   BM_RawOpenInventories      the same SELECT prepared and stepped, every column read, and the
-//                              rows the grid shows drawn as text on the same kind of surface
+//   BM_RawOpenInventories      the same SELECT prepared and stepped, every column copied into a vector
+//                              of typed structs with the source's name joined from a map made once,
+//                              and the rows the grid shows drawn as text on the same kind of surface
 //   BM_TitleSortClick          a title click re-sorting by a text column, then the repaint
+//   BM_SourceSortClick         the same on the source's name, looked up by source_id for every row
 //   BM_BaselineSortKeys        std::stable_sort of row indices by precomputed ICU sort keys
 //   BM_OpenInventoryCard       a double click on a row: the bound card shown, painted once, closed
 //   BM_PaintUnboundCard        the same card with no dataset, shown, painted once and hidden
+// The open benchmarks report per_row (time per row of the timed opens, after one untimed), and for
+// one more open from cold, after freed memory went back to the system: cold_per_row_ns and
+// resident_MB, the growth of the process's peak resident size over what it held before.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/DBModUnit.h"
@@ -32,31 +45,49 @@
 
 namespace {
 
-// The seed, written by the engine itself so that the generator stays a few statements.
-const char* const Seed = R"(
+constexpr int Sources = 10000;
+
+// The seed, written by the engine itself so that the generator stays a few statements; PerSource
+// inventories for each source.
+std::string Seed(int PerSource) {
+    return R"(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
 INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id, ownership)
   SELECT i, 1 + i % 5, i, 'Источник комплектования № ' || i, 'Государственное учреждение «Архивный фонд» ' || i,
          1 + i % 4, 1 + i % 4 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000),
-               k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 2)
+               k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < )" +
+           std::to_string(PerSource - 1) + R"()
 INSERT INTO opisi (num, kind_id, source_id, reg_date, year_of, epmk_date, epmk_num, result_id, note, units_count)
   SELECT i * 3 + j, 1 + (i + j) % 11, i, date('now'), CAST(strftime('%Y', 'now') AS INTEGER), date('now'),
          'протокол ' || ((i * 3 + j) * 7919 % 30011), 1 + (i + j) % 2, 'Опись дел постоянного хранения', 10 + j
   FROM n, k;
 )";
+}
 
-struct Program {
-    bench::TInstalledDatabase Files{"velmorat_app_ui_bench"};
-    app::TFormServices Services;
-    Program() {
-        sqlite3* db = Files.Db;
+// One seeded working folder per size, kept for the whole run: the program restarts over it when the
+// size changes, instead of seeding again.
+bench::TInstalledDatabase& Database(int Rows) {
+    static const std::filesystem::path home = std::filesystem::current_path();
+    static std::map<int, std::unique_ptr<bench::TInstalledDatabase>> files;
+    auto& f = files[Rows];
+    if (!f) {
+        std::filesystem::current_path(home);
+        f = std::make_unique<bench::TInstalledDatabase>("velmorat_app_ui_bench");
         char* error = nullptr;
-        if (sqlite3_exec(db, Seed, nullptr, nullptr, &error) != SQLITE_OK) {
+        if (sqlite3_exec(f->Db, Seed(Rows / Sources).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             std::fprintf(stderr, "seed: %s\n", error);
             std::abort();
         }
-        Files.Close();
+        f->Close();
+    }
+    return *f;
+}
+
+struct Program {
+    app::TFormServices Services;
+    explicit Program(int Rows) {
+        std::filesystem::current_path(Database(Rows).Dir);
         app::StartProgram(Services);
         app::CurrentUser = {1, rtl::UTF8ToAnsi(u8"Администратор"), app::alAdministrator};
         // Shown without its login: the user is set above.
@@ -66,6 +97,8 @@ struct Program {
         ui::Application()->ProcessMessages();
     }
     ~Program() { app::EndProgram(); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
     ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
     // What the user sees next: the queued messages handled and the window painted.
     void Paint() {
@@ -75,71 +108,191 @@ struct Program {
     }
 };
 
-Program& Prog() {
-    static Program p;
-    return p;
+Program& Prog(int Rows = 30000) {
+    static std::unique_ptr<Program> p;
+    static int rows = 0;
+    if (!p || rows != Rows) {
+        p.reset();
+        rows = Rows;
+        p = std::make_unique<Program>(Rows);
+    }
+    return *p;
+}
+
+long StatusKB(const char* Key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(Key, 0) == 0) return std::stol(line.substr(std::string_view(Key).size()));
+    return 0;
+}
+
+// One open from cold: freed memory is handed back first and the peak mark reset, so that the
+// growth of the peak resident size counts what Work holds and what it held on the way, and its
+// time counts the pages it takes from the system anew.
+void ColdOpen(benchmark::State& state, double Rows, const std::function<void()>& Work) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKB("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    Work();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.counters["resident_MB"] = static_cast<double>(StatusKB("VmHWM:") - before) / 1024.0;
+    state.counters["cold_per_row_ns"] = took.count() * 1e9 / Rows;
+}
+
+void SetPerRow(benchmark::State& state, double Rows) {
+    state.counters["rows"] = Rows;
+    state.counters["per_row"] =
+        benchmark::Counter(Rows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_OpenInventoriesJournal(benchmark::State& state) {
-    Program& p = Prog();
-    for (auto _ : state) {
+    Program& p = Prog(static_cast<int>(state.range(0)));
+    const auto open = [&] {
         p.Surface()->Clear();
         app::MainForm->actOpisi->Execute();
         p.Paint();
         benchmark::DoNotOptimize(app::MainForm->sbStatus->Panels()->Items(1)->Text());
-    }
-    state.counters["rows"] = app::DBMod->zOpisi->RecordCount();
+    };
+    // The timed opens find the memory of the one before: the first from cold is timed apart.
+    open();
+    for (auto _ : state) open();
+    const double rows = app::DBMod->zOpisi->RecordCount();
+    SetPerRow(state, rows);
     state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
+    app::MainForm->ResetJournals();
+    ColdOpen(state, rows, open);
 }
-BENCHMARK(BM_OpenInventoriesJournal)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenInventoriesJournal)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// An inventory as a program of its own would hold it: each column in its declared type.
+struct TRawInventory {
+    int64_t id, num, source_id, units_count, archive_id, curator_id, file_id, num_from, num_to, opisfond_id;
+    double reg_date, forward_date, epmk_date, sent_date, return_date;
+    int16_t kind_id, year_from, year_to, result_id, ntd_kind_id, plan, year_of, transfered, epmk_id;
+    uint32_t nulls;
+    std::string note, epmk_num, note_dates, opis_num;
+    const std::string* source_name;
+};
+
+// Days since 1899-12-30 of a 'YYYY-MM-DD' text.
+double RawDate(const unsigned char* t) {
+    const int y = (t[0] - '0') * 1000 + (t[1] - '0') * 100 + (t[2] - '0') * 10 + (t[3] - '0');
+    const int m = (t[5] - '0') * 10 + (t[6] - '0');
+    const int d = (t[8] - '0') * 10 + (t[9] - '0');
+    // Days from civil, shifted to the epoch of the date type.
+    const int yy = y - (m <= 2);
+    const int era = (yy >= 0 ? yy : yy - 399) / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468 + 25569;
+}
 
 void BM_RawOpenInventories(benchmark::State& state) {
-    Program& p = Prog();
+    Program& p = Prog(static_cast<int>(state.range(0)));
     sqlite3* db = nullptr;
     sqlite3_open("velmorat.sdb", &db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM opisi WHERE year_of = ?", -1, &st, nullptr);
+    sqlite3_stmt* names = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id, source_name FROM sources", -1, &names, nullptr);
     grid::TDBGridEh* g = app::MainForm->OpisListFrame1->grOpisi;
+    // As many rows as the journal's grid shows, which it knows once it has been shown.
+    app::MainForm->actOpisi->Execute();
+    p.Paint();
     const int shown = g->VisibleDataRowCount();
+    app::MainForm->ResetJournals();
     const int lineHeight = g->DefaultDataRowHeight();
     ui::TCanvas canvas(p.Surface());
-    int rows = 0;
-    for (auto _ : state) {
+    std::unordered_map<int64_t, std::string> sources;
+    std::vector<TRawInventory> rows;
+    const auto open = [&] {
         p.Surface()->Clear();
+        sources.clear();
+        std::vector<TRawInventory>().swap(rows);
+        sqlite3_reset(names);
+        while (sqlite3_step(names) == SQLITE_ROW)
+            sources.emplace(sqlite3_column_int64(names, 0),
+                            reinterpret_cast<const char*>(sqlite3_column_text(names, 1)));
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, app::ThisYear);
-        std::vector<std::vector<std::string>> cells;
-        rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            const int n = sqlite3_column_count(st);
-            std::vector<std::string> row(n);
-            for (int c = 0; c < n; ++c) {
-                const unsigned char* t = sqlite3_column_text(st, c);
-                if (t) row[c] = rtl::UTF8ToAnsi(std::u8string_view(reinterpret_cast<const char8_t*>(t)));
-            }
-            cells.push_back(std::move(row));
+            TRawInventory& r = rows.emplace_back();
+            r.nulls = 0;
+            int c = 0;
+            const auto null = [&] {
+                const bool is = sqlite3_column_type(st, c) == SQLITE_NULL;
+                if (is) r.nulls |= 1u << c;
+                return is;
+            };
+            const auto i64 = [&](int64_t& v) {
+                v = null() ? 0 : sqlite3_column_int64(st, c);
+                ++c;
+            };
+            const auto i16 = [&](int16_t& v) {
+                v = null() ? 0 : static_cast<int16_t>(sqlite3_column_int(st, c));
+                ++c;
+            };
+            const auto date = [&](double& v) {
+                v = null() ? 0 : RawDate(sqlite3_column_text(st, c));
+                ++c;
+            };
+            const auto text = [&](std::string& v) {
+                if (!null())
+                    v.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                ++c;
+            };
+            i64(r.id), i64(r.num), i16(r.kind_id), i64(r.source_id), date(r.reg_date), date(r.forward_date);
+            i16(r.year_from), i16(r.year_to), text(r.note), i64(r.units_count), date(r.epmk_date), text(r.epmk_num);
+            i16(r.result_id), date(r.sent_date), date(r.return_date), i16(r.ntd_kind_id), i16(r.plan);
+            i16(r.year_of), text(r.note_dates), i16(r.transfered), i64(r.archive_id), i64(r.curator_id);
+            i64(r.file_id), i64(r.num_from), i64(r.num_to), i16(r.epmk_id), text(r.opis_num), i64(r.opisfond_id);
+            const auto name = sources.find(r.source_id);
+            r.source_name = name == sources.end() ? nullptr : &name->second;
         }
-        // The rows a grid would show, each cell's text drawn once.
-        for (int r = 0; r < shown && r < rows; ++r)
-            for (size_t c = 0; c < cells[r].size(); ++c)
-                canvas.TextOut(static_cast<int>(c) * 80, r * lineHeight, cells[r][c]);
-        benchmark::DoNotOptimize(cells.data());
-    }
+        // The rows a grid would show, each shown cell's text drawn once, in the display's code page.
+        for (int i = 0; i < shown && i < static_cast<int>(rows.size()); ++i) {
+            const TRawInventory& r = rows[static_cast<size_t>(i)];
+            const std::string cells[] = {
+                std::to_string(r.num),
+                std::to_string(r.reg_date),
+                std::to_string(r.kind_id),
+                std::to_string(r.epmk_date),
+                rtl::UTF8ToAnsi(
+                    std::u8string_view(reinterpret_cast<const char8_t*>(r.epmk_num.data()), r.epmk_num.size())),
+                r.source_name ? rtl::UTF8ToAnsi(std::u8string_view(
+                                    reinterpret_cast<const char8_t*>(r.source_name->data()), r.source_name->size()))
+                              : std::string(),
+                std::to_string(r.result_id)};
+            for (size_t c = 0; c < std::size(cells); ++c)
+                canvas.TextOut(static_cast<int>(c) * 80, i * lineHeight, cells[c]);
+        }
+        benchmark::DoNotOptimize(rows.data());
+    };
+    open();
+    for (auto _ : state) open();
+    const double count = static_cast<double>(rows.size());
+    SetPerRow(state, count);
+    state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
+    std::vector<TRawInventory>().swap(rows);
+    sources.clear();
+    ColdOpen(state, count, open);
+    std::vector<TRawInventory>().swap(rows);
+    sqlite3_finalize(names);
     sqlite3_finalize(st);
     sqlite3_close(db);
-    state.counters["rows"] = rows;
-    state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
 }
-BENCHMARK(BM_RawOpenInventories)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawOpenInventories)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void BM_TitleSortClick(benchmark::State& state) {
-    Program& p = Prog();
+// A click on the title of the data column Column, then the repaint, each iteration.
+void SortClicks(benchmark::State& state, int Column) {
+    Program& p = Prog(static_cast<int>(state.range(0)));
     app::MainForm->actOpisi->Execute();
     p.Paint();
     grid::TDBGridEh* g = app::MainForm->OpisListFrame1->grOpisi;
-    // epmk_num: a text column with a title button.
-    const ui::TRect r = g->SingleCellRect(g->DataToGridCol(4), 0);
+    const ui::TRect r = g->SingleCellRect(g->DataToGridCol(Column), 0);
     const ui::TPoint at = g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     for (auto _ : state) {
         p.Surface()->Clear();
@@ -148,13 +301,20 @@ void BM_TitleSortClick(benchmark::State& state) {
         ui::MouseInput(ui::WM_LBUTTONUP, at);
         p.Paint();
     }
-    state.counters["rows"] = app::DBMod->zOpisi->RecordCount();
+    SetPerRow(state, app::DBMod->zOpisi->RecordCount());
     state.SetLabel(app::DBMod->zOpisi->IndexFieldNames());
 }
-BENCHMARK(BM_TitleSortClick)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// epmk_num: a text column with a title button.
+void BM_TitleSortClick(benchmark::State& state) { SortClicks(state, 4); }
+BENCHMARK(BM_TitleSortClick)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// source_name: the source's name looked up by source_id.
+void BM_SourceSortClick(benchmark::State& state) { SortClicks(state, 5); }
+BENCHMARK(BM_SourceSortClick)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_BaselineSortKeys(benchmark::State& state) {
-    Prog();
+    Prog(static_cast<int>(state.range(0)));
     std::vector<std::string> keys;
     {
         sqlite3* db = nullptr;
@@ -177,9 +337,9 @@ void BM_BaselineSortKeys(benchmark::State& state) {
                          [&](int a, int b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; });
         benchmark::DoNotOptimize(order.data());
     }
-    state.counters["rows"] = static_cast<double>(keys.size());
+    SetPerRow(state, static_cast<double>(keys.size()));
 }
-BENCHMARK(BM_BaselineSortKeys)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineSortKeys)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenInventoryCard(benchmark::State& state) {
     Prog();

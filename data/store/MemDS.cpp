@@ -262,6 +262,12 @@ void TMemDataSet::SetIRecordSet(std::unique_ptr<TData> Store) {
     if (FCalcFieldsInStore) {
         Value->AfterInitFieldsEvent = [this] { CalcFieldsToStore(); };
         Value->CalcRecordEvent = [this](void* Target, const void* Source) { CalculateRecordFields(Target, Source); };
+        Value->BulkCalcEvent = [this](bool Begin) {
+            if (Begin)
+                BeginLookupPass();
+            else
+                EndLookupPass();
+        };
     }
     SetLocalMasterDetail();
 }
@@ -990,9 +996,15 @@ void TMemDataSet::CalculateRecordFields(void* Record, const void* Source) {
     if (!FIRecordSet || CalcFieldsSize() <= 0) return;
     size_t rec = static_cast<size_t>(FIRecordSet->RecordSize());
     size_t size = rec + static_cast<size_t>(FIRecordSet->CalcRecordSize());
-    std::vector<uint8_t> temp(size + RecInfoSize + BookmarkSizeOfStore, 0);
+    // A pass over every record calculates one after another: one copy serves them all, and a
+    // calculation started from inside another gets its own.
+    std::vector<uint8_t> own;
+    std::vector<uint8_t>& temp = FCalcScratchBusy ? own : FCalcScratch;
+    temp.assign(size + RecInfoSize + BookmarkSizeOfStore, 0);
     std::memcpy(temp.data(), Source ? Source : Record, rec);
-    GetCalcFields(temp.data());
+    const bool outer = !FCalcScratchBusy;
+    FCalcScratchBusy = true;
+    rtl::TryFinally([&] { GetCalcFields(temp.data()); }, [&] { FCalcScratchBusy = !outer; });
     std::memcpy(Record, temp.data(), size);
 }
 

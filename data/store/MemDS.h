@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -294,6 +295,10 @@ public:
     const TLocalMDLinks& LocalMDLinks() const noexcept { return FLocalMDLinks; }
     rtl::Variant Lookup(const WideString& KeyFields, const rtl::Variant& KeyValues,
                         const WideString& ResultFields) override;
+    // Many Lookups by KeyFields follow until the matching end, while the rows stay as they are:
+    // the rows are indexed by the key for them meanwhile. Calls nest.
+    void BeginBulkLookup(const WideString& KeyFields);
+    void EndBulkLookup() noexcept;
 
     // --- preparation ---
     virtual void Prepare();
@@ -472,6 +477,30 @@ protected:
     bool FAssigningDefaults = false;
 
 private:
+    // The rows of a bulk lookup by one integer key field: the first visible row of each key.
+    struct TLookupIndex {
+        WideString KeyFields;
+        bool Built = false;
+        bool Usable = false;
+        const TFieldDesc* Desc = nullptr;
+        std::unordered_map<int64_t, std::pair<int, const TRecordItem*>> Rows;
+    };
+    bool IndexedLookup(const WideString& KeyFields, const rtl::Variant& KeyValues, const WideString& ResultFields,
+                       rtl::Variant& Result);
+    void BuildLookupIndex(TLookupIndex& Index);
+    rtl::Variant LookupResult(db::TRecordBuffer Found, const WideString& ResultFields);
+    // A pass of the store over many records with their calculated fields: the datasets the lookup
+    // fields read are told to expect bulk lookups.
+    void BeginLookupPass();
+    void EndLookupPass() noexcept;
+    std::unique_ptr<TLookupIndex> FLookupIndex;
+    int FBulkLookupDepth = 0;
+    int FLookupPassDepth = 0;
+    std::vector<TMemDataSet*> FLookupPassSets;
+    // The record copy a calculation in the store works on, kept between records.
+    std::vector<uint8_t> FCalcScratch;
+    bool FCalcScratchBusy = false;
+
     friend class TDataSetUpdater;
     friend class TDataSetService;
     friend class TDADetailDataLink;

@@ -922,6 +922,7 @@ bool TMemDataSet::Locate(const WideString& KeyFields, const Variant& KeyValues, 
 
 Variant TMemDataSet::Lookup(const WideString& KeyFields, const Variant& KeyValues, const WideString& ResultFields) {
     Variant result = Variant::Null();
+    if (FLookupIndex && IndexedLookup(KeyFields, KeyValues, ResultFields, result)) return result;
     if (Active() && Filtered()) {
         // The filter may depend on data that changed since the records were last checked.
         TBookmark bm = Bookmark();
@@ -945,11 +946,15 @@ Variant TMemDataSet::Lookup(const WideString& KeyFields, const Variant& KeyValue
     }
     TTempRecordBuffer candidate(static_cast<size_t>(FRecBufSize));
     if (!LocateRecordTo(descs, KeyValues, true, 0, candidate.Get())) return result;
-    TRecordBuffer buf = candidate.Get();
-    GetCalcFields(buf);
+    return LookupResult(candidate.Get(), ResultFields);
+}
+
+Variant TMemDataSet::LookupResult(TRecordBuffer Found, const WideString& ResultFields) {
+    Variant result;
+    GetCalcFields(Found);
     // The result fields are read from the found record through the filter-state buffer.
     TRecordBuffer savedFilter = FFilterBuffer;
-    FFilterBuffer = buf;
+    FFilterBuffer = Found;
     TDataSetState saved = SetTempState(dsFilter);
     rtl::TryFinally([&] { result = FieldValues(ResultFields); },
                     [&] {
@@ -957,6 +962,120 @@ Variant TMemDataSet::Lookup(const WideString& KeyFields, const Variant& KeyValue
                         FFilterBuffer = savedFilter;
                     });
     return result;
+}
+
+void TMemDataSet::BeginBulkLookup(const WideString& KeyFields) {
+    if (FBulkLookupDepth == 0) {
+        auto index = std::make_unique<TLookupIndex>();
+        index->KeyFields = KeyFields;
+        FLookupIndex = std::move(index);
+    } else if (FLookupIndex && FLookupIndex->KeyFields != KeyFields) {
+        // Lookups by two key lists at once: each takes the scan.
+        FLookupIndex->Built = true;
+        FLookupIndex->Usable = false;
+    }
+    ++FBulkLookupDepth;
+}
+
+void TMemDataSet::EndBulkLookup() noexcept {
+    if (FBulkLookupDepth > 0 && --FBulkLookupDepth == 0) FLookupIndex.reset();
+}
+
+void TMemDataSet::BeginLookupPass() {
+    if (FLookupPassDepth++ > 0) return;
+    try {
+        for (TField* f : Fields()) {
+            auto* source = dynamic_cast<TMemDataSet*>(f->LookupDataSet());
+            if (f->FieldKind() != fkLookup || f->LookupCache() || !source || !source->Active()) continue;
+            FLookupPassSets.reserve(FLookupPassSets.size() + 1);
+            source->BeginBulkLookup(f->LookupKeyFields());
+            FLookupPassSets.push_back(source);
+        }
+    } catch (...) {
+        // The ones told so far are told of the end.
+        EndLookupPass();
+        throw;
+    }
+}
+
+void TMemDataSet::EndLookupPass() noexcept {
+    if (FLookupPassDepth == 0 || --FLookupPassDepth > 0) return;
+    for (auto it = FLookupPassSets.rbegin(); it != FLookupPassSets.rend(); ++it) (*it)->EndBulkLookup();
+    FLookupPassSets.clear();
+}
+
+void TMemDataSet::BuildLookupIndex(TLookupIndex& Index) {
+    Index.Built = true;
+    TMemData* md = MemData();
+    // Only what the scan would find for certain: one stored integer column of an unfiltered
+    // dataset that is not being edited.
+    if (!md || !Active() || Filtered() || State() != dsBrowse || Index.KeyFields.find(u';') != WideString::npos) return;
+    const TFieldDesc* d = FIRecordSet->FindField(rtl::Trim(Index.KeyFields));
+    if (!d || d->DescKind != fdkData || d->HasParent()) return;
+    const TMemDataType type = d->DataType;
+    if (type != mdtInt16 && type != mdtInt32 && type != mdtInt64) return;
+    const auto& items = md->VisibleItems();
+    Index.Rows.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto* rec = static_cast<const uint8_t*>(TBlockManager::RecordOf(items[i]));
+        if (md->NullFlagSet(rec, d->FieldNo)) continue;
+        const uint8_t* slot = rec + d->Offset;
+        const int64_t key = type == mdtInt16   ? internal::Load<int16_t>(slot)
+                            : type == mdtInt32 ? internal::Load<int32_t>(slot)
+                                               : internal::Load<int64_t>(slot);
+        Index.Rows.try_emplace(key, static_cast<int>(i), items[i]);
+    }
+    Index.Desc = d;
+    Index.Usable = true;
+}
+
+bool TMemDataSet::IndexedLookup(const WideString& KeyFields, const Variant& KeyValues, const WideString& ResultFields,
+                                Variant& Result) {
+    TLookupIndex& index = *FLookupIndex;
+    if (KeyFields != index.KeyFields) return false;
+    if (!index.Built) BuildLookupIndex(index);
+    if (!index.Usable || !Active() || Filtered() || State() != dsBrowse) return false;
+    // An integer key alone: any other value is converted and compared by the scan.
+    switch (KeyValues.VType()) {
+        case rtl::varSmallint:
+        case rtl::varInteger:
+        case rtl::varShortInt:
+        case rtl::varByte:
+        case rtl::varWord:
+        case rtl::varLongWord:
+        case rtl::varInt64: break;
+        default: return false;
+    }
+    const int64_t key = KeyValues.AsInt64();
+    const TMemDataType type = index.Desc->DataType;
+    if ((type == mdtInt16 && (key < INT16_MIN || key > INT16_MAX)) ||
+        (type == mdtInt32 && (key < INT32_MIN || key > INT32_MAX)))
+        return false;
+    const auto it = index.Rows.find(key);
+    if (it == index.Rows.end()) {
+        Result = Variant::Null();
+        return true;
+    }
+    TMemData* md = MemData();
+    const auto& items = md->VisibleItems();
+    const auto [at, item] = it->second;
+    // Rows that moved since the index was made: the scan answers from here on.
+    if (static_cast<size_t>(at) >= items.size() || items[static_cast<size_t>(at)] != item) {
+        index.Usable = false;
+        return false;
+    }
+    CheckBrowseMode();
+    CursorPosChanged();
+    UpdateCursorPos();
+    TData* data = FIRecordSet.get();
+    TRecBookmark saved;
+    data->GetBookmark(saved);
+    TTempRecordBuffer candidate(static_cast<size_t>(FRecBufSize));
+    md->SetRecordNo(at + 1);
+    md->GetRecord(candidate.Get());
+    data->SetToBookmark(saved);
+    Result = LookupResult(candidate.Get(), ResultFields);
+    return true;
 }
 
 bool TMemDataSet::FindRecordStep(bool Restart, bool GoForward) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "data/store/DAConsts.h"
 #include "data/store/MemData_Store.h"
@@ -211,6 +212,9 @@ bool TMemData::IsItemHidden(TRecordItem* Item) {
 void TMemData::ReorderItems(TRecordItem* Item, TReorderMode Mode) {
     FRecordNoCache.clear();
     if (Mode == rmAll || !Item) {
+        // A filter that reads calculated fields calculates every record here.
+        std::optional<TBulkCalc> bulk;
+        if (FCalcRecordSize > 0 && CalcRecordEvent && HasFilter()) bulk.emplace(*this);
         int n = 0;
         for (TRecordItem* it = FFirstItem; it; it = it->Next) it->Order = IsItemHidden(it) ? 0 : ++n;
         FRecordCount = n;

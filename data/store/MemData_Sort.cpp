@@ -272,31 +272,52 @@ uint32_t TextKeyKind(const TFieldDesc* f, const TSortColumn& Column) {
 bool IsWideText(TMemDataType Type) { return Type == mdtWideString || Type == mdtExtWideString; }
 
 // The records a sort compares: the stored ones, or copies with the calculated area filled when a
-// sort column lies there.
+// sort column lies there. The keys are read in one pass in row order, so a window of copies made
+// on demand serves them; a column compared on the records themselves needs every copy at once.
 class TSortRecords {
 public:
-    TSortRecords(TMemData& Data, const std::vector<TRecordItem*>& Items) : FItems(Items) {
-        for (const TSortColumn& c : Data.SortColumns())
+    static constexpr size_t Window = 64;
+
+    TSortRecords(TMemData& Data, const std::vector<TRecordItem*>& Items) : FData(Data), FItems(Items) {
+        bool allAtOnce = false;
+        for (const TSortColumn& c : Data.SortColumns()) {
             if (c.FieldDesc->DescKind == fdkCalculatedArea && Data.CalcRecordEvent) FCalc = true;
-        if (!FCalc) return;
-        FSize = static_cast<size_t>(Data.RecordSize() + Data.CalcRecordSize());
-        FArea.assign(FSize * Items.size(), 0);
-        for (size_t i = 0; i < Items.size(); ++i) {
-            uint8_t* buf = FArea.data() + i * FSize;
-            std::memcpy(buf, TBlockManager::RecordOf(Items[i]), static_cast<size_t>(Data.RecordSize()));
-            Data.CalcRecordEvent(buf, TBlockManager::RecordOf(Items[i]));
+            if (c.FieldDesc->HasParent() || KindOf(c.FieldDesc->DataType) == TKeyKind::Record) allAtOnce = true;
         }
+        if (!FCalc || Items.empty()) return;
+        FSize = static_cast<size_t>(Data.RecordSize() + Data.CalcRecordSize());
+        const size_t slots = allAtOnce ? Items.size() : std::min(Items.size(), Window);
+        FArea.assign(FSize * slots, 0);
+        FRowOf.assign(slots, SIZE_MAX);
+        if (allAtOnce)
+            for (size_t i = 0; i < Items.size(); ++i) Fill(i, i);
     }
     size_t Count() const noexcept { return FItems.size(); }
-    const void* operator[](size_t i) const noexcept {
-        return FCalc ? static_cast<const void*>(FArea.data() + i * FSize) : TBlockManager::RecordOf(FItems[i]);
+    // Valid until Window further rows have been asked for.
+    const void* operator[](size_t i) const {
+        if (!FCalc) return TBlockManager::RecordOf(FItems[i]);
+        const size_t slot = i % FRowOf.size();
+        if (FRowOf[slot] != i) Fill(slot, i);
+        return FArea.data() + slot * FSize;
     }
 
 private:
+    void Fill(size_t Slot, size_t Row) const {
+        uint8_t* buf = FArea.data() + Slot * FSize;
+        const size_t record = static_cast<size_t>(FData.RecordSize());
+        std::memcpy(buf, TBlockManager::RecordOf(FItems[Row]), record);
+        std::memset(buf + record, 0, FSize - record);
+        FRowOf[Slot] = SIZE_MAX;
+        FData.CalcRecordEvent(buf, TBlockManager::RecordOf(FItems[Row]));
+        FRowOf[Slot] = Row;
+    }
+
+    TMemData& FData;
     const std::vector<TRecordItem*>& FItems;
     bool FCalc = false;
     size_t FSize = 0;
-    std::vector<uint8_t> FArea;
+    mutable std::vector<uint8_t> FArea;
+    mutable std::vector<size_t> FRowOf;
 };
 
 // One row's key of a column of a key kind.
@@ -552,8 +573,14 @@ void TMemData::SortItems() {
         items.reserve(static_cast<size_t>(FRecordCount));
         for (TRecordItem* it = FFirstItem; it; it = it->Next) items.push_back(it);
     }
-    const TSortRecords records(*this, items);
-    RelinkInOrder(items, SortedOrder(*this, records, items, FTextSortKeys));
+    std::vector<uint32_t> order;
+    {
+        // Calculated sort columns are calculated for every record.
+        const TBulkCalc bulk(*this);
+        const TSortRecords records(*this, items);
+        order = SortedOrder(*this, records, items, FTextSortKeys);
+    }
+    RelinkInOrder(items, order);
 }
 
 }  // namespace store

@@ -310,6 +310,23 @@ public:
     TFilterFunc FilterMDFunc;
     TNotifyStoreEvent AfterInitFieldsEvent;
     TCalcRecordEvent CalcRecordEvent;
+    // Told before and after a pass that calculates many records (true at the start).
+    std::function<void(bool Begin)> BulkCalcEvent;
+    // Keeps a bulk calculation pass open while it lives.
+    class TBulkCalc {
+    public:
+        explicit TBulkCalc(TData& Data) : FData(Data.BulkCalcEvent ? &Data : nullptr) {
+            if (FData) FData->BulkCalcEvent(true);
+        }
+        ~TBulkCalc() {
+            if (FData) FData->BulkCalcEvent(false);
+        }
+        TBulkCalc(const TBulkCalc&) = delete;
+        TBulkCalc& operator=(const TBulkCalc&) = delete;
+
+    private:
+        TData* FData;
+    };
 
     // Process-wide host hooks; nothing installs them by default.
     static std::function<void()> BeginBusyWaitProc;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -638,4 +639,162 @@ TEST(QuickTextEquality, NeverContradictsTheLocaleComparison) {
     // Plain texts are decided without the comparison.
     EXPECT_EQ(store::TMemData::QuickTextEquality(texts[0], texts[1].c_str(), texts[1].size(), false), 0);
     EXPECT_EQ(store::TMemData::QuickTextEquality(texts[0], texts[2].c_str(), texts[2].size(), true), 1);
+}
+
+// Lookup fields read in bulk: a sort or a filter on one looks up every row's name at once.
+namespace {
+
+struct TLookupCase {
+    const char* Name;
+    TMemDataType KeyType;  // of the lookup dataset's key; the rows' own key is an integer
+    bool Duplicates;       // a second city under a key already used
+    bool FilterCities;     // the lookup dataset hides one city
+};
+
+struct TPeopleWithCities {
+    TDataSetHolder Cities;
+    TDataSetHolder People;
+    TField* City = nullptr;
+    int CityScrolls = 0;
+
+    static std::vector<TColumn> CityColumns(TMemDataType Key) {
+        const int size = Key == mdtInt16 ? 2 : Key == mdtInt32 ? 4 : Key == mdtInt64 ? 8 : 11;
+        return {{u"cid", Key, size, Key == mdtString ? 10 : 0}, {u"city", mdtString, 21, 20}};
+    }
+    static Variant Key(TMemDataType Type, int Value) {
+        switch (Type) {
+            case mdtInt16: return Variant(static_cast<int16_t>(Value));
+            case mdtInt64: return Variant(static_cast<long long>(Value));
+            case mdtString: return Variant(AnsiString(std::to_string(Value)));
+            default: return Variant(Value);
+        }
+    }
+    // Cities 1 to 20 with names out of key order; keys 0, 21 and 22 name none.
+    static std::vector<std::vector<Variant>> CityRows(const TLookupCase& Case) {
+        std::vector<std::vector<Variant>> rows;
+        for (int i = 1; i <= 20; ++i)
+            rows.push_back({Key(Case.KeyType, i), Variant(AnsiString("C" + std::to_string(100 + i * 7 % 20)))});
+        if (Case.Duplicates) rows.push_back({Key(Case.KeyType, 5), Variant(AnsiString("C000"))});
+        return rows;
+    }
+    // 150 rows over 23 keys, every tenth without one.
+    static std::vector<std::vector<Variant>> PeopleRows() {
+        std::vector<std::vector<Variant>> rows;
+        for (int i = 1; i <= 150; ++i) rows.push_back({Variant(i), i % 10 == 0 ? Variant::Null() : Variant(i % 23)});
+        return rows;
+    }
+
+    explicit TPeopleWithCities(const TLookupCase& Case)
+        : Cities(CityColumns(Case.KeyType), CityRows(Case)),
+          People({{u"id", mdtInt32, 4}, {u"cid", mdtInt32, 4}}, PeopleRows()) {
+        Cities->Open();
+        if (Case.FilterCities) {
+            Cities->SetOnFilterRecord([](db::TDataSet* D, bool& Accept) {
+                Accept = D->FieldByName(std::string_view("city"))->AsString() != "C101";
+            });
+            Cities->SetFiltered(true);
+        }
+        Cities->Next();
+        Cities->AfterScroll = [this](db::TDataSet*) { ++CityScrolls; };
+        for (const char16_t* n : {u"id", u"cid"}) {
+            auto* f = rtl::Create<db::TIntegerField>(People.DS.get());
+            f->SetFieldName(n);
+            f->SetDataSet(People.DS.get());
+        }
+        City = rtl::Create<db::TStringField>(People.DS.get());
+        City->SetFieldName(u"city");
+        City->SetFieldKind(db::fkLookup);
+        City->SetSize(20);
+        City->SetLookupDataSet(Cities.DS.get());
+        City->SetKeyFields(u"cid");
+        City->SetLookupKeyFields(u"cid");
+        City->SetLookupResultField(u"city");
+        City->SetDataSet(People.DS.get());
+        People->Open();
+    }
+    // Each visible row as "id:city", read row by row.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> out;
+        for (People->First(); !People->Eof(); People->Next())
+            out.push_back(People.F("id")->AsString() + ":" + (City->IsNull() ? "-" : City->AsString()));
+        return out;
+    }
+};
+
+std::string CityOf(const std::string& Row) { return Row.substr(Row.find(':') + 1); }
+
+}  // namespace
+
+TEST(LookupFields, SortAndFilterOnALookupFieldSeeTheNamesOfSingleLookups) {
+    const TLookupCase cases[] = {
+        {"integer key", mdtInt32, false, false},       {"small integer key", mdtInt16, false, false},
+        {"large integer key", mdtInt64, false, false}, {"text key", mdtString, false, false},
+        {"duplicate key", mdtInt32, true, false},      {"filtered cities", mdtInt32, false, true},
+    };
+    for (const TLookupCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPeopleWithCities p(c);
+        // Each row's name as a single lookup finds it, before any bulk pass.
+        const std::vector<std::string> single = p.Rows();
+        ASSERT_EQ(single.size(), 150u);
+        EXPECT_EQ(single[4], "5:C115");  // the first city of a key
+        EXPECT_EQ(single[9], "10:-");
+        EXPECT_EQ(single[21], "22:-");  // a key no city has
+
+        std::vector<std::string> ascending = single;
+        // Rows without a name first, then by name; equal names keep their order.
+        std::stable_sort(ascending.begin(), ascending.end(), [](const std::string& a, const std::string& b) {
+            const std::string ca = CityOf(a), cb = CityOf(b);
+            if ((ca == "-") != (cb == "-")) return ca == "-";
+            return ca != "-" && ca < cb;
+        });
+        p.People->SetIndexFieldNames("city");
+        EXPECT_EQ(p.Rows(), ascending);
+
+        std::vector<std::string> descending = single;
+        std::stable_sort(descending.begin(), descending.end(), [](const std::string& a, const std::string& b) {
+            const std::string ca = CityOf(a), cb = CityOf(b);
+            if ((ca == "-") != (cb == "-")) return cb == "-";
+            return ca != "-" && ca > cb;
+        });
+        p.People->SetIndexFieldNames("city DESC;id");
+        EXPECT_EQ(p.Rows(), descending);
+
+        // The filter keeps the rows in the order they stand.
+        p.People->SetOnFilterRecord(
+            [&p](db::TDataSet*, bool& Accept) { Accept = !p.City->IsNull() && p.City->AsString() < "C105"; });
+        p.People->SetFiltered(true);
+        std::vector<std::string> kept;
+        for (const std::string& row : descending)
+            if (CityOf(row) != "-" && CityOf(row) < "C105") kept.push_back(row);
+        EXPECT_EQ(p.Rows(), kept);
+        // The lookup dataset stays where it was.
+        EXPECT_EQ(p.Cities->RecNo(), 2);
+        EXPECT_EQ(p.CityScrolls, 0);
+    }
+}
+
+TEST(LookupFields, EachPassReadsTheLookupDataSetAsItIsThen) {
+    TPeopleWithCities p({"integer key", mdtInt32, false, false});
+    p.People->SetIndexFieldNames("city");
+    ASSERT_TRUE(p.Cities->Locate(u"cid", Variant(5), {}));
+    p.Cities->Edit();
+    p.Cities.F("city")->SetAsString("A000");
+    p.Cities->Post();
+    p.People->SetIndexFieldNames("city DESC");
+    p.People->SetIndexFieldNames("city");
+    std::vector<std::string> rows = p.Rows();
+    // Past the rows without a city, the renamed city comes first.
+    const auto named = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return CityOf(r) != "-"; });
+    ASSERT_NE(named, rows.end());
+    EXPECT_EQ(*named, "5:A000");
+    // A key added to the lookup dataset is found by the next pass.
+    p.Cities->Append();
+    p.Cities.F("cid")->SetAsInteger(21);
+    p.Cities.F("city")->SetAsString("B000");
+    p.Cities->Post();
+    p.People->SetIndexFieldNames("city DESC");
+    p.People->SetIndexFieldNames("city");
+    rows = p.Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "21:B000"), rows.end());
 }
