@@ -18,13 +18,67 @@ bool CheckRequired(const std::vector<TRequiredField>& Fields) {
     return false;
 }
 
-TCardForm::TCardForm(rtl::TComponent* Owner, const char8_t* Caption, int HelpTopic) : ui::TForm(Owner) {
+TCardForm::TCardForm(rtl::TComponent* Owner, const char8_t* Caption, int HelpTopic, ui::TPosition Position)
+    : ui::TForm(Owner) {
     SetCaption(T(Caption));
     SetHelpContext(HelpTopic);
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
-    SetPosition(ui::poScreenCenter);
+    SetPosition(Position);
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
     OnClose = [this](rtl::TObject* Sender, ui::TCloseAction& Action) { FormClose(Sender, Action); };
+}
+
+bool TCardForm::CheckRequiredFields() {
+    std::vector<TRequiredField> fields;
+    for (const auto& [editor, label] : FRequired) {
+        const bool valued = dynamic_cast<editors::TCustomDBDateTimeEditEh*>(editor) ||
+                            dynamic_cast<editors::TCustomDBNumberEditEh*>(editor);
+        // An empty date's text is its mask, not an empty text: its value tells.
+        fields.push_back({valued ? editor->Value().IsNull() : editor->Text().empty(), label});
+    }
+    return CheckRequired(fields);
+}
+
+ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height) {
+    auto* g = Make<ui::TGroupBox>(this, Name, Left, Top, Width, Height);
+    g->SetCaption(T(Caption));
+    return g;
+}
+
+ui::TLabel* TCardForm::AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
+    auto* l = rtl::Create<ui::TLabel>(this);
+    l->SetCaption(T(Text));
+    l->SetLeft(Left);
+    l->SetTop(Top + 3);
+    l->SetParent(Parent);
+    return l;
+}
+
+editors::TDBComboBoxEh* TCardForm::AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                            const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                            std::span<const TComboItem> Items) {
+    auto* c = AddEditor<editors::TDBComboBoxEh>(Parent, Name, Field, Label, LabelLeft, Left, Top, Width);
+    for (const TComboItem& i : Items) {
+        c->Items()->Add(T(i.Text));
+        c->KeyItems()->Add(std::to_string(i.Key));
+    }
+    return c;
+}
+
+grid::TDBLookupComboboxEh* TCardForm::AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                                const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                                db::TDataSource* List, const char* KeyField, const char* ListField) {
+    auto* c = AddEditor<grid::TDBLookupComboboxEh>(Parent, Name, Field, Label, LabelLeft, Left, Top, Width);
+    c->SetListSource(List);
+    c->SetKeyField(KeyField);
+    c->SetListField(ListField);
+    return c;
+}
+
+grid::TDBLookupComboboxEh* TCardForm::AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, int LabelLeft,
+                                                      int Left, int Top, int Width) {
+    return AddLookup(Parent, "cbSource", "source_id", Label, LabelLeft, Left, Top, Width, DBMod->srcLSources.get(),
+                     "id", "source_name");
 }
 
 void TCardForm::MakeButtons(int Top, bool Files) {
@@ -69,6 +123,10 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
         SaveCard();
     } catch (const rtl::Exception& e) {
         ui::Application()->HandleException(e);
+        // A row the query took but the database then refused (a commit refused) is no longer the
+        // card's to save: the card closes as cancelled.
+        const db::TDataSetState state = CardQuery()->State();
+        if (state != db::dsEdit && state != db::dsInsert) SetModalResult(ui::mrCancel);
         return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);

@@ -211,6 +211,7 @@ void TDBMod::DataModuleCreate() {
         return;
     }
     try {
+        AddMissingColumns();
         RemoveUnusedFiles();
         CreateJournalFields();
         zUsers->Open();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,11 @@ public:
     // Opens the attachment of the current row with the desktop's program, or reports it missing.
     void OpenAttachedFile(VUdeVizov* Query);
 
+    // --- schema ---
+    // Adds the columns of AddedColumns that an older database lacks, at the end of their tables, in
+    // one transaction; a table the database does not have is left to fail where it is used.
+    void AddMissingColumns();
+
     // --- login ---
     bool CheckLogin(const AnsiString& Name, const AnsiString& Password);
     // Writes the user's name as the last one to "setup.ini".
@@ -198,7 +204,11 @@ private:
     void SourceBeforePost(db::TDataSet* DataSet);
     void SourceAfterPost(db::TDataSet* DataSet);
     void SourceBeforeDelete(db::TDataSet* DataSet);
+    // A change to list No. 1 and its source's move are written in one transaction (Changes part).
+    void BindChangeRules();
+    void ChangeBeforePost(db::TDataSet* DataSet);
     void ChangeAfterPost(db::TDataSet* DataSet);
+    void EndChangeTransaction(bool Commit);
     void EntryBeforeDelete(db::TDataSet* DataSet);
     void EntryAfterDelete(db::TDataSet* DataSet);
     void OpisiAfterScroll(db::TDataSet* DataSet);
@@ -248,10 +258,19 @@ private:
     TFilesLock FFilesLock;
     int FPartCount = 0;
     bool FOwnDeleteTransaction = false;  // a source's deletion started the open transaction
+    bool FOwnChangeTransaction = false;  // a change's post started the open transaction
+    bool FChangeNumbered = false;        // and drew the change's own number in it
 };
 
 // Refuses a user name that holds a line break: the settings file keeps one name per line.
 void CheckUserName(const AnsiString& Name);
+// A column added to the schema after databases were made without it: start-up adds it to them.
+struct TAddedColumn {
+    const char* Table;
+    const char* Column;
+    const char* Declaration;
+};
+std::span<const TAddedColumn> AddedColumns();
 
 // The engine's busy or locked error: another program held the file past the busy time-out.
 bool IsLockError(const std::exception& E);

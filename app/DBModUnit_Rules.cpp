@@ -112,8 +112,17 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
             throw;
         }
     };
-    Query->OnPostError = [this](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
-        PostFailed(d, E, Action);
+    // A query's own error handler (a transaction to roll back) runs once the post has failed for
+    // good, not before each retry.
+    db::TDataSetErrorEvent failed = Query->OnPostError;
+    Query->OnPostError = [this, failed](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
+        try {
+            PostFailed(d, E, Action);
+        } catch (...) {
+            if (failed) failed(d, E, Action);
+            throw;
+        }
+        if (Action != db::daRetry && failed) failed(d, E, Action);
     };
     Query->AfterPost = [this, after](db::TDataSet* d) {
         FDrawn.erase(d);
@@ -188,13 +197,7 @@ void TDBMod::BindRules() {
     };
     zLosses->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jLosses, "reg_date"); };
     zEvents->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jEvents, "date_held"); };
-    zChanges->BeforePost = [this](db::TDataSet* d) {
-        // The source is renumbered after the post; without one that would fail on a saved row.
-        if (IntOrZero(d->FieldByName("source_id")) <= 0)
-            throw db::EDatabaseError(rtl::UTF8ToAnsi(u8"Не указан источник комплектования"));
-        NumberAndYear(d, jChanges, "epmk_date");
-    };
-    zChanges->AfterPost = [this](db::TDataSet* d) { ChangeAfterPost(d); };
+    BindChangeRules();
     zNomenclature->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jNomenclature, "reg_date"); };
     zDocsApp->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsApproval, "reg_date"); };
     zOther->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsOther, "reg_date"); };
@@ -252,14 +255,6 @@ void TDBMod::SourceBeforeDelete(db::TDataSet* DataSet) {
         if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
         throw;
     }
-}
-
-void TDBMod::ChangeAfterPost(db::TDataSet* DataSet) {
-    const int32_t kind = IntOrZero(DataSet->FieldByName("decision")) == 1 ? 1 : 4;
-    const int32_t num = NextNumber(jSources, kind);
-    zServer->ExecSQL(
-        "UPDATE sources SET sourcekind_id = :K, num = :N WHERE id = :S",
-        {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(DataSet->FieldByName("source_id")->AsInteger())});
 }
 
 void TDBMod::OpisiAfterScroll(db::TDataSet*) { ApplyOpisiReadOnly(); }

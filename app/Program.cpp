@@ -6,10 +6,16 @@
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
 #include "app/Main.h"
+#include "app/DocsFormUnit.h"
+#include "app/EventFormUnit.h"
+#include "app/ListChangesFormUnit.h"
+#include "app/LossesFormUnit.h"
+#include "app/NomenclatureFormUnit.h"
 #include "app/OpisFormUnit.h"
 #include "app/OpisSelectFormUnit.h"
 #include "app/TransferFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
+#include "app/OtherFormUnit.h"
 
 namespace app {
 
@@ -72,6 +78,13 @@ const TUnit Units[] = {
     {"OpisSelectFormUnit", StartForm<TOpisSelectForm, &OpisSelectForm>, EndForm<TOpisSelectForm, &OpisSelectForm>},
     {"TransferUndescribedFormUnit", StartForm<TTransferUndescribedForm, &TransferUndescribedForm>,
      EndForm<TTransferUndescribedForm, &TransferUndescribedForm>},
+    {"EventFormUnit", StartForm<TEventForm, &EventForm>, EndForm<TEventForm, &EventForm>},
+    {"NomenclatureFormUnit", StartForm<TNomenclatureForm, &NomenclatureForm>,
+     EndForm<TNomenclatureForm, &NomenclatureForm>},
+    {"LossesFormUnit", StartForm<TLossesForm, &LossesForm>, EndForm<TLossesForm, &LossesForm>},
+    {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
+    {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
+    {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
 };
 
 int Started = 0;

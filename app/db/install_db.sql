@@ -166,7 +166,8 @@ CREATE TABLE IF NOT EXISTS nomenclature (
   year_of INTEGER,
   kind_id INTEGER,
   file_id INTEGER,
-  epmk_id SMALLINT
+  epmk_id SMALLINT,
+  rework_date DATE
 );
 
 -- Local normative acts (journal 8).

@@ -32,8 +32,9 @@ inline std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s)
 
 using rtltest::MessageOf;
 
-// A database made by the install script through the dump component.
-inline void MakeInstalledDatabase(const std::filesystem::path& File) {
+// A database made by the install script (or another script) through the dump component.
+inline void MakeInstalledDatabase(const std::filesystem::path& File,
+                                  const std::string& Script = VELMORAT_INSTALL_DB_SQL) {
     rtl::TOwnedPtr<components::TUniConnection> c(rtl::Create<components::TUniConnection>(nullptr));
     c->SetLoginPrompt(false);
     c->SetProviderName("SQLite");
@@ -41,7 +42,7 @@ inline void MakeInstalledDatabase(const std::filesystem::path& File) {
     c->SpecificOptions()->Add("SQLite.ForceCreateDatabase=True");
     rtl::TOwnedPtr<components::TUniDump> dump(rtl::Create<components::TUniDump>(nullptr));
     dump->SetConnection(c.get());
-    dump->RestoreFromFile(VELMORAT_INSTALL_DB_SQL);
+    dump->RestoreFromFile(Script);
 }
 
 struct FakeServices : ScriptedFiles<IAppServices> {
