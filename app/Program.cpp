@@ -13,6 +13,7 @@
 #include "app/NomenclatureFormUnit.h"
 #include "app/OpisFormUnit.h"
 #include "app/OpisSelectFormUnit.h"
+#include "app/OrgFormUnit.h"
 #include "app/TransferFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
 #include "app/OtherFormUnit.h"
@@ -85,6 +86,7 @@ const TUnit Units[] = {
     {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
     {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
     {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
+    {"OrgFormUnit", StartForm<TOrgForm, &OrgForm>, EndForm<TOrgForm, &OrgForm>},
 };
 
 int Started = 0;
