@@ -57,6 +57,17 @@ const char8_t* const EventKindFilter[] = {u8"Все",
                                           u8"Письма",
                                           u8"Другое"};
 
+// A control owned by the card, so that it is found by its name, and placed on Parent.
+template <class TControlClass>
+TControlClass* Place(rtl::TComponent* Owner, ui::TWinControl* Parent, const char* Name, int Left, int Top, int Width,
+                     int Height) {
+    TControlClass* c = rtl::Create<TControlClass>(Owner);
+    c->SetName(Name);
+    c->SetBounds(Left, Top, Width, Height);
+    c->SetParent(Parent);
+    return c;
+}
+
 bool IsEditing(VUdeVizov* Query) {
     return Query->Active() && (Query->State() == db::dsEdit || Query->State() == db::dsInsert);
 }
@@ -74,9 +85,9 @@ void KeyColumn(grid::TColumnEh* Column, std::initializer_list<TCodedItem> Items)
 
 // An unbound combo whose items are the texts; its item index is what it stands for.
 template <size_t N>
-editors::TDBComboBoxEh* FilterCombo(ui::TWinControl* Parent, const char* Name, int Left, int Top, int Width,
-                                    const char8_t* const (&Items)[N]) {
-    auto* c = Make<editors::TDBComboBoxEh>(Parent, Name, Left, Top, Width, 21);
+editors::TDBComboBoxEh* FilterCombo(rtl::TComponent* Owner, ui::TWinControl* Parent, const char* Name, int Left,
+                                    int Top, int Width, const char8_t* const (&Items)[N]) {
+    auto* c = Place<editors::TDBComboBoxEh>(Owner, Parent, Name, Left, Top, Width, 21);
     for (const char8_t* i : Items) c->Items()->Add(T(i));
     c->DropDownBox()->Rows = static_cast<int>(N);
     c->SetItemIndex(0);
@@ -101,7 +112,7 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     cbCurator->SetKeyField("user_id");
     cbCurator->SetListField("user_name");
 
-    PageControl1 = Make<ui::TPageControl>(this, "PageControl1", 8, 36, 744, 520);
+    PageControl1 = Place<ui::TPageControl>(this, this, "PageControl1", 8, 36, 744, 520);
     tshMain = AddPage("tshMain", u8"Общая информация");
     tshPassport = AddPage("tshPassport", u8"Паспорт");
     tshOpisi = AddPage("tshOpisi", u8"Описание");
@@ -117,11 +128,11 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     PageControl1->OnChanging = [this](rtl::TObject* Sender, bool& Allow) { PageControl1Changing(Sender, Allow); };
     PageControl1->OnChange = [this](rtl::TObject* Sender) { PageControl1Change(Sender); };
 
-    btnCancel = Make<ui::TButton>(this, "btnCancel", 662, 566, 90, 25);
+    btnCancel = Place<ui::TButton>(this, this, "btnCancel", 662, 566, 90, 25);
     btnCancel->SetCaption(T(u8"Закрыть"));
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(ui::mrCancel);
-    btnOk = Make<ui::TButton>(this, "btnOk", 566, 566, 90, 25);
+    btnOk = Place<ui::TButton>(this, this, "btnOk", 566, 566, 90, 25);
     btnOk->SetCaption(T(u8"Сохранить"));
     btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
 
@@ -172,9 +183,9 @@ grid::TColumnEh* TOrgForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, c
 void TOrgForm::AddDocGrid(ui::TWinControl* Parent, grid::TDBGridEh* Grid, ui::TButton*& Add, ui::TButton*& Del, int Top,
                           VUdeVizov* Query, std::function<void(int32_t)> AddRow, std::function<void()> Open) {
     const std::string name = Grid->Name().substr(2);
-    Add = Make<ui::TButton>(Parent, ("btnAdd" + name).c_str(), 10, Top, 90, 25);
+    Add = Place<ui::TButton>(this, Parent, ("btnAdd" + name).c_str(), 10, Top, 90, 25);
     Add->SetCaption(T(u8"Добавить"));
-    Del = Make<ui::TButton>(Parent, ("btnDel" + name).c_str(), 106, Top, 90, 25);
+    Del = Place<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, Top, 90, 25);
     Del->SetCaption(T(u8"Удалить"));
     const size_t index = FDocGrids.size();
     FDocGrids.push_back({Grid, Query, std::move(AddRow), std::move(Open)});
@@ -197,7 +208,7 @@ void TOrgForm::AddDocGrid(ui::TWinControl* Parent, grid::TDBGridEh* Grid, ui::TB
 
 void TOrgForm::BuildMain() {
     db::TDataSource* src = DBMod->srcSources.get();
-    gbMain = Make<ui::TGroupBox>(tshMain, "gbMain", 6, 4, 726, 228);
+    gbMain = Place<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 228);
     gbMain->SetCaption(T(u8"Основное"));
     gbMain->OnExit = [this](rtl::TObject* Sender) { gbMainExit(Sender); };
     const int l = 10, e = 150, l2 = 380, e2 = 530;
@@ -217,7 +228,7 @@ void TOrgForm::BuildMain() {
     CardLabel(gbMain, u8"Срок вед. хранения (лет)", l2, 120);
     edStoreYears = CardEditor<editors::TDBNumberEditEh>(gbMain, "edStoreYears", src, "store_years", e2, 120, 60);
     CardLabel(gbMain, u8"Отрасль/рубрика", l, 146);
-    edBranch = Make<editors::TDBEditEh>(gbMain, "edBranch", e, 146, 560, 21);
+    edBranch = Place<editors::TDBEditEh>(this, gbMain, "edBranch", e, 146, 560, 21);
     edBranch->SetReadOnly(true);
     editors::TEditButtonEh* pick = edBranch->EditButtons()->Add();
     pick->SetStyle(editors::ebsEllipsisEh);
@@ -234,7 +245,7 @@ void TOrgForm::BuildMain() {
     edOriginNum = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNum", src, "origin_num", 570, 198, 140);
 
     db::TDataSource* orgs = DBMod->srcOrgs.get();
-    gbContacts = Make<ui::TGroupBox>(tshMain, "gbContacts", 6, 236, 726, 128);
+    gbContacts = Place<ui::TGroupBox>(this, tshMain, "gbContacts", 6, 236, 726, 128);
     gbContacts->SetCaption(T(u8"Контактная информация"));
     gbContacts->OnExit = [this](rtl::TObject* Sender) { gbContactsExit(Sender); };
     CardLabel(gbContacts, u8"Руководитель", l, 20);
@@ -247,15 +258,15 @@ void TOrgForm::BuildMain() {
     CardLabel(gbContacts, u8"Фактический адрес", l, 98);
     edAddress = CardEditor<editors::TDBEditEh>(gbContacts, "edAddress", orgs, "address", e, 98, 560);
 
-    gbDocTypes = Make<ui::TGroupBox>(tshMain, "gbDocTypes", 6, 368, 500, 50);
+    gbDocTypes = Place<ui::TGroupBox>(this, tshMain, "gbDocTypes", 6, 368, 500, 50);
     gbDocTypes->SetCaption(T(u8"Виды образующихся документов"));
     gbDocTypes->OnExit = [this](rtl::TObject* Sender) { gbDocTypesExit(Sender); };
     for (int i = 0; i < 6; ++i) {
         cbDocType[i] =
-            Make<ui::TCheckBox>(gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 20, 76, 17);
+            Place<ui::TCheckBox>(this, gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 20, 76, 17);
         cbDocType[i]->SetCaption(T(DocTypeCaptions[i]));
     }
-    gbStorage = Make<ui::TGroupBox>(tshMain, "gbStorage", 512, 368, 220, 50);
+    gbStorage = Place<ui::TGroupBox>(this, tshMain, "gbStorage", 512, 368, 220, 50);
     gbStorage->SetCaption(T(u8"Хранилище"));
     CardLabel(gbStorage, u8"№", l, 18);
     edStorage = CardEditor<editors::TDBEditEh>(gbStorage, "edStorage", src, "storage", 30, 18, 180);
@@ -265,7 +276,7 @@ void TOrgForm::BuildPassport() {
     db::TDataSource* src = DBMod->srcPassport.get();
     tshPassport->OnHide = [this](rtl::TObject* Sender) { tshPassportHide(Sender); };
     CardLabel(tshPassport, u8"Паспорт за", 10, 6);
-    edPassYear = Make<editors::TDBNumberEditEh>(tshPassport, "edPassYear", 90, 6, 80, 21);
+    edPassYear = Place<editors::TDBNumberEditEh>(this, tshPassport, "edPassYear", 90, 6, 80, 21);
     edPassYear->SetMinValue(1999);
     edPassYear->SetMaxValue(ThisYear);
     edPassYear->EditButton()->SetStyle(editors::ebsUpDownEh);
@@ -273,7 +284,7 @@ void TOrgForm::BuildPassport() {
     edPassYear->OnChange = [this](rtl::TObject* Sender) { edPassYearChange(Sender); };
 
     const int l = 10, e = 150;
-    gbArchive = Make<ui::TGroupBox>(tshPassport, "gbArchive", 6, 32, 380, 180);
+    gbArchive = Place<ui::TGroupBox>(this, tshPassport, "gbArchive", 6, 32, 380, 180);
     gbArchive->SetCaption(T(u8"Характеристика архива"));
     CardLabel(gbArchive, u8"Адрес архива", l, 20);
     edPassAddress = CardEditor<editors::TDBEditEh>(gbArchive, "edPassAddress", src, "address", e, 20, 220);
@@ -293,7 +304,7 @@ void TOrgForm::BuildPassport() {
     edPassArchResponsible =
         CardEditor<editors::TDBEditEh>(gbArchive, "edPassArchResponsible", src, "arch_responsible", e, 150, 220);
 
-    gbConditions = Make<ui::TGroupBox>(tshPassport, "gbConditions", 392, 32, 340, 180);
+    gbConditions = Place<ui::TGroupBox>(this, tshPassport, "gbConditions", 392, 32, 340, 180);
     gbConditions->SetCaption(T(u8"Условия хранения документов"));
     const int e3 = 90;
     CardLabel(gbConditions, u8"Стеллажи", l, 20);
@@ -318,7 +329,7 @@ void TOrgForm::BuildPassport() {
                            {chReadingHall, "chReadingHall", "reading_hall", u8"Читальный зал", l, 152},
                            {chThRegime, "chThRegime", "th_regime", u8"Темп.-влажностный режим", 170, 152}};
     for (const TFlag& f : flags) {
-        f.Box = Make<editors::TDBCheckBoxEh>(gbConditions, f.Name, f.Left, f.Top, 160, 17);
+        f.Box = Place<editors::TDBCheckBoxEh>(this, gbConditions, f.Name, f.Left, f.Top, 160, 17);
         f.Box->SetCaption(T(f.Caption));
         f.Box->SetValueChecked("1");
         f.Box->SetValueUnchecked("0");
@@ -361,10 +372,10 @@ void TOrgForm::BuildPassport() {
 void TOrgForm::BuildDocumentPages() {
     const int l = 10;
     // Inventories.
-    auto* gbOpisi = Make<ui::TGroupBox>(tshOpisi, "gbOpisi", 6, 4, 726, 440);
+    auto* gbOpisi = Place<ui::TGroupBox>(this, tshOpisi, "gbOpisi", 6, 4, 726, 440);
     gbOpisi->SetCaption(T(u8"Описи"));
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
-    cbOpisKindFilter = FilterCombo(gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
+    cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
     grOpisi = AddGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), l, 50, 706, 380, true);
     AddDocGrid(
@@ -391,15 +402,15 @@ void TOrgForm::BuildDocumentPages() {
     AddColumn(grOpisi, "epmk_num", u8"ЭПМК|№ прот.");
     KeyColumn(AddColumn(grOpisi, "result_id", u8"ЭПМК|Результат"), {{u8"утверждена", 1}, {u8"на доработку", 2}});
     CardLabel(tshOpisi, u8"Документы описаны по", l, 456);
-    Make<editors::TDBDateTimeEditEh>(tshOpisi, "edDescribedDate", 150, 456, 100, 21);
-    Make<editors::TDBEditEh>(tshOpisi, "edDescribedNum", 260, 456, 80, 21);
+    Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 456, 100, 21);
+    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 260, 456, 80, 21);
     edYearDescribed = CardEditor<editors::TDBEditEh>(tshOpisi, "edYearDescribed", DBMod->srcSources.get(),
                                                      "year_described", 350, 456, 80);
     CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 478);
     CardLabel(tshOpisi, u8"№ протокола", 260, 478);
 
     // Transfers and losses.
-    auto* gbTransfer = Make<ui::TGroupBox>(tshTransfer, "gbTransfer", 6, 4, 726, 250);
+    auto* gbTransfer = Place<ui::TGroupBox>(this, tshTransfer, "gbTransfer", 6, 4, 726, 250);
     gbTransfer->SetCaption(T(u8"Передача"));
     grTransfers = AddGrid(gbTransfer, "grTransfers", DBMod->srcTransfer.get(), l, 48, 706, 192, true);
     AddDocGrid(
@@ -413,11 +424,11 @@ void TOrgForm::BuildDocumentPages() {
     AddColumn(grTransfers, "year_from", u8"Нач. год");
     AddColumn(grTransfers, "year_to", u8"Кон. год");
     CardLabel(tshTransfer, u8"Документы переданы по", l, 262);
-    Make<editors::TDBDateTimeEditEh>(tshTransfer, "edTransferedDate", 150, 262, 100, 21);
-    Make<editors::TDBEditEh>(tshTransfer, "edTransferedNum", 260, 262, 80, 21);
+    Place<editors::TDBDateTimeEditEh>(this, tshTransfer, "edTransferedDate", 150, 262, 100, 21);
+    Place<editors::TDBEditEh>(this, tshTransfer, "edTransferedNum", 260, 262, 80, 21);
     edYearTransfered = CardEditor<editors::TDBEditEh>(tshTransfer, "edYearTransfered", DBMod->srcSources.get(),
                                                       "year_transfered", 350, 262, 80);
-    auto* gbLosses = Make<ui::TGroupBox>(tshTransfer, "gbLosses", 6, 290, 726, 198);
+    auto* gbLosses = Place<ui::TGroupBox>(this, tshTransfer, "gbLosses", 6, 290, 726, 198);
     gbLosses->SetCaption(T(u8"Утраты"));
     grLosses = AddGrid(gbLosses, "grLosses", DBMod->srcLosses.get(), l, 48, 706, 140, true);
     AddDocGrid(
@@ -434,7 +445,7 @@ void TOrgForm::BuildDocumentPages() {
     AddColumn(grLosses, "units_count", u8"Кол-во дел");
 
     // Local normative acts and nomenclatures.
-    auto* gbAppDocs = Make<ui::TGroupBox>(tshActs, "gbAppDocs", 6, 4, 726, 240);
+    auto* gbAppDocs = Place<ui::TGroupBox>(this, tshActs, "gbAppDocs", 6, 4, 726, 240);
     gbAppDocs->SetCaption(T(u8"Локально-нормативные акты"));
     grAppDocs = AddGrid(gbAppDocs, "grAppDocs", DBMod->srcDocsApp.get(), l, 48, 706, 182, true);
     AddDocGrid(
@@ -462,7 +473,7 @@ void TOrgForm::BuildDocumentPages() {
         const bool present = f && !f->IsNull() && f->AsInteger() >= 1;
         Params->CheckboxState = present ? ui::cbChecked : ui::cbUnchecked;
     });
-    auto* gbNomenclature = Make<ui::TGroupBox>(tshActs, "gbNomenclature", 6, 248, 726, 240);
+    auto* gbNomenclature = Place<ui::TGroupBox>(this, tshActs, "gbNomenclature", 6, 248, 726, 240);
     gbNomenclature->SetCaption(T(u8"Номенклатуры дел"));
     grNomenclature = AddGrid(gbNomenclature, "grNomenclature", DBMod->srcNomenclature.get(), l, 48, 706, 182, true);
     AddDocGrid(
@@ -483,10 +494,10 @@ void TOrgForm::BuildDocumentPages() {
     AddColumn(grNomenclature, "transfer_count", u8"Кол-во дел|для передачи");
 
     // Events.
-    auto* gbEvents = Make<ui::TGroupBox>(tshEvents, "gbEvents", 6, 4, 726, 330);
+    auto* gbEvents = Place<ui::TGroupBox>(this, tshEvents, "gbEvents", 6, 4, 726, 330);
     gbEvents->SetCaption(T(u8"Журнал мероприятий"));
     CardLabel(gbEvents, u8"Вид мероприятий", 220, 20);
-    cbEventKindFilter = FilterCombo(gbEvents, "cbEventKindFilter", 330, 20, 200, EventKindFilter);
+    cbEventKindFilter = FilterCombo(this, gbEvents, "cbEventKindFilter", 330, 20, 200, EventKindFilter);
     cbEventKindFilter->OnChange = [this](rtl::TObject* Sender) { cbEventKindFilterChange(Sender); };
     grEvents = AddGrid(gbEvents, "grEvents", DBMod->srcEvents.get(), l, 50, 706, 270, true);
     AddDocGrid(
@@ -503,7 +514,7 @@ void TOrgForm::BuildDocumentPages() {
         eventKind->PickList()->Add(T(EventKindFilter[i]));
         eventKind->KeyList()->Add(std::to_string(i));
     }
-    auto* gbDetails = Make<ui::TGroupBox>(tshEvents, "gbEventDetails", 6, 338, 726, 150);
+    auto* gbDetails = Place<ui::TGroupBox>(this, tshEvents, "gbEventDetails", 6, 338, 726, 150);
     gbDetails->SetCaption(T(u8"Подробно"));
     edEventDescription = CardEditor<editors::TDBEditEh>(gbDetails, "edEventDescription", DBMod->srcEvents.get(),
                                                         "description", l, 20, 706);
@@ -514,7 +525,7 @@ void TOrgForm::BuildDocumentPages() {
 
 void TOrgForm::BuildHistory() {
     db::TDataSource* src = DBMod->srcRenames.get();
-    gbRenames = Make<ui::TGroupBox>(tshHistory, "gbRenames", 6, 4, 726, 280);
+    gbRenames = Place<ui::TGroupBox>(this, tshHistory, "gbRenames", 6, 4, 726, 280);
     gbRenames->SetCaption(T(u8"Переименования"));
     gbRenames->OnExit = [this](rtl::TObject* Sender) { gbRenamesExit(Sender); };
     grNames = AddGrid(gbRenames, "grNames", src, 10, 20, 360, 250, false);
@@ -540,10 +551,10 @@ void TOrgForm::BuildHistory() {
     edRenameFullname->SetWantReturns(true);
     edRenameFullname->SetWordWrap(true);
 
-    gbHistory = Make<ui::TGroupBox>(tshHistory, "gbHistory", 6, 288, 726, 200);
+    gbHistory = Place<ui::TGroupBox>(this, tshHistory, "gbHistory", 6, 288, 726, 200);
     gbHistory->SetCaption(T(u8"Историческая справка"));
     // hist_refer is long text: a memo that follows zOrgs' row and writes back as the user types.
-    mmHistRefer = Make<ui::TMemo>(gbHistory, "mmHistRefer", 10, 20, 706, 170);
+    mmHistRefer = Place<ui::TMemo>(this, gbHistory, "mmHistRefer", 10, 20, 706, 170);
     mmHistRefer->SetScrollBars(ui::TScrollStyle::ssVertical);
 }
 
