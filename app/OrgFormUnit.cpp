@@ -139,6 +139,7 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
     OnActivate = [this](rtl::TObject* Sender) { FormActivate(Sender); };
     OnDeactivate = [this](rtl::TObject* Sender) { FormDeactivate(Sender); };
+    OnHide = [this](rtl::TObject* Sender) { FormDeactivate(Sender); };
     OnCloseQuery = [this](rtl::TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 }
 
@@ -621,6 +622,9 @@ void TOrgForm::FormShow(rtl::TObject*) {
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
     edStoreYears->SetEnabled(cbOwnership->ItemIndex() == 3);
+    // Shown again without another window taking the focus in between, the card is not activated
+    // anew: it listens from here as well.
+    FormActivate(this);
     mmHistRefer->SetText(DBMod->zOrgs->IsEmpty() ? AnsiString() : DBMod->zOrgs->FieldByName("hist_refer")->AsString());
     mmHistRefer->OnChange = [this](rtl::TObject*) {
         VUdeVizov* orgs = DBMod->zOrgs.get();
@@ -637,6 +641,9 @@ void TOrgForm::FormActivate(rtl::TObject*) {
 void TOrgForm::FormDeactivate(rtl::TObject*) { cbOwnership->OnChange = nullptr; }
 
 void TOrgForm::cbOwnershipChange(rtl::TObject*) {
+    // Only the user's choice on the card shown proposes years; the journal's rows moving under a
+    // hidden card must not edit them.
+    if (!Visible()) return;
     const int position = cbOwnership->ItemIndex();
     edStoreYears->SetEnabled(position == 3);
     // An ownership cleared has no term of its own: the years stay as they are.

@@ -23,6 +23,8 @@ public:
     void SetUp() override {
         CardFixture::SetUp();
         LogInAs(1, u8"Администратор", alAdministrator);
+        // The seed's organisation with what its card requires.
+        Raw(u8"UPDATE sources SET ownership = 1, form_recieve = 1 WHERE id = 1");
         DBMod->SetYear(ThisYear);
         DBMod->zSources->Open();
         DBMod->zLSources->Open();
@@ -184,6 +186,151 @@ TEST_F(OrgCardTest, DetailQueriesAreOpenOnlyOnTheirPage) {
     RunModal(Card(), steps);
     // The passport page offers the year filter's passport, which this source does not have.
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Паспорт за указанный год ещё не существует. Создать?")});
+}
+
+// A year typed into "Паспорт за" makes its passport current, or offers a copy of the current one
+// with the new year; years below 1000 do nothing, and each change of the text asks at most once.
+TEST_F(OrgCardTest, PassportYears) {
+    const int y = ThisYear;
+    Raw(reinterpret_cast<const char8_t*>(("INSERT INTO passport (id, year_of, address, staff, fire_signals, source_id) "
+                                          "VALUES (1, " +
+                                          std::to_string(y - 6) + ", 'Old', 2, 1, 1), (2, " + std::to_string(y - 4) +
+                                          ", 'New', 3, 1, 1)")
+                                             .c_str()));
+    struct Case {
+        std::string Typed;
+        int Answer;
+        int Questions;
+        int CurrentYear;  // of zPassport's current row
+        bool Appended;    // a copy of the current passport in insert state
+    } cases[] = {
+        {std::to_string(y - 6), ui::IDYES, 0, y - 6, false},
+        {std::to_string(y - 5), ui::IDNO, 1, y - 4, false},
+        {std::to_string(y - 5), ui::IDYES, 1, y - 5, true},
+        {"999", ui::IDYES, 0, y - 4, false},
+        {"abc", ui::IDYES, 0, y - 4, false},
+    };
+    LocateSource(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Messages.clear();
+        Answers = {c.Answer};
+        RunModal(Card(), {[this] { ClickTab(1); },
+                          [&] {
+                              EXPECT_EQ(Card()->edPassYear->Text(), std::to_string(y - 4));
+                              EXPECT_TRUE(Messages.empty());
+                              TypeInto(Card(), "edPassYear", c.Typed);
+                          },
+                          [&] {
+                              VUdeVizov* q = DBMod->zPassport.get();
+                              EXPECT_EQ(static_cast<int>(Messages.size()), c.Questions);
+                              if (c.Questions) {
+                                  EXPECT_EQ(Messages[0].Caption, U(u8"Паспорт не существует"));
+                                  EXPECT_EQ(Messages[0].Flags, ui::MB_YESNO | ui::MB_ICONQUESTION);
+                              }
+                              EXPECT_EQ(q->FieldByName("year_of")->AsInteger(), c.CurrentYear);
+                              EXPECT_EQ(q->State() == db::dsInsert, c.Appended);
+                              if (c.Appended) {
+                                  EXPECT_EQ(q->FieldByName("address")->AsString(), "New");
+                                  EXPECT_EQ(q->FieldByName("staff")->AsInteger(), 3);
+                              }
+                              Answers = {ui::IDNO};
+                              Click(Card()->btnCancel);
+                          }});
+        EXPECT_EQ(Count("passport"), 2) << "nothing is written until it is saved";
+    }
+}
+
+// The six boxes show and set doctypes' bits, and the passport grid's "Тип" column follows them.
+TEST_F(OrgCardTest, DocumentTypeBoxesAreTheBitsOfDocTypes) {
+    struct Case {
+        int Stored;
+        std::vector<int> Ticked;  // boxes ticked by the user
+        int Written;
+    } cases[] = {{0, {}, 0}, {5, {1}, 7}, {33, {0, 5}, 0}, {0, {0, 1, 2, 3, 4, 5}, 63}};
+    LocateSource(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        Raw(reinterpret_cast<const char8_t*>(
+            ("UPDATE sources SET doctypes = " + std::to_string(c.Stored) + " WHERE id = 1").c_str()));
+        DBMod->zSources->Close();
+        DBMod->zSources->Open();
+        LocateSource(1);
+        RunModal(Card(), {[&] {
+                              for (int i = 0; i < 6; ++i)
+                                  EXPECT_EQ(Card()->cbDocType[i]->Checked(), ((c.Stored >> i) & 1) != 0) << i;
+                              EXPECT_EQ(Card()->grDocs->Columns()->Items(1)->Visible(), c.Stored > 0);
+                              for (int i : c.Ticked) {
+                                  Card()->cbDocType[i]->SetFocus();
+                                  Card()->cbDocType[i]->SetChecked(!Card()->cbDocType[i]->Checked());
+                              }
+                              Card()->edStorage->SetFocus();
+                          },
+                          [&] {
+                              EXPECT_EQ(DBMod->zSources->FieldByName("doctypes")->AsInteger(), c.Written);
+                              EXPECT_EQ(Card()->grDocs->Columns()->Items(1)->Visible(), c.Written != 0);
+                              Answers = {ui::IDYES};
+                              Click(Card()->btnCancel);
+                          }});
+        EXPECT_EQ(Sql("SELECT doctypes FROM sources WHERE id = 1"), std::to_string(c.Written));
+    }
+}
+
+// Choosing an ownership proposes its store years and unlocks the edit only for the non-state one;
+// an ownership cleared leaves the years as they are. Leaving the main group posts them.
+TEST_F(OrgCardTest, OwnershipProposesStoreYears) {
+    struct Case {
+        int Position;
+        int Years;  // -1: left as stored (7)
+        bool Enabled;
+    } cases[] = {{0, 15, false}, {1, 10, false}, {2, 5, false}, {3, 5, true}, {-1, 7, false}};
+    LocateSource(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Position);
+        Raw(reinterpret_cast<const char8_t*>((std::string("UPDATE sources SET store_years = 7, ownership = ") +
+                                              (c.Position < 0 ? "1" : "NULL") + " WHERE id = 1")
+                                                 .c_str()));
+        DBMod->zSources->Close();
+        DBMod->zSources->Open();
+        LocateSource(1);
+        RunModal(Card(), {[&] {
+                              Card()->cbOwnership->SetFocus();
+                              Card()->cbOwnership->SetItemIndex(c.Position);
+                          },
+                          [&] {
+                              EXPECT_EQ(DBMod->zSources->FieldByName("store_years")->AsInteger(), c.Years);
+                              EXPECT_EQ(Card()->edStoreYears->Enabled(), c.Enabled);
+                              EXPECT_EQ(DBMod->zSources->State(), db::dsEdit);
+                              Answers = {ui::IDNO};
+                              Click(Card()->btnCancel);
+                          }});
+        EXPECT_EQ(Sql("SELECT store_years FROM sources WHERE id = 1"), std::to_string(c.Years));
+    }
+}
+
+// "Наличие файла" shows any attached file as present and cannot be ticked from the grid.
+TEST_F(OrgCardTest, FilePresenceShowsAnyAttachedFile) {
+    Raw(u8"INSERT INTO docs_approval (id, num, kind_id, source_id, reg_date, file_id) VALUES "
+        "(1, 1, 1, 1, '2020-01-01', NULL), (2, 2, 1, 1, '2020-01-01', 0), (3, 3, 1, 1, '2020-01-01', 1), "
+        "(4, 4, 1, 1, '2020-01-01', 5)");
+    DBMod->SetYear(0);
+    LocateSource(1);
+    RunModal(Card(), {[this] { ClickTab(4); },
+                      [this] {
+                          grid::TColumnEh* file = Card()->grAppDocs->Columns()->Items(3);
+                          EXPECT_TRUE(file->ReadOnly());
+                          VUdeVizov* q = DBMod->zDocsApp.get();
+                          const std::pair<int, ui::TCheckBoxState> want[] = {
+                              {1, ui::cbUnchecked}, {2, ui::cbUnchecked}, {3, ui::cbChecked}, {4, ui::cbChecked}};
+                          for (const auto& [id, state] : want) {
+                              ASSERT_TRUE(q->Locate(u"id", rtl::Variant(id), {}));
+                              rtl::TOwnedPtr<grid::TColCellParamsEh> params(rtl::Create<grid::TColCellParamsEh>());
+                              file->GetColCellParams(false, params.get());
+                              EXPECT_EQ(params->CheckboxState, state) << id;
+                          }
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_EQ(Sql("SELECT group_concat(coalesce(file_id, 'NULL')) FROM docs_approval"), "NULL,0,1,5");
 }
 
 }  // namespace
