@@ -26,6 +26,7 @@ public:
         // The seed's organisation with what its card requires.
         Raw(u8"UPDATE sources SET ownership = 1, form_recieve = 1 WHERE id = 1");
         DBMod->SetYear(ThisYear);
+        DBMod->zSources->Close();
         DBMod->zSources->Open();
         DBMod->zLSources->Open();
     }
@@ -331,6 +332,99 @@ TEST_F(OrgCardTest, FilePresenceShowsAnyAttachedFile) {
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT group_concat(coalesce(file_id, 'NULL')) FROM docs_approval"), "NULL,0,1,5");
+}
+
+// Every way out asks when any query of the card holds edits: Yes saves them all when the required
+// check passes and keeps the card open when it fails; No drops them all.
+TEST_F(OrgCardTest, ClosingAsksForEveryPendingEdit) {
+    struct Case {
+        const char* Name;
+        int Page;
+        bool NewSource;  // a new source with only its name, which the check refuses
+        std::function<void()> Edit;
+        int Answer;
+        bool StaysOpen;
+        const char* Written;  // the rows of the card's tables afterwards
+    };
+    auto setText = [](VUdeVizov* Q, const char* Field, const char* Text) {
+        if (Q->State() != db::dsInsert) Q->IsEmpty() ? Q->Append() : Q->Edit();
+        Q->FieldByName(Field)->SetAsString(Text);
+    };
+    auto contacts = [=] { setText(DBMod->zOrgs.get(), "director", "D"); };
+    auto renames = [=] {
+        DBMod->zRenames->Append();
+        setText(DBMod->zRenames.get(), "shortname", "R");
+    };
+    auto passport = [=] {
+        DBMod->NewPassport(ThisYear, false);
+        setText(DBMod->zPassport.get(), "address", "P");
+    };
+    auto documents = [=] {
+        DBMod->zDocs->Append();
+        DBMod->zDocs->FieldByName("total")->SetAsInteger(4);
+    };
+    const Case cases[] = {
+        {"nothing", 0, false, [] {}, ui::IDYES, false, "||||"},
+        {"contacts yes", 0, false, contacts, ui::IDYES, false, "|D|||"},
+        {"contacts no", 0, false, contacts, ui::IDNO, false, "||||"},
+        {"renames yes", 6, false, renames, ui::IDYES, false, "||||R"},
+        {"renames no", 6, false, renames, ui::IDNO, false, "||||"},
+        {"passport yes", 1, false, [=] { passport(), documents(); }, ui::IDYES, false, "||P|4|"},
+        {"passport no", 1, false, [=] { passport(), documents(); }, ui::IDNO, false, "||||"},
+        {"new source yes", 0, true, contacts, ui::IDYES, true, "||||"},
+        {"new source no", 0, true, contacts, ui::IDNO, false, "||||"},
+    };
+    auto written = [this] {
+        return Sql("SELECT coalesce(group_concat(source_name), '') FROM sources WHERE id > 2") + "|" +
+               Sql("SELECT coalesce(group_concat(director), '') FROM organisations") + "|" +
+               Sql("SELECT coalesce(group_concat(address), '') FROM passport") + "|" +
+               Sql("SELECT coalesce(group_concat(total), '') FROM documents") + "|" +
+               Sql("SELECT coalesce(group_concat(shortname), '') FROM renames");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Raw(u8"DELETE FROM organisations; DELETE FROM passport; DELETE FROM documents; DELETE FROM renames; "
+            "DELETE FROM sources WHERE id > 2");
+        Messages.clear();
+        LocateSource(1);
+        std::vector<std::function<void()>> steps;
+        if (c.NewSource) steps.push_back([this] { TypeInto(Card(), "edSourceName", "N"); });
+        if (c.Page) {
+            steps.push_back([&] { ClickTab(c.Page); });
+        }
+        steps.push_back([&] {
+            c.Edit();
+            Messages.clear();
+            Answers = {c.Answer};
+            Click(Card()->btnCancel);
+        });
+        if (c.StaysOpen)
+            steps.push_back([&] {
+                EXPECT_TRUE(Card()->Visible());
+                EXPECT_TRUE(Editing(DBMod->zSources.get()));
+                EXPECT_TRUE(Editing(DBMod->zOrgs.get()));
+                ASSERT_EQ(Messages.size(), 2u);
+                EXPECT_EQ(Messages[1].Caption, U(u8"Не заполнены обязательные поля"));
+                // Then no: everything goes.
+                Answers = {ui::IDNO};
+                Click(Card()->btnCancel);
+            });
+        Drive([&] { c.NewSource ? AddOrganisation(1) : Card()->ShowModal(); }, steps);
+        EXPECT_FALSE(Card()->Visible());
+        if (!c.StaysOpen) {
+            const bool pending = std::string(c.Name) != "nothing";
+            ASSERT_EQ(Messages.size(), pending ? 1u : 0u) << ::testing::PrintToString(MessageTexts());
+            if (pending) {
+                EXPECT_EQ(Messages[0].Text, U(u8"Сохранить изменения?"));
+                EXPECT_EQ(Messages[0].Caption, U(u8"Закрытие карточки"));
+                EXPECT_EQ(Messages[0].Flags, ui::MB_YESNO | ui::MB_ICONQUESTION);
+            }
+        }
+        EXPECT_EQ(written(), c.Written);
+        for (VUdeVizov* q : {DBMod->zSources.get(), DBMod->zOrgs.get(), DBMod->zPassport.get(), DBMod->zDocs.get(),
+                             DBMod->zRenames.get()})
+            EXPECT_FALSE(Editing(q));
+    }
 }
 
 }  // namespace
