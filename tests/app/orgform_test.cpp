@@ -427,5 +427,110 @@ TEST_F(OrgCardTest, ClosingAsksForEveryPendingEdit) {
     }
 }
 
+// On each of the six document grids: add opens the journal's card on a new row of this source,
+// the saved row shows, a double click opens the card of a row, and delete asks first.
+TEST_F(OrgCardTest, DocumentGridsOpenTheirCards) {
+    struct Case {
+        const char* Table;
+        int Page;
+        ui::TButton* TOrgForm::*Add;
+        ui::TButton* TOrgForm::*Del;
+        grid::TDBGridEh* TOrgForm::*Grid;
+        TCardForm* (*Card)();
+        VUdeVizov* (*Query)();
+        std::function<void(VUdeVizov*)> Fill;  // what the card requires
+    };
+    auto set = [](VUdeVizov* Q, std::initializer_list<std::pair<const char*, int>> Values) {
+        for (const auto& [f, v] : Values) Q->FieldByName(f)->SetAsInteger(v);
+    };
+    const Case cases[] = {
+        {"opisi", 2, &TOrgForm::btnAddOpis, &TOrgForm::btnDelOpis, &TOrgForm::grOpisi,
+         [] -> TCardForm* { return OpisForm; }, [] { return DBMod->zOpisi.get(); },
+         [=](VUdeVizov* q) {
+             set(q, {{"kind_id", 1}, {"units_count", 3}, {"year_from", 1990}, {"year_to", 1991}, {"num_to", 3}});
+             q->FieldByName("num_from")->SetAsString("1");
+         }},
+        {"transfer", 3, &TOrgForm::btnAddTransfer, &TOrgForm::btnDelTransfer, &TOrgForm::grTransfers,
+         [] -> TCardForm* { return TransferForm; }, [] { return DBMod->zTransfer.get(); }, [](VUdeVizov*) {}},
+        {"losses", 3, &TOrgForm::btnAddLoss, &TOrgForm::btnDelLoss, &TOrgForm::grLosses,
+         [] -> TCardForm* { return LossesForm; }, [] { return DBMod->zLosses.get(); },
+         [=](VUdeVizov* q) {
+             q->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
+             set(q, {{"epmk_num", 7}, {"units_count", 3}});
+         }},
+        {"docs_approval", 4, &TOrgForm::btnAddAppDoc, &TOrgForm::btnDelAppDoc, &TOrgForm::grAppDocs,
+         [] -> TCardForm* { return DocsForm; }, [] { return DBMod->zDocsApp.get(); }, [](VUdeVizov*) {}},
+        {"nomenclature", 4, &TOrgForm::btnAddNomenclature, &TOrgForm::btnDelNomenclature, &TOrgForm::grNomenclature,
+         [] -> TCardForm* { return NomenclatureForm; }, [] { return DBMod->zNomenclature.get(); },
+         [=](VUdeVizov* q) {
+             q->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
+             q->FieldByName("epmk_num")->SetAsString("12");
+             set(q, {{"epmk_id", 1}, {"units_total", 30}, {"result_id", 1}});
+         }},
+        {"events", 5, &TOrgForm::btnAddEvent, &TOrgForm::btnDelEvent, &TOrgForm::grEvents,
+         [] -> TCardForm* { return EventForm; }, [] { return DBMod->zEvents.get(); }, [](VUdeVizov*) {}},
+    };
+    LocateSource(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Table);
+        const std::string count = std::string("SELECT count(*) FROM ") + c.Table + " WHERE source_id = 1";
+        const int before = std::stoi(Sql(count));
+        int32_t saved = 0;
+        Messages.clear();
+        RunModal(Card(), {[&] { ClickTab(c.Page); }, [&] { Click(Card()->*c.Add); },
+                          [&] {
+                              // The journal's card, on a new row of this source.
+                              EXPECT_TRUE(c.Card()->Visible());
+                              EXPECT_EQ(c.Query()->State(), db::dsInsert);
+                              EXPECT_EQ(c.Query()->FieldByName("source_id")->AsInteger(), 1);
+                              c.Fill(c.Query());
+                              Click(c.Card()->btnSave);
+                          },
+                          [&] {
+                              EXPECT_FALSE(c.Card()->Visible());
+                              ASSERT_EQ(std::stoi(Sql(count)), before + 1);
+                              saved = std::stoi(Sql(std::string("SELECT max(id) FROM ") + c.Table));
+                              EXPECT_TRUE(c.Query()->Locate(u"id", rtl::Variant(saved), {}));
+                              c.Query()->First();
+                              grid::TDBGridEh* g = Card()->*c.Grid;
+                              const ui::TRect r = g->SingleCellRect(g->DataToGridCol(1), g->FixedRows());
+                              const ui::TPoint p =
+                                  g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+                              ui::ResetDoubleClick();
+                              ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+                              ui::MouseInput(ui::WM_LBUTTONUP, p);
+                              ui::MouseInput(ui::WM_LBUTTONDBLCLK, p);
+                              ui::MouseInput(ui::WM_LBUTTONUP, p);
+                          },
+                          [&] {
+                              EXPECT_TRUE(c.Card()->Visible());
+                              EXPECT_EQ(c.Query()->State(), db::dsBrowse);
+                              EXPECT_EQ(c.Query()->FieldByName("source_id")->AsInteger(), 1);
+                              Click(c.Card()->btnCancel);
+                          },
+                          [&] {
+                              EXPECT_FALSE(c.Card()->Visible());
+                              ASSERT_TRUE(c.Query()->Locate(u"id", rtl::Variant(saved), {}));
+                              Answers = {ui::IDNO};
+                              Click(Card()->*c.Del);
+                          },
+                          [&] {
+                              EXPECT_EQ(std::stoi(Sql(count)), before + 1);
+                              Answers = {ui::IDYES};
+                              Click(Card()->*c.Del);
+                          },
+                          [&] {
+                              EXPECT_EQ(std::stoi(Sql(count)), before);
+                              Click(Card()->btnCancel);
+                          }});
+        ASSERT_EQ(Messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
+        for (const auto& m : Messages) {
+            EXPECT_EQ(m.Text, U(u8"Действительно удалить запись?"));
+            EXPECT_EQ(m.Caption, U(u8"Внимание! Удаление записи"));
+            EXPECT_EQ(m.Flags, ui::MB_YESNO | ui::MB_ICONWARNING);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace apptest
