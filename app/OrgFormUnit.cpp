@@ -584,6 +584,39 @@ bool TOrgForm::RequiredFilled() const {
 
 bool TOrgForm::CheckRequiredFields() { return CheckRequired(RequiredFields()); }
 
+void TOrgForm::PostSource() {
+    VUdeVizov* q = DBMod->zSources.get();
+    if (!IsEditing(q)) return;
+    if (!SourceIsNew()) {
+        q->Post();
+        return;
+    }
+    // Contacts begun before the source was inserted have no source to belong to yet: posting the
+    // source would post them first, without it. They are set aside and begun again under it.
+    VUdeVizov* orgs = DBMod->zOrgs.get();
+    std::vector<std::pair<int, rtl::Variant>> contacts;
+    if (orgs->Active() && orgs->State() == db::dsInsert) {
+        db::TField* sourceId = orgs->FieldByName("source_id");
+        for (int i = 0; i < orgs->FieldCount(); ++i) {
+            db::TField* f = orgs->Fields()[i];
+            if (f != sourceId && !f->IsNull()) contacts.emplace_back(i, f->Value());
+        }
+        orgs->Cancel();
+    }
+    auto restore = [&] {
+        if (contacts.empty()) return;
+        orgs->Append();
+        for (const auto& [i, v] : contacts) orgs->Fields()[i]->SetValue(v);
+    };
+    try {
+        q->Post();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 bool TOrgForm::HasPendingEdits() const {
     for (VUdeVizov* q :
          {DBMod->zSources.get(), DBMod->zOrgs.get(), DBMod->zPassport.get(), DBMod->zDocs.get(), DBMod->zRenames.get()})
@@ -592,6 +625,7 @@ bool TOrgForm::HasPendingEdits() const {
 }
 
 void TOrgForm::SaveAll() {
+    PostSource();
     DBMod->SaveSourceCard();
     DBMod->PostIfEditing(DBMod->zDocs.get());
     DBMod->PostIfEditing(DBMod->zRenames.get());
@@ -659,7 +693,7 @@ void TOrgForm::gbMainExit(rtl::TObject*) {
     // A new source is inserted only once it can be: an empty one would take a number that
     // "No" on closing could not give back.
     if (SourceIsNew() && !RequiredFilled()) return;
-    q->Post();
+    PostSource();
 }
 
 void TOrgForm::gbContactsExit(rtl::TObject*) {
@@ -726,7 +760,7 @@ void TOrgForm::cbEventKindFilterChange(rtl::TObject*) { DBMod->SetKind(cbEventKi
 void TOrgForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
     if (!SourceIsNew()) return;
     AllowChange = CheckRequiredFields();
-    if (AllowChange) DBMod->PostIfEditing(DBMod->zSources.get());
+    if (AllowChange) PostSource();
 }
 
 void TOrgForm::PageControl1Change(rtl::TObject*) {

@@ -118,6 +118,8 @@ private:
     int32_t SourceId() const;
     // Every query of the card with edits not posted.
     bool HasPendingEdits() const;
+    // Posts zSources; a new source's contacts begun before it are kept for it.
+    void PostSource();
     // Sources, contacts and passport, then the passport's documents and the renamings.
     void SaveAll();
     void CancelAll();

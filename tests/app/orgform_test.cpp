@@ -532,5 +532,26 @@ TEST_F(OrgCardTest, DocumentGridsOpenTheirCards) {
     }
 }
 
+// Contacts typed before the main group can be saved wait for the source, not posted without it
+// when it is inserted, and are saved with its id as the focus leaves them.
+TEST_F(OrgCardTest, ContactsTypedFirstAreSavedWithTheNewSource) {
+    const int before = Count("sources");
+    std::vector<std::function<void()>> steps = {[this] { TypeInto(Card(), "edDirector", "D"); },
+                                                [this] { TypeInto(Card(), "edAddress", "Street"); }};
+    for (auto& s : FillMain(u8"Архив", u8"Городской архив", 0, 0)) steps.push_back(std::move(s));
+    steps.push_back([this] {
+        EXPECT_EQ(Count("organisations"), 0);
+        Click(Card()->btnOk);
+    });
+    int result = 0;
+    Drive([&] { result = AddOrganisation(5); }, steps);
+    EXPECT_EQ(result, ui::mrOk);
+    ASSERT_EQ(Count("sources"), before + 1);
+    EXPECT_EQ(Sql("SELECT o.director || ' ' || o.address || ' ' || s.sourcekind_id FROM organisations o JOIN sources s "
+                  "ON s.id = o.source_id"),
+              "D Street 5");
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
 }  // namespace
 }  // namespace apptest
