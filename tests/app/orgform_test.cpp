@@ -553,5 +553,27 @@ TEST_F(OrgCardTest, ContactsTypedFirstAreSavedWithTheNewSource) {
     EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
 }
 
+// A post the database refuses as the focus leaves the main group shows its error and keeps the
+// focus and the edits where they were; the card stays usable and closes without them.
+TEST_F(OrgCardTest, ARefusedPostOnLeavingTheMainGroupKeepsTheFocus) {
+    Raw(u8"CREATE TRIGGER refuse_rename BEFORE UPDATE ON sources BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    LocateSource(1);
+    RunModal(Card(), {[this] { TypeInto(Card(), "edSourceName", "X"); }, [this] { Click(Card()->edDirector); },
+                      [this] {
+                          ASSERT_EQ(Messages.size(), 1u);
+                          EXPECT_NE(Messages[0].Text.find("refused"), std::string::npos) << Messages[0].Text;
+                          EXPECT_EQ(Card()->ActiveControl(), Card()->edSourceName);
+                          EXPECT_TRUE(Editing(DBMod->zSources.get()));
+                          EXPECT_EQ(Card()->edSourceName->Text(), "X");
+                          Messages.clear();
+                          Answers = {ui::IDNO};
+                          Key(ui::VK_ESCAPE);
+                      }});
+    EXPECT_FALSE(Card()->Visible());
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Сохранить изменения?")});
+    EXPECT_FALSE(Editing(DBMod->zSources.get()));
+    EXPECT_EQ(Sql("SELECT source_name FROM sources WHERE id = 1"), U(u8"Завод"));
+}
+
 }  // namespace
 }  // namespace apptest
