@@ -16,6 +16,7 @@
 #include "app/NomenclatureFormUnit.h"
 #include "app/OpisFormUnit.h"
 #include "app/OpisSelectFormUnit.h"
+#include "app/OrgFormUnit.h"
 #include "app/TransferFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
 #include "app/OtherFormUnit.h"
@@ -107,6 +108,7 @@ const TUnit Units[] = {
     {"PersonFormUnit", StartForm<TPersonForm, &PersonForm>, EndForm<TPersonForm, &PersonForm>},
     {"BranchSelectionFormUnit", StartForm<TBranchSelectionForm, &BranchSelectionForm>,
      EndForm<TBranchSelectionForm, &BranchSelectionForm>},
+    {"OrgFormUnit", StartForm<TOrgForm, &OrgForm>, EndForm<TOrgForm, &OrgForm>},
 };
 
 int Started = 0;
