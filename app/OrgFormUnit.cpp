@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/BranchSelectionFormUnit.h"
 #include "app/CardEditors.h"
 #include "app/DocsFormUnit.h"
 #include "app/EventFormUnit.h"
@@ -99,6 +100,12 @@ editors::TDBComboBoxEh* FilterCombo(rtl::TComponent* Owner, ui::TWinControl* Par
 TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("OrgForm");
     SetCaption(T(u8"Карточка организации"));
+    PickRubric = [](int32_t& Id, AnsiString& Text) {
+        if (!BranchSelectionForm || BranchSelectionForm->ShowModal() != ui::mrOk) return false;
+        Id = BranchSelectionForm->FBranchId;
+        Text = BranchSelectionForm->FBranchText;
+        return true;
+    };
     SetHelpContext(HelpOrgCard);
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
     SetPosition(ui::poScreenCenter);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/FormBuild.h"
+#include "app/FundCardForm.h"
+#include "app/OrgFormUnit.h"
 #include "app/FormServices.h"
 #include "framework/ui/Dialogs.h"
 
@@ -157,6 +159,11 @@ ui::TForm* TSourceListFrame::Card() const {
     return SourceCard(kind && !kind->IsNull() ? kind->AsInteger() : 0);
 }
 
-ui::TForm* TSourceListFrame::SourceCard(int) const { return nullptr; }
+// Collections and personal funds have cards of their own; every other kind (and a new source of
+// the "Все" tab) is an organisation.
+ui::TForm* TSourceListFrame::SourceCard(int Kind) const {
+    if (TFundCardForm* fund = FundCardOf(Kind)) return fund;
+    return OrgForm;
+}
 
 }  // namespace app

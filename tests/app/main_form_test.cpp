@@ -148,7 +148,7 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     EXPECT_EQ(MainForm->actTransfer->ShortCut(), ui::ShortCut('P', {ui::ssCtrl}));
     // A shut command does nothing when asked; Alt+F4 closes the window and ends the loop.
     Step([] {
-        MainForm->actUsers->Execute();
+        MainForm->actFontLarger->Execute();
         EXPECT_EQ(MainForm->Caption(), A(u8"Источники вельмората — Вельморат"));
         AltKey(ui::VK_F4);
     });

@@ -445,30 +445,30 @@ TEST_F(OrgCardTest, DocumentGridsOpenTheirCards) {
     };
     const Case cases[] = {
         {"opisi", 2, &TOrgForm::btnAddOpis, &TOrgForm::btnDelOpis, &TOrgForm::grOpisi,
-         [] -> TCardForm* { return OpisForm; }, [] { return DBMod->zOpisi.get(); },
+         []() -> TCardForm* { return OpisForm; }, [] { return DBMod->zOpisi.get(); },
          [=](VUdeVizov* q) {
              set(q, {{"kind_id", 1}, {"units_count", 3}, {"year_from", 1990}, {"year_to", 1991}, {"num_to", 3}});
              q->FieldByName("num_from")->SetAsString("1");
          }},
         {"transfer", 3, &TOrgForm::btnAddTransfer, &TOrgForm::btnDelTransfer, &TOrgForm::grTransfers,
-         [] -> TCardForm* { return TransferForm; }, [] { return DBMod->zTransfer.get(); }, [](VUdeVizov*) {}},
+         []() -> TCardForm* { return TransferForm; }, [] { return DBMod->zTransfer.get(); }, [](VUdeVizov*) {}},
         {"losses", 3, &TOrgForm::btnAddLoss, &TOrgForm::btnDelLoss, &TOrgForm::grLosses,
-         [] -> TCardForm* { return LossesForm; }, [] { return DBMod->zLosses.get(); },
+         []() -> TCardForm* { return LossesForm; }, [] { return DBMod->zLosses.get(); },
          [=](VUdeVizov* q) {
              q->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
              set(q, {{"epmk_num", 7}, {"units_count", 3}});
          }},
         {"docs_approval", 4, &TOrgForm::btnAddAppDoc, &TOrgForm::btnDelAppDoc, &TOrgForm::grAppDocs,
-         [] -> TCardForm* { return DocsForm; }, [] { return DBMod->zDocsApp.get(); }, [](VUdeVizov*) {}},
+         []() -> TCardForm* { return DocsForm; }, [] { return DBMod->zDocsApp.get(); }, [](VUdeVizov*) {}},
         {"nomenclature", 4, &TOrgForm::btnAddNomenclature, &TOrgForm::btnDelNomenclature, &TOrgForm::grNomenclature,
-         [] -> TCardForm* { return NomenclatureForm; }, [] { return DBMod->zNomenclature.get(); },
+         []() -> TCardForm* { return NomenclatureForm; }, [] { return DBMod->zNomenclature.get(); },
          [=](VUdeVizov* q) {
              q->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
              q->FieldByName("epmk_num")->SetAsString("12");
              set(q, {{"epmk_id", 1}, {"units_total", 30}, {"result_id", 1}});
          }},
         {"events", 5, &TOrgForm::btnAddEvent, &TOrgForm::btnDelEvent, &TOrgForm::grEvents,
-         [] -> TCardForm* { return EventForm; }, [] { return DBMod->zEvents.get(); }, [](VUdeVizov*) {}},
+         []() -> TCardForm* { return EventForm; }, [] { return DBMod->zEvents.get(); }, [](VUdeVizov*) {}},
     };
     LocateSource(1);
     for (const Case& c : cases) {

@@ -2,6 +2,10 @@
 // curator and ownership filters kept through tabs and visits, the context menu per tab and the
 // source's delete with its own warning; a curator's own sources only and nothing to delete.
 
+#include "app/CollectionFormUnit.h"
+#include "app/FundCardForm.h"
+#include "app/OrgFormUnit.h"
+#include "app/PersonFormUnit.h"
 #include "journals_fixture.h"
 
 namespace apptest {
@@ -201,6 +205,48 @@ TEST_F(SourceListFrameTest, DeleteFromTheMenuAsksItsOwnWarning) {
     EXPECT_EQ(sqlite3_column_int(st, 0), 0) << "its inventories went with it";
     sqlite3_finalize(st);
     sqlite3_close(db);
+}
+
+// Each source opens in the card of its kind: the organisation card for kinds 1, 4 and 5, the
+// collection and personal-fund cards for 2 and 3; "Добавить" on those two tabs starts a new source
+// of the tab's kind in its card, and closing it stores nothing.
+TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
+    const struct {
+        int Id;
+        ui::TForm* Card;
+    } rows[] = {{1, OrgForm}, {3, CollectionForm}, {4, PersonForm}, {5, OrgForm}, {6, OrgForm}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.Id);
+        ASSERT_TRUE(DBMod->zSources->Locate(u"id", rtl::Variant(r.Id), {}));
+        ui::TCustomForm* shown = nullptr;
+        Step([&] {
+            shown = ui::Screen()->ActiveForm();
+            shown->SetModalResult(ui::mrCancel);
+        });
+        Frame->GridDblClick(Frame->grSources);
+        EXPECT_EQ(shown, r.Card);
+        EXPECT_TRUE(Script.empty());
+        Script.clear();
+    }
+    for (const auto& [tab, card] : {std::pair{2, static_cast<ui::TForm*>(CollectionForm)}, {3, PersonForm}}) {
+        SCOPED_TRACE(tab);
+        ClickTab(Frame->tcKinds, tab);
+        int kind = 0;
+        ui::TCustomForm* shown = nullptr;
+        Step([&] {
+            shown = ui::Screen()->ActiveForm();
+            kind = DBMod->zSources->FieldByName("sourcekind_id")->AsInteger();
+            shown->SetModalResult(ui::mrCancel);
+        });
+        Click(Frame->btnAdd);
+        EXPECT_EQ(shown, card);
+        EXPECT_EQ(kind, tab);
+        EXPECT_TRUE(Script.empty());
+        Script.clear();
+        EXPECT_EQ(DBMod->zSources->State(), db::dsBrowse);
+    }
+    ClickTab(Frame->tcKinds, 0);
+    EXPECT_EQ(Ids(DBMod->zSources.get()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7})) << "nothing stored";
 }
 
 class CuratorSourcesTest : public SourceListFrameTest {
