@@ -39,8 +39,12 @@ bool TCardForm::CheckRequiredFields() {
     return CheckRequired(fields);
 }
 
-ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height) {
-    auto* g = Make<ui::TGroupBox>(this, Name, Left, Top, Width, Height);
+ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                                   ui::TWinControl* Parent) {
+    auto* g = rtl::Create<ui::TGroupBox>(this);
+    g->SetName(Name);
+    g->SetBounds(Left, Top, Width, Height);
+    g->SetParent(Parent ? Parent : this);
     g->SetCaption(T(Caption));
     return g;
 }

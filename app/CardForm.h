@@ -30,6 +30,13 @@ struct TComboItem {
     int Key;
 };
 
+// The plan codes: the quarters and their months (indented by two spaces) in calendar order.
+inline constexpr TComboItem PlanItems[] = {
+    {u8"1 квартал", 101}, {u8"  январь", 1},   {u8"  февраль", 2}, {u8"  март", 3},
+    {u8"2 квартал", 102}, {u8"  апрель", 4},   {u8"  май", 5},     {u8"  июнь", 6},
+    {u8"3 квартал", 103}, {u8"  июль", 7},     {u8"  август", 8},  {u8"  сентябрь", 9},
+    {u8"4 квартал", 104}, {u8"  октябрь", 10}, {u8"  ноябрь", 11}, {u8"  декабрь", 12}};
+
 class TCardForm : public ui::TForm {
     RTL_CLASS(TCardForm, ui::TForm)
 public:
@@ -65,7 +72,9 @@ protected:
 
     // Building a card: set the data source of the card's query first; the editors bind to it.
     db::TDataSource* FCardSource = nullptr;
-    ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height);
+    // A group on Parent (nullptr: the card).
+    ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                            ui::TWinControl* Parent = nullptr);
     ui::TLabel* AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
     // An editor on Parent bound to Field, with its label at LabelLeft on the same line (no label for
     // nullptr).
