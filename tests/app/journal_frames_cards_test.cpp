@@ -31,13 +31,7 @@ public:
     // A double click on the Record-th row (from 0) of a journal's grid.
     static void DoubleClickRow(grid::TDBGridEh* Grid, int Record) {
         const ui::TRect r = Grid->SingleCellRect(Grid->DataToGridCol(0), Grid->TitleRowCount() + Record);
-        const ui::TPoint p = Grid->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-        ui::ResetDoubleClick();
-        ui::MouseInput(ui::WM_LBUTTONDOWN, p);
-        ui::MouseInput(ui::WM_LBUTTONUP, p);
-        ui::MouseInput(ui::WM_LBUTTONDBLCLK, p);
-        ui::MouseInput(ui::WM_LBUTTONUP, p);
-        ui::Application()->ProcessMessages();
+        DoubleClick(Grid->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
     }
     static std::string CountPanel() { return rtl::AnsiToUTF8(MainForm->sbStatus->Panels()->Items(1)->Text()); }
     static void ClearCount() { MainForm->sbStatus->Panels()->Items(1)->SetText(""); }
