@@ -40,14 +40,29 @@ bool TCardForm::CheckRequiredFields() {
     return CheckRequired(fields);
 }
 
-ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height) {
-    auto* g = Make<ui::TGroupBox>(this, Name, Left, Top, Width, Height);
+ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                                   ui::TWinControl* Parent) {
+    auto* g = rtl::Create<ui::TGroupBox>(this);
+    g->SetName(Name);
+    g->SetBounds(Left, Top, Width, Height);
+    g->SetParent(Parent ? Parent : this);
     g->SetCaption(T(Caption));
     return g;
 }
 
 ui::TLabel* TCardForm::AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
-    auto* l = rtl::Create<ui::TLabel>(this);
+    return CardLabel(Parent, Text, Left, Top);
+}
+
+editors::TDBComboBoxEh* TCardForm::AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                            const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                            std::span<const TComboItem> Items) {
+    if (Label) AddLabel(Parent, Label, LabelLeft, Top);
+    return CardCombo(Parent, Name, FCardSource, Field, Left, Top, Width, Items);
+}
+
+ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
+    auto* l = rtl::Create<ui::TLabel>(CardOwner(Parent));
     l->SetCaption(T(Text));
     l->SetLeft(Left);
     l->SetTop(Top + 3);
@@ -55,14 +70,14 @@ ui::TLabel* TCardForm::AddLabel(ui::TWinControl* Parent, const char8_t* Text, in
     return l;
 }
 
-editors::TDBComboBoxEh* TCardForm::AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field,
-                                            const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
-                                            std::span<const TComboItem> Items) {
-    auto* c = AddEditor<editors::TDBComboBoxEh>(Parent, Name, Field, Label, LabelLeft, Left, Top, Width);
+editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field,
+                                  int Left, int Top, int Width, std::span<const TComboItem> Items) {
+    auto* c = CardEditor<editors::TDBComboBoxEh>(Parent, Name, Source, Field, Left, Top, Width);
     for (const TComboItem& i : Items) {
         c->Items()->Add(T(i.Text));
         c->KeyItems()->Add(std::to_string(i.Key));
     }
+    APP_ASSERT(c->Items()->Count() == c->KeyItems()->Count(), "every combo text has its stored code");
     return c;
 }
 
@@ -125,9 +140,9 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
     } catch (const rtl::Exception& e) {
         ui::Application()->HandleException(e);
         // A row the query took but the database then refused (a commit refused) is no longer the
-        // card's to save: the card closes as cancelled.
+        // card's to save: the card closes as cancelled, unless it has more of its own to write.
         const db::TDataSetState state = CardQuery()->State();
-        if (state != db::dsEdit && state != db::dsInsert) SetModalResult(ui::mrCancel);
+        if (state != db::dsEdit && state != db::dsInsert && !SavePending()) SetModalResult(ui::mrCancel);
         return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/CardEditors.h"
 #include "app/DBModUnit.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBLookupEh.h"
@@ -23,12 +24,6 @@ using TRequiredField = std::pair<bool, const char8_t*>;
 // The labels of the missing fields, in order, joined with ", " in one message; true when none is
 // missing.
 bool CheckRequired(const std::vector<TRequiredField>& Fields);
-
-// A combo's text and the code stored for it.
-struct TComboItem {
-    const char8_t* Text;
-    int Key;
-};
 
 class TCardForm : public ui::TForm {
     RTL_CLASS(TCardForm, ui::TForm)
@@ -65,7 +60,9 @@ protected:
 
     // Building a card: set the data source of the card's query first; the editors bind to it.
     db::TDataSource* FCardSource = nullptr;
-    ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height);
+    // A group on Parent (nullptr: the card).
+    ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                            ui::TWinControl* Parent = nullptr);
     ui::TLabel* AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
     // An editor on Parent bound to Field, with its label at LabelLeft on the same line (no label for
     // nullptr).
@@ -73,13 +70,7 @@ protected:
     TEditor* AddEditor(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
                        int LabelLeft, int Left, int Top, int Width) {
         if (Label) AddLabel(Parent, Label, LabelLeft, Top);
-        auto* e = rtl::Create<TEditor>(this);
-        e->SetName(Name);
-        e->SetBounds(Left, Top, Width, 21);
-        e->SetParent(Parent);
-        e->SetDataSource(FCardSource);
-        e->SetDataField(Field);
-        return e;
+        return CardEditor<TEditor>(Parent, Name, FCardSource, Field, Left, Top, Width);
     }
     editors::TDBComboBoxEh* AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
                                      int LabelLeft, int Left, int Top, int Width, std::span<const TComboItem> Items);
@@ -96,6 +87,9 @@ protected:
     virtual void CardShow() {}
     // What "Сохранить" writes once the check passes: the row. An error keeps the card open.
     virtual void SaveCard() { DBMod->PostIfEditing(CardQuery()); }
+    // True while what the card writes beside its row is still unsaved after the row was posted: a
+    // failed save then keeps the card open for the next.
+    virtual bool SavePending() const { return false; }
     void FormShow(rtl::TObject* Sender);
     // Any close but a save cancels the row's edits and drops the files attached on this visit.
     void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);

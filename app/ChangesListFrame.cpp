@@ -1,5 +1,6 @@
 #include "app/ChangesListFrame.h"
 
+#include "app/ListChangesFormUnit.h"
 #include "app/FormServices.h"
 
 namespace app {
@@ -18,6 +19,6 @@ TChangesListFrame::TChangesListFrame(rtl::TComponent* Owner) : TJournalFrame(Own
 
 void TChangesListFrame::NewRow() { DBMod->NewChange(0, 0); }
 
-ui::TForm* TChangesListFrame::Card() const { return nullptr; }
+ui::TForm* TChangesListFrame::Card() const { return ListChangesForm; }
 
 }  // namespace app

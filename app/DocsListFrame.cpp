@@ -1,5 +1,6 @@
 #include "app/DocsListFrame.h"
 
+#include "app/DocsFormUnit.h"
 #include "app/FormServices.h"
 
 namespace app {
@@ -30,6 +31,6 @@ TDocsListFrame::TDocsListFrame(rtl::TComponent* Owner)
 
 void TDocsListFrame::NewRow() { DBMod->NewDocApproval(0); }
 
-ui::TForm* TDocsListFrame::Card() const { return nullptr; }
+ui::TForm* TDocsListFrame::Card() const { return DocsForm; }
 
 }  // namespace app

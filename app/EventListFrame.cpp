@@ -1,5 +1,6 @@
 #include "app/EventListFrame.h"
 
+#include "app/EventFormUnit.h"
 #include "app/FormServices.h"
 
 namespace app {
@@ -23,6 +24,6 @@ TEventListFrame::TEventListFrame(rtl::TComponent* Owner)
 
 void TEventListFrame::NewRow() { DBMod->NewEvent(0); }
 
-ui::TForm* TEventListFrame::Card() const { return nullptr; }
+ui::TForm* TEventListFrame::Card() const { return EventForm; }
 
 }  // namespace app

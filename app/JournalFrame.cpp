@@ -179,19 +179,24 @@ void TJournalFrame::SetCuratorRestrictions(bool Curator) {
 }
 
 void TJournalFrame::btnAddClick(rtl::TObject*) {
-    AddWith([this] { NewRow(); });
+    if (!Query()->Active()) return;
+    if (AddRow() && FCountAfterAdd) UpdateCount();
 }
 
-void TJournalFrame::AddWith(const std::function<void()>& New) {
-    if (!Query()->Active()) return;
-    New();
+bool TJournalFrame::AddRow() {
+    NewRow();
     ui::TForm* card = Card();
     if (!card) {
         // No card to fill it in: the half-made row goes, nothing is saved.
         Query()->Cancel();
-        return;
+        return false;
     }
-    if (card->ShowModal() == ui::mrOk && FCountAfterAdd) UpdateCount();
+    return card->ShowModal() == ui::mrOk;
+}
+
+bool TJournalFrame::EditRow() {
+    ui::TForm* card = Card();
+    return card && card->ShowModal() == ui::mrOk;
 }
 
 void TJournalFrame::btnDeleteClick(rtl::TObject*) {
@@ -205,9 +210,8 @@ void TJournalFrame::btnDeleteClick(rtl::TObject*) {
 }
 
 void TJournalFrame::GridDblClick(rtl::TObject*) {
-    ui::TForm* card = Card();
     // An empty journal has no row to show.
-    if (card && Query()->Active() && !Query()->IsEmpty()) card->ShowModal();
+    if (Query()->Active() && !Query()->IsEmpty()) EditRow();
 }
 
 void TJournalFrame::edYearChange(rtl::TObject*) {

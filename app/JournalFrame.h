@@ -2,7 +2,6 @@
 // query and the record count shown by the window that hosts the frame.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "app/DBModUnit.h"
@@ -82,15 +81,16 @@ public:
                            grid::TGridDrawState State);
 
 protected:
-    // The journal's new-row operation and the card that edits the current row. Until a journal has
-    // its card, Card gives none: add and double click then do nothing.
+    // The journal's new-row operation and the card that edits the current row. Without a card, add
+    // and double click do nothing.
     virtual void NewRow() {}
     virtual ui::TForm* Card() const { return nullptr; }
     // Deletes the current row (asked and confirmed already).
     virtual void DeleteRow() { Query()->Delete(); }
-    // Runs New (a new row of the journal) and shows the row's card; the count follows the card's OK
-    // when CountAfterAdd. Without a card the new row is dropped again.
-    void AddWith(const std::function<void()>& New);
+    // A new row of the journal in its card (without a card it is dropped again); true when saved.
+    virtual bool AddRow();
+    // The current row in its card; true when saved.
+    virtual bool EditRow();
     // The tabs: "Все" and Texts; the grid made afterwards stands on them.
     void MakeTabs(const std::vector<AnsiString>& Texts);
     // The read-only journal grid on the tabs (or the frame) bound to Source. SortByTitle: title

@@ -1,5 +1,6 @@
 #include "app/LossesListFrame.h"
 
+#include "app/LossesFormUnit.h"
 #include "app/FormServices.h"
 
 namespace app {
@@ -21,6 +22,6 @@ TLossesListFrame::TLossesListFrame(rtl::TComponent* Owner) : TJournalFrame(Owner
 
 void TLossesListFrame::NewRow() { DBMod->NewLoss(0); }
 
-ui::TForm* TLossesListFrame::Card() const { return nullptr; }
+ui::TForm* TLossesListFrame::Card() const { return LossesForm; }
 
 }  // namespace app

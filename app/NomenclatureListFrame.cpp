@@ -1,5 +1,6 @@
 #include "app/NomenclatureListFrame.h"
 
+#include "app/NomenclatureFormUnit.h"
 #include "app/FormServices.h"
 
 namespace app {
@@ -21,6 +22,6 @@ TNomenclatureListFrame::TNomenclatureListFrame(rtl::TComponent* Owner)
 
 void TNomenclatureListFrame::NewRow() { DBMod->NewNomenclature(0); }
 
-ui::TForm* TNomenclatureListFrame::Card() const { return nullptr; }
+ui::TForm* TNomenclatureListFrame::Card() const { return NomenclatureForm; }
 
 }  // namespace app

@@ -43,9 +43,6 @@ public:
 
 protected:
     void CardShow() override;
-
-private:
-    ui::TLabel* Caption(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
 };
 
 extern TOpisForm* OpisForm;

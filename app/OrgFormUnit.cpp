@@ -18,20 +18,20 @@ TOrgForm* OrgForm = nullptr;
 
 namespace {
 
-const TCodedItem FormsRecieve[] = {{u8"1. Полная", 1}, {u8"2.1 Повидовая", 2}, {u8"2.2 Групповая", 3}};
-const TCodedItem Ownerships[] = {
+const TComboItem FormsRecieve[] = {{u8"1. Полная", 1}, {u8"2.1 Повидовая", 2}, {u8"2.2 Групповая", 3}};
+const TComboItem Ownerships[] = {
     {u8"Гос. федеральная", 1}, {u8"Гос. субъекта федерации", 2}, {u8"Муниципальная", 3}, {u8"Негосударственная", 4}};
-const TCodedItem Profiles[] = {{u8"Федеральный архив", 1},
+const TComboItem Profiles[] = {{u8"Федеральный архив", 1},
                                {u8"Государственный архив", 2},
                                {u8"Городской (районный) архив", 3},
                                {u8"Объединенный ведомственный архив", 4},
                                {u8"Архив по личному составу", 5}};
-const TCodedItem Stellages[] = {{u8"Деревянные", 1}, {u8"Металлические", 2}, {u8"Комбинированные", 3}};
-const TCodedItem Heatings[] = {{u8"Отсутствует", 0}, {u8"Центральное", 1}, {u8"Печное", 2}};
-const TCodedItem StorageKinds[] = {{u8"Нет", 0},          {u8"Есть", 1},         {u8"Сухое", 2},
+const TComboItem Stellages[] = {{u8"Деревянные", 1}, {u8"Металлические", 2}, {u8"Комбинированные", 3}};
+const TComboItem Heatings[] = {{u8"Отсутствует", 0}, {u8"Центральное", 1}, {u8"Печное", 2}};
+const TComboItem StorageKinds[] = {{u8"Нет", 0},          {u8"Есть", 1},         {u8"Сухое", 2},
                                    {u8"Темное", 3},       {u8"Сырое", 4},        {u8"Светлое", 5},
                                    {u8"Сухое-темное", 6}, {u8"Сырое-темное", 8}, {u8"Сухое-светлое", 9}};
-const TCodedItem Boards[] = {
+const TComboItem Boards[] = {
     {u8"Отсутствуют", 0}, {u8"Деревянные", 1}, {u8"Металлические", 2}, {u8"Дерев. и металлические", 3}};
 const char8_t* const DocTypeCaptions[6] = {u8"Фото-", u8"Фоно-", u8"Видео-", u8"НТД", u8"МЧД", u8"Кино-"};
 const char8_t* const OpisKindFilter[] = {u8"Все",
@@ -77,8 +77,8 @@ void CancelIfEditing(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
 }
 
-void KeyColumn(grid::TColumnEh* Column, std::initializer_list<TCodedItem> Items) {
-    for (const TCodedItem& i : Items) {
+void KeyColumn(grid::TColumnEh* Column, std::initializer_list<TComboItem> Items) {
+    for (const TComboItem& i : Items) {
         Column->PickList()->Add(T(i.Text));
         Column->KeyList()->Add(std::to_string(i.Key));
     }

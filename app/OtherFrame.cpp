@@ -1,5 +1,6 @@
 #include "app/OtherFrame.h"
 
+#include "app/OtherFormUnit.h"
 #include "app/FormBuild.h"
 #include "app/FormServices.h"
 
@@ -42,6 +43,6 @@ void TOtherFrame::tcKindsChange(rtl::TObject*) {
 
 void TOtherFrame::NewRow() { DBMod->NewDocOther(0); }
 
-ui::TForm* TOtherFrame::Card() const { return nullptr; }
+ui::TForm* TOtherFrame::Card() const { return OtherForm; }
 
 }  // namespace app

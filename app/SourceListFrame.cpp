@@ -6,6 +6,7 @@
 #include "app/FundCardForm.h"
 #include "app/OrgFormUnit.h"
 #include "app/FormServices.h"
+#include "app/ListChangesFormUnit.h"
 #include "framework/ui/Dialogs.h"
 
 namespace app {
@@ -131,16 +132,18 @@ void TSourceListFrame::pmSourceMenuPopup(rtl::TObject*) {
 }
 
 void TSourceListFrame::NewChangeOfCurrent(int Decision) {
-    ui::TForm* card = ChangeCard();
-    if (!card || !Query()->Active() || Query()->IsEmpty()) return;
-    DBMod->NewChange(Decision, Query()->Fields()[0]->AsInteger());
-    // The change's post moves and renumbers the source.
-    if (card->ShowModal() == ui::mrOk) Query()->Refresh();
+    if (!Query()->Active() || Query()->IsEmpty()) return;
+    if (!ChangeSourceInList(Decision, Query()->FieldByName("id")->AsInteger())) return;
+    // The change's post moved and renumbered the source. Opened again rather than refreshed: a
+    // refresh would keep the delete statement prepared for the rows read before.
+    Query()->Close();
+    Query()->Open();
+    UpdateCount();
 }
 
-void TSourceListFrame::miExcludeClick(rtl::TObject*) { NewChangeOfCurrent(2); }
+void TSourceListFrame::miExcludeClick(rtl::TObject*) { NewChangeOfCurrent(DecisionExclude); }
 
-void TSourceListFrame::miIncludeClick(rtl::TObject*) { NewChangeOfCurrent(1); }
+void TSourceListFrame::miIncludeClick(rtl::TObject*) { NewChangeOfCurrent(DecisionInclude); }
 
 void TSourceListFrame::miDeleteClick(rtl::TObject*) {
     if (!Query()->Active() || Query()->IsEmpty()) return;

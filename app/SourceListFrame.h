@@ -52,8 +52,6 @@ protected:
     // The card of a source kind: 1, 4 and 5 the organisation's, 2 the collection's, 3 the personal
     // fund's (none until the cards exist).
     virtual ui::TForm* SourceCard(int Kind) const;
-    // The card of a change to list No. 1 (none until it exists).
-    virtual ui::TForm* ChangeCard() const { return nullptr; }
 
 private:
     void NewChangeOfCurrent(int Decision);

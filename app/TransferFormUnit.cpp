@@ -1,6 +1,6 @@
 #include "app/TransferFormUnit.h"
 
-#include "app/CardEditors.h"
+#include "app/FormBuild.h"
 #include "app/OpisSelectFormUnit.h"
 #include "app/TransferUndescribedFormUnit.h"
 
@@ -10,7 +10,7 @@ TTransferForm* TransferForm = nullptr;
 
 namespace {
 
-const TCodedItem TransferKinds[] = {{u8"постоянного хранения", 1},
+const TComboItem TransferKinds[] = {{u8"постоянного хранения", 1},
                                     {u8"кино-", 2},
                                     {u8"фото-", 3},
                                     {u8"фоно-", 4},
@@ -29,40 +29,34 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     SetName("TransferForm");
     SetClientWidth(640);
     SetClientHeight(548);
-    db::TDataSource* src = DBMod->srcTransfer.get();
+    FCardSource = DBMod->srcTransfer.get();
 
-    CardLabel(this, u8"План", 8, 8);
-    cbPlan = CardCombo(this, "cbPlan", src, "plan", 60, 8, 150, PlanItems);
+    cbPlan = AddCombo(this, "cbPlan", "plan", u8"План", 8, 60, 8, 150, PlanItems);
 
-    gbMain = Make<ui::TGroupBox>(this, "gbMain", 8, 36, 624, 182);
-    gbMain->SetCaption(T(u8"Основные сведения"));
+    gbMain = AddGroup("gbMain", u8"Основные сведения", 8, 36, 624, 182);
     const int l = 10, e = 150, l2 = 290, e2 = 420;
-    CardLabel(gbMain, u8"Дата привоза", l, 20);
-    edReceiptDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", src, "receipt_date", e, 20, 100);
-    CardLabel(gbMain, u8"Дата и номер акта", l2, 20);
-    edActDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", src, "act_date", e2, 20, 100);
+    edReceiptDate =
+        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата привоза", l, e, 20, 100);
+    edActDate =
+        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата и номер акта", l2, e2, 20, 100);
     // The act number is text ("15/2"), as the undescribed card takes it: a number editor would
     // fail on such a row whenever the journal shows it.
-    edActNum = CardEditor<editors::TDBEditEh>(gbMain, "edActNum", src, "act_num", 526, 20, 80);
-    CardLabel(gbMain, u8"Годы ", l, 46);
-    edYearFrom = CardEditor<editors::TDBNumberEditEh>(gbMain, "edYearFrom", src, "year_from", e, 46, 60);
-    edYearTo = CardEditor<editors::TDBNumberEditEh>(gbMain, "edYearTo", src, "year_to", e + 66, 46, 60);
-    CardLabel(gbMain, u8"Количество дел", l2, 46);
-    edUnitsCount = CardEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", src, "units_count", e2, 46, 80);
+    edActNum = AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", nullptr, 0, 526, 20, 80);
+    edYearFrom = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearFrom", "year_from", u8"Годы ", l, e, 46, 60);
+    edYearTo = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearTo", "year_to", nullptr, 0, e + 66, 46, 60);
+    edUnitsCount =
+        AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество дел", l2, e2, 46, 80);
     edUnitsCount->SetMinValue(1);
-    CardLabel(gbMain, u8"Источник", l, 72);
-    cbSource = CardSourceLookup(gbMain, src, e, 72, 456);
+    cbSource = AddSourceLookup(gbMain, u8"Источник", l, e, 72, 456);
     cbSource->OnExit = [this](rtl::TObject* Sender) { cbSourceExit(Sender); };
     cbSource->OnKeyValueChanged = [this](rtl::TObject*) { SourceChanged(); };
-    CardLabel(gbMain, u8"Вид документов", l, 98);
-    cbKind = CardCombo(gbMain, "cbKind", src, "kind_id", e, 98, 220, TransferKinds);
+    cbKind = AddCombo(gbMain, "cbKind", "kind_id", u8"Вид документов", l, e, 98, 220, TransferKinds);
     cbKind->DropDownBox()->Rows = 11;
-    CardLabel(gbMain, u8"Количество документов", 390, 98);
-    edDocsCount = CardEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", src, "docs_count", 526, 98, 80);
-    CardLabel(gbMain, u8"Примечание по дате", l, 124);
-    edNoteDates = CardEditor<editors::TDBEditEh>(gbMain, "edNoteDates", src, "note_dates", e, 124, 456);
-    CardLabel(gbMain, u8"Примечание", l, 150);
-    edNote = CardEditor<editors::TDBEditEh>(gbMain, "edNote", src, "note", e, 150, 456);
+    edDocsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", "docs_count", u8"Количество документов",
+                                                      390, 526, 98, 80);
+    edNoteDates =
+        AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Примечание по дате", l, e, 124, 456);
+    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание", l, e, 150, 456);
 
     zOpTransfer.reset(rtl::Create<VUdeVizov>(nullptr));
     zOpTransfer->SetConnection(DBMod->zServer.get());
@@ -72,8 +66,7 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     srcOpTransfer.reset(rtl::Create<TUniDataSource>(nullptr));
     srcOpTransfer->SetDataSet(zOpTransfer.get());
 
-    gbOpisi = Make<ui::TGroupBox>(this, "gbOpisi", 8, 224, 624, 280);
-    gbOpisi->SetCaption(T(u8"Состав передаваемых документов"));
+    gbOpisi = AddGroup("gbOpisi", u8"Состав передаваемых документов", 8, 224, 624, 280);
     using namespace grid;
     grOpisTransfered = rtl::Create<TDBGridEh>(this);
     grOpisTransfered->SetName("grOpisTransfered");
@@ -102,14 +95,13 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     btnSelect = Make<ui::TButton>(gbOpisi, "btnSelect", l, 214, 120, 25);
     btnSelect->SetCaption(T(u8"Выбрать описи"));
     btnSelect->OnClick = [this](rtl::TObject* Sender) { btnSelectClick(Sender); };
-    CardLabel(gbOpisi, u8"Итого", e2, 216);
+    AddLabel(gbOpisi, u8"Итого", e2, 216);
     edSum = Make<ui::TEdit>(gbOpisi, "edSum", 526, 216, 80, 21);
     edSum->SetReadOnly(true);
-    CardLabel(gbOpisi, u8"Кол-во необнаруженных:", l, 246);
-    edLostCount = CardEditor<editors::TDBNumberEditEh>(gbOpisi, "edLostCount", src, "lost_count", e, 246, 60);
-    CardLabel(gbOpisi, u8"Кол-во неописанных:", l2, 246);
-    edUndescribedCount =
-        CardEditor<editors::TDBNumberEditEh>(gbOpisi, "edUndescribedCount", src, "undescribed_count", e2, 246, 60);
+    edLostCount = AddEditor<editors::TDBNumberEditEh>(gbOpisi, "edLostCount", "lost_count", u8"Кол-во необнаруженных:",
+                                                      l, e, 246, 60);
+    edUndescribedCount = AddEditor<editors::TDBNumberEditEh>(gbOpisi, "edUndescribedCount", "undescribed_count",
+                                                             u8"Кол-во неописанных:", l2, e2, 246, 60);
 
     MakeButtons(514, false);
 }

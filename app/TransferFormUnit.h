@@ -55,6 +55,8 @@ protected:
     void CardShow() override;
     // The transfer, then the links of the picked inventories and their flags, all or none.
     void SaveCard() override;
+    // The picks of a new transfer whose links failed: the transfer is saved, the links are not.
+    bool SavePending() const override { return FNewTransfer; }
 
 private:
     // The source the combo shows; 0 when none.

@@ -2,6 +2,7 @@
 
 #include "app/FormBuild.h"
 #include "app/FormServices.h"
+#include "app/TransferFormUnit.h"
 
 namespace app {
 
@@ -26,13 +27,17 @@ TTransferListFrame::TTransferListFrame(rtl::TComponent* Owner)
     grTransfer = Grid;
 }
 
-void TTransferListFrame::NewRow() { DBMod->NewTransfer(0, true); }
+bool TTransferListFrame::AddRow() { return AddTransfer(0, true) == ui::mrOk; }
 
 void TTransferListFrame::btnUndescribedClick(rtl::TObject*) {
-    AddWith([] { DBMod->NewTransfer(0, false); });
+    if (Query()->Active() && AddTransfer(0, false) == ui::mrOk) UpdateCount();
 }
 
-ui::TForm* TTransferListFrame::Card() const { return nullptr; }
+bool TTransferListFrame::EditRow() {
+    if (OpenTransfer() != ui::mrOk) return false;
+    UpdateCount();
+    return true;
+}
 
 void TTransferListFrame::DeleteRow() { DBMod->DeleteTransfer(); }
 

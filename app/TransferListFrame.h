@@ -18,11 +18,10 @@ public:
     void btnUndescribedClick(rtl::TObject* Sender);
 
 protected:
-    // A new transfer of described documents, with no source.
-    void NewRow() override;
-    // The card of the current transfer: the described one's or the undescribed one's, by its
-    // is_described (none until the cards exist).
-    ui::TForm* Card() const override;
+    // A new transfer of described documents, with no source, in its card; the count follows its OK.
+    bool AddRow() override;
+    // The current transfer in the card its is_described names; the count follows its OK.
+    bool EditRow() override;
     // The transfer goes with its inventory links; its inventories can be transferred again.
     void DeleteRow() override;
 };

@@ -1,6 +1,6 @@
 #include "app/TransferUndescribedFormUnit.h"
 
-#include "app/CardEditors.h"
+#include "app/FormBuild.h"
 
 namespace app {
 
@@ -11,27 +11,22 @@ TTransferUndescribedForm::TTransferUndescribedForm(rtl::TComponent* Owner)
     SetName("TransferUndescribedForm");
     SetClientWidth(520);
     SetClientHeight(316);
-    db::TDataSource* src = DBMod->srcTransfer.get();
+    FCardSource = DBMod->srcTransfer.get();
 
-    gbMain = Make<ui::TGroupBox>(this, "gbMain", 8, 8, 504, 264);
-    gbMain->SetCaption(T(u8"Основные сведения"));
+    gbMain = AddGroup("gbMain", u8"Основные сведения", 8, 8, 504, 264);
     const int l = 10, e = 130;
-    CardLabel(gbMain, u8"Источник", l, 20);
-    cbSource = CardSourceLookup(gbMain, src, e, 20, 360);
-    CardLabel(gbMain, u8"Дата передачи", l, 46);
-    edReceiptDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", src, "receipt_date", e, 46, 100);
-    CardLabel(gbMain, u8"Дата акта", l, 72);
-    edActDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", src, "act_date", e, 72, 100);
-    CardLabel(gbMain, u8"Номер акта", 260, 72);
-    edActNum = CardEditor<editors::TDBEditEh>(gbMain, "edActNum", src, "act_num", 370, 72, 120);
-    CardLabel(gbMain, u8"Количество ед. хр.", l, 98);
-    edUnitsCount = CardEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", src, "units_count", e, 98, 80);
-    CardLabel(gbMain, u8"документов", 260, 98);
-    edDocsCount = CardEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", src, "docs_count", 370, 98, 80);
-    CardLabel(gbMain, u8"Примечание", l, 124);
-    edNote = CardEditor<editors::TDBEditEh>(gbMain, "edNote", src, "note", e, 124, 360);
-    CardLabel(gbMain, u8"Состав документов", l, 150);
-    edNoteDates = CardEditor<editors::TDBEditEh>(gbMain, "edNoteDates", src, "note_dates", e, 150, 360);
+    cbSource = AddSourceLookup(gbMain, u8"Источник", l, e, 20, 360);
+    edReceiptDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата передачи", l,
+                                                          e, 46, 100);
+    edActDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата акта", l, e, 72, 100);
+    edActNum = AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", u8"Номер акта", 260, 370, 72, 120);
+    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество ед. хр.", l,
+                                                       e, 98, 80);
+    edDocsCount =
+        AddEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", "docs_count", u8"документов", 260, 370, 98, 80);
+    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание", l, e, 124, 360);
+    edNoteDates =
+        AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Состав документов", l, e, 150, 360);
     // Several lines.
     edNoteDates->SetAutoSize(false);
     edNoteDates->SetWordWrap(true);

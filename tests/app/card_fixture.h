@@ -79,6 +79,16 @@ public:
         ui::MouseInput(ui::WM_LBUTTONUP, p);
     }
     static void Click(ui::TForm* Form, const char* Name) { Click(Named(Form, Name)); }
+    // A double click at a screen point as the mouse gives it, handled before it returns (a card it
+    // opens runs the script meanwhile).
+    static void DoubleClick(ui::TPoint At) {
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, At);
+        ui::MouseInput(ui::WM_LBUTTONUP, At);
+        ui::MouseInput(ui::WM_LBUTTONDBLCLK, At);
+        ui::MouseInput(ui::WM_LBUTTONUP, At);
+        ui::Application()->ProcessMessages();
+    }
     // Text typed into a named editor over what it holds.
     static void TypeInto(ui::TForm* Form, const char* Name, const AnsiString& Text) {
         auto* e = dynamic_cast<ui::TCustomEdit*>(Named(Form, Name));

@@ -403,21 +403,12 @@ TEST_F(OpisFrameTest, DoubleClickOpensTheRowsCard) {
     ui::TControl* g = Frame()->grOpisi;
     const ui::TRect r = Frame()->grOpisi->SingleCellRect(Frame()->grOpisi->DataToGridCol(1), 2);
     const ui::TPoint p = g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    Drive(
-        [&] {
-            ui::ResetDoubleClick();
-            ui::MouseInput(ui::WM_LBUTTONDOWN, p);
-            ui::MouseInput(ui::WM_LBUTTONUP, p);
-            ui::MouseInput(ui::WM_LBUTTONDBLCLK, p);
-            ui::MouseInput(ui::WM_LBUTTONUP, p);
-            ui::Application()->ProcessMessages();
-        },
-        {[this] {
-            EXPECT_TRUE(Card()->Visible());
-            EXPECT_EQ(Q()->FieldByName("id")->AsInteger(), 2);
-            EXPECT_EQ(Card()->edUnitsCount->Text(), "20");
-            Click(Card()->btnCancel);
-        }});
+    Drive([&] { DoubleClick(p); }, {[this] {
+              EXPECT_TRUE(Card()->Visible());
+              EXPECT_EQ(Q()->FieldByName("id")->AsInteger(), 2);
+              EXPECT_EQ(Card()->edUnitsCount->Text(), "20");
+              Click(Card()->btnCancel);
+          }});
 }
 
 TEST_F(OpisFrameTest, DeleteAsksFirst) {

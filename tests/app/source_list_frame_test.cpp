@@ -2,10 +2,13 @@
 // curator and ownership filters kept through tabs and visits, the context menu per tab and the
 // source's delete with its own warning; a curator's own sources only and nothing to delete.
 
+#include <algorithm>
+
 #include "app/CollectionFormUnit.h"
 #include "app/FundCardForm.h"
 #include "app/OrgFormUnit.h"
 #include "app/PersonFormUnit.h"
+#include "app/ListChangesFormUnit.h"
 #include "journals_fixture.h"
 
 namespace apptest {
@@ -247,6 +250,69 @@ TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
     }
     ClickTab(Frame->tcKinds, 0);
     EXPECT_EQ(Ids(DBMod->zSources.get()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7})) << "nothing stored";
+}
+
+// "Исключить из списка" on an organisation and "Включить в список" on an excluded source open the
+// change card for that source; once it is saved the source has moved to the other tab and the
+// count is the tab's. Closed unsaved, nothing moves.
+TEST_F(SourceListFrameTest, ExcludeAndIncludeMoveTheSource) {
+    const auto kind = [this](int Id) {
+        sqlite3* db = nullptr;
+        sqlite3_open((Dir / "velmorat.sdb").c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT sourcekind_id FROM sources WHERE id = " + std::to_string(Id)).c_str(), -1, &st,
+                           nullptr);
+        sqlite3_step(st);
+        const int k = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return k;
+    };
+    // The change card's button pressed as the mouse gives it, handled by the card's own loop.
+    const auto press = [this](ui::TButton* Button) {
+        Step([Button] {
+            const ui::TPoint p = Button->ClientToScreen(ui::Point(Button->Width() / 2, Button->Height() / 2));
+            ui::ResetDoubleClick();
+            ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+            ui::MouseInput(ui::WM_LBUTTONUP, p);
+        });
+    };
+    struct Case {
+        int Tab;
+        ui::TMenuItem* Item;
+        int Decision, To, ToTab;
+    } cases[] = {{1, Frame->miExclude, DecisionExclude, 4, 4}, {4, Frame->miInclude, DecisionInclude, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tab);
+        ClickTab(Frame->tcKinds, c.Tab);
+        std::vector<int> before = Ids(DBMod->zSources.get());
+        ASSERT_FALSE(before.empty());
+        const int id = before.front();
+        const int from = kind(id);
+
+        press(ListChangesForm->btnCancel);
+        Menu(c.Item);
+        EXPECT_TRUE(Script.empty());
+        EXPECT_EQ(kind(id), from) << "closed unsaved";
+        EXPECT_EQ(Ids(DBMod->zSources.get()), before);
+
+        Step([&] {
+            EXPECT_TRUE(ListChangesForm->Visible());
+            EXPECT_EQ(DBMod->zChanges->FieldByName("decision")->AsInteger(), c.Decision);
+            EXPECT_EQ(DBMod->zChanges->FieldByName("source_id")->AsInteger(), id);
+        });
+        press(ListChangesForm->btnSave);
+        Menu(c.Item);
+        EXPECT_TRUE(Script.empty());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(kind(id), c.To);
+        before.erase(before.begin());
+        EXPECT_EQ(Ids(DBMod->zSources.get()), before) << "gone from the tab";
+        EXPECT_EQ(Panel(1), Count(static_cast<int>(before.size())));
+        ClickTab(Frame->tcKinds, c.ToTab);
+        const std::vector<int> moved = Ids(DBMod->zSources.get());
+        EXPECT_NE(std::find(moved.begin(), moved.end(), id), moved.end()) << "shown on the tab it moved to";
+    }
 }
 
 class CuratorSourcesTest : public SourceListFrameTest {

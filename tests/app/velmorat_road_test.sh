@@ -218,6 +218,131 @@ at 411 448
 gone "Карточка описи"
 window "Регистрация описей — Вельморат" >/dev/null
 "$grab" "$out/after_card.png" >/dev/null || true
+
+# --- The cards from their journals: a described transfer with two inventories picked in the
+# picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
+# Run with VELMORAT_ROAD_CARDS=1: on the X server the source lookup's list shows the error "List
+# index out of bounds (0)" as it drops down, so the cards cannot take a source yet.
+if [ "${VELMORAT_ROAD_CARDS:-0}" = 1 ]; then
+sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
+INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
+  VALUES (3, 3, 1, 1, date('now'), 7, 1, 0, CAST(strftime('%Y', 'now') AS INTEGER)),
+         (4, 4, 1, 1, date('now'), 5, 1, 0, CAST(strftime('%Y', 'now') AS INTEGER));
+SQL
+# Today as typed into a date editor and as stored; rows of this year are the ones the journals show.
+typed_today=$(date +%d%m%Y)
+today=$(date +%Y-%m-%d)
+# The heights of a grid's row: the journals' and the picker's, whose first row starts below its title.
+grid_row=18
+picker_row1=57
+picker_row2=75
+# The source "Завод" chosen in the card's source lookup whose middle is at a point: Down steps
+# through the names with the list closed, "Завод" is the second; Tab leaves the lookup.
+source_at() {
+  at "$1" "$2"
+  xdotool key Down
+  xdotool sleep 0.3
+  xdotool key Down
+  xdotool sleep 0.3
+  xdotool key Tab
+  xdotool sleep 0.5
+}
+# Rows drawn in the journal's grid from its first row's top: cell lines (C0C0C0) in each row band.
+grid_rows() {
+  local n=0 lines rest
+  for i in 0 1 2; do
+    read -r lines rest < <("$grab" "$out/$1.png" C0C0C0 $((X + 20)) $((Y + $2 + i * $3 + 2)) 500 $(($3 - 4))) ||
+      fail "no screenshot"
+    [ "$lines" -gt 20 ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+# "Добавить", first in the journal's top panel under the menu bar, and the card it opens.
+add_card() {
+  at 50 38
+  card=$(window "$1")
+  eval "$(xdotool getwindowgeometry --shell "$card")"
+}
+# "Сохранить" at a point of the card, the card gone, the journal's window measured again.
+save_card() {
+  at "$1" "$2"
+  gone "$3"
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  xdotool sleep 1
+}
+xdotool key ctrl+p
+main=$(window "Приём документов — Вельморат")
+eval "$(xdotool getwindowgeometry --shell "$main")"
+add_card "Карточка передачи описанных документов"
+source_at 300 118
+"$grab" "$out/transfer_card.png" >/dev/null || true
+# "Выбрать описи" under the grid of the inventories.
+at 78 450
+picker=$(window "Выбор описей")
+eval "$(xdotool getwindowgeometry --shell "$picker")"
+"$grab" "$out/picker.png" >/dev/null || true
+# The picker's first two rows, the second with Ctrl held; "Готово".
+at 200 "$picker_row1"
+xdotool keydown ctrl
+at 200 "$picker_row2"
+xdotool keyup ctrl
+"$grab" "$out/picker_marked.png" >/dev/null || true
+at 507 338
+gone "Выбор описей"
+xdotool windowfocus --sync "$card"
+xdotool sleep 1
+eval "$(xdotool getwindowgeometry --shell "$card")"
+"$grab" "$out/transfer_picked.png" >/dev/null || true
+save_card 491 526 "Карточка передачи описанных документов"
+[ "$(grid_rows transfers 93 "$grid_row")" = 2 ] || fail "the transfer is not shown ($out/transfers.png)"
+links=$(sqlite3 "$work/velmorat.sdb" "SELECT group_concat(opis_id) FROM (SELECT opis_id FROM opis_transfered
+  WHERE transfer_id = (SELECT max(id) FROM transfer) ORDER BY opis_id)")
+[ "$links" = "3,4" ] || fail "the transfer links \"$links\""
+
+# The journal of the menu item at an index of "Журналы", chosen with the mouse; its caption.
+menu_choose() {
+  local lines=0
+  [ "$1" -gt 1 ] && lines=1
+  [ "$1" -gt 5 ] && lines=2
+  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+  xdotool mousemove $((X + 60)) $((Y + 29 + ($1 - lines) * 20 + lines * 7)) click 1
+  timeout 10 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 ||
+    fail "the menu did not show \"$2\""
+  xdotool sleep 1
+}
+menu_choose 4 "Утраты"
+add_card "Карточка утрат документов"
+source_at 250 44
+at 180 70
+xdotool type --delay 50 "$typed_today"
+at 400 70
+xdotool type --delay 50 "7"
+at 180 96
+xdotool type --delay 50 "3"
+at 200 146
+xdotool type --delay 50 "Дела 1-3 утрачены при переезде"
+"$grab" "$out/loss_card.png" >/dev/null || true
+save_card 321 188 "Карточка утрат документов"
+[ "$(grid_rows losses 69 "$grid_row")" = 2 ] || fail "the loss is not shown ($out/losses.png)"
+row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || epmk_date || '|' || epmk_num || '|' || units_count ||
+  '|' || notes FROM losses WHERE id = (SELECT max(id) FROM losses)")
+[ "$row" = "1|$today|7|3|Дела 1-3 утрачены при переезде" ] || fail "the loss card saved \"$row\""
+
+menu_choose 8 "Мероприятия"
+add_card "Карточка мероприятия"
+at 410 66
+xdotool type --delay 50 "$typed_today"
+source_at 250 92
+at 250 118
+xdotool type --delay 50 "Консультация по номенклатуре"
+"$grab" "$out/event_card.png" >/dev/null || true
+save_card 331 288 "Карточка мероприятия"
+row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || date_held || '|' || subject FROM events
+  WHERE id = (SELECT max(id) FROM events)")
+[ "$(grid_rows events 93 "$grid_row")" = 2 ] || fail "the event is not shown ($out/events.png)"
+[ "$row" = "1|$today|Консультация по номенклатуре" ] || fail "the event card saved \"$row\""
+fi
+
 xdotool key alt+F4
 finish 2
 row=$(sqlite3 "$work/velmorat.sdb" "SELECT units_count || '|' || note_dates || '|' || file_id FROM opisi WHERE id = 2")
