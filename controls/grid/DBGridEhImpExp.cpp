@@ -1,3 +1,5 @@
+// Exporting the grid's selection as text, CSV, HTML, RTF and the internal clipboard format,
+// importing those back into the dataset, and the clipboard commands built on them.
 #include "controls/grid/DBGridEhImpExp.h"
 
 #include <cmath>
@@ -834,6 +836,8 @@ void TDBGridEhExportAsRTF::WriteMultiTitle(TColumnsEhList* Columns) {
 
 void TDBGridEhExportAsRTF::WriteTrailer() { Put("}"); }
 
+// Expects a writable stream. Resets the colour and font tables, writes the table and puts the
+// header (which needs those tables) before it. Stream errors go on to the caller.
 void TDBGridEhExportAsRTF::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
     FColors.clear();
     FColorCache.clear();
@@ -904,6 +908,8 @@ void TDBGridEhExportAsVCLDBIF::WritePrefix() {
 
 void TDBGridEhExportAsVCLDBIF::WriteTrailer() { WriteByte(Stream(), 0); }
 
+// Writes one tagged value of the column's field for the current record (tag 1 for no field). The
+// tags are what the importer reads back, so they must not change. Stream errors go on.
 void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
     rtl::TStream* s = Stream();
     db::TField* f = Column->Field();
@@ -1037,6 +1043,9 @@ void TDBGridEhImport::InsertRows(bool Append) {
     }
 }
 
+// Expects the grid's dataset open (without one nothing is read). Reads values into the whole
+// dataset or the selection, editing and posting record by record; a failed post raises and leaves
+// the records posted so far.
 void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     FStream = AStream;
     FEof = false;
@@ -1284,6 +1293,8 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
     if (FColCount == 0 && !FEof) FormatError();
 }
 
+// Reads the next tagged value into FValue; tag 0 marks the end. A short stream or an unknown tag
+// raises the format error rather than yielding a half-read value.
 void TDBGridEhImportAsVCLDBIF::ReadValue() {
     if (FEof) return;
     uint8_t tag;
@@ -1492,6 +1503,8 @@ void ClearCells(TColumnsEhList* Columns) {
 
 }  // namespace
 
+// Asks the user first, then deletes the selected records or clears the selected cells. Nothing
+// happens without a data source or when the user declines; dataset errors go on.
 void GridDeleteSelection(TCustomDBGridEh* Grid, bool All) {
     db::TDataSet* ds = Grid->DataSet();
     TDBGridEhSelection* sel = Grid->Selection();

@@ -1,3 +1,5 @@
+// The grid's data link (field mapping and the dataset events the grid follows), its list of
+// selected bookmarks, and the column filter that the filter row edits.
 #include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"

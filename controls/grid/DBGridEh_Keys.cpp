@@ -30,6 +30,8 @@ bool TCustomDBGridEh::ConfirmDelete() {
     return ui::Application()->MessageBox(text, "Confirm", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDCANCEL;
 }
 
+// Expects an open dataset. Moves Distance records (or to an end) and extends the record or block
+// selection when Select is set. Dataset errors go on.
 void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance, bool ByRecords, bool ToEnd) {
     db::TDataSet* ds = DataSet();
     if (!ByRecords && !FOptions.Contains(dgRowSelect)) {
@@ -169,6 +171,9 @@ void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& F
     if (FindDialogHook) FindDialogHook(this, Text, FieldName, Modal);
 }
 
+// The data grid's keys: OnKeyDown first, then the grid's shortcuts, record and column moves,
+// insert, delete and cancel, and last the base grid's keys. Expects nothing beyond an active link
+// for data keys. Sets Key to 0 for a used key; dataset errors (a refused post) go on.
 void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
     TCustomControl::KeyDown(Key, Shift);  // OnKeyDown before anything else

@@ -143,6 +143,9 @@ void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
     TCustomGridEh::WMCancelMode(Message);
 }
 
+// A press over the grid: double clicks, title buttons, sizing, the indicator, data cells and
+// their check boxes, and the start of dragging selections. Needs the focus (gives up without it).
+// Dataset errors from moving to the pressed record go on.
 void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     if (Button == mbRight) SetMouseCapture(true);
     FCheckBoxDownCell = {-1, -1};
@@ -329,6 +332,8 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+// Follows the press begun by MouseDown: title button tracking that may turn into column moving,
+// traced sizing, dragging selections and the start of dragging records.
 void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     FLastMousePos = {X, Y};
     if (FDragSelected) {
@@ -385,6 +390,8 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     TCustomGridEh::MouseMove(Shift, X, Y);
 }
 
+// Ends what the press began: title clicks and sorting, traced sizing, dragging selections, record
+// moving and check-box toggles; the mouse state is back to normal afterwards.
 void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (FMouseState == msRecordMovingEh) RecordMovingMouseUp(X, Y, true);
