@@ -463,13 +463,11 @@ void TCustomDBGridEh::FooterFontChanged() {
 void TCustomDBGridEh::CMParentFontChanged(ui::TMessage& Message) {
     TCustomGridEh::CMParentFontChanged(Message);
     if (!ParentFont()) return;
-    FFontChangeFromParent = true;
-    rtl::TryFinally(
-        [&] {
-            FTitleFont->Assign(Font());
-            FFooterFont->Assign(Font());
-        },
-        [&] { FFontChangeFromParent = false; });
+    {
+        const rtl::TScopedValue<bool> fromParent(FFontChangeFromParent, true);
+        FTitleFont->Assign(Font());
+        FFooterFont->Assign(Font());
+    }
     LinkLayoutChanged();
 }
 

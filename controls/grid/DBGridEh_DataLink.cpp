@@ -109,9 +109,10 @@ void TGridDataLinkEh::FocusControl(db::TField** Field) {
 }
 
 void TGridDataLinkEh::LayoutChanged() {
-    const bool saved = FGrid->FInLayoutChange;
-    FGrid->FInLayoutChange = true;
-    rtl::TryFinally([&] { FGrid->LinkLayoutChanged(); }, [&] { FGrid->FInLayoutChange = saved; });
+    {
+        const rtl::TScopedValue<bool> inLayoutChange(FGrid->FInLayoutChange, true);
+        FGrid->LinkLayoutChanged();
+    }
     db::TDataLink::LayoutChanged();
 }
 
@@ -122,13 +123,9 @@ void TGridDataLinkEh::RecordChanged(db::TField* Field) {
 
 void TGridDataLinkEh::UpdateData() {
     if (FInUpdateData) return;
-    FInUpdateData = true;
-    rtl::TryFinally(
-        [&] {
-            if (FModified) FGrid->WriteEditText();
-            FModified = false;
-        },
-        [&] { FInUpdateData = false; });
+    const rtl::TScopedValue<bool> inUpdateData(FInUpdateData, true);
+    if (FModified) FGrid->WriteEditText();
+    FModified = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -302,9 +302,10 @@ void TDBGridInplaceEdit::LoadCellContents() {
 }
 
 void TDBGridInplaceEdit::Reload() {
-    const bool saved = FNoCloseUp;
-    FNoCloseUp = true;
-    rtl::TryFinally([&] { FGrid->InvalidateEditor(); }, [&] { FNoCloseUp = saved; });
+    {
+        const rtl::TScopedValue<bool> noCloseUp(FNoCloseUp, true);
+        FGrid->InvalidateEditor();
+    }
     const int n = GetTextLen();
     SetSel(n, n);
 }

@@ -2,6 +2,7 @@
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
 #include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Messages.h"
@@ -157,13 +158,7 @@ void TCustomDBGridEh::TabToColumn(bool Forward) {
 
 // The base grid's navigation without firing OnKeyDown a second time.
 void TCustomDBGridEh::BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift) {
-    ui::TKeyEvent saved = std::move(OnKeyDown);
-    OnKeyDown = nullptr;
-    struct TRestore {
-        ui::TKeyEvent& Event;
-        ui::TKeyEvent& Saved;
-        ~TRestore() { Event = std::move(Saved); }
-    } restore{OnKeyDown, saved};
+    const rtl::TScopedValue<ui::TKeyEvent> noEvent(OnKeyDown, nullptr);
     TCustomGridEh::KeyDown(Key, Shift);
 }
 

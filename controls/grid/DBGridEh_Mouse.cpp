@@ -130,12 +130,8 @@ void TCustomDBGridEh::WMLButtonDown(ui::TWMMouse& Message) {
     }
     // Dragging starts only from a press on a selected cell (FDragSelected), never on any press.
     SetDragMode(ui::dmManual);
-    FAutoDragPending = true;
-    rtl::TryFinally([&] { TCustomGridEh::WMLButtonDown(Message); },
-                    [&] {
-                        SetDragMode(ui::dmAutomatic);
-                        FAutoDragPending = false;
-                    });
+    const rtl::TScopedValue<bool> autoDragPending(FAutoDragPending, true);
+    rtl::TryFinally([&] { TCustomGridEh::WMLButtonDown(Message); }, [&] { SetDragMode(ui::dmAutomatic); });
 }
 
 void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {

@@ -316,18 +316,15 @@ bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
             if (X >= r.Left + indent - TreeLevelWidth)
                 record = view->ToggleNode(ds->RecNo() + delta - 1, expanded == 0);
             LockPaint();
-            FInTreeUpdate = true;
             rtl::TryFinally(
                 [&] {
+                    const rtl::TScopedValue<bool> inTreeUpdate(FInTreeUpdate, true);
                     if (record <= 0 || record == ds->RecNo())
                         view->RestoreCurrentRecord(remembered);
                     else
                         ds->SetRecNo(record);
                 },
-                [&] {
-                    FInTreeUpdate = false;
-                    UnlockPaint();
-                });
+                [&] { UnlockPaint(); });
         },
         [&] { ds->EnableControls(); });
     SetTopRow(topRow);

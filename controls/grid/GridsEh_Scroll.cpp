@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "controls/grid/GridsEh.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
 namespace grid {
@@ -366,12 +367,7 @@ void TCustomGridEh::UpdateScrollRange() {
     if (hasH && ScrollBarVisible(SB_HORZ)) h += GetSystemMetrics(SM_CYHSCROLL);
     if (hasV && ScrollBarVisible(SB_VERT)) w += GetSystemMetrics(SM_CXVSCROLL);
     const TGridCoord oldTopLeft = FTopLeft;
-    FScrollBars = TScrollStyle::ssNone;
-    struct TRestore {
-        TCustomGridEh* G;
-        TScrollStyle S;
-        ~TRestore() { G->FScrollBars = S; }
-    } restore{this, saved};
+    const rtl::TScopedValue<TScrollStyle> noBars(FScrollBars, TScrollStyle::ssNone);
     auto horizontal = [&](int width, int height) {
         if (!hasH) return;
         if (HorzScrollsByPixels()) {
