@@ -586,6 +586,7 @@ void TCustomGridEh::SetGridSize(int NewColCount, int NewRowCount) {
         try {
             apply(oldCols, oldRows);
         } catch (...) {
+            // The caller must see the error that failed the resize, not one from undoing it.
         }
         InvalidateGrid();
         throw;
