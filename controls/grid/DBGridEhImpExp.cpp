@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -919,6 +920,7 @@ void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
         WriteText(Bytes);
     };
     auto wide = [&](const WideString& W) { text(7, WideBytes(W)); };
+    RTL_ASSERT(!f || (f->DataSet() && f->DataSet()->Active()), "an exported field is read from an open dataset");
     if (!f) {
         WriteByte(s, 1);
         return;

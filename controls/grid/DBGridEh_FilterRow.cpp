@@ -5,6 +5,7 @@
 #include "controls/grid/DBGridEh_PaintPrims.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
@@ -148,6 +149,7 @@ void TCustomDBGridEh::UpdateFilterEdit(bool Load) {
 }
 
 void TCustomDBGridEh::FillFilterEditorList(int DataCol) {
+    RTL_ASSERT(DataCol >= 0 && DataCol < FColumns->Count(), "the filter editor's column is one of the grid's");
     TColumnEh* column = FColumns->Items(DataCol);
     TSTColumnFilterEh* filter = column->STFilter();
     FFilterEdit->Items()->Clear();

@@ -2,6 +2,7 @@
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
 #include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
@@ -35,6 +36,7 @@ bool TCustomDBGridEh::ConfirmDelete() {
 // selection when Select is set. Dataset errors go on.
 void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance, bool ByRecords, bool ToEnd) {
     db::TDataSet* ds = DataSet();
+    RTL_ASSERT(ds && ds->Active(), "records are selected by moving through an open dataset");
     if (!ByRecords && !FOptions.Contains(dgRowSelect)) {
         // A cell block from the current cell (or the block's anchor) to the cell reached.
         const bool block = Select && SelectionAllowed(gstRectangle);

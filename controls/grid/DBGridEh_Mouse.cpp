@@ -7,6 +7,7 @@
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Messages.h"
 
@@ -437,6 +438,7 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
     if (Button != mbLeft || cell.X < FIndicatorColCount || cell.Y < 0) return;
     const int dataCol = GridToDataCol(cell.X);
     if (dataCol >= FColumns->Count()) return;
+    RTL_ASSERT(dataCol >= 0, "a cell right of the indicator belongs to a column");
     TColumnEh* column = FColumns->Items(dataCol);
     if (cell.Y < TitleRowCount()) {
         TitleClick(column);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/grid/DBGridEh.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
@@ -186,6 +187,8 @@ void TCustomDBGridEh::SyncActiveRecord() {
         return;
     }
     if (!FDataLink->Active() || !HandleAllocated() || Loading()) return;
+    RTL_ASSERT(FDataLink->ActiveRecord() >= 0 && FDataLink->ActiveRecord() < std::max(FDataLink->RecordCount(), 1),
+               "the current record is within the link's buffer");
     const int target = FDataLink->ActiveRecord() + TitleRowCount();
     if (target != Row() && target < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
