@@ -179,12 +179,25 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         return;
     }
     if (Key == 0 || !DataLinkActive() || !GridAcceptsKey(Key, Shift)) return;
-    db::TDataSet* ds = DataSet();
+    const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
+    const bool used = SearchShortcutKey(Key, Shift) ||
+                      (Shift.Contains(ssCtrl) ? CtrlKey(Key, multiShift) : PlainKey(Key, Shift, multiShift));
+    if (used) Key = 0;
+}
+
+// A key that moves by records or columns first drops the selection where the grid clears it.
+void TCustomDBGridEh::ClearSelectionBeforeMove() {
+    if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
+    FShiftAnchorSet = false;
+}
+
+// Copying from the previous record, incremental search and the find dialog; true when the key
+// was one of theirs.
+bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
     const ui::TShortCut shortcut = ui::ShortCut(Key, Shift);
     if (shortcut == CopyFromPreviousShortCut) {
         CopyValueFromPreviousRecord();
-        Key = 0;
-        return;
+        return true;
     }
     if (shortcut == IncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
         if (FIncSearchActive && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
@@ -193,107 +206,107 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         } else {
             IncSearchAppend("", -1, ltdAllEh);
         }
-        Key = 0;
-        return;
+        return true;
     }
     if (FIncSearchActive && Shift.Empty()) {
         if (Key == ui::VK_RETURN || Key == ui::VK_ESCAPE || Key == ui::VK_F2) {
             IncSearchStop();
-            Key = 0;
-            return;
+            return true;
         }
         if (Key == ui::VK_BACK) {
             if (!FIncSearchText.empty()) FIncSearchText.pop_back();
             InvalidateRow(Row());
             IncSearchAppend("", FIncSearchInterval, ltdAllEh);
-            Key = 0;
-            return;
+            return true;
         }
     }
     if (FIncSearchActive && (shortcut == IncSearchNextShortCut || shortcut == IncSearchPriorShortCut)) {
         const AnsiString text = FIncSearchText;
         FIncSearchText.clear();
         IncSearchAppend(text, FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
-        Key = 0;
-        return;
+        return true;
     }
     if (shortcut == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
         OpenFindDialog("", "", true);
-        Key = 0;
-        return;
+        return true;
     }
-    const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
-    auto clearIfNeeded = [&] {
-        if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
-        FShiftAnchorSet = false;
-    };
-    if (Shift.Contains(ssCtrl)) {
-        switch (Key) {
-            case ui::VK_PRIOR:
-            case ui::VK_UP:
-            case ui::VK_NEXT:
-            case ui::VK_DOWN: {
-                // The first or the last record shown.
-                const bool up = Key == ui::VK_PRIOR || Key == ui::VK_UP;
-                const int active = FDataLink->ActiveRecord();
-                const int d = up ? -active : FDataLink->RecordCount() - active - 1;
-                if (multiShift) {
-                    SelectRecordsMove(true, d, false);
-                } else {
-                    clearIfNeeded();
-                    if (d != 0) ds->MoveBy(d);
-                }
+    return false;
+}
+
+// A key with Ctrl: to the first or last record or column, the clipboard, select all and delete;
+// true when it was used.
+bool TCustomDBGridEh::CtrlKey(uint16_t Key, bool MultiShift) {
+    db::TDataSet* ds = DataSet();
+    switch (Key) {
+        case ui::VK_PRIOR:
+        case ui::VK_UP:
+        case ui::VK_NEXT:
+        case ui::VK_DOWN: {
+            // The first or the last record shown.
+            const bool up = Key == ui::VK_PRIOR || Key == ui::VK_UP;
+            const int active = FDataLink->ActiveRecord();
+            const int d = up ? -active : FDataLink->RecordCount() - active - 1;
+            if (MultiShift) {
+                SelectRecordsMove(true, d, false);
+            } else {
+                ClearSelectionBeforeMove();
+                if (d != 0) ds->MoveBy(d);
+            }
+            break;
+        }
+        case ui::VK_HOME:
+        case ui::VK_END:
+            if (MultiShift) {
+                SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
                 break;
             }
-            case ui::VK_HOME:
-            case ui::VK_END:
-                if (multiShift) {
-                    SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
-                    break;
-                }
-                clearIfNeeded();
-                if (Key == ui::VK_HOME)
-                    ds->First();
+            ClearSelectionBeforeMove();
+            if (Key == ui::VK_HOME)
+                ds->First();
+            else
+                ds->Last();
+            break;
+        case ui::VK_LEFT: GoToColumn(FIndicatorColCount, 1); break;
+        case ui::VK_RIGHT: GoToColumn(ColCount() - 1, -1); break;
+        case ui::VK_INSERT:
+        case 'C': CopyKey(); break;
+        case 'X': RunEditKey(geaCutEh); break;
+        case 'A': RunEditKey(geaSelectAllEh); break;
+        case 'V':
+            if (FIncSearchActive)
+                IncSearchAppendClipboard();
+            else
+                RunEditKey(geaPasteEh);
+            break;
+        case ui::VK_DELETE:
+            if (FEditActions.Contains(geaDeleteEh) && FSelectionType != gstNon) {
+                RunEditKey(geaDeleteEh);
+            } else if (!FReadOnly && !ds->IsEmpty() && DataSetModifiable() &&
+                       FAllowedOperations.Contains(alopDeleteEh) && ConfirmDelete()) {
+                if (FSelectedRecords->Count() == 0)
+                    ds->Delete();
                 else
-                    ds->Last();
-                break;
-            case ui::VK_LEFT: GoToColumn(FIndicatorColCount, 1); break;
-            case ui::VK_RIGHT: GoToColumn(ColCount() - 1, -1); break;
-            case ui::VK_INSERT:
-            case 'C': CopyKey(); break;
-            case 'X': RunEditKey(geaCutEh); break;
-            case 'A': RunEditKey(geaSelectAllEh); break;
-            case 'V':
-                if (FIncSearchActive)
-                    IncSearchAppendClipboard();
-                else
-                    RunEditKey(geaPasteEh);
-                break;
-            case ui::VK_DELETE:
-                if (FEditActions.Contains(geaDeleteEh) && FSelectionType != gstNon) {
-                    RunEditKey(geaDeleteEh);
-                } else if (!FReadOnly && !ds->IsEmpty() && DataSetModifiable() &&
-                           FAllowedOperations.Contains(alopDeleteEh) && ConfirmDelete()) {
-                    if (FSelectedRecords->Count() == 0)
-                        ds->Delete();
-                    else
-                        FSelectedRecords->DeleteSelected();
-                }
-                break;
-            default: return;
-        }
-        Key = 0;
-        return;
+                    FSelectedRecords->DeleteSelected();
+            }
+            break;
+        default: return false;
     }
+    return true;
+}
+
+// A key without Ctrl: Tab and Enter between columns, Escape, paging and moving, insert, delete and
+// F2; the rest go to the base grid. True when the key was used here.
+bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiShift) {
+    db::TDataSet* ds = DataSet();
     switch (Key) {
         case ui::VK_TAB:
-            if (Shift.Contains(ssAlt)) return;
+            if (Shift.Contains(ssAlt)) return false;
             TabToColumn(!Shift.Contains(ssShift));
             break;
         case ui::VK_RETURN:
             if (!FOptionsEh.Contains(dghEnterAsTab)) {
                 BaseGridKeyDown(Key, Shift);
-                return;
+                return false;
             }
             TabToColumn(!Shift.Contains(ssShift));
             break;
@@ -307,10 +320,10 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_PRIOR:
         case ui::VK_NEXT: {
             const int d = Key == ui::VK_NEXT ? VisibleDataRowCount() : -VisibleDataRowCount();
-            if (multiShift) {
+            if (MultiShift) {
                 SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 ds->MoveBy(d);
             }
             break;
@@ -318,15 +331,15 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_HOME:
         case ui::VK_END:
             if (FColumns->Count() > 1 && !FOptions.Contains(dgRowSelect)) {
-                if (!multiShift) clearIfNeeded();
+                if (!MultiShift) ClearSelectionBeforeMove();
                 if (Key == ui::VK_HOME)
-                    GoToColumn(FIndicatorColCount, 1, multiShift);
+                    GoToColumn(FIndicatorColCount, 1, MultiShift);
                 else
-                    GoToColumn(ColCount() - 1, -1, multiShift);
-            } else if (multiShift) {
+                    GoToColumn(ColCount() - 1, -1, MultiShift);
+            } else if (MultiShift) {
                 SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
             } else {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 if (Key == ui::VK_HOME)
                     ds->First();
                 else
@@ -337,12 +350,12 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_RIGHT:
             if (FOptions.Contains(dgRowSelect)) {
                 BaseGridKeyDown(Key, Shift);
-                return;
+                return false;
             }
             if (Key == ui::VK_LEFT)
-                GoToColumn(Col() - 1, -1, multiShift);
+                GoToColumn(Col() - 1, -1, MultiShift);
             else
-                GoToColumn(Col() + 1, 1, multiShift);
+                GoToColumn(Col() + 1, 1, MultiShift);
             break;
         case ui::VK_UP: MoveUp(Shift.Contains(ssShift)); break;
         case ui::VK_DOWN: MoveDown(Shift.Contains(ssShift)); break;
@@ -355,7 +368,7 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
                 break;
             }
             if (DataSetModifiable() && !FReadOnly && FOptions.Contains(dgEditing)) {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 if (FAllowedOperations.Contains(alopInsertEh)) {
                     ds->Insert();
                     FAppendedRecord = false;
@@ -372,9 +385,9 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
                 ClearImageOrCheckBoxCell();
             break;
         case ui::VK_F2: SetEditorMode(true); break;
-        default: BaseGridKeyDown(Key, Shift); return;
+        default: BaseGridKeyDown(Key, Shift); return false;
     }
-    Key = 0;
+    return true;
 }
 
 // A clipboard key runs its command only when the grid offers it and it can run now.
