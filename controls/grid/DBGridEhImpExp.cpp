@@ -1045,9 +1045,10 @@ void TDBGridEhImport::InsertRows(bool Append) {
     }
 }
 
-// Expects the grid's dataset open (without one nothing is read). Reads values into the whole
-// dataset or the selection, editing and posting record by record; a failed post raises and leaves
-// the records posted so far.
+// Expects the grid's dataset (without one nothing is read). Reads rows into the selection, into
+// the records from the current one on (appending the rest where the grid allows it), or into new
+// records while one is being inserted. A dataset error goes on; rows read before it stay, and
+// the grid's position is put back unless rows were appended.
 void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     FStream = AStream;
     FEof = false;

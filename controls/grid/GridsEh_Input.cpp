@@ -68,7 +68,7 @@ bool TCustomGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // Keyboard
 
 // The base grid's navigation keys: moves the current cell (and the selection's anchor unless
-// Shift) and the top-left by cells and pages. Sets nothing for keys the grid does not accept.
+// Shift) and the top-left by cells and pages. A key the grid does not accept is cleared first.
 void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Key != 0 && !GridAcceptsKey(Key, Shift)) Key = 0;
