@@ -1,3 +1,6 @@
+// The data grid's life and settings: construction, options and their mapping onto the base grid,
+// the data source, the current column and field, component notifications, and what each grid
+// cell is (title, filter, indicator, data or footer).
 #include "controls/grid/DBGridEh.h"
 
 #include <algorithm>
@@ -208,6 +211,8 @@ void TCustomDBGridEh::FocusFieldColumn(db::TField* Field) {
     }
 }
 
+// Drops every reference the grid, its columns and its scroll-bar settings keep to a component
+// that is going away, so none is read after it is freed. Raises nothing of its own.
 void TCustomDBGridEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     TCustomGridEh::Notification(AComponent, Operation);
     if (Operation != rtl::opRemove || !FColumns) return;
@@ -458,13 +463,11 @@ void TCustomDBGridEh::FooterFontChanged() {
 void TCustomDBGridEh::CMParentFontChanged(ui::TMessage& Message) {
     TCustomGridEh::CMParentFontChanged(Message);
     if (!ParentFont()) return;
-    FFontChangeFromParent = true;
-    rtl::TryFinally(
-        [&] {
-            FTitleFont->Assign(Font());
-            FFooterFont->Assign(Font());
-        },
-        [&] { FFontChangeFromParent = false; });
+    {
+        const rtl::TScopedValue<bool> fromParent(FFontChangeFromParent, true);
+        FTitleFont->Assign(Font());
+        FFooterFont->Assign(Font());
+    }
     LinkLayoutChanged();
 }
 

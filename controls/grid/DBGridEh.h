@@ -1708,6 +1708,11 @@ public:
 
     // --- input: keys, mouse and sort marking ---
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
+    // The steps of KeyDown.
+    void ClearSelectionBeforeMove();
+    bool SearchShortcutKey(uint16_t Key, ui::TShiftState Shift);
+    bool CtrlKey(uint16_t Key, bool MultiShift);
+    bool PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiShift);
     void KeyUp(uint16_t& Key, ui::TShiftState Shift) override;
     // Ends a title press, record or data tracking; releases the capture.
     void EndMouseTracking();
@@ -1773,6 +1778,20 @@ protected:
     // Writes FEditText (and FEditValue for key lists) through the current column.
     void WriteCellEditText();
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
+    // The steps of MouseDown, in the order it tries them.
+    void DoubleClickPress(ui::TShiftState Shift, int X, int Y, TGridCoord Cell, bool DataRow, TGridStateEh Sizing,
+                          int SizingIdx);
+    void SizingPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y, TGridStateEh Sizing, int SizingIdx,
+                     int SizingPos);
+    bool ColumnBandPress(ui::TShiftState Shift, int X, int Y, TGridCoord Cell);
+    bool TitleButtonPress(ui::TMouseButton& Button, int X, int Y, TGridCoord Cell);
+    void IndicatorTitlePress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y, TGridCoord Cell);
+    void DataCellPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y, TGridCoord Cell);
+    void BeginCellSelection(ui::TMouseButton Button, ui::TShiftState Shift, TGridCoord Cell, TGridCoord Old,
+                            const db::TBookmark& OldBookmark);
+    void BeginRecordSelection(ui::TMouseButton Button, ui::TShiftState Shift, TGridCoord Cell, TGridCoord Old,
+                              bool OnIndicator);
+    void DataCellEditorPress(int X, int Y, TGridCoord Cell, TGridCoord Old);
     void MouseMove(ui::TShiftState Shift, int X, int Y) override;
     void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;

@@ -1,3 +1,5 @@
+// The "Find text" dialog: its controls, the search direction and options it reads from them, and
+// the one shared instance that follows the grid it searches.
 #include "controls/grid/DBGridEhFindDlgs.h"
 
 #include "framework/rtl/Text.h"
@@ -41,6 +43,8 @@ editors::TDBComboBoxEh* Combo(ui::TForm* Form, std::initializer_list<const char*
 
 }  // namespace
 
+// Builds the dialog's controls in their fixed places and wires their events; the dialog searches
+// no grid until Execute names one.
 TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetCaption("Find text");
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);

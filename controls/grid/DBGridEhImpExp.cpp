@@ -1,3 +1,5 @@
+// Exporting the grid's selection as text, CSV, HTML, RTF and the internal clipboard format,
+// importing those back into the dataset, and the clipboard commands built on them.
 #include "controls/grid/DBGridEhImpExp.h"
 
 #include <cmath>
@@ -6,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -834,6 +837,8 @@ void TDBGridEhExportAsRTF::WriteMultiTitle(TColumnsEhList* Columns) {
 
 void TDBGridEhExportAsRTF::WriteTrailer() { Put("}"); }
 
+// Expects a writable stream. Resets the colour and font tables, writes the table and puts the
+// header (which needs those tables) before it. Stream errors go on to the caller.
 void TDBGridEhExportAsRTF::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
     FColors.clear();
     FColorCache.clear();
@@ -904,6 +909,8 @@ void TDBGridEhExportAsVCLDBIF::WritePrefix() {
 
 void TDBGridEhExportAsVCLDBIF::WriteTrailer() { WriteByte(Stream(), 0); }
 
+// Writes one tagged value of the column's field for the current record (tag 1 for no field). The
+// tags are what the importer reads back, so they must not change. Stream errors go on.
 void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
     rtl::TStream* s = Stream();
     db::TField* f = Column->Field();
@@ -913,6 +920,7 @@ void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
         WriteText(Bytes);
     };
     auto wide = [&](const WideString& W) { text(7, WideBytes(W)); };
+    RTL_ASSERT(!f || (f->DataSet() && f->DataSet()->Active()), "an exported field is read from an open dataset");
     if (!f) {
         WriteByte(s, 1);
         return;
@@ -1037,6 +1045,10 @@ void TDBGridEhImport::InsertRows(bool Append) {
     }
 }
 
+// Expects the grid's dataset (without one nothing is read). Reads rows into the selection, into
+// the records from the current one on (appending the rest where the grid allows it), or into new
+// records while one is being inserted. A dataset error goes on; rows read before it stay, and
+// the grid's position is put back unless rows were appended.
 void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     FStream = AStream;
     FEof = false;
@@ -1284,6 +1296,8 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
     if (FColCount == 0 && !FEof) FormatError();
 }
 
+// Reads the next tagged value into FValue; tag 0 marks the end. A short stream or an unknown tag
+// raises the format error rather than yielding a half-read value.
 void TDBGridEhImportAsVCLDBIF::ReadValue() {
     if (FEof) return;
     uint8_t tag;
@@ -1492,6 +1506,8 @@ void ClearCells(TColumnsEhList* Columns) {
 
 }  // namespace
 
+// Asks the user first, then deletes the selected records or clears the selected cells. Nothing
+// happens without a data source or when the user declines; dataset errors go on.
 void GridDeleteSelection(TCustomDBGridEh* Grid, bool All) {
     db::TDataSet* ds = Grid->DataSet();
     TDBGridEhSelection* sel = Grid->Selection();

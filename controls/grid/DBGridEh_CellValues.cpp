@@ -206,6 +206,9 @@ void TColumnEh::UpdateDataValue(const AnsiString& Text, const Variant& Value, bo
         FMRUList->AddItem(text);
 }
 
+// Steps the field to the next (Step 1) or previous value of the column's check box, key list,
+// pick list or lookup list. Does nothing on a column that may not modify its field; a value the
+// dataset refuses leaves the field as it was.
 void TColumnEh::SetNextFieldValue(int Step) {
     TCustomDBGridEh* g = Grid();
     if (!g || !CanModifyField(true)) return;

@@ -1,3 +1,5 @@
+// A grid column: its field binding, its defaultable look (font, colour, alignment, width), its
+// title and footers, and the column collection that keeps the grid's layout in step.
 #include <algorithm>
 
 #include "controls/grid/DBGridEh.h"
@@ -485,6 +487,8 @@ void TColumnEh::RestoreDefaults() {
     Changed(fontAssigned);
 }
 
+// Copies another column's field binding and every property it has assigned, in one collection
+// update; anything else goes to the collection item's Assign.
 void TColumnEh::Assign(rtl::TPersistent* Source) {
     auto* src = dynamic_cast<TColumnEh*>(Source);
     if (!src) {

@@ -1,3 +1,5 @@
+// The grid's data link (field mapping and the dataset events the grid follows), its list of
+// selected bookmarks, and the column filter that the filter row edits.
 #include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
@@ -107,9 +109,10 @@ void TGridDataLinkEh::FocusControl(db::TField** Field) {
 }
 
 void TGridDataLinkEh::LayoutChanged() {
-    const bool saved = FGrid->FInLayoutChange;
-    FGrid->FInLayoutChange = true;
-    rtl::TryFinally([&] { FGrid->LinkLayoutChanged(); }, [&] { FGrid->FInLayoutChange = saved; });
+    {
+        const rtl::TScopedValue<bool> inLayoutChange(FGrid->FInLayoutChange, true);
+        FGrid->LinkLayoutChanged();
+    }
     db::TDataLink::LayoutChanged();
 }
 
@@ -120,13 +123,9 @@ void TGridDataLinkEh::RecordChanged(db::TField* Field) {
 
 void TGridDataLinkEh::UpdateData() {
     if (FInUpdateData) return;
-    FInUpdateData = true;
-    rtl::TryFinally(
-        [&] {
-            if (FModified) FGrid->WriteEditText();
-            FModified = false;
-        },
-        [&] { FInUpdateData = false; });
+    const rtl::TScopedValue<bool> inUpdateData(FInUpdateData, true);
+    if (FModified) FGrid->WriteEditText();
+    FModified = false;
 }
 
 // ---------------------------------------------------------------------------------------------

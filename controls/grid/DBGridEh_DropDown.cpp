@@ -227,6 +227,9 @@ void TDBGridInplaceEdit::DropDown() {
 // ---------------------------------------------------------------------------------------------
 // Closing
 
+// Closes the open drop-down and, with Accept, writes the picked value through the column (key
+// value for lookups, text for pick lists). Gives the focus back to the editor first. A value the
+// field refuses raises after the list is closed.
 void TDBGridInplaceEdit::CloseUp(bool Accept) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
@@ -335,6 +338,9 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
 // ---------------------------------------------------------------------------------------------
 // Keys while a list can drop
 
+// Routes a key message to the drop-down while it is open (Enter and Escape close it, Alt+Up or
+// Alt+Down open or close it). Returns true when the message was used and the editor must not
+// see it.
 bool TDBGridInplaceEdit::ListKeyMessage(ui::TMessage& Message) {
     TColumnEh* c = Column();
     if (!c) return false;

@@ -5,6 +5,7 @@
 #include "controls/grid/DBGridEh_PaintPrims.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
@@ -48,6 +49,9 @@ bool TCustomDBGridEh::CanShowFilterEditor() const {
     return FFilterEditing && FSelectionType != gstRectangle && FSelectionType != gstColumns && FSelectionType != gstAll;
 }
 
+// Expects a filterable data column. Leaves edit mode of the dataset, creates the filter editor on
+// first use and places it over the column's filter cell with the cell's text. Raises what
+// CheckBrowseMode raises (a post that fails).
 void TCustomDBGridEh::StartFilterEdit(int DataCol) {
     if (!FSTFilter->Visible() || !ColumnFilterable(DataCol)) return;
     if (FDataLink->Active() && DataSet()) DataSet()->CheckBrowseMode();
@@ -145,6 +149,7 @@ void TCustomDBGridEh::UpdateFilterEdit(bool Load) {
 }
 
 void TCustomDBGridEh::FillFilterEditorList(int DataCol) {
+    RTL_ASSERT(DataCol >= 0 && DataCol < FColumns->Count(), "the filter editor's column is one of the grid's");
     TColumnEh* column = FColumns->Items(DataCol);
     TSTColumnFilterEh* filter = column->STFilter();
     FFilterEdit->Items()->Clear();
@@ -176,6 +181,8 @@ void TCustomDBGridEh::FillFilterEditorList(int DataCol) {
     }
 }
 
+// Fills the filter editor's drop-down with the special items and the column's distinct values
+// (the value list is built once per column and kept).
 void TCustomDBGridEh::FilterEditorItemsRequest() {
     if (FFilterCol < 0 || FFilterCol >= FColumns->Count()) return;
     TColumnEh* column = FColumns->Items(FFilterCol);
@@ -332,6 +339,9 @@ void TCustomDBGridEh::MoveFilterCol(int From, int Step) {
     }
 }
 
+// Keys of the filter editor while its list is closed: Tab, Home, End and the arrows at the
+// text's ends move to another filterable column, Down goes back to the data. Sets Key to 0 when
+// used.
 void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::TShiftState Shift) {
     if (Editor != FFilterEdit || !FFilterEdit || FFilterEdit->ListOpen()) return;
     const bool ctrl = Shift.Contains(ui::ssCtrl);

@@ -75,6 +75,8 @@ void TCustomDBGridEh::CMHintShowPause(ui::TMessage& Message) {
     *pause = value;
 }
 
+// Fills the hint for the cell under the mouse: title hints, cut title texts and cut or hinted
+// data cells. Each cell is its own hint area. Leaves the message alone over any other part.
 void TCustomDBGridEh::CMHintShow(ui::TCMHintShow& Message) {
     TCustomGridEh::CMHintShow(Message);
     if (Message.Result != 0 || !Message.HintInfo) return;

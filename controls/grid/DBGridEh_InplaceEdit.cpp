@@ -302,9 +302,10 @@ void TDBGridInplaceEdit::LoadCellContents() {
 }
 
 void TDBGridInplaceEdit::Reload() {
-    const bool saved = FNoCloseUp;
-    FNoCloseUp = true;
-    rtl::TryFinally([&] { FGrid->InvalidateEditor(); }, [&] { FNoCloseUp = saved; });
+    {
+        const rtl::TScopedValue<bool> noCloseUp(FNoCloseUp, true);
+        FGrid->InvalidateEditor();
+    }
     const int n = GetTextLen();
     SetSel(n, n);
 }
@@ -368,6 +369,8 @@ int TDBGridInplaceEdit::ColumnButtonIndexOf(rtl::TObject* Sender) const {
     return -1;
 }
 
+// Makes the editor's button controls match the column's edit buttons (the default one first),
+// creating or freeing controls and sizing them to the row.
 void TDBGridInplaceEdit::UpdateEditButtonControls() {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
@@ -604,6 +607,8 @@ void TDBGridInplaceEdit::TextEditedByKey() {
     g->SetEditValue(key);
 }
 
+// Expects a column with a field. Delete or Backspace over a lookup or key-list value clears the
+// key (or the whole text) instead of one character; returns true when handled.
 bool TDBGridInplaceEdit::DeleteInKeyColumn(bool Backspace) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
@@ -707,6 +712,8 @@ bool TDBGridInplaceEdit::MRUDroppedDown() const {
     return c && c->MRUList() && c->MRUList()->DroppedDown();
 }
 
+// The cell editor's keys: button shortcuts, steps through list values, deletion in key columns,
+// then the base editor's keys. Sets Key to 0 for keys it used; field errors go on.
 void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
@@ -828,6 +835,8 @@ void TDBGridInplaceEdit::KeyUp(uint16_t& Key, ui::TShiftState Shift) {
     }
 }
 
+// Pastes the clipboard's text into the editor, or (in key and data-list columns) looks it up and
+// sets the key. Nothing happens when the column or grid forbids editing.
 void TDBGridInplaceEdit::DoPaste() {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
@@ -902,6 +911,8 @@ void TDBGridInplaceEdit::Notification(rtl::TComponent* AComponent, rtl::TOperati
     if (AComponent == FActiveList) FActiveList = nullptr;
 }
 
+// Lets the open drop-down take its keys and the mouse wheel, shows the arrow over the buttons,
+// and tells the grid when the focus leaves; all other messages go to the base editor.
 void TDBGridInplaceEdit::WndProc(ui::TMessage& Message) {
     switch (Message.Msg) {
         case ui::WM_KEYDOWN:

@@ -2,6 +2,8 @@
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
 #include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/rtl/Assert.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Messages.h"
@@ -30,8 +32,11 @@ bool TCustomDBGridEh::ConfirmDelete() {
     return ui::Application()->MessageBox(text, "Confirm", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDCANCEL;
 }
 
+// Expects an open dataset. Moves Distance records (or to an end) and extends the record or block
+// selection when Select is set. Dataset errors go on.
 void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance, bool ByRecords, bool ToEnd) {
     db::TDataSet* ds = DataSet();
+    RTL_ASSERT(ds && ds->Active(), "records are selected by moving through an open dataset");
     if (!ByRecords && !FOptions.Contains(dgRowSelect)) {
         // A cell block from the current cell (or the block's anchor) to the cell reached.
         const bool block = Select && SelectionAllowed(gstRectangle);
@@ -155,13 +160,7 @@ void TCustomDBGridEh::TabToColumn(bool Forward) {
 
 // The base grid's navigation without firing OnKeyDown a second time.
 void TCustomDBGridEh::BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift) {
-    ui::TKeyEvent saved = std::move(OnKeyDown);
-    OnKeyDown = nullptr;
-    struct TRestore {
-        ui::TKeyEvent& Event;
-        ui::TKeyEvent& Saved;
-        ~TRestore() { Event = std::move(Saved); }
-    } restore{OnKeyDown, saved};
+    const rtl::TScopedValue<ui::TKeyEvent> noEvent(OnKeyDown, nullptr);
     TCustomGridEh::KeyDown(Key, Shift);
 }
 
@@ -169,6 +168,9 @@ void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& F
     if (FindDialogHook) FindDialogHook(this, Text, FieldName, Modal);
 }
 
+// The data grid's keys: OnKeyDown first, then the grid's shortcuts, record and column moves,
+// insert, delete and cancel, and last the base grid's keys. Expects nothing beyond an active link
+// for data keys. Sets Key to 0 for a used key; dataset errors (a refused post) go on.
 void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
     TCustomControl::KeyDown(Key, Shift);  // OnKeyDown before anything else
@@ -177,12 +179,25 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         return;
     }
     if (Key == 0 || !DataLinkActive() || !GridAcceptsKey(Key, Shift)) return;
-    db::TDataSet* ds = DataSet();
+    const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
+    const bool used = SearchShortcutKey(Key, Shift) ||
+                      (Shift.Contains(ssCtrl) ? CtrlKey(Key, multiShift) : PlainKey(Key, Shift, multiShift));
+    if (used) Key = 0;
+}
+
+// A key that moves by records or columns first drops the selection where the grid clears it.
+void TCustomDBGridEh::ClearSelectionBeforeMove() {
+    if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
+    FShiftAnchorSet = false;
+}
+
+// Copying from the previous record, incremental search and the find dialog; true when the key
+// was one of theirs.
+bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
     const ui::TShortCut shortcut = ui::ShortCut(Key, Shift);
     if (shortcut == CopyFromPreviousShortCut) {
         CopyValueFromPreviousRecord();
-        Key = 0;
-        return;
+        return true;
     }
     if (shortcut == IncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
         if (FIncSearchActive && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
@@ -191,107 +206,107 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         } else {
             IncSearchAppend("", -1, ltdAllEh);
         }
-        Key = 0;
-        return;
+        return true;
     }
     if (FIncSearchActive && Shift.Empty()) {
         if (Key == ui::VK_RETURN || Key == ui::VK_ESCAPE || Key == ui::VK_F2) {
             IncSearchStop();
-            Key = 0;
-            return;
+            return true;
         }
         if (Key == ui::VK_BACK) {
             if (!FIncSearchText.empty()) FIncSearchText.pop_back();
             InvalidateRow(Row());
             IncSearchAppend("", FIncSearchInterval, ltdAllEh);
-            Key = 0;
-            return;
+            return true;
         }
     }
     if (FIncSearchActive && (shortcut == IncSearchNextShortCut || shortcut == IncSearchPriorShortCut)) {
         const AnsiString text = FIncSearchText;
         FIncSearchText.clear();
         IncSearchAppend(text, FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
-        Key = 0;
-        return;
+        return true;
     }
     if (shortcut == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
         OpenFindDialog("", "", true);
-        Key = 0;
-        return;
+        return true;
     }
-    const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
-    auto clearIfNeeded = [&] {
-        if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
-        FShiftAnchorSet = false;
-    };
-    if (Shift.Contains(ssCtrl)) {
-        switch (Key) {
-            case ui::VK_PRIOR:
-            case ui::VK_UP:
-            case ui::VK_NEXT:
-            case ui::VK_DOWN: {
-                // The first or the last record shown.
-                const bool up = Key == ui::VK_PRIOR || Key == ui::VK_UP;
-                const int active = FDataLink->ActiveRecord();
-                const int d = up ? -active : FDataLink->RecordCount() - active - 1;
-                if (multiShift) {
-                    SelectRecordsMove(true, d, false);
-                } else {
-                    clearIfNeeded();
-                    if (d != 0) ds->MoveBy(d);
-                }
+    return false;
+}
+
+// A key with Ctrl: to the first or last record or column, the clipboard, select all and delete;
+// true when it was used.
+bool TCustomDBGridEh::CtrlKey(uint16_t Key, bool MultiShift) {
+    db::TDataSet* ds = DataSet();
+    switch (Key) {
+        case ui::VK_PRIOR:
+        case ui::VK_UP:
+        case ui::VK_NEXT:
+        case ui::VK_DOWN: {
+            // The first or the last record shown.
+            const bool up = Key == ui::VK_PRIOR || Key == ui::VK_UP;
+            const int active = FDataLink->ActiveRecord();
+            const int d = up ? -active : FDataLink->RecordCount() - active - 1;
+            if (MultiShift) {
+                SelectRecordsMove(true, d, false);
+            } else {
+                ClearSelectionBeforeMove();
+                if (d != 0) ds->MoveBy(d);
+            }
+            break;
+        }
+        case ui::VK_HOME:
+        case ui::VK_END:
+            if (MultiShift) {
+                SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
                 break;
             }
-            case ui::VK_HOME:
-            case ui::VK_END:
-                if (multiShift) {
-                    SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
-                    break;
-                }
-                clearIfNeeded();
-                if (Key == ui::VK_HOME)
-                    ds->First();
+            ClearSelectionBeforeMove();
+            if (Key == ui::VK_HOME)
+                ds->First();
+            else
+                ds->Last();
+            break;
+        case ui::VK_LEFT: GoToColumn(FIndicatorColCount, 1); break;
+        case ui::VK_RIGHT: GoToColumn(ColCount() - 1, -1); break;
+        case ui::VK_INSERT:
+        case 'C': CopyKey(); break;
+        case 'X': RunEditKey(geaCutEh); break;
+        case 'A': RunEditKey(geaSelectAllEh); break;
+        case 'V':
+            if (FIncSearchActive)
+                IncSearchAppendClipboard();
+            else
+                RunEditKey(geaPasteEh);
+            break;
+        case ui::VK_DELETE:
+            if (FEditActions.Contains(geaDeleteEh) && FSelectionType != gstNon) {
+                RunEditKey(geaDeleteEh);
+            } else if (!FReadOnly && !ds->IsEmpty() && DataSetModifiable() &&
+                       FAllowedOperations.Contains(alopDeleteEh) && ConfirmDelete()) {
+                if (FSelectedRecords->Count() == 0)
+                    ds->Delete();
                 else
-                    ds->Last();
-                break;
-            case ui::VK_LEFT: GoToColumn(FIndicatorColCount, 1); break;
-            case ui::VK_RIGHT: GoToColumn(ColCount() - 1, -1); break;
-            case ui::VK_INSERT:
-            case 'C': CopyKey(); break;
-            case 'X': RunEditKey(geaCutEh); break;
-            case 'A': RunEditKey(geaSelectAllEh); break;
-            case 'V':
-                if (FIncSearchActive)
-                    IncSearchAppendClipboard();
-                else
-                    RunEditKey(geaPasteEh);
-                break;
-            case ui::VK_DELETE:
-                if (FEditActions.Contains(geaDeleteEh) && FSelectionType != gstNon) {
-                    RunEditKey(geaDeleteEh);
-                } else if (!FReadOnly && !ds->IsEmpty() && DataSetModifiable() &&
-                           FAllowedOperations.Contains(alopDeleteEh) && ConfirmDelete()) {
-                    if (FSelectedRecords->Count() == 0)
-                        ds->Delete();
-                    else
-                        FSelectedRecords->DeleteSelected();
-                }
-                break;
-            default: return;
-        }
-        Key = 0;
-        return;
+                    FSelectedRecords->DeleteSelected();
+            }
+            break;
+        default: return false;
     }
+    return true;
+}
+
+// A key without Ctrl: Tab and Enter between columns, Escape, paging and moving, insert, delete and
+// F2; the rest go to the base grid. True when the key was used here.
+bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiShift) {
+    db::TDataSet* ds = DataSet();
     switch (Key) {
         case ui::VK_TAB:
-            if (Shift.Contains(ssAlt)) return;
+            if (Shift.Contains(ssAlt)) return false;
             TabToColumn(!Shift.Contains(ssShift));
             break;
         case ui::VK_RETURN:
             if (!FOptionsEh.Contains(dghEnterAsTab)) {
                 BaseGridKeyDown(Key, Shift);
-                return;
+                return false;
             }
             TabToColumn(!Shift.Contains(ssShift));
             break;
@@ -305,10 +320,10 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_PRIOR:
         case ui::VK_NEXT: {
             const int d = Key == ui::VK_NEXT ? VisibleDataRowCount() : -VisibleDataRowCount();
-            if (multiShift) {
+            if (MultiShift) {
                 SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 ds->MoveBy(d);
             }
             break;
@@ -316,15 +331,15 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_HOME:
         case ui::VK_END:
             if (FColumns->Count() > 1 && !FOptions.Contains(dgRowSelect)) {
-                if (!multiShift) clearIfNeeded();
+                if (!MultiShift) ClearSelectionBeforeMove();
                 if (Key == ui::VK_HOME)
-                    GoToColumn(FIndicatorColCount, 1, multiShift);
+                    GoToColumn(FIndicatorColCount, 1, MultiShift);
                 else
-                    GoToColumn(ColCount() - 1, -1, multiShift);
-            } else if (multiShift) {
+                    GoToColumn(ColCount() - 1, -1, MultiShift);
+            } else if (MultiShift) {
                 SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
             } else {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 if (Key == ui::VK_HOME)
                     ds->First();
                 else
@@ -335,12 +350,12 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_RIGHT:
             if (FOptions.Contains(dgRowSelect)) {
                 BaseGridKeyDown(Key, Shift);
-                return;
+                return false;
             }
             if (Key == ui::VK_LEFT)
-                GoToColumn(Col() - 1, -1, multiShift);
+                GoToColumn(Col() - 1, -1, MultiShift);
             else
-                GoToColumn(Col() + 1, 1, multiShift);
+                GoToColumn(Col() + 1, 1, MultiShift);
             break;
         case ui::VK_UP: MoveUp(Shift.Contains(ssShift)); break;
         case ui::VK_DOWN: MoveDown(Shift.Contains(ssShift)); break;
@@ -353,7 +368,7 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
                 break;
             }
             if (DataSetModifiable() && !FReadOnly && FOptions.Contains(dgEditing)) {
-                clearIfNeeded();
+                ClearSelectionBeforeMove();
                 if (FAllowedOperations.Contains(alopInsertEh)) {
                     ds->Insert();
                     FAppendedRecord = false;
@@ -370,9 +385,9 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
                 ClearImageOrCheckBoxCell();
             break;
         case ui::VK_F2: SetEditorMode(true); break;
-        default: BaseGridKeyDown(Key, Shift); return;
+        default: BaseGridKeyDown(Key, Shift); return false;
     }
-    Key = 0;
+    return true;
 }
 
 // A clipboard key runs its command only when the grid offers it and it can run now.

@@ -118,6 +118,9 @@ void TCustomDBGridEh::ComputeRowHeights() {
     }
 }
 
+// The one place columns, counts, heights and auto-fitted widths are rebuilt from the link and the
+// columns. Does nothing while loading or destroying; runs inside a layout bracket so its own
+// changes do not ask for another.
 void TCustomDBGridEh::RebuildLayout() {
     if (Loading() || IsDestroying()) return;
     if (HandleAllocated()) RemoveQueued(Handle(), CM_DEFERLAYOUT);
@@ -339,6 +342,8 @@ bool TCustomDBGridEh::GridWidthsDiffer() {
     return false;
 }
 
+// Writes the base grid's widths back into the columns (a user sized one) and refits when
+// auto-fit is on; the filter row's update bracket is closed whatever raises.
 void TCustomDBGridEh::ColWidthsChanged() {
     FSTFilter->BeginUpdate();
     rtl::TryFinally(

@@ -7,6 +7,7 @@
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Messages.h"
 
@@ -130,12 +131,8 @@ void TCustomDBGridEh::WMLButtonDown(ui::TWMMouse& Message) {
     }
     // Dragging starts only from a press on a selected cell (FDragSelected), never on any press.
     SetDragMode(ui::dmManual);
-    FAutoDragPending = true;
-    rtl::TryFinally([&] { TCustomGridEh::WMLButtonDown(Message); },
-                    [&] {
-                        SetDragMode(ui::dmAutomatic);
-                        FAutoDragPending = false;
-                    });
+    const rtl::TScopedValue<bool> autoDragPending(FAutoDragPending, true);
+    rtl::TryFinally([&] { TCustomGridEh::WMLButtonDown(Message); }, [&] { SetDragMode(ui::dmAutomatic); });
 }
 
 void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
@@ -143,6 +140,9 @@ void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
     TCustomGridEh::WMCancelMode(Message);
 }
 
+// A press over the grid: double clicks, title buttons, sizing, the indicator, data cells and
+// their check boxes, and the start of dragging selections. Needs the focus (gives up without it).
+// Dataset errors from moving to the pressed record go on.
 void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     if (Button == mbRight) SetMouseCapture(true);
     FCheckBoxDownCell = {-1, -1};
@@ -150,81 +150,22 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     if (!EnsureGridFocus()) return;
     const TGridLayoutEh L = ComputeLayout();
     int idx = -1, pos = 0, ofs = 0;
-    TGridStateEh sizing = GetSizingStateAt(X, Y, L, idx, pos, ofs);
+    const TGridStateEh sizing = GetSizingStateAt(X, Y, L, idx, pos, ofs);
     const TGridCoord cell = MouseCoord(X, Y);
     const int titleRows = TitleRowCount();
     const bool dataRow = cell.Y >= titleRows && cell.Y < RowCount() - FFooterRowCount;
 
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
-        if (sizing == gsNormal) {
-            int edgeOfs = 0;
-            sizing = TitleEdgeSizingAt(X, Y, idx, edgeOfs);
-        }
-        if (sizing == gsColSizing && FOptionsEh.Contains(dghDblClickOptimizeColWidth)) {
-            FitColumnWidth(FColumns->Items(GridToDataCol(idx)));
-        } else {
-            if (dataRow && cell.X >= FIndicatorColCount && DataLinkActive()) {
-                TColumnEh* c = FColumns->Items(GridToDataCol(cell.X));
-                const TColumnCellKindEh kind = c->CellKind();
-                if ((kind == cckImage || kind == cckCheckBox) && c->DblClickNextVal())
-                    c->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
-            }
-            DblClick();
-        }
-        TCustomControl::MouseDown(Button, Shift, X, Y);
+        DoubleClickPress(Shift, X, Y, cell, dataRow, sizing, idx);
         return;
     }
     if (sizing != gsNormal) {
-        FDataLink->UpdateRecord();
-        if (sizing == gsColSizing && Button == mbLeft && FOptionsEh.Contains(dghTraceColSizing)) {
-            // The grid traces the line itself and sets the width on every move.
-            FGridState = gsColSizing;
-            FTracedSizingCol = idx;
-            FTracedSizingOffset = pos - X;
-            return;
-        }
-        TCustomGridEh::MouseDown(Button, Shift, X, Y);
+        SizingPress(Button, Shift, X, Y, sizing, idx, pos);
         return;
     }
-    if (InColumnSelectBand(X, Y) && ui::GetCursorShape() == crDownCurEh) {
-        TColumnEh* c = FColumns->Items(GridToDataCol(cell.X));
-        TDBGridEhSelectionCols* cols = FSelection->Columns();
-        if (Shift.Contains(ssShift))
-            cols->Extend(c);
-        else if (Shift.Contains(ssCtrl))
-            cols->Toggle(c);
-        else
-            cols->Select(c, false);
-        FMouseState = msColSelectingEh;
-        FMouseTracking = true;
-        StartAutoScrollTimer(60);
-        return;
-    }
-    if (cell.Y >= 0 && cell.Y < titleRows && cell.X >= FIndicatorColCount && !Designing()) {
-        if (Button == mbRight && FOptionsEh.Contains(dghColumnMove)) {
-            FRightColumnMove = true;
-            Button = mbLeft;
-        }
-        if (Button == mbLeft && cell.Y == 0) {
-            const int dataCol = GridToDataCol(cell.X);
-            bool enabled = dataCol < FColumns->Count() && FColumns->Items(dataCol)->Title()->TitleButton();
-            CheckButton(dataCol, enabled);
-            if (enabled && MouseCapture()) {
-                FMouseTracking = true;
-                FPressedTitleCol = cell.X;
-                FollowTitleButtonPress(X, Y);
-                return;
-            }
-        }
-    }
-    if (cell.Y == 0 && cell.X >= 0 && cell.X < FIndicatorColCount && FOptions.Contains(dgTitles)) {
-        const TRect r = SingleCellRect(cell.X, cell.Y);
-        if (FCenter)
-            FCenter->IndicatorTitleMouseDown(this, cell, Button, Shift, X - r.Left, Y - r.Top);
-        else
-            IndicatorTitleMouseDown(cell, Button, Shift, X - r.Left, Y - r.Top);
-        UpdateEdit();
-    }
+    if (ColumnBandPress(Shift, X, Y, cell)) return;
+    if (TitleButtonPress(Button, X, Y, cell)) return;
+    IndicatorTitlePress(Button, Shift, X, Y, cell);
     if (cell.Y >= 0 && cell.Y < titleRows) {
         FDataLink->UpdateRecord();
         TCustomGridEh::MouseDown(Button, Shift, X, Y);
@@ -235,8 +176,99 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
         return;
     }
     if (RecordMovingMouseDown(X, Y, false) || TreeAreaMouseDown(X, Y)) return;
+    DataCellPress(Button, Shift, X, Y, cell);
+}
+
+// A double click: fits the column whose title edge it is on, or steps an image or check-box cell
+// to its next value before OnDblClick.
+void TCustomDBGridEh::DoubleClickPress(ui::TShiftState Shift, int X, int Y, TGridCoord Cell, bool DataRow,
+                                       TGridStateEh Sizing, int SizingIdx) {
+    if (Sizing == gsNormal) {
+        int edgeOfs = 0;
+        Sizing = TitleEdgeSizingAt(X, Y, SizingIdx, edgeOfs);
+    }
+    if (Sizing == gsColSizing && FOptionsEh.Contains(dghDblClickOptimizeColWidth)) {
+        FitColumnWidth(FColumns->Items(GridToDataCol(SizingIdx)));
+    } else {
+        if (DataRow && Cell.X >= FIndicatorColCount && DataLinkActive()) {
+            TColumnEh* c = FColumns->Items(GridToDataCol(Cell.X));
+            const TColumnCellKindEh kind = c->CellKind();
+            if ((kind == cckImage || kind == cckCheckBox) && c->DblClickNextVal())
+                c->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
+        }
+        DblClick();
+    }
+    TCustomControl::MouseDown(mbLeft, Shift, X, Y);
+}
+
+// A press on a sizing line: the pending edit is written first, since sizing repaints the rows.
+void TCustomDBGridEh::SizingPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y, TGridStateEh Sizing,
+                                  int SizingIdx, int SizingPos) {
+    FDataLink->UpdateRecord();
+    if (Sizing == gsColSizing && Button == mbLeft && FOptionsEh.Contains(dghTraceColSizing)) {
+        // The grid traces the line itself and sets the width on every move.
+        FGridState = gsColSizing;
+        FTracedSizingCol = SizingIdx;
+        FTracedSizingOffset = SizingPos - X;
+        return;
+    }
+    TCustomGridEh::MouseDown(Button, Shift, X, Y);
+}
+
+// A press in the column-select band above the titles; true when it started selecting columns.
+bool TCustomDBGridEh::ColumnBandPress(ui::TShiftState Shift, int X, int Y, TGridCoord Cell) {
+    if (!InColumnSelectBand(X, Y) || ui::GetCursorShape() != crDownCurEh) return false;
+    TColumnEh* c = FColumns->Items(GridToDataCol(Cell.X));
+    TDBGridEhSelectionCols* cols = FSelection->Columns();
+    if (Shift.Contains(ssShift))
+        cols->Extend(c);
+    else if (Shift.Contains(ssCtrl))
+        cols->Toggle(c);
+    else
+        cols->Select(c, false);
+    FMouseState = msColSelectingEh;
+    FMouseTracking = true;
+    StartAutoScrollTimer(60);
+    return true;
+}
+
+// A press on a data column's title. A right press becomes a left one where it may move the
+// column (Button changes for the steps after). True when a title button is now held down.
+bool TCustomDBGridEh::TitleButtonPress(ui::TMouseButton& Button, int X, int Y, TGridCoord Cell) {
+    if (!(Cell.Y >= 0 && Cell.Y < TitleRowCount() && Cell.X >= FIndicatorColCount && !Designing())) return false;
+    if (Button == mbRight && FOptionsEh.Contains(dghColumnMove)) {
+        FRightColumnMove = true;
+        Button = mbLeft;
+    }
+    if (Button != mbLeft || Cell.Y != 0) return false;
+    const int dataCol = GridToDataCol(Cell.X);
+    bool enabled = dataCol < FColumns->Count() && FColumns->Items(dataCol)->Title()->TitleButton();
+    CheckButton(dataCol, enabled);
+    if (!enabled || !MouseCapture()) return false;
+    FMouseTracking = true;
+    FPressedTitleCol = Cell.X;
+    FollowTitleButtonPress(X, Y);
+    return true;
+}
+
+// A press on the indicator's title cell goes to the grid center (or the grid's own handler).
+void TCustomDBGridEh::IndicatorTitlePress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y,
+                                          TGridCoord Cell) {
+    if (!(Cell.Y == 0 && Cell.X >= 0 && Cell.X < FIndicatorColCount && FOptions.Contains(dgTitles))) return;
+    const TRect r = SingleCellRect(Cell.X, Cell.Y);
+    if (FCenter)
+        FCenter->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - r.Left, Y - r.Top);
+    else
+        IndicatorTitleMouseDown(Cell, Button, Shift, X - r.Left, Y - r.Top);
+    UpdateEdit();
+}
+
+// A press on a data row (or its indicator) of an active link: moves to the pressed record and
+// column, then starts dragging selected cells, a cell block or a record selection, and hands a
+// press on an edit button to the editor. Paint is held back until all of that is done.
+void TCustomDBGridEh::DataCellPress(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y, TGridCoord Cell) {
     db::TDataSet* ds = DataSet();
-    const bool onIndicator = cell.X < FIndicatorColCount;
+    const bool onIndicator = Cell.X < FIndicatorColCount;
     const bool multi = FOptions.Contains(dgMultiSelect);
     const bool rowSelect = FOptions.Contains(dgRowSelect);
     LockUpdates();
@@ -249,86 +281,108 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     const TGridCoord old{Col(), Row()};
     const db::TBookmark oldBookmark = ds->IsEmpty() ? db::TBookmark() : ds->Bookmark();
     const bool shiftRange = Shift.Contains(ssShift) && multi && (rowSelect || onIndicator);
-    if (cell.Y != old.Y && !shiftRange) ds->MoveBy(cell.Y - old.Y);
-    if (!onIndicator) GoToColumn(cell.X, 0);
+    if (Cell.Y != old.Y && !shiftRange) ds->MoveBy(Cell.Y - old.Y);
+    if (!onIndicator) GoToColumn(Cell.X, 0);
     if (!MouseCapture()) {
         TCustomControl::MouseDown(Button, Shift, X, Y);
         return;
     }
-    const int dataCol = GridToDataCol(cell.X);
+    const int dataCol = GridToDataCol(Cell.X);
     if (FAutoDragPending && !Shift.Contains(ssShift) && Button == mbLeft && !onIndicator &&
-        IsCellSelected(cell.X, Row(), dataCol)) {
+        IsCellSelected(Cell.X, Row(), dataCol)) {
         FDragSelected = true;
         return;
     }
-    if (!(multi && rowSelect) && !onIndicator) {
-        FMouseTracking = true;
-        FTrackingData = true;
-        if (!Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && FOptionsEh.Contains(dghClearSelection) &&
-            (Button == mbLeft || !IsCellSelected(cell.X, Row(), dataCol)))
-            ClearGridSelection();
-        if (SelectionAllowed(gstRectangle) && Button == mbLeft && !ds->IsEmpty()) {
-            TDBGridEhSelectionRect* rect = FSelection->Rect();
-            if (Shift.Contains(ssShift)) {
-                if (FSelectionType != gstRectangle) rect->Select(GridToDataCol(old.X), oldBookmark, false);
-                rect->Select(dataCol, ds->Bookmark(), true);
-            } else {
-                rect->Select(dataCol, ds->Bookmark(), false);
-            }
-            FMouseState = msRectSelectingEh;
-        }
-    }
+    if (!(multi && rowSelect) && !onIndicator) BeginCellSelection(Button, Shift, Cell, old, oldBookmark);
     if (multi && SelectionAllowed(gstRecordBookmarks) &&
-        (rowSelect || onIndicator || !SelectionAllowed(gstRectangle)) && !ds->IsEmpty()) {
-        FShiftAnchorSet = false;
-        if (Shift.Contains(ssShift) && cell.Y != old.Y) {
-            FShiftAnchor = ds->Bookmark();
-            FShiftAnchorSelected = FSelectedRecords->CurrentRowSelected();
-            FShiftAnchorSet = true;
-            FToggleSelect = true;
-            if (!FShiftAnchorSelected) FSelectedRecords->SetCurrentRowSelected(true);
-            SelectRecordsMove(true, cell.Y - old.Y);
-        } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection))) {
-            FSelectedRecords->SetCurrentRowSelected(!FSelectedRecords->CurrentRowSelected());
-        } else if (Button == mbLeft) {
-            if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
-            FSelectedRecords->SetCurrentRowSelected(true);
-        }
-        if (rowSelect || !SelectionAllowed(gstRectangle) || onIndicator) {
-            FTrackingRecords = true;
-            FMouseTracking = true;
-            FShiftAnchor = ds->Bookmark();
-            FShiftAnchorSelected = FSelectedRecords->CurrentRowSelected();
-            FShiftAnchorSet = true;
-            FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
-            FMouseState = msRecordSelectingEh;
-        }
-    }
-    if (Button == mbLeft && !onIndicator) {
-        TColumnEh* c = FColumns->Items(dataCol);
-        const TRect r = SingleCellRect(cell.X, cell.Y);
-        const int zone = c->EditButtonsWidth();
-        const bool inZone = X >= r.Right - zone && X < r.Right;
-        const bool sameCell = cell.X == old.X && cell.Y == old.Y;
-        if (FOptions.Contains(dgAlwaysShowEditor) || inZone || sameCell) ShowEditor();
-        if (inZone && FInplaceEdit && FInplaceEdit->EditVisible()) {
-            // The press belongs to the edit button under it.
-            EndMouseTracking();
-            const TPoint screen = ClientToScreen(TPoint{X, Y});
-            TPoint local = FInplaceEdit->ScreenToClient(screen);
-            ui::TControl* target = FInplaceEdit->ControlAtPos(local, false);
-            if (target)
-                local = target->ScreenToClient(screen);
-            else
-                target = FInplaceEdit;
-            target->Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::PointToLParam(local.X, local.Y));
-        }
-        const TColumnCellKindEh kind = c->CellKind();
-        if (kind == cckImage || kind == cckCheckBox) FCheckBoxDownCell = TGridCoord{cell.X, Row()};
-    }
+        (rowSelect || onIndicator || !SelectionAllowed(gstRectangle)) && !ds->IsEmpty())
+        BeginRecordSelection(Button, Shift, Cell, old, onIndicator);
+    if (Button == mbLeft && !onIndicator) DataCellEditorPress(X, Y, Cell, old);
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
+// Starts tracking a press on a data cell: clears the old selection where a plain press should,
+// and anchors a cell block (extended from the old cell with Shift) where blocks are allowed.
+void TCustomDBGridEh::BeginCellSelection(ui::TMouseButton Button, ui::TShiftState Shift, TGridCoord Cell,
+                                         TGridCoord Old, const db::TBookmark& OldBookmark) {
+    db::TDataSet* ds = DataSet();
+    const int dataCol = GridToDataCol(Cell.X);
+    FMouseTracking = true;
+    FTrackingData = true;
+    if (!Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && FOptionsEh.Contains(dghClearSelection) &&
+        (Button == mbLeft || !IsCellSelected(Cell.X, Row(), dataCol)))
+        ClearGridSelection();
+    if (SelectionAllowed(gstRectangle) && Button == mbLeft && !ds->IsEmpty()) {
+        TDBGridEhSelectionRect* rect = FSelection->Rect();
+        if (Shift.Contains(ssShift)) {
+            if (FSelectionType != gstRectangle) rect->Select(GridToDataCol(Old.X), OldBookmark, false);
+            rect->Select(dataCol, ds->Bookmark(), true);
+        } else {
+            rect->Select(dataCol, ds->Bookmark(), false);
+        }
+        FMouseState = msRectSelectingEh;
+    }
+}
+
+// Record selection by a press: Shift selects the range from the old record, Ctrl toggles the
+// pressed one, a plain press selects only it; where whole records are selected by dragging, the
+// press also anchors that drag.
+void TCustomDBGridEh::BeginRecordSelection(ui::TMouseButton Button, ui::TShiftState Shift, TGridCoord Cell,
+                                           TGridCoord Old, bool OnIndicator) {
+    db::TDataSet* ds = DataSet();
+    FShiftAnchorSet = false;
+    if (Shift.Contains(ssShift) && Cell.Y != Old.Y) {
+        FShiftAnchor = ds->Bookmark();
+        FShiftAnchorSelected = FSelectedRecords->CurrentRowSelected();
+        FShiftAnchorSet = true;
+        FToggleSelect = true;
+        if (!FShiftAnchorSelected) FSelectedRecords->SetCurrentRowSelected(true);
+        SelectRecordsMove(true, Cell.Y - Old.Y);
+    } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection))) {
+        FSelectedRecords->SetCurrentRowSelected(!FSelectedRecords->CurrentRowSelected());
+    } else if (Button == mbLeft) {
+        if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
+        FSelectedRecords->SetCurrentRowSelected(true);
+    }
+    if (FOptions.Contains(dgRowSelect) || !SelectionAllowed(gstRectangle) || OnIndicator) {
+        FTrackingRecords = true;
+        FMouseTracking = true;
+        FShiftAnchor = ds->Bookmark();
+        FShiftAnchorSelected = FSelectedRecords->CurrentRowSelected();
+        FShiftAnchorSet = true;
+        FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
+        FMouseState = msRecordSelectingEh;
+    }
+}
+
+// A left press on a data cell: opens the editor (always, in the edit-button zone or on the
+// current cell), passes a press in the zone on to the button under it, and notes a check-box
+// or image cell for the release to toggle.
+void TCustomDBGridEh::DataCellEditorPress(int X, int Y, TGridCoord Cell, TGridCoord Old) {
+    TColumnEh* c = FColumns->Items(GridToDataCol(Cell.X));
+    const TRect r = SingleCellRect(Cell.X, Cell.Y);
+    const int zone = c->EditButtonsWidth();
+    const bool inZone = X >= r.Right - zone && X < r.Right;
+    const bool sameCell = Cell.X == Old.X && Cell.Y == Old.Y;
+    if (FOptions.Contains(dgAlwaysShowEditor) || inZone || sameCell) ShowEditor();
+    if (inZone && FInplaceEdit && FInplaceEdit->EditVisible()) {
+        // The press belongs to the edit button under it.
+        EndMouseTracking();
+        const TPoint screen = ClientToScreen(TPoint{X, Y});
+        TPoint local = FInplaceEdit->ScreenToClient(screen);
+        ui::TControl* target = FInplaceEdit->ControlAtPos(local, false);
+        if (target)
+            local = target->ScreenToClient(screen);
+        else
+            target = FInplaceEdit;
+        target->Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::PointToLParam(local.X, local.Y));
+    }
+    const TColumnCellKindEh kind = c->CellKind();
+    if (kind == cckImage || kind == cckCheckBox) FCheckBoxDownCell = TGridCoord{Cell.X, Row()};
+}
+
+// Follows the press begun by MouseDown: title button tracking that may turn into column moving,
+// traced sizing, dragging selections and the start of dragging records.
 void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     FLastMousePos = {X, Y};
     if (FDragSelected) {
@@ -385,6 +439,8 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     TCustomGridEh::MouseMove(Shift, X, Y);
 }
 
+// Ends what the press began: title clicks and sorting, traced sizing, dragging selections, record
+// moving and check-box toggles; the mouse state is back to normal afterwards.
 void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     const TGridCoord cell = MouseCoord(X, Y);
     if (FMouseState == msRecordMovingEh) RecordMovingMouseUp(X, Y, true);
@@ -434,6 +490,7 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
     if (Button != mbLeft || cell.X < FIndicatorColCount || cell.Y < 0) return;
     const int dataCol = GridToDataCol(cell.X);
     if (dataCol >= FColumns->Count()) return;
+    RTL_ASSERT(dataCol >= 0, "a cell right of the indicator belongs to a column");
     TColumnEh* column = FColumns->Items(dataCol);
     if (cell.Y < TitleRowCount()) {
         TitleClick(column);

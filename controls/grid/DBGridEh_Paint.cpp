@@ -4,6 +4,7 @@
 
 #include "controls/grid/DBGridEh_PaintPrims.h"
 #include "controls/grid/DBGridEh_Style.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/ui/Themes.h"
 
 namespace grid {
@@ -36,11 +37,7 @@ void TCustomDBGridEh::Paint() {
     FPaintColumnsTaken = false;
     FPaintColumns.clear();
     for (int i = 0; i < FColumns->Count(); ++i) FPaintColumns.push_back(PaintValues(i));
-    FPaintColumnsTaken = true;
-    struct TDone {
-        bool& Taken;
-        ~TDone() { Taken = false; }
-    } done{FPaintColumnsTaken};
+    const rtl::TScopedValue<bool> taken(FPaintColumnsTaken, true);
     TCustomGridEh::Paint();
 }
 

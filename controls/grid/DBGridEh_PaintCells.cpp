@@ -221,6 +221,8 @@ int TCustomDBGridEh::TreeIndentWidth() const {
     return std::max(TreeLevelWidth * RecordView()->CurrentNodeLevel(), 0);
 }
 
+// Expects the canvas set up for a data cell of the first column in tree mode; draws the level
+// lines and the expand button of the painted node into ARect.
 void TCustomDBGridEh::DrawTreeIndent(TCanvas* C, const TRect& ARect, int Flags) {
     if (!TreeViewMode()) return;
     editors::IMemTableEh* view = RecordView();
@@ -278,6 +280,8 @@ void TCustomDBGridEh::DrawTreeAreaCell(int DataCol, int DataRow, const TRect& AR
     brush->SetColor(saved);
 }
 
+// Returns whether X, Y is on the tree button of a node; unless CheckOnly, expands or collapses
+// it and keeps the current record and top row where they were.
 bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
     if (!TreeViewMode()) return false;
     const TGridCoord cell = MouseCoord(X, Y);
@@ -312,18 +316,15 @@ bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
             if (X >= r.Left + indent - TreeLevelWidth)
                 record = view->ToggleNode(ds->RecNo() + delta - 1, expanded == 0);
             LockPaint();
-            FInTreeUpdate = true;
             rtl::TryFinally(
                 [&] {
+                    const rtl::TScopedValue<bool> inTreeUpdate(FInTreeUpdate, true);
                     if (record <= 0 || record == ds->RecNo())
                         view->RestoreCurrentRecord(remembered);
                     else
                         ds->SetRecNo(record);
                 },
-                [&] {
-                    FInTreeUpdate = false;
-                    UnlockPaint();
-                });
+                [&] { UnlockPaint(); });
         },
         [&] { ds->EnableControls(); });
     SetTopRow(topRow);
@@ -332,6 +333,8 @@ bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
     return true;
 }
 
+// Draws the column's edit buttons at the right of a data cell, from Inner.Right onward, in the
+// cell's background colour.
 void TCustomDBGridEh::DrawDataCellButtons(TColumnEh* Column, const TRect& ARect, const TRect& Inner, bool Is3D) {
     TCanvas* C = Canvas();
     const int extra = Flat() ? 1 : 0;

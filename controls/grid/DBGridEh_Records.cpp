@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/grid/DBGridEh.h"
+#include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
@@ -135,6 +136,8 @@ bool TDBGridEhScrollBar::ReadScrollInfo(ui::TScrollInfo& Info) const {
 // ---------------------------------------------------------------------------------------------
 // Rows
 
+// Sizes the grid's rows to what fits in the client area and sets the link's buffer count to
+// match; in record-view mode every record gets its own row instead.
 void TCustomDBGridEh::UpdateRowCount() {
     if (!FDataLink || !FColumns) return;
     if (FMemTable) {
@@ -184,6 +187,8 @@ void TCustomDBGridEh::SyncActiveRecord() {
         return;
     }
     if (!FDataLink->Active() || !HandleAllocated() || Loading()) return;
+    RTL_ASSERT(FDataLink->ActiveRecord() >= 0 && FDataLink->ActiveRecord() < std::max(FDataLink->RecordCount(), 1),
+               "the current record is within the link's buffer");
     const int target = FDataLink->ActiveRecord() + TitleRowCount();
     if (target != Row() && target < RowCount()) {
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
@@ -241,6 +246,8 @@ void TCustomDBGridEh::LinkDataSetChanged() {
     Invalidate();
 }
 
+// The dataset moved Distance records: brings the current row onto the active record, repaints
+// what changed and hides the editor when the record changed.
 void TCustomDBGridEh::LinkDataSetScrolled(int Distance) {
     if (FMemTable) {
         SyncRecordViewRow();
@@ -383,6 +390,8 @@ bool TCustomDBGridEh::UpdateVertScrollBar() {
     return before != ScrollBarVisible(ui::SB_VERT);
 }
 
+// The vertical scroll bar moves through the dataset, not the grid's rows. Needs the focus and an
+// active link; dataset errors go on.
 void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
     if (!EnsureGridFocus()) return;
     if (FMemTable) {

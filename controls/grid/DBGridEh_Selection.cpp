@@ -188,6 +188,8 @@ void TDBGridEhSelectionCols::Select(TColumnEh* Column, bool AddIt) {
     Owner()->SelectionChanged();
 }
 
+// Extends the column selection from its anchor to Column, dropping what the last extension added
+// beyond it; the first call sets the anchor. Clears any other kind of selection.
 void TDBGridEhSelectionCols::Extend(TColumnEh* Column) {
     TDBGridEhSelection* sel = FGrid->Selection();
     if (FGrid->SelectionType() != gstColumns) sel->Clear();
@@ -361,6 +363,8 @@ void TDBGridEhSelectionRect::Select(int ACol, const db::TBookmark& ARow, bool Ex
     sel->SelectionChanged();
 }
 
+// The grid rectangle of the block between two cells as far as it is in the link's buffer; empty
+// without an active link. The link's active record is back as it was on return.
 TRect TDBGridEhSelectionRect::BoxRect(TDBCell Cell1, TDBCell Cell2) const {
     db::TDataSet* ds = FGrid->DataSet();
     if (!ds || !FGrid->DataLink()->Active()) return TRect{};

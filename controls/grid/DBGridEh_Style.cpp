@@ -1,3 +1,5 @@
+// The process-wide grid style and grid center: the colours of highlighted and selected cells, the
+// default search, record moving, sorting and filtering, and the indicator title's menu.
 #include "controls/grid/DBGridEh_Style.h"
 
 #include <algorithm>
@@ -312,6 +314,8 @@ TIndicatorMenuParts IndicatorMenuParts() {
 
 ui::TPopupMenu* IndicatorTitlePopupMenu() { return IndicatorMenuParts().Menu; }
 
+// Fills the shared indicator title menu for Grid (visible columns, the grid's own items, the
+// selection and filter commands) and hands it back in PopupMenu.
 void TDBGridEhCenter::BuildDefaultIndicatorTitleMenu(TCustomDBGridEh* Grid, ui::TPopupMenu*& PopupMenu) {
     const TIndicatorMenuParts parts = IndicatorMenuParts();
     ui::TMenuItem* items = parts.Menu->Items();

@@ -46,6 +46,8 @@ void TCustomDBGridEh::StopAutoScrollTimer() {
     FAutoScrollInterval = -1;
 }
 
+// While a drag is beyond the data area, scrolls one step towards the mouse and extends the
+// selection or record moving with it; the timer's pace follows how far beyond the mouse is.
 void TCustomDBGridEh::AutoScrollTimerTick() {
     if (!DataLinkActive()) return;
     const TRect area = DataAreaRect();

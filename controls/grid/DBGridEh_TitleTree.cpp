@@ -1,3 +1,5 @@
+// Building the tree of multi-level titles from captions split at '|', and the word helpers that
+// split them.
 #include "controls/grid/DBGridEh_TitleTree.h"
 
 #include "framework/rtl/Exceptions.h"

@@ -1,3 +1,5 @@
+// The lookup combo box: its data and list links, key and list fields, the text it shows for the
+// kept key, its keys and its drop-down lookup grid.
 #include "controls/grid/DBLookupEh.h"
 
 #include <algorithm>
@@ -223,6 +225,8 @@ void TCustomDBLookupComboboxEh::UpdateDataFields() {
         [&] { FUpdatingDataFields = false; });
 }
 
+// Resolves the key, list and display fields in the list dataset. Raises a database error for a
+// field that is not there or a list that is the combo box's own dataset.
 void TCustomDBLookupComboboxEh::UpdateListFields() {
     if (FListVisible) return;
     FListActive = false;
@@ -558,6 +562,8 @@ void TCustomDBLookupComboboxEh::StepListRecord(bool Up) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+// The special row's shortcut, keys that steer the open list, and stepping through the list with
+// the arrows while it is closed; the rest go to the base edit. Sets Key to 0 when used.
 void TCustomDBLookupComboboxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     editors::TSpecRowEh* spec = FDropDownBox->SpecRow();
     if (FListActive && spec->Visible() && ui::ShortCut(Key, Shift) == spec->ShortCut()) {
@@ -657,6 +663,8 @@ void TCustomDBLookupComboboxEh::EditButtonDown(bool TopButton) {
 // ---------------------------------------------------------------------------------------------
 // Drop-down
 
+// Opens the lookup list under the combo box with the current key located. Does nothing without
+// an active list or while it is open.
 void TCustomDBLookupComboboxEh::DropDown() {
     if (FListVisible || !FListActive || !FDataList) return;
     if (CanFocus() && !Focused()) SetFocus();

@@ -1,3 +1,5 @@
+// The lookup list grid and its drop-down form: list and key fields, the special row, keeping the
+// picked key, and how columns of a list follow the list dataset.
 #include "controls/grid/DBLookupGridsEh.h"
 
 #include <algorithm>
@@ -217,6 +219,8 @@ TDBGridColumnsEh* TDBLookupGridEh::CreateColumns() {
     return rtl::Create<TDBGridColumnsEh>(this, TDBLookupGridColumnEh::StaticClass());
 }
 
+// Moves the special row's cell texts along with the column being moved so each stays under its
+// column.
 void TDBLookupGridEh::LookupColumnMoving(TDBLookupGridColumnEh* Column, int FromIndex, int ToIndex) {
     if (FListActive && FSpecRow->CellCount() > 0) {
         std::vector<AnsiString> cells;
@@ -376,6 +380,8 @@ void TDBLookupGridEh::SetKeyValue(const Variant& Value) {
     KeyValueChanged();
 }
 
+// Resolves the key and list fields in the list dataset and marks the list active. A missing field
+// raises a database error; the grid's columns are refreshed whatever raises.
 void TDBLookupGridEh::UpdateListFields() {
     FListActive = false;
     FDisplayField = nullptr;

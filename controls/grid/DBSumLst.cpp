@@ -1,3 +1,5 @@
+// Running aggregates over a dataset: the sum items, the producer that hooks the dataset's events
+// to keep them current, and the full recalculation walk.
 #include "controls/grid/DBSumLst.h"
 
 #include <algorithm>
@@ -372,6 +374,8 @@ void TDBSumListProducer::DropWatchedSums() {
     FWatchedValid = false;
 }
 
+// Works out, for every relevant sum, where its value is read (the field's bytes in the record
+// buffer where the dataset offers them, else the field) for the fast paths of editing.
 void TDBSumListProducer::WatchSums() {
     FWatched.clear();
     FByteSums = 0;
@@ -481,6 +485,9 @@ bool TDBSumListProducer::ReadPart(db::TField* Field, int64_t* Part) {
     return true;
 }
 
+// Recalculates every sum by walking the dataset, with its controls disabled and the cursor put
+// back. Does nothing unless the producer is active on an open, hooked dataset. Dataset errors go
+// on after the cursor is restored.
 void TDBSumListProducer::RecalcAll() {
     if (!PastGate() || !FActive || !FDataSet || !FDataSet->Active() || !FEventsHooked) return;
     DropCachedFields();

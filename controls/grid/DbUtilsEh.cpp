@@ -1,3 +1,5 @@
+// Parsing and rendering the filter expressions of filter cells, the default text search of a
+// grid, and the registry of dataset features by dataset class.
 #include "controls/grid/DbUtilsEh.h"
 
 #include <algorithm>

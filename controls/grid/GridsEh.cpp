@@ -218,6 +218,8 @@ void TCustomGridEh::SizeArraysTo(int FullCols, int FullRows) {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
+// Lays out one axis (H for columns) for ClientExtent pixels: where the fixed, frozen, scrolled
+// and contra cells start and end, and the last whole cell. Changes nothing.
 void TCustomGridEh::ComputeAxis(TGridAxisLayoutEh& A, bool H, int ClientExtent) const {
     const bool lines = H ? (FGridOptions.Contains(gopFixedVertLine) || FGridOptions.Contains(gopVertLine))
                          : (FGridOptions.Contains(gopFixedHorzLine) || FGridOptions.Contains(gopHorzLine));
@@ -550,6 +552,8 @@ void TCustomGridEh::SetGridOptions(TGridOptionsEh Value) {
 // ---------------------------------------------------------------------------------------------
 // Size changes
 
+// Resizes the grid to the given counts, clamping fixed counts, current cell and top-left, and
+// repaints what moved. If resizing raises, the old size is put back and the error goes on.
 void TCustomGridEh::SetGridSize(int NewColCount, int NewRowCount) {
     const bool window = HandleAllocated();
     const TGridLayoutEh oldLayout = window ? ComputeLayout() : TGridLayoutEh{};
@@ -582,6 +586,7 @@ void TCustomGridEh::SetGridSize(int NewColCount, int NewRowCount) {
         try {
             apply(oldCols, oldRows);
         } catch (...) {
+            // The caller must see the error that failed the resize, not one from undoing it.
         }
         InvalidateGrid();
         throw;
@@ -637,6 +642,9 @@ void TCustomGridEh::ChangeGridSize(int NewContraColCount, int NewContraRowCount)
     UpdateScrollRange();
 }
 
+// Inserts (Amount > 0) or deletes rows or columns at Index, keeping extents and the current cell.
+// Raises the grid's error for too many deleted, too large or an index out of range, before any
+// change.
 void TCustomGridEh::AdjustGridSize(int Index, int Amount, bool Rows) {
     if (Amount == 0) return;
     const TGridCoord oldCur = FCurrent;

@@ -185,6 +185,8 @@ void TInplaceEdit::SendToGrid(uint16_t& Key, TShiftState Shift) {
     Key = 0;
 }
 
+// Sends to the grid the keys that move between cells (Tab, pages, arrows at the text's ends) and
+// keeps the rest for editing.
 void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (!FGrid) {
         TCustomMaskEdit::KeyDown(Key, Shift);

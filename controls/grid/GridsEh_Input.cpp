@@ -67,6 +67,8 @@ bool TCustomGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+// The base grid's navigation keys: moves the current cell (and the selection's anchor unless
+// Shift) and the top-left by cells and pages. A key the grid does not accept is cleared first.
 void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
     TCustomControl::KeyDown(Key, Shift);
     if (Key != 0 && !GridAcceptsKey(Key, Shift)) Key = 0;
@@ -271,6 +273,8 @@ TGridStateEh TCustomGridEh::GetSizingStateAt(int X, int Y, const TGridLayoutEh& 
     return gsNormal;
 }
 
+// Finds the line on axis A within grabbing distance of Pos; returns its cell Index, its position
+// and the offset of Pos from it. Changes nothing.
 bool TCustomGridEh::FindSizingLine(const TGridAxisLayoutEh& A, int Pos, int& Index, int& LinePos, int& Ofs) const {
     const int lw = A.LineWidth;
     int w = lw, d = 0;
@@ -427,6 +431,8 @@ void TCustomGridEh::WMMButtonUp(TWMMouse& Message) {
     if (accepts) MouseButtonReleased(Message, mbMiddle);
 }
 
+// Takes the focus (gives up if another control keeps it), then starts sizing, moving or
+// selecting by the place pressed. A handler that raises leaves no move line drawn.
 void TCustomGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     HideEdit();
     if (!Designing()) {
@@ -543,6 +549,8 @@ void TCustomGridEh::MouseMove(TShiftState Shift, int X, int Y) {
     TCustomControl::MouseMove(Shift, X, Y);
 }
 
+// Finishes the sizing, moving or selecting that MouseDown began; the grid's state is normal
+// afterwards whatever raises.
 void TCustomGridEh::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     struct TNormal {
         TCustomGridEh* G;

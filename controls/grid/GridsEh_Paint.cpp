@@ -224,6 +224,8 @@ void TCustomGridEh::Paint() {
     if (contra) PaintContra(L);
 }
 
+// Paints the lines and cells of the fixed, frozen and scrolled areas for layout L; the contra
+// areas are PaintContra's.
 void TCustomGridEh::PaintRegular(const TGridLayoutEh& L) {
     const TGridAxisLayoutEh& H = L.Horz;
     const TGridAxisLayoutEh& V = L.Vert;
@@ -312,6 +314,8 @@ void TCustomGridEh::PaintRegular(const TGridLayoutEh& L) {
     if (V.ScrollEnd < V.ScrollLimit) C->FillRect(TRect{0, V.ScrollEnd, H.ScrollLimit, V.ScrollLimit});
 }
 
+// Paints the contra rows and columns at the far edges for layout L and where they cross the other
+// areas.
 void TCustomGridEh::PaintContra(const TGridLayoutEh& L) {
     const TGridAxisLayoutEh& H = L.Horz;
     const TGridAxisLayoutEh& V = L.Vert;

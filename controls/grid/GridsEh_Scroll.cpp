@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "controls/grid/GridsEh.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
 namespace grid {
@@ -190,6 +191,8 @@ void TCustomGridEh::ScrollDataArea(int DX, int DY) {
 // ---------------------------------------------------------------------------------------------
 // Scroll bars
 
+// Turns a scroll-bar code into a new top-left (or pixel offset for pixel scrolling) and moves
+// there. Takes the focus first when the grid can.
 void TCustomGridEh::ModifyScrollBar(int ScrollBar, int ScrollCode, bool FromScrollBar, int Pos) {
     (void)FromScrollBar;
     const int direction = 1;  // right-to-left alignment is never in effect
@@ -299,6 +302,7 @@ void TCustomGridEh::ModifyScrollBar(int ScrollBar, int ScrollCode, bool FromScro
     }
 }
 
+// Puts the scroll bars' thumbs where the top-left is; touches a bar only when its state differs.
 void TCustomGridEh::UpdateScrollPos() {
     if (!HandleAllocated() || FScrollBars == TScrollStyle::ssNone) return;
     const bool hasH = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
@@ -350,6 +354,8 @@ void TCustomGridEh::UpdateHorzExtent() {
     FHorzPixelPage = std::max(0, L.Horz.ScrollLimit - L.Horz.FixedEnd);
 }
 
+// Shows or hides the scroll bars and sets their ranges for the grid's extent; the scroll-bar style
+// is restored whatever raises.
 void TCustomGridEh::UpdateScrollRange() {
     // Client sizes hold for a hidden window too, so the bars are set up as soon as it exists.
     if (FScrollBars == TScrollStyle::ssNone || !HandleAllocated() || !Visible()) return;
@@ -361,12 +367,7 @@ void TCustomGridEh::UpdateScrollRange() {
     if (hasH && ScrollBarVisible(SB_HORZ)) h += GetSystemMetrics(SM_CYHSCROLL);
     if (hasV && ScrollBarVisible(SB_VERT)) w += GetSystemMetrics(SM_CXVSCROLL);
     const TGridCoord oldTopLeft = FTopLeft;
-    FScrollBars = TScrollStyle::ssNone;
-    struct TRestore {
-        TCustomGridEh* G;
-        TScrollStyle S;
-        ~TRestore() { G->FScrollBars = S; }
-    } restore{this, saved};
+    const rtl::TScopedValue<TScrollStyle> noBars(FScrollBars, TScrollStyle::ssNone);
     auto horizontal = [&](int width, int height) {
         if (!hasH) return;
         if (HorzScrollsByPixels()) {
@@ -439,6 +440,8 @@ void TCustomGridEh::ScrollHorzPixels(int Distance) {
 // ---------------------------------------------------------------------------------------------
 // Automatic scrolling while the mouse is held outside the data area
 
+// While selecting or moving beyond the visible cells, scrolls one cell towards the mouse and
+// extends the selection or move target.
 void TCustomGridEh::AutoScrollTick() {
     if (!HandleAllocated()) return;
     const TPoint p = ScreenToClient(GetCursorPos());

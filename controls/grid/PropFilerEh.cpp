@@ -1,3 +1,5 @@
+// The registry of property interceptors and the form interceptor that saves and restores a
+// form's bounds and state.
 #include "controls/grid/PropFilerEh.h"
 
 #include <algorithm>
