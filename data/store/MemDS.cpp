@@ -903,6 +903,16 @@ const uint8_t* TMemDataSet::FieldBytesRecord() {
     return StateRecordBuffer();
 }
 
+bool TMemDataSet::FieldText(TField* Field, std::string_view& Text, bool& IsNull) {
+    // Only what GetData would hand over unchanged: a data field's text in the store's own form.
+    if (!FIRecordSet || Field->DataSet() != this || Field->FieldNo() < 1 || Field->FieldKind() != fkData ||
+        Field->DataType() != ftString || Field->FieldNo() > FIRecordSet->Fields().Count())
+        return false;
+    const TRecordBuffer buf = StateRecordBuffer();
+    if (!buf) return false;
+    return FIRecordSet->FieldText(Field->FieldNo(), buf, Text, IsNull);
+}
+
 bool TMemDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {
     TRecordBuffer buf = StateRecordBuffer();
     if (!buf) return false;
