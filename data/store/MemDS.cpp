@@ -905,10 +905,10 @@ const uint8_t* TMemDataSet::FieldBytesRecord() {
 
 bool TMemDataSet::FieldText(TField* Field, std::string_view& Text, bool& IsNull) {
     // Only what GetData would hand over unchanged: a data field's text in the store's own form.
-    if (!FIRecordSet || Field->DataSet() != this || Field->FieldNo() < 1 || Field->FieldKind() != fkData ||
-        Field->DataType() != ftString || Field->FieldNo() > FIRecordSet->Fields().Count())
+    if (!FIRecordSet || Field->DataSet() != this || Field->FieldKind() != fkData || Field->DataType() != ftString)
         return false;
-    const TRecordBuffer buf = StateRecordBuffer();
+    // A filter asks for every record: its buffer without the general switch.
+    const TRecordBuffer buf = State() == dsFilter ? FFilterBuffer : StateRecordBuffer();
     if (!buf) return false;
     return FIRecordSet->FieldText(Field->FieldNo(), buf, Text, IsNull);
 }

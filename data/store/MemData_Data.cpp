@@ -279,7 +279,8 @@ void TData::GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest
 }
 
 bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank) {
-    const TFieldDesc* field = FieldOf(FieldNo);
+    if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
+    const TFieldDesc* field = FFields[FieldNo - 1];
     const TMemDataType t = field->DataType;
     if ((t != mdtString && t != mdtExtString) || field->HasParent()) return false;
     Text = {};
