@@ -132,6 +132,9 @@ void BM_NameSearchKeystroke(benchmark::State& state) {
     search->SetFocus();
     ui::Application()->ProcessMessages();
     search->SetText(rtl::UTF8ToAnsi(u8"архи"));
+    // Focus selects the whole text on a repetition after the first: typing goes after it.
+    search->SetSelStart(static_cast<int>(search->Text().size()));
+    search->SetSelLength(0);
     j.Paint();
     bool typed = false;
     for (auto _ : state) {

@@ -903,6 +903,16 @@ const uint8_t* TMemDataSet::FieldBytesRecord() {
     return StateRecordBuffer();
 }
 
+bool TMemDataSet::FieldText(TField* Field, std::string_view& Text, bool& IsNull) {
+    // Only what GetData would hand over unchanged: a data field's text in the store's own form.
+    if (!FIRecordSet || Field->DataSet() != this || Field->FieldKind() != fkData || Field->DataType() != ftString)
+        return false;
+    // A filter asks for every record: its buffer without the general switch.
+    const TRecordBuffer buf = State() == dsFilter ? FFilterBuffer : StateRecordBuffer();
+    if (!buf) return false;
+    return FIRecordSet->FieldText(Field->FieldNo(), buf, Text, IsNull);
+}
+
 bool TMemDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {
     TRecordBuffer buf = StateRecordBuffer();
     if (!buf) return false;

@@ -333,6 +333,7 @@ public:
     bool GetFieldValueByNo(int FieldNo, void* Dest) override;
     bool FieldBytes(db::TField* Field, TFieldBytes& Place) override;
     const uint8_t* FieldBytesRecord() override;
+    bool FieldText(db::TField* Field, std::string_view& Text, bool& IsNull) override;
     void PutFieldValue(db::TField* Field, const void* Source) override;
     void PutFieldValueNative(db::TField* Field, const void* Source, bool NativeFormat) override;
     void ConvertFieldData(db::TField* Field, const void* Source, void* Dest, bool ToNative) override;

@@ -278,6 +278,26 @@ void TData::GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest
     }
 }
 
+bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank) {
+    if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
+    const TFieldDesc* field = FFields[FieldNo - 1];
+    const TMemDataType t = field->DataType;
+    if ((t != mdtString && t != mdtExtString) || field->HasParent()) return false;
+    Text = {};
+    // What NullOf answers for text: the flag alone.
+    IsBlank = *NullFlag(RecBuf, FieldNo) == 1;
+    if (IsBlank) return true;
+    const uint8_t* slot = Slot(RecBuf, field);
+    const char* s = t == mdtString ? reinterpret_cast<const char*>(slot) : static_cast<const char*>(ReadPtr(slot));
+    if (!s) return false;
+    size_t n = strnlen(s, static_cast<size_t>(field->Length));
+    if (NeedConvertEOL() && std::memchr(s, '\n', n)) return false;
+    if (TrimFor(field))
+        while (n > 0 && s[n - 1] == ' ') --n;
+    Text = std::string_view(s, n);
+    return true;
+}
+
 void TData::PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound) {
     TFieldDesc* field = FieldOf(FieldNo);
     if (!Source) {

@@ -169,6 +169,10 @@ public:
     virtual void GetField(int FieldNo, const void* RecBuf, void* Dest, bool& IsBlank);
     // From the value's address in a record to the external form.
     virtual void GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest);
+    // The text GetField gives for a single-byte string field, seen where the record keeps it
+    // instead of copied (empty when blank); false when that text is not the stored bytes (line
+    // breaks converted, not a single-byte string, a child field): read it with GetField then.
+    bool FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank);
     // Without Source the field becomes null.
     virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false);
     // From the external form to the value's address in a record.

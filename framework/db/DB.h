@@ -754,6 +754,10 @@ public:
     virtual bool FieldBytes(TField* Field, TFieldBytes& Place);
     // The record GetFieldValue reads now; null when none (or when no field has bytes).
     virtual const uint8_t* FieldBytesRecord();
+    // A text field's value in the current state's record as the dataset keeps it, without a
+    // copy (empty when null), for a reader that visits every record; false when the value must
+    // be read through GetData (converted, or not kept as single-byte text).
+    virtual bool FieldText(TField* Field, std::string_view& Text, bool& IsNull);
     virtual void PutFieldValue(TField* Field, const void* Source);
     virtual void PutFieldValueNative(TField* Field, const void* Source, bool NativeFormat);
     // Converts between native and non-native field data.

@@ -1100,6 +1100,8 @@ bool TDataSet::FieldBytes(TField* /*Field*/, TFieldBytes& /*Place*/) { return fa
 
 const uint8_t* TDataSet::FieldBytesRecord() { return nullptr; }
 
+bool TDataSet::FieldText(TField* /*Field*/, std::string_view& /*Text*/, bool& /*IsNull*/) { return false; }
+
 bool TDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {
     TField* f = FFields->FieldByNumber(FieldNo);
     return f ? GetFieldValue(f, Dest) : false;

@@ -1,6 +1,7 @@
 // The data module on a real database file: start-up, login, filters, numbers, row rules, the
 // deletion of a source and attached files.
 
+#include <algorithm>
 #include <sys/wait.h>
 
 #include <set>
@@ -139,6 +140,37 @@ TEST_F(DBModFixture, SourcesJournalFollowsItsFiltersAndSorts) {
     for (const auto& s : searches) {
         TDBMod::FilterByName(Mod->zSources.get(), A(s.text));
         EXPECT_EQ(Mod->zSources->RecordCount(), s.count) << rtl::AnsiToUTF8(A(s.text));
+    }
+}
+
+TEST_F(DBModFixture, NameSearchFindsTheTextAnywhereInAnyCase) {
+    // A match at every place of a name's eight-byte words and at its very end, in either case.
+    Raw(u8R"(INSERT INTO sources (id, sourcekind_id, source_name) VALUES
+             (1, 1, 'архив'), (2, 1, 'Областной АРХИВ'), (3, 1, 'Государственный аРхИв'),
+             (4, 1, 'ар ар ар ар архи'), (5, 1, 'арарарарарарархив №1'), (6, 1, 'Фонд архива семьи'),
+             (7, 1, 'Банк'), (8, 1, NULL), (9, 1, ''), (10, 1, 'ABC abc Abc'), (11, 1, 'xархивx'),
+             (12, 1, 'АРХИ В'), (13, 1, 'Ёлка и ёж'), (14, 1, 'Семь дней: архив'), (15, 1, 'Семь дней: архи'))");
+    Reopen(Mod->zSources.get());
+    struct {
+        const char8_t* text;
+        std::vector<int> ids;
+    } searches[] = {
+        {u8"архив", {1, 2, 3, 5, 6, 11, 14}},
+        {u8"АРХИВ №1", {5}},
+        {u8"архи", {1, 2, 3, 4, 5, 6, 11, 12, 14, 15}},
+        {u8"bc", {10}},
+        {u8"ЁЖ", {13}},
+        {u8"в", {1, 2, 3, 5, 6, 11, 12, 14}},
+        {u8"дней: архи", {14, 15}},
+        {u8"семьи!", {}},
+    };
+    for (const auto& s : searches) {
+        TDBMod::FilterByName(Mod->zSources.get(), A(s.text));
+        std::vector<int> ids;
+        for (Mod->zSources->First(); !Mod->zSources->Eof(); Mod->zSources->Next())
+            ids.push_back(Mod->zSources->FieldByName("id")->AsInteger());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, s.ids) << rtl::AnsiToUTF8(A(s.text));
     }
 }
 

@@ -225,6 +225,34 @@ TEST_F(StoreValues, EmptyTextAndTrailingBlanks) {
     data.FreeComplexFields(buf.get(), true);
 }
 
+TEST_F(StoreValues, FieldTextIsWhatGetFieldGives) {
+    TBuf buf(data);
+    const char padded[] = "ab   ";
+    char out[11];
+    bool blank = false;
+    std::string_view text;
+    for (const char16_t* f : {u"S", u"FS", u"XS"}) {
+        for (bool trim : {false, true}) {
+            data.TrimFixedChar = data.TrimVarChar = trim;
+            data.PutField(No(f), buf.get(), padded);
+            data.GetField(No(f), buf.get(), out, blank);
+            ASSERT_TRUE(data.FieldText(No(f), buf.get(), text, blank)) << rtl::WideToAnsi(f);
+            EXPECT_FALSE(blank);
+            EXPECT_EQ(text, std::string_view(out)) << rtl::WideToAnsi(f) << " trim " << trim;
+            data.PutField(No(f), buf.get(), nullptr);
+            ASSERT_TRUE(data.FieldText(No(f), buf.get(), text, blank));
+            EXPECT_TRUE(blank);
+            EXPECT_TRUE(text.empty());
+        }
+    }
+    data.TrimFixedChar = data.TrimVarChar = false;
+    // Not single-byte text: read through GetField.
+    EXPECT_FALSE(data.FieldText(No(u"I32"), buf.get(), text, blank));
+    EXPECT_FALSE(data.FieldText(No(u"M"), buf.get(), text, blank));
+    EXPECT_FALSE(data.FieldText(No(u"W"), buf.get(), text, blank));
+    data.FreeComplexFields(buf.get(), true);
+}
+
 TEST_F(StoreValues, NullsAndFieldNumbers) {
     TBuf buf(data);
     EXPECT_TRUE(data.GetNull(No(u"I32"), buf.get()));
