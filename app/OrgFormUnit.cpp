@@ -120,13 +120,13 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     cbCurator->SetListField("user_name");
 
     PageControl1 = Place<ui::TPageControl>(this, this, "PageControl1", 8, 36, 744, 520);
-    tshMain = AddPage("tshMain", u8"Общая информация");
-    tshPassport = AddPage("tshPassport", u8"Паспорт");
-    tshOpisi = AddPage("tshOpisi", u8"Описание");
-    tshTransfer = AddPage("tshTransfer", u8"Передача");
-    tshActs = AddPage("tshActs", u8"Локально-нормативные акты");
-    tshEvents = AddPage("tshEvents", u8"Мероприятия");
-    tshHistory = AddPage("tshHistory", u8"История");
+    tshMain = CardPage(PageControl1, "tshMain", u8"Общая информация");
+    tshPassport = CardPage(PageControl1, "tshPassport", u8"Паспорт");
+    tshOpisi = CardPage(PageControl1, "tshOpisi", u8"Описание");
+    tshTransfer = CardPage(PageControl1, "tshTransfer", u8"Передача");
+    tshActs = CardPage(PageControl1, "tshActs", u8"Локально-нормативные акты");
+    tshEvents = CardPage(PageControl1, "tshEvents", u8"Мероприятия");
+    tshHistory = CardPage(PageControl1, "tshHistory", u8"История");
     BuildMain();
     BuildPassport();
     BuildDocumentPages();
@@ -154,31 +154,6 @@ TOrgForm::~TOrgForm() {
     // The grids go with the form; the queries they show stay with the data module.
     for (grid::TDBGridEh* g : {grDocs, grOpisi, grTransfers, grLosses, grAppDocs, grNomenclature, grEvents, grNames})
         g->SetDataSource(nullptr);
-}
-
-ui::TTabSheet* TOrgForm::AddPage(const char* Name, const char8_t* Caption) {
-    auto* sheet = rtl::Create<ui::TTabSheet>(this);
-    sheet->SetName(Name);
-    sheet->SetCaption(T(Caption));
-    sheet->SetPageControl(PageControl1);
-    return sheet;
-}
-
-grid::TDBGridEh* TOrgForm::AddGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left,
-                                   int Top, int Width, int Height, bool ReadOnly) {
-    using namespace grid;
-    auto* g = rtl::Create<TDBGridEh>(this);
-    g->SetName(Name);
-    g->SetBounds(Left, Top, Width, Height);
-    g->SetParent(Parent);
-    g->SetFlat(true);
-    g->SetUseMultiTitle(true);
-    g->SetReadOnly(ReadOnly);
-    if (ReadOnly)
-        g->SetOptions(
-            {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgCancelOnExit});
-    g->SetDataSource(Source);
-    return g;
 }
 
 grid::TColumnEh* TOrgForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title) {
@@ -345,7 +320,7 @@ void TOrgForm::BuildPassport() {
         f.Box->SetDataField(f.Field);
     }
 
-    grDocs = AddGrid(tshPassport, "grDocs", DBMod->srcDocs.get(), 6, 218, 726, 270, false);
+    grDocs = CardGrid(tshPassport, "grDocs", DBMod->srcDocs.get(), 6, 218, 726, 270, {cgMultiTitle});
     grDocs->VertScrollBar()->SetVisible(false);
     grDocs->OnEnter = [this](rtl::TObject* Sender) { grDocsEnter(Sender); };
     grid::TColumnEh* c = AddColumn(grDocs, "doctype", u8"Вид док- ции");
@@ -385,7 +360,7 @@ void TOrgForm::BuildDocumentPages() {
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
     cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
-    grOpisi = AddGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), l, 50, 706, 380, true);
+    grOpisi = CardGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), l, 50, 706, 380, {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbOpisi, grOpisi, btnAddOpis, btnDelOpis, 18, DBMod->zOpisi.get(),
         [](int32_t Id) {
@@ -420,7 +395,8 @@ void TOrgForm::BuildDocumentPages() {
     // Transfers and losses.
     auto* gbTransfer = Place<ui::TGroupBox>(this, tshTransfer, "gbTransfer", 6, 4, 726, 250);
     gbTransfer->SetCaption(T(u8"Передача"));
-    grTransfers = AddGrid(gbTransfer, "grTransfers", DBMod->srcTransfer.get(), l, 48, 706, 192, true);
+    grTransfers =
+        CardGrid(gbTransfer, "grTransfers", DBMod->srcTransfer.get(), l, 48, 706, 192, {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbTransfer, grTransfers, btnAddTransfer, btnDelTransfer, 18, DBMod->zTransfer.get(),
         [](int32_t Id) { AddTransfer(Id, true); }, [] { OpenTransfer(); });
@@ -438,7 +414,7 @@ void TOrgForm::BuildDocumentPages() {
                                                       "year_transfered", 350, 262, 80);
     auto* gbLosses = Place<ui::TGroupBox>(this, tshTransfer, "gbLosses", 6, 290, 726, 198);
     gbLosses->SetCaption(T(u8"Утраты"));
-    grLosses = AddGrid(gbLosses, "grLosses", DBMod->srcLosses.get(), l, 48, 706, 140, true);
+    grLosses = CardGrid(gbLosses, "grLosses", DBMod->srcLosses.get(), l, 48, 706, 140, {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbLosses, grLosses, btnAddLoss, btnDelLoss, 18, DBMod->zLosses.get(),
         [](int32_t Id) {
@@ -455,7 +431,7 @@ void TOrgForm::BuildDocumentPages() {
     // Local normative acts and nomenclatures.
     auto* gbAppDocs = Place<ui::TGroupBox>(this, tshActs, "gbAppDocs", 6, 4, 726, 240);
     gbAppDocs->SetCaption(T(u8"Локально-нормативные акты"));
-    grAppDocs = AddGrid(gbAppDocs, "grAppDocs", DBMod->srcDocsApp.get(), l, 48, 706, 182, true);
+    grAppDocs = CardGrid(gbAppDocs, "grAppDocs", DBMod->srcDocsApp.get(), l, 48, 706, 182, {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbAppDocs, grAppDocs, btnAddAppDoc, btnDelAppDoc, 18, DBMod->zDocsApp.get(),
         [](int32_t Id) {
@@ -483,7 +459,8 @@ void TOrgForm::BuildDocumentPages() {
     });
     auto* gbNomenclature = Place<ui::TGroupBox>(this, tshActs, "gbNomenclature", 6, 248, 726, 240);
     gbNomenclature->SetCaption(T(u8"Номенклатуры дел"));
-    grNomenclature = AddGrid(gbNomenclature, "grNomenclature", DBMod->srcNomenclature.get(), l, 48, 706, 182, true);
+    grNomenclature = CardGrid(gbNomenclature, "grNomenclature", DBMod->srcNomenclature.get(), l, 48, 706, 182,
+                              {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbNomenclature, grNomenclature, btnAddNomenclature, btnDelNomenclature, 18, DBMod->zNomenclature.get(),
         [](int32_t Id) {
@@ -507,7 +484,7 @@ void TOrgForm::BuildDocumentPages() {
     CardLabel(gbEvents, u8"Вид мероприятий", 220, 20);
     cbEventKindFilter = FilterCombo(this, gbEvents, "cbEventKindFilter", 330, 20, 200, EventKindFilter);
     cbEventKindFilter->OnChange = [this](rtl::TObject* Sender) { cbEventKindFilterChange(Sender); };
-    grEvents = AddGrid(gbEvents, "grEvents", DBMod->srcEvents.get(), l, 50, 706, 270, true);
+    grEvents = CardGrid(gbEvents, "grEvents", DBMod->srcEvents.get(), l, 50, 706, 270, {cgReadOnly, cgMultiTitle});
     AddDocGrid(
         gbEvents, grEvents, btnAddEvent, btnDelEvent, 18, DBMod->zEvents.get(),
         [](int32_t Id) {
@@ -536,7 +513,7 @@ void TOrgForm::BuildHistory() {
     gbRenames = Place<ui::TGroupBox>(this, tshHistory, "gbRenames", 6, 4, 726, 280);
     gbRenames->SetCaption(T(u8"Переименования"));
     gbRenames->OnExit = [this](rtl::TObject* Sender) { gbRenamesExit(Sender); };
-    grNames = AddGrid(gbRenames, "grNames", src, 10, 20, 360, 250, false);
+    grNames = CardGrid(gbRenames, "grNames", src, 10, 20, 360, 250, {cgMultiTitle});
     grid::TColumnEh* c = AddColumn(grNames, "date_from", u8"Нач. дата");
     c->SetMinWidth(80);
     c->SetMaxWidth(100);

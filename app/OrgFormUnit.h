@@ -99,9 +99,6 @@ private:
         std::function<void(int32_t SourceId)> Add;
         std::function<void()> Open;
     };
-    ui::TTabSheet* AddPage(const char* Name, const char8_t* Caption);
-    grid::TDBGridEh* AddGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
-                             int Width, int Height, bool ReadOnly);
     grid::TColumnEh* AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title);
     // Add and delete buttons at Top on Parent for a grid of documents.
     void AddDocGrid(ui::TWinControl* Parent, grid::TDBGridEh* Grid, ui::TButton*& Add, ui::TButton*& Del, int Top,
