@@ -11,9 +11,7 @@ class MainFormTest : public ProgramFixture {
 public:
     void SetUp() override {
         ProgramFixture::SetUp();
-        MakeDatabase();
-        Raw(u8R"(INSERT INTO v_user (user_id, user_name, password, access, active) VALUES
-                 (2, 'Иванова', 'Secret', 1, 1), (3, 'Петров', 'x', 2, 1);)");
+        MakeDatabaseWithUsers(u8"Secret", u8"x");
     }
 };
 

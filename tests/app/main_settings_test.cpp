@@ -12,9 +12,7 @@ class MainSettingsTest : public ProgramFixture {
 public:
     void SetUp() override {
         ProgramFixture::SetUp();
-        MakeDatabase();
-        Raw(u8R"(INSERT INTO v_user (user_id, user_name, password, access, active) VALUES
-                 (2, 'Иванова', 'a', 1, 1), (3, 'Петров', 'b', 2, 1);)");
+        MakeDatabaseWithUsers(u8"a", u8"b");
     }
 };
 
