@@ -109,11 +109,7 @@ TEST_F(MainFormTest, AccessLevelSetsTheStatusBarCommandsAndCuratorFilter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         ASSERT_FALSE(ui::Application()->Terminated());
         EXPECT_EQ(MainForm->sbStatus->Panels()->Items(2)->Text(), A(u8"Пользователь: ") + A(c.Name));
         EXPECT_EQ(DBMod->FCurator, c.Curator) << "a curator sees only the own sources";
@@ -306,11 +302,7 @@ TEST_F(MainFormTest, CuratorsFrameDeletesNothingAndTheWindowHasASmallestSize) {
     } cases[] = {{u8"Иванова", u8"Secret", false}, {u8"Петров", u8"x", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         EXPECT_EQ(MainForm->OpisListFrame1->btnDelete->Enabled(), c.Delete);
     }
     EXPECT_EQ(MainForm->Constraints()->MinWidth(), 360);

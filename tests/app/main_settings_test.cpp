@@ -27,11 +27,7 @@ TEST_F(MainSettingsTest, EachLevelReachesItsDialogs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         ASSERT_FALSE(ui::Application()->Terminated());
         std::vector<std::string> shown;
         const auto open = [&](ui::TAction* Command, ui::TForm* Dialog, bool Allowed) {

@@ -146,6 +146,15 @@ public:
             Key(ui::VK_RETURN);
         });
     }
+    // A case of a table run from a fresh start: the program started anew and the user logged in
+    // with the main window shown.
+    void RestartAndLogIn(const char8_t* Name, const char8_t* Password) {
+        TearDown();
+        SetUp();
+        Start();
+        LogIn(Name, Password);
+        ShowMain();
+    }
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> out;
         for (const auto& m : Messages) out.push_back(m.Text);
