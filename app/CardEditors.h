@@ -8,6 +8,8 @@
 
 #include "app/FormBuild.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
+#include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
 
@@ -50,5 +52,19 @@ TEditor* CardEditor(ui::TWinControl* Parent, const char* Name, db::TDataSource* 
 // A combo showing the items' texts and storing their codes.
 editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field,
                                   int Left, int Top, int Width, std::span<const TComboItem> Items);
+
+// A page added to Pages, owned by the form that owns Pages.
+ui::TTabSheet* CardPage(ui::TPageControl* Pages, const char* Name, const char8_t* Caption);
+
+enum TCardGridOption {
+    cgReadOnly,    // for reading only: whole rows are selected
+    cgMultiTitle,  // titles split at '|' into bands
+    cgFitColumns   // columns fitted to the grid's width in their widths' proportions
+};
+using TCardGridOptions = rtl::TSet<TCardGridOption>;
+
+// A flat grid on Parent showing Source.
+grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
+                          int Width, int Height, TCardGridOptions Options);
 
 }  // namespace app

@@ -81,6 +81,33 @@ editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db:
     return c;
 }
 
+ui::TTabSheet* CardPage(ui::TPageControl* Pages, const char* Name, const char8_t* Caption) {
+    auto* sheet = rtl::Create<ui::TTabSheet>(Pages->Owner());
+    sheet->SetName(Name);
+    sheet->SetCaption(T(Caption));
+    sheet->SetPageControl(Pages);
+    return sheet;
+}
+
+grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
+                          int Width, int Height, TCardGridOptions Options) {
+    using namespace grid;
+    auto* g = rtl::Create<TDBGridEh>(CardOwner(Parent));
+    g->SetName(Name);
+    g->SetBounds(Left, Top, Width, Height);
+    g->SetParent(Parent);
+    g->SetFlat(true);
+    if (Options.Contains(cgFitColumns)) g->SetAutoFitColWidths(true);
+    if (Options.Contains(cgMultiTitle)) g->SetUseMultiTitle(true);
+    if (Options.Contains(cgReadOnly)) {
+        g->SetReadOnly(true);
+        g->SetOptions(
+            {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgCancelOnExit});
+    }
+    g->SetDataSource(Source);
+    return g;
+}
+
 grid::TDBLookupComboboxEh* TCardForm::AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
                                                 const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
                                                 db::TDataSource* List, const char* KeyField, const char* ListField) {

@@ -43,14 +43,14 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
                           "user_name");
 
     PageControl1 = Make<ui::TPageControl>(this, "PageControl1", 8, 36, 604, 394);
-    tshMain = AddPage("tshMain", u8"Общая информация");
+    tshMain = CardPage(PageControl1, "tshMain", u8"Общая информация");
     gbMain = AddGroup("gbMain", Texts.MainGroup, 6, 6, 584, 330);
     gbMain->SetParent(tshMain);
 
-    tshOpisi = AddPage("tshOpisi", u8"Описи");
+    tshOpisi = CardPage(PageControl1, "tshOpisi", u8"Описи");
     gbOpisFond = AddGroup("gbOpisFond", Texts.OpisFondGroup, 6, 6, 584, 140);
     gbOpisFond->SetParent(tshOpisi);
-    grOpisFond = MakeGrid(gbOpisFond, "grOpisFond", DBMod->srcOpisFond.get(), 10, 20, 564, 110, true);
+    grOpisFond = CardGrid(gbOpisFond, "grOpisFond", DBMod->srcOpisFond.get(), 10, 20, 564, 110, {cgFitColumns});
     AddColumn(grOpisFond, "opis_num", u8"№ описи", 60);
     grOpisFond->Columns()->Items(0)->SetMinWidth(50);
     grOpisFond->Columns()->Items(0)->SetMaxWidth(75);
@@ -64,7 +64,8 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     btnDelOpis = Make<ui::TButton>(gbOpisi, "btnDelOpis", 106, 20, 90, 25);
     btnDelOpis->SetCaption(T(u8"Удалить"));
     btnDelOpis->OnClick = [this](rtl::TObject* Sender) { btnDelOpisClick(Sender); };
-    grOpisi = MakeGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), 10, 50, 564, 146, false);
+    grOpisi =
+        CardGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), 10, 50, 564, 146, {cgReadOnly, cgMultiTitle, cgFitColumns});
     AddColumn(grOpisi, "num", u8"№ п/п", 0);
     if (Texts.OpisKindColumn) {
         AddColumn(grOpisi, "kind_id", u8"Вид", 80);
@@ -83,14 +84,15 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     AddColumn(grOpisi, "result_id", u8"ЭПМК|Результат", 70);
     grOpisi->OnDblClick = [this](rtl::TObject* Sender) { grOpisiDblClick(Sender); };
 
-    tshTransfer = AddPage("tshTransfer", u8"Передача");
+    tshTransfer = CardPage(PageControl1, "tshTransfer", u8"Передача");
     btnAddTransfer = Make<ui::TButton>(tshTransfer, "btnAddTransfer", 6, 6, 90, 25);
     btnAddTransfer->SetCaption(T(u8"Добавить"));
     btnAddTransfer->OnClick = [this](rtl::TObject* Sender) { btnAddTransferClick(Sender); };
     btnDelTransfer = Make<ui::TButton>(tshTransfer, "btnDelTransfer", 102, 6, 90, 25);
     btnDelTransfer->SetCaption(T(u8"Удалить"));
     btnDelTransfer->OnClick = [this](rtl::TObject* Sender) { btnDelTransferClick(Sender); };
-    grTransfer = MakeGrid(tshTransfer, "grTransfer", DBMod->srcTransfer.get(), 6, 36, 584, 322, false);
+    grTransfer = CardGrid(tshTransfer, "grTransfer", DBMod->srcTransfer.get(), 6, 36, 584, 322,
+                          {cgReadOnly, cgMultiTitle, cgFitColumns});
     AddColumn(grTransfer, "num", u8"№ п/п", 0);
     AddColumn(grTransfer, "receipt_date", u8"Дата пост.", 75);
     AddColumn(grTransfer, "act_date", u8"Дата акта", 75);
@@ -111,36 +113,6 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
         source(Sender, Action);
         CardClosed();
     };
-}
-
-ui::TTabSheet* TFundCardForm::AddPage(const char* Name, const char8_t* Caption) {
-    auto* sheet = rtl::Create<ui::TTabSheet>(this);
-    sheet->SetName(Name);
-    sheet->SetCaption(T(Caption));
-    sheet->SetPageControl(PageControl1);
-    return sheet;
-}
-
-grid::TDBGridEh* TFundCardForm::MakeGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left,
-                                         int Top, int Width, int Height, bool Editing) {
-    using namespace grid;
-    auto* g = rtl::Create<TDBGridEh>(this);
-    g->SetName(Name);
-    g->SetBounds(Left, Top, Width, Height);
-    g->SetParent(Parent);
-    g->SetFlat(true);
-    g->SetAutoFitColWidths(true);
-    if (Editing) {
-        g->SetOptions({dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                       dgConfirmDelete, dgCancelOnExit});
-    } else {
-        g->SetReadOnly(true);
-        g->SetUseMultiTitle(true);
-        g->SetOptions(
-            {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgCancelOnExit});
-    }
-    g->SetDataSource(Source);
-    return g;
 }
 
 void TFundCardForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width) {

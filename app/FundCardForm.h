@@ -78,8 +78,6 @@ protected:
     void AddRubric(int Top);
     // A multi-line text editor.
     static void MakeMultiLine(editors::TDBEditEh* Editor, int Height);
-    // A page after the shared ones.
-    ui::TTabSheet* AddPage(const char* Name, const char8_t* Caption);
 
     // The kind of inventory added from the card.
     virtual int32_t OpisKind() const = 0;
@@ -89,8 +87,6 @@ protected:
     void SaveCard() override;
 
 private:
-    grid::TDBGridEh* MakeGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
-                              int Width, int Height, bool Editing);
     void AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width);
     // The edits a closing card leaves: the source's and the fund inventory's; the pages' queries close.
     void CardClosed();

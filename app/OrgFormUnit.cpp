@@ -77,7 +77,7 @@ void CancelIfEditing(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
 }
 
-void KeyColumn(grid::TColumnEh* Column, std::initializer_list<TComboItem> Items) {
+void KeyColumn(grid::TColumnEh* Column, const std::vector<TComboItem>& Items) {
     for (const TComboItem& i : Items) {
         Column->PickList()->Add(T(i.Text));
         Column->KeyList()->Add(std::to_string(i.Key));
@@ -120,13 +120,13 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     cbCurator->SetListField("user_name");
 
     PageControl1 = Place<ui::TPageControl>(this, this, "PageControl1", 8, 36, 744, 520);
-    tshMain = AddPage("tshMain", u8"Общая информация");
-    tshPassport = AddPage("tshPassport", u8"Паспорт");
-    tshOpisi = AddPage("tshOpisi", u8"Описание");
-    tshTransfer = AddPage("tshTransfer", u8"Передача");
-    tshActs = AddPage("tshActs", u8"Локально-нормативные акты");
-    tshEvents = AddPage("tshEvents", u8"Мероприятия");
-    tshHistory = AddPage("tshHistory", u8"История");
+    tshMain = CardPage(PageControl1, "tshMain", u8"Общая информация");
+    tshPassport = CardPage(PageControl1, "tshPassport", u8"Паспорт");
+    tshOpisi = CardPage(PageControl1, "tshOpisi", u8"Описание");
+    tshTransfer = CardPage(PageControl1, "tshTransfer", u8"Передача");
+    tshActs = CardPage(PageControl1, "tshActs", u8"Локально-нормативные акты");
+    tshEvents = CardPage(PageControl1, "tshEvents", u8"Мероприятия");
+    tshHistory = CardPage(PageControl1, "tshHistory", u8"История");
     BuildMain();
     BuildPassport();
     BuildDocumentPages();
@@ -156,31 +156,6 @@ TOrgForm::~TOrgForm() {
         g->SetDataSource(nullptr);
 }
 
-ui::TTabSheet* TOrgForm::AddPage(const char* Name, const char8_t* Caption) {
-    auto* sheet = rtl::Create<ui::TTabSheet>(this);
-    sheet->SetName(Name);
-    sheet->SetCaption(T(Caption));
-    sheet->SetPageControl(PageControl1);
-    return sheet;
-}
-
-grid::TDBGridEh* TOrgForm::AddGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left,
-                                   int Top, int Width, int Height, bool ReadOnly) {
-    using namespace grid;
-    auto* g = rtl::Create<TDBGridEh>(this);
-    g->SetName(Name);
-    g->SetBounds(Left, Top, Width, Height);
-    g->SetParent(Parent);
-    g->SetFlat(true);
-    g->SetUseMultiTitle(true);
-    g->SetReadOnly(ReadOnly);
-    if (ReadOnly)
-        g->SetOptions(
-            {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgCancelOnExit});
-    g->SetDataSource(Source);
-    return g;
-}
-
 grid::TColumnEh* TOrgForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title) {
     grid::TColumnEh* c = Grid->Columns()->Add();
     c->SetFieldName(rtl::AnsiToWide(Field));
@@ -188,30 +163,45 @@ grid::TColumnEh* TOrgForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, c
     return c;
 }
 
-void TOrgForm::AddDocGrid(ui::TWinControl* Parent, grid::TDBGridEh* Grid, ui::TButton*& Add, ui::TButton*& Del, int Top,
-                          VUdeVizov* Query, std::function<void(int32_t)> AddRow, std::function<void()> Open) {
-    const std::string name = Grid->Name().substr(2);
-    Add = Place<ui::TButton>(this, Parent, ("btnAdd" + name).c_str(), 10, Top, 90, 25);
-    Add->SetCaption(T(u8"Добавить"));
-    Del = Place<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, Top, 90, 25);
-    Del->SetCaption(T(u8"Удалить"));
+ui::TGroupBox* TOrgForm::DocGroup(ui::TTabSheet* Page, const char* Name, const char8_t* Caption, int Top, int Height) {
+    auto* g = Place<ui::TGroupBox>(this, Page, Name, 6, Top, 726, Height);
+    g->SetCaption(T(Caption));
+    return g;
+}
+
+grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan) {
+    grid::TDBGridEh* grid =
+        CardGrid(Parent, Plan.Name, Plan.Source, 10, Plan.Top, 706, Plan.Height, {cgReadOnly, cgMultiTitle});
+    const std::string name = grid->Name().substr(2);
+    ui::TButton*& add = Plan.Add;
+    ui::TButton*& del = Plan.Del;
+    add = Place<ui::TButton>(this, Parent, ("btnAdd" + name).c_str(), 10, 18, 90, 25);
+    add->SetCaption(T(u8"Добавить"));
+    del = Place<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, 18, 90, 25);
+    del->SetCaption(T(u8"Удалить"));
     const size_t index = FDocGrids.size();
-    FDocGrids.push_back({Grid, Query, std::move(AddRow), std::move(Open)});
-    Add->OnClick = [this, index](rtl::TObject*) {
+    FDocGrids.push_back({grid, Plan.Query, std::move(Plan.AddRow), std::move(Plan.Open)});
+    add->OnClick = [this, index](rtl::TObject*) {
         const TDocGrid& d = FDocGrids[index];
         d.Add(SourceId());
     };
-    Grid->OnDblClick = [this, index](rtl::TObject*) {
+    grid->OnDblClick = [this, index](rtl::TObject*) {
         const TDocGrid& d = FDocGrids[index];
         if (d.Query->Active() && !d.Query->IsEmpty()) d.Open();
     };
-    Del->OnClick = [this, index](rtl::TObject*) {
+    del->OnClick = [this, index](rtl::TObject*) {
         VUdeVizov* q = FDocGrids[index].Query;
         if (!q->Active() || q->IsEmpty()) return;
         if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
                            ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
             q->Delete();
     };
+    if (Plan.Numbered) AddColumn(grid, "num", u8"№")->SetVisible(false);
+    for (const TDocColumn& c : Plan.Columns) {
+        grid::TColumnEh* column = AddColumn(grid, c.Field, c.Title);
+        if (!c.Codes.empty()) KeyColumn(column, c.Codes);
+    }
+    return grid;
 }
 
 void TOrgForm::BuildMain() {
@@ -345,7 +335,7 @@ void TOrgForm::BuildPassport() {
         f.Box->SetDataField(f.Field);
     }
 
-    grDocs = AddGrid(tshPassport, "grDocs", DBMod->srcDocs.get(), 6, 218, 726, 270, false);
+    grDocs = CardGrid(tshPassport, "grDocs", DBMod->srcDocs.get(), 6, 218, 726, 270, {cgMultiTitle});
     grDocs->VertScrollBar()->SetVisible(false);
     grDocs->OnEnter = [this](rtl::TObject* Sender) { grDocsEnter(Sender); };
     grid::TColumnEh* c = AddColumn(grDocs, "doctype", u8"Вид док- ции");
@@ -380,35 +370,40 @@ void TOrgForm::BuildPassport() {
 void TOrgForm::BuildDocumentPages() {
     const int l = 10;
     // Inventories.
-    auto* gbOpisi = Place<ui::TGroupBox>(this, tshOpisi, "gbOpisi", 6, 4, 726, 440);
-    gbOpisi->SetCaption(T(u8"Описи"));
+    auto* gbOpisi = DocGroup(tshOpisi, "gbOpisi", u8"Описи", 4, 440);
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
     cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
-    grOpisi = AddGrid(gbOpisi, "grOpisi", DBMod->srcOpisi.get(), l, 50, 706, 380, true);
-    AddDocGrid(
-        gbOpisi, grOpisi, btnAddOpis, btnDelOpis, 18, DBMod->zOpisi.get(),
-        [](int32_t Id) {
-            DBMod->NewOpis(1, Id);
-            OpisForm->ShowModal();
-        },
-        [] { OpisForm->ShowModal(); });
-    AddColumn(grOpisi, "num", u8"№")->SetVisible(false);
-    KeyColumn(AddColumn(grOpisi, "kind_id", u8"Вид"), {{u8"упр.", 1},
-                                                       {u8"л/с", 2},
-                                                       {u8"", 3},
-                                                       {u8"кино-", 4},
-                                                       {u8"фото-", 5},
-                                                       {u8"фоно-", 6},
-                                                       {u8"видео-", 7},
-                                                       {u8"НТД", 8},
-                                                       {u8"МЧД", 9}});
-    AddColumn(grOpisi, "units_count", u8"Кол-во дел");
-    AddColumn(grOpisi, "year_from", u8"Нач. год");
-    AddColumn(grOpisi, "year_to", u8"Кон. год");
-    AddColumn(grOpisi, "epmk_date", u8"ЭПМК|Дата прот.");
-    AddColumn(grOpisi, "epmk_num", u8"ЭПМК|№ прот.");
-    KeyColumn(AddColumn(grOpisi, "result_id", u8"ЭПМК|Результат"), {{u8"утверждена", 1}, {u8"на доработку", 2}});
+    grOpisi = AddDocGrid(gbOpisi, {"grOpisi",
+                                   DBMod->srcOpisi.get(),
+                                   50,
+                                   380,
+                                   btnAddOpis,
+                                   btnDelOpis,
+                                   DBMod->zOpisi.get(),
+                                   [](int32_t Id) {
+                                       DBMod->NewOpis(1, Id);
+                                       OpisForm->ShowModal();
+                                   },
+                                   [] { OpisForm->ShowModal(); },
+                                   true,
+                                   {{"kind_id",
+                                     u8"Вид",
+                                     {{u8"упр.", 1},
+                                      {u8"л/с", 2},
+                                      {u8"", 3},
+                                      {u8"кино-", 4},
+                                      {u8"фото-", 5},
+                                      {u8"фоно-", 6},
+                                      {u8"видео-", 7},
+                                      {u8"НТД", 8},
+                                      {u8"МЧД", 9}}},
+                                    {"units_count", u8"Кол-во дел"},
+                                    {"year_from", u8"Нач. год"},
+                                    {"year_to", u8"Кон. год"},
+                                    {"epmk_date", u8"ЭПМК|Дата прот."},
+                                    {"epmk_num", u8"ЭПМК|№ прот."},
+                                    {"result_id", u8"ЭПМК|Результат", {{u8"утверждена", 1}, {u8"на доработку", 2}}}}});
     CardLabel(tshOpisi, u8"Документы описаны по", l, 456);
     Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 456, 100, 21);
     Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 260, 456, 80, 21);
@@ -418,58 +413,65 @@ void TOrgForm::BuildDocumentPages() {
     CardLabel(tshOpisi, u8"№ протокола", 260, 478);
 
     // Transfers and losses.
-    auto* gbTransfer = Place<ui::TGroupBox>(this, tshTransfer, "gbTransfer", 6, 4, 726, 250);
-    gbTransfer->SetCaption(T(u8"Передача"));
-    grTransfers = AddGrid(gbTransfer, "grTransfers", DBMod->srcTransfer.get(), l, 48, 706, 192, true);
-    AddDocGrid(
-        gbTransfer, grTransfers, btnAddTransfer, btnDelTransfer, 18, DBMod->zTransfer.get(),
-        [](int32_t Id) { AddTransfer(Id, true); }, [] { OpenTransfer(); });
-    AddColumn(grTransfers, "num", u8"№")->SetVisible(false);
-    AddColumn(grTransfers, "receipt_date", u8"Дата привоза");
-    AddColumn(grTransfers, "act_date", u8"Дата акта");
-    AddColumn(grTransfers, "act_num", u8"№ акта");
-    AddColumn(grTransfers, "units_count", u8"Кол-во дел");
-    AddColumn(grTransfers, "year_from", u8"Нач. год");
-    AddColumn(grTransfers, "year_to", u8"Кон. год");
+    auto* gbTransfer = DocGroup(tshTransfer, "gbTransfer", u8"Передача", 4, 250);
+    grTransfers = AddDocGrid(gbTransfer, {"grTransfers",
+                                          DBMod->srcTransfer.get(),
+                                          48,
+                                          192,
+                                          btnAddTransfer,
+                                          btnDelTransfer,
+                                          DBMod->zTransfer.get(),
+                                          [](int32_t Id) { AddTransfer(Id, true); },
+                                          [] { OpenTransfer(); },
+                                          true,
+                                          {{"receipt_date", u8"Дата привоза"},
+                                           {"act_date", u8"Дата акта"},
+                                           {"act_num", u8"№ акта"},
+                                           {"units_count", u8"Кол-во дел"},
+                                           {"year_from", u8"Нач. год"},
+                                           {"year_to", u8"Кон. год"}}});
     CardLabel(tshTransfer, u8"Документы переданы по", l, 262);
     Place<editors::TDBDateTimeEditEh>(this, tshTransfer, "edTransferedDate", 150, 262, 100, 21);
     Place<editors::TDBEditEh>(this, tshTransfer, "edTransferedNum", 260, 262, 80, 21);
     edYearTransfered = CardEditor<editors::TDBEditEh>(tshTransfer, "edYearTransfered", DBMod->srcSources.get(),
                                                       "year_transfered", 350, 262, 80);
-    auto* gbLosses = Place<ui::TGroupBox>(this, tshTransfer, "gbLosses", 6, 290, 726, 198);
-    gbLosses->SetCaption(T(u8"Утраты"));
-    grLosses = AddGrid(gbLosses, "grLosses", DBMod->srcLosses.get(), l, 48, 706, 140, true);
-    AddDocGrid(
-        gbLosses, grLosses, btnAddLoss, btnDelLoss, 18, DBMod->zLosses.get(),
-        [](int32_t Id) {
-            DBMod->NewLoss(Id);
-            LossesForm->ShowModal();
-        },
-        [] { LossesForm->ShowModal(); });
-    AddColumn(grLosses, "num", u8"№")->SetVisible(false);
-    AddColumn(grLosses, "reg_date", u8"Дата рег.");
-    AddColumn(grLosses, "epmk_date", u8"Дата акта");
-    AddColumn(grLosses, "epmk_num", u8"№ акта");
-    AddColumn(grLosses, "units_count", u8"Кол-во дел");
+    auto* gbLosses = DocGroup(tshTransfer, "gbLosses", u8"Утраты", 290, 198);
+    grLosses = AddDocGrid(gbLosses, {"grLosses",
+                                     DBMod->srcLosses.get(),
+                                     48,
+                                     140,
+                                     btnAddLoss,
+                                     btnDelLoss,
+                                     DBMod->zLosses.get(),
+                                     [](int32_t Id) {
+                                         DBMod->NewLoss(Id);
+                                         LossesForm->ShowModal();
+                                     },
+                                     [] { LossesForm->ShowModal(); },
+                                     true,
+                                     {{"reg_date", u8"Дата рег."},
+                                      {"epmk_date", u8"Дата акта"},
+                                      {"epmk_num", u8"№ акта"},
+                                      {"units_count", u8"Кол-во дел"}}});
 
     // Local normative acts and nomenclatures.
-    auto* gbAppDocs = Place<ui::TGroupBox>(this, tshActs, "gbAppDocs", 6, 4, 726, 240);
-    gbAppDocs->SetCaption(T(u8"Локально-нормативные акты"));
-    grAppDocs = AddGrid(gbAppDocs, "grAppDocs", DBMod->srcDocsApp.get(), l, 48, 706, 182, true);
-    AddDocGrid(
-        gbAppDocs, grAppDocs, btnAddAppDoc, btnDelAppDoc, 18, DBMod->zDocsApp.get(),
-        [](int32_t Id) {
-            DBMod->NewDocApproval(Id);
-            DocsForm->ShowModal();
-        },
-        [] { DocsForm->ShowModal(); });
-    grid::TColumnEh* kind = AddColumn(grAppDocs, "kind_id", u8"Документ");
-    for (const TComboItem& i : DocKinds) {
-        kind->PickList()->Add(T(i.Text));
-        kind->KeyList()->Add(std::to_string(i.Key));
-    }
-    AddColumn(grAppDocs, "approval_date", u8"Дата согласования");
-    AddColumn(grAppDocs, "doc_num", u8"№ прот.");
+    auto* gbAppDocs = DocGroup(tshActs, "gbAppDocs", u8"Локально-нормативные акты", 4, 240);
+    grAppDocs = AddDocGrid(gbAppDocs, {"grAppDocs",
+                                       DBMod->srcDocsApp.get(),
+                                       48,
+                                       182,
+                                       btnAddAppDoc,
+                                       btnDelAppDoc,
+                                       DBMod->zDocsApp.get(),
+                                       [](int32_t Id) {
+                                           DBMod->NewDocApproval(Id);
+                                           DocsForm->ShowModal();
+                                       },
+                                       [] { DocsForm->ShowModal(); },
+                                       false,
+                                       {{"kind_id", u8"Документ", {std::begin(DocKinds), std::end(DocKinds)}},
+                                        {"approval_date", u8"Дата согласования"},
+                                        {"doc_num", u8"№ прот."}}});
     // Any attached file shows as present, whatever its id; the column is for reading only.
     grid::TColumnEh* file = AddColumn(grAppDocs, "file_id", u8"Наличие файла");
     file->KeyList()->Add("1");
@@ -481,47 +483,52 @@ void TOrgForm::BuildDocumentPages() {
         const bool present = f && !f->IsNull() && f->AsInteger() >= 1;
         Params->CheckboxState = present ? ui::cbChecked : ui::cbUnchecked;
     });
-    auto* gbNomenclature = Place<ui::TGroupBox>(this, tshActs, "gbNomenclature", 6, 248, 726, 240);
-    gbNomenclature->SetCaption(T(u8"Номенклатуры дел"));
-    grNomenclature = AddGrid(gbNomenclature, "grNomenclature", DBMod->srcNomenclature.get(), l, 48, 706, 182, true);
-    AddDocGrid(
-        gbNomenclature, grNomenclature, btnAddNomenclature, btnDelNomenclature, 18, DBMod->zNomenclature.get(),
-        [](int32_t Id) {
-            DBMod->NewNomenclature(Id);
-            NomenclatureForm->ShowModal();
-        },
-        [] { NomenclatureForm->ShowModal(); });
-    AddColumn(grNomenclature, "num", u8"№")->SetVisible(false);
-    AddColumn(grNomenclature, "reg_date", u8"Дата рег.");
-    AddColumn(grNomenclature, "sent_date", u8"Дата отпр.");
-    AddColumn(grNomenclature, "epmk_date", u8"Дата ЭПМК");
-    AddColumn(grNomenclature, "epmk_num", u8"№ прот.");
-    AddColumn(grNomenclature, "year_of", u8"Год согл.");
-    AddColumn(grNomenclature, "units_total", u8"Кол-во дел|Всего");
-    AddColumn(grNomenclature, "permanent_count", u8"Кол-во дел|п/х");
-    AddColumn(grNomenclature, "transfer_count", u8"Кол-во дел|для передачи");
+    auto* gbNomenclature = DocGroup(tshActs, "gbNomenclature", u8"Номенклатуры дел", 248, 240);
+    grNomenclature = AddDocGrid(gbNomenclature, {"grNomenclature",
+                                                 DBMod->srcNomenclature.get(),
+                                                 48,
+                                                 182,
+                                                 btnAddNomenclature,
+                                                 btnDelNomenclature,
+                                                 DBMod->zNomenclature.get(),
+                                                 [](int32_t Id) {
+                                                     DBMod->NewNomenclature(Id);
+                                                     NomenclatureForm->ShowModal();
+                                                 },
+                                                 [] { NomenclatureForm->ShowModal(); },
+                                                 true,
+                                                 {{"reg_date", u8"Дата рег."},
+                                                  {"sent_date", u8"Дата отпр."},
+                                                  {"epmk_date", u8"Дата ЭПМК"},
+                                                  {"epmk_num", u8"№ прот."},
+                                                  {"year_of", u8"Год согл."},
+                                                  {"units_total", u8"Кол-во дел|Всего"},
+                                                  {"permanent_count", u8"Кол-во дел|п/х"},
+                                                  {"transfer_count", u8"Кол-во дел|для передачи"}}});
 
     // Events.
-    auto* gbEvents = Place<ui::TGroupBox>(this, tshEvents, "gbEvents", 6, 4, 726, 330);
-    gbEvents->SetCaption(T(u8"Журнал мероприятий"));
+    auto* gbEvents = DocGroup(tshEvents, "gbEvents", u8"Журнал мероприятий", 4, 330);
     CardLabel(gbEvents, u8"Вид мероприятий", 220, 20);
     cbEventKindFilter = FilterCombo(this, gbEvents, "cbEventKindFilter", 330, 20, 200, EventKindFilter);
     cbEventKindFilter->OnChange = [this](rtl::TObject* Sender) { cbEventKindFilterChange(Sender); };
-    grEvents = AddGrid(gbEvents, "grEvents", DBMod->srcEvents.get(), l, 50, 706, 270, true);
-    AddDocGrid(
-        gbEvents, grEvents, btnAddEvent, btnDelEvent, 18, DBMod->zEvents.get(),
-        [](int32_t Id) {
-            DBMod->NewEvent(Id);
-            EventForm->ShowModal();
-        },
-        [] { EventForm->ShowModal(); });
-    AddColumn(grEvents, "num", u8"№")->SetVisible(false);
-    AddColumn(grEvents, "date_held", u8"Дата");
-    grid::TColumnEh* eventKind = AddColumn(grEvents, "kind_id", u8"Вид мероприятия");
-    for (int i = 1; i <= 9; ++i) {
-        eventKind->PickList()->Add(T(EventKindFilter[i]));
-        eventKind->KeyList()->Add(std::to_string(i));
-    }
+    // The filter's kinds but its first, "all", coded from 1.
+    std::vector<TComboItem> eventKinds;
+    for (int i = 1; i < static_cast<int>(std::size(EventKindFilter)); ++i)
+        eventKinds.push_back({EventKindFilter[i], i});
+    grEvents = AddDocGrid(gbEvents, {"grEvents",
+                                     DBMod->srcEvents.get(),
+                                     50,
+                                     270,
+                                     btnAddEvent,
+                                     btnDelEvent,
+                                     DBMod->zEvents.get(),
+                                     [](int32_t Id) {
+                                         DBMod->NewEvent(Id);
+                                         EventForm->ShowModal();
+                                     },
+                                     [] { EventForm->ShowModal(); },
+                                     true,
+                                     {{"date_held", u8"Дата"}, {"kind_id", u8"Вид мероприятия", eventKinds}}});
     auto* gbDetails = Place<ui::TGroupBox>(this, tshEvents, "gbEventDetails", 6, 338, 726, 150);
     gbDetails->SetCaption(T(u8"Подробно"));
     edEventDescription = CardEditor<editors::TDBEditEh>(gbDetails, "edEventDescription", DBMod->srcEvents.get(),
@@ -536,7 +543,7 @@ void TOrgForm::BuildHistory() {
     gbRenames = Place<ui::TGroupBox>(this, tshHistory, "gbRenames", 6, 4, 726, 280);
     gbRenames->SetCaption(T(u8"Переименования"));
     gbRenames->OnExit = [this](rtl::TObject* Sender) { gbRenamesExit(Sender); };
-    grNames = AddGrid(gbRenames, "grNames", src, 10, 20, 360, 250, false);
+    grNames = CardGrid(gbRenames, "grNames", src, 10, 20, 360, 250, {cgMultiTitle});
     grid::TColumnEh* c = AddColumn(grNames, "date_from", u8"Нач. дата");
     c->SetMinWidth(80);
     c->SetMaxWidth(100);

@@ -99,13 +99,30 @@ private:
         std::function<void(int32_t SourceId)> Add;
         std::function<void()> Open;
     };
-    ui::TTabSheet* AddPage(const char* Name, const char8_t* Caption);
-    grid::TDBGridEh* AddGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
-                             int Width, int Height, bool ReadOnly);
     grid::TColumnEh* AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title);
-    // Add and delete buttons at Top on Parent for a grid of documents.
-    void AddDocGrid(ui::TWinControl* Parent, grid::TDBGridEh* Grid, ui::TButton*& Add, ui::TButton*& Del, int Top,
-                    VUdeVizov* Query, std::function<void(int32_t)> AddRow, std::function<void()> Open);
+    // A column of a document grid; a coded column shows its codes' texts.
+    struct TDocColumn {
+        const char* Field;
+        const char8_t* Title;
+        std::vector<TComboItem> Codes = {};
+    };
+    // A document grid: its add and delete buttons, how its rows are added and opened, and its
+    // columns after the hidden row number when Numbered.
+    struct TDocGridPlan {
+        const char* Name;
+        db::TDataSource* Source;
+        int Top, Height;
+        ui::TButton*& Add;
+        ui::TButton*& Del;
+        VUdeVizov* Query;
+        std::function<void(int32_t)> AddRow;
+        std::function<void()> Open;
+        bool Numbered;
+        std::vector<TDocColumn> Columns;
+    };
+    // A group of a document page, across the page.
+    ui::TGroupBox* DocGroup(ui::TTabSheet* Page, const char* Name, const char8_t* Caption, int Top, int Height);
+    grid::TDBGridEh* AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan);
     void BuildMain();
     void BuildPassport();
     void BuildDocumentPages();

@@ -34,7 +34,7 @@ TPersonForm::TPersonForm(rtl::TComponent* Owner)
     edContractDate =
         AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edContractDate", "contract_date", u8"от", 340, 364, 294, 90);
 
-    tshExtra = AddPage("tshExtra", u8"Дополнительно");
+    tshExtra = CardPage(PageControl1, "tshExtra", u8"Дополнительно");
     // On the page itself, whose face the theme draws: the label lets it show through.
     AddLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
     edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr, 0, 100, 10, 300);

@@ -97,20 +97,6 @@ public:
         e->SelectAll();
         Type(Text);
     }
-    std::string Sql(const std::string& Query) {
-        sqlite3* db = nullptr;
-        sqlite3_open((Dir / "velmorat.sdb").c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        std::string out;
-        EXPECT_EQ(sqlite3_prepare_v2(db, Query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        for (bool first = true; st && sqlite3_step(st) == SQLITE_ROW; first = false) {
-            const unsigned char* t = sqlite3_column_text(st, 0);
-            out += (first ? "" : ",") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
-    }
 
     ScriptedServices Scripted;
     std::deque<int> Answers;

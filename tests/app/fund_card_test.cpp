@@ -393,18 +393,6 @@ public:
                                "name NOT IN (") +
                    Except + ") ORDER BY name)");
     }
-    std::string Sql(const std::string& Query) {
-        sqlite3* db = nullptr;
-        sqlite3_open((Dir / "velmorat.sdb").c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        std::string out;
-        EXPECT_EQ(sqlite3_prepare_v2(db, Query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
-    }
     static constexpr const char* OldSources =
         "SELECT group_concat(quote(id) || quote(sourcekind_id) || quote(num) || quote(source_name) || quote(storage) "
         "|| "

@@ -11,9 +11,7 @@ class MainFormTest : public ProgramFixture {
 public:
     void SetUp() override {
         ProgramFixture::SetUp();
-        MakeDatabase();
-        Raw(u8R"(INSERT INTO v_user (user_id, user_name, password, access, active) VALUES
-                 (2, 'Иванова', 'Secret', 1, 1), (3, 'Петров', 'x', 2, 1);)");
+        MakeDatabaseWithUsers(u8"Secret", u8"x");
     }
 };
 
@@ -111,11 +109,7 @@ TEST_F(MainFormTest, AccessLevelSetsTheStatusBarCommandsAndCuratorFilter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         ASSERT_FALSE(ui::Application()->Terminated());
         EXPECT_EQ(MainForm->sbStatus->Panels()->Items(2)->Text(), A(u8"Пользователь: ") + A(c.Name));
         EXPECT_EQ(DBMod->FCurator, c.Curator) << "a curator sees only the own sources";
@@ -308,11 +302,7 @@ TEST_F(MainFormTest, CuratorsFrameDeletesNothingAndTheWindowHasASmallestSize) {
     } cases[] = {{u8"Иванова", u8"Secret", false}, {u8"Петров", u8"x", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         EXPECT_EQ(MainForm->OpisListFrame1->btnDelete->Enabled(), c.Delete);
     }
     EXPECT_EQ(MainForm->Constraints()->MinWidth(), 360);

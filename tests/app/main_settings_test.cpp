@@ -12,9 +12,7 @@ class MainSettingsTest : public ProgramFixture {
 public:
     void SetUp() override {
         ProgramFixture::SetUp();
-        MakeDatabase();
-        Raw(u8R"(INSERT INTO v_user (user_id, user_name, password, access, active) VALUES
-                 (2, 'Иванова', 'a', 1, 1), (3, 'Петров', 'b', 2, 1);)");
+        MakeDatabaseWithUsers(u8"a", u8"b");
     }
 };
 
@@ -29,11 +27,7 @@ TEST_F(MainSettingsTest, EachLevelReachesItsDialogs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(U(c.Name));
-        TearDown();
-        SetUp();
-        Start();
-        LogIn(c.Name, c.Password);
-        ShowMain();
+        RestartAndLogIn(c.Name, c.Password);
         ASSERT_FALSE(ui::Application()->Terminated());
         std::vector<std::string> shown;
         const auto open = [&](ui::TAction* Command, ui::TForm* Dialog, bool Allowed) {

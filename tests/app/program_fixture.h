@@ -78,6 +78,29 @@ public:
         EXPECT_EQ(sqlite3_exec(db, U(SQL).c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
     }
+    // The installed database with two users beside the administrator: Иванова of access 1 and
+    // Петров of access 2, with these passwords.
+    void MakeDatabaseWithUsers(const char8_t* IvanovaPassword, const char8_t* PetrovPassword) {
+        MakeDatabase();
+        Raw((u8"INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (2, 'Иванова', '" +
+             std::u8string(IvanovaPassword) + u8"', 1, 1), (3, 'Петров', '" + PetrovPassword + u8"', 2, 1);")
+                .c_str());
+    }
+    // The first column of a query's rows, joined by commas; NULL for a null value.
+    std::string Sql(const std::string& Query) {
+        sqlite3* db = nullptr;
+        sqlite3_open((Dir / "velmorat.sdb").c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        std::string out;
+        EXPECT_EQ(sqlite3_prepare_v2(db, Query.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        for (bool first = true; st && sqlite3_step(st) == SQLITE_ROW; first = false) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            out += (first ? "" : ",") + std::string(t ? reinterpret_cast<const char*>(t) : "NULL");
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
     AnsiString Setting(const char* Section, const char* Key) {
         rtl::TOwnedPtr<rtl::TIniFile> ini(rtl::Create<rtl::TIniFile>(AnsiString((Dir / "setup.ini").string())));
         return ini->ReadString(Section, Key, "<none>");
@@ -122,6 +145,15 @@ public:
             Type(A(Password));
             Key(ui::VK_RETURN);
         });
+    }
+    // A case of a table run from a fresh start: the program started anew and the user logged in
+    // with the main window shown.
+    void RestartAndLogIn(const char8_t* Name, const char8_t* Password) {
+        TearDown();
+        SetUp();
+        Start();
+        LogIn(Name, Password);
+        ShowMain();
     }
     std::vector<std::string> MessageTexts() const {
         std::vector<std::string> out;
