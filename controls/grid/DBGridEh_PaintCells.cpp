@@ -17,6 +17,13 @@ using ui::TColor;
 void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, TGridDrawState State,
                                    const TRect& ARect) {
     TCanvas* C = Canvas();
+    // Without a link and without persistent columns the grid keeps one blank column: no column
+    // stands behind it, so it is only filled.
+    if (Area.DataCol < 0 || Area.DataCol >= FColumns->Count()) {
+        C->Brush()->SetColor(Color());
+        C->FillRect(ARect);
+        return;
+    }
     TColumnEh* column = FColumns->Items(Area.DataCol);
     const TColumnPaintValues& values = PaintValues(Area.DataCol);
     C->SetFont(values.Font);

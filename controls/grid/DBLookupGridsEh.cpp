@@ -1125,6 +1125,14 @@ void TPopupDataGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, i
 void TPopupDataGridEh::WndProc(ui::TMessage& Message) {
     switch (Message.Msg) {
         case ui::WM_MOUSEACTIVATE: Message.Result = ui::MA_NOACTIVATE; return;
+        case ui::WM_PAINT:
+            // Closing up detaches the list after the popup is hidden: nothing of it is on the
+            // screen, and the next drop-down paints it afresh.
+            if (Message.WParam == 0 && !Visible()) {
+                ValidateRect(nullptr);
+                return;
+            }
+            break;
         case ui::WM_DROPDOWNPLACED:
             if (FSizeGrip) FSizeGrip->ChangePosition(static_cast<int>(Message.WParam));
             return;

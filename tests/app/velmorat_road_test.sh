@@ -221,8 +221,8 @@ window "Регистрация описей — Вельморат" >/dev/null
 
 # --- The cards from their journals: a described transfer with two inventories picked in the
 # picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
-# Run with VELMORAT_ROAD_CARDS=1: on the X server the source lookup's list shows the error "List
-# index out of bounds (0)" as it drops down, so the cards cannot take a source yet.
+# Run with VELMORAT_ROAD_CARDS=1 until a run on a quiet machine has passed it: on the X server a
+# plain Down drops the source lookup's list, so the source is now picked by typing its name.
 if [ "${VELMORAT_ROAD_CARDS:-0}" = 1 ]; then
 sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
@@ -236,14 +236,12 @@ today=$(date +%Y-%m-%d)
 grid_row=18
 picker_row1=57
 picker_row2=75
-# The source "Завод" chosen in the card's source lookup whose middle is at a point: Down steps
-# through the names with the list closed, "Завод" is the second; Tab leaves the lookup.
+# The source "Завод" chosen in the card's source lookup whose middle is at a point: its name typed
+# searches the list; Tab leaves the lookup.
 source_at() {
   at "$1" "$2"
-  xdotool key Down
-  xdotool sleep 0.3
-  xdotool key Down
-  xdotool sleep 0.3
+  xdotool type --delay 80 "Завод"
+  xdotool sleep 0.5
   xdotool key Tab
   xdotool sleep 0.5
 }

@@ -102,3 +102,34 @@ TEST_F(LookupSqliteTest, ACyrillicLetterPicksItsRecordAndIsWrittenBack) {
 }
 
 }  // namespace
+
+
+// Closing up detaches the list from the popup grid, which the loop may still be asked to paint.
+TEST_F(LookupSqliteTest, ThePopupPaintsWhileDroppedDownAndAfterItClosesUp) {
+    Focus(Combo);
+    TPopupDataGridEh* g = Combo->DataList();
+    // The popup's own surface, made as it first shows.
+    auto paintedTexts = [&] {
+        std::vector<std::string> out;
+        auto* surface = static_cast<ui::TRecordingSurface*>(g->Surface());
+        if (!surface) return out;
+        surface->Clear();
+        g->Invalidate();
+        EXPECT_NO_THROW(g->UpdateWindow());
+        for (const ui::TDrawRecord* r : surface->OfKind(ui::TDrawOp::Text))
+            if (!r->Text.empty()) out.push_back(r->Text);
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        Combo->DropDown();
+        Pump();
+        ASSERT_TRUE(Combo->ListVisible());
+        ASSERT_EQ(g->Columns()->Count(), 1) << "the list field's column";
+        const std::vector<std::string> shown = paintedTexts();
+        EXPECT_NE(std::find(shown.begin(), shown.end(), std::string(Cyr(u8"Музей"))), shown.end());
+        Key(ui::VK_ESCAPE, '\x1B');
+        ASSERT_FALSE(Combo->ListVisible());
+        EXPECT_TRUE(paintedTexts().empty()) << "a closed list paints nothing";
+        EXPECT_NO_THROW(Pump());
+    }
+}

@@ -579,6 +579,16 @@ TEST_F(LookupGridTest, TheWheelScrollsTheListAndLeavesTheKey) {
     EXPECT_EQ(List.DS->RecNo(), 1);
 }
 
+TEST_F(LookupGridTest, AGridLeftWithoutItsListPaintsBlank) {
+    auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
+    Grid->SetListSource(nullptr);
+    ASSERT_EQ(Grid->Columns()->Count(), 0);
+    surface->Clear();
+    Grid->Invalidate();
+    EXPECT_NO_THROW(Grid->UpdateWindow());
+    for (const ui::TDrawRecord* r : surface->OfKind(ui::TDrawOp::Text)) EXPECT_TRUE(r->Text.empty()) << r->Text;
+}
+
 TEST_F(LookupGridTest, TheKeyRowAndASelectedSpecialRowArePaintedHighlighted) {
     auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
     auto highlightedTexts = [&] {
