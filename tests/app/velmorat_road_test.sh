@@ -221,8 +221,9 @@ window "Регистрация описей — Вельморат" >/dev/null
 
 # --- The cards from their journals: a described transfer with two inventories picked in the
 # picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
-# Run with VELMORAT_ROAD_CARDS=1 until a run on a quiet machine has passed it: on the X server a
-# plain Down drops the source lookup's list, so the source is now picked by typing its name.
+# Run with VELMORAT_ROAD_CARDS=1 until a run has passed it whole: its transfer, loss and event
+# steps pass, but the program then does not end on the Alt+F4 that follows the block. On the X
+# server a plain Down drops the source lookup's list, so the source is picked by typing its name.
 if [ "${VELMORAT_ROAD_CARDS:-0}" = 1 ]; then
 sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
@@ -234,8 +235,8 @@ typed_today=$(date +%d%m%Y)
 today=$(date +%Y-%m-%d)
 # The heights of a grid's row: the journals' and the picker's, whose first row starts below its title.
 grid_row=18
-picker_row1=57
-picker_row2=75
+picker_row1=72
+picker_row2=87
 # The source "Завод" chosen in the card's source lookup whose middle is at a point: its name typed
 # searches the list; Tab leaves the lookup.
 source_at() {
@@ -279,7 +280,8 @@ at 78 450
 picker=$(window "Выбор описей")
 eval "$(xdotool getwindowgeometry --shell "$picker")"
 "$grab" "$out/picker.png" >/dev/null || true
-# The picker's first two rows, the second with Ctrl held; "Готово".
+# The picker's second and third rows (the seeded inventories 3 and 4; the first is the seed's 1),
+# the second with Ctrl held; "Готово".
 at 200 "$picker_row1"
 xdotool keydown ctrl
 at 200 "$picker_row2"
@@ -311,7 +313,9 @@ menu_choose() {
 menu_choose 4 "Утраты"
 add_card "Карточка утрат документов"
 source_at 250 44
+# A click leaves the caret where it lands in the empty date mask: the date is typed from its start.
 at 180 70
+xdotool key Home
 xdotool type --delay 50 "$typed_today"
 at 400 70
 xdotool type --delay 50 "7"
@@ -329,6 +333,7 @@ row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || epmk_date || '|' 
 menu_choose 8 "Мероприятия"
 add_card "Карточка мероприятия"
 at 410 66
+xdotool key Home
 xdotool type --delay 50 "$typed_today"
 source_at 250 92
 at 250 118
