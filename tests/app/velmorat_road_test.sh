@@ -221,9 +221,9 @@ window "Регистрация описей — Вельморат" >/dev/null
 
 # --- The cards from their journals: a described transfer with two inventories picked in the
 # picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
-# Run with VELMORAT_ROAD_CARDS=1 until a run has passed it whole: its transfer, loss and event
-# steps pass, but the program then does not end on the Alt+F4 that follows the block. On the X
-# server a plain Down drops the source lookup's list, so the source is picked by typing its name.
+# Run with VELMORAT_ROAD_CARDS=1 until it has passed on several machines (it passed whole once): then
+# drop the switch. On the X server a plain Down drops the source lookup's list, so the source is
+# picked by typing its name.
 if [ "${VELMORAT_ROAD_CARDS:-0}" = 1 ]; then
 sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
@@ -344,6 +344,9 @@ row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || date_held || '|' 
   WHERE id = (SELECT max(id) FROM events)")
 [ "$(grid_rows events 93 "$grid_row")" = 2 ] || fail "the event is not shown ($out/events.png)"
 [ "$row" = "1|$today|Консультация по номенклатуре" ] || fail "the event card saved \"$row\""
+# The journal's window takes the Alt+F4 that ends the program.
+xdotool windowfocus --sync "$main"
+xdotool sleep 1
 fi
 
 xdotool key alt+F4
