@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server, driven through the X server as a user would: a working
 # folder with a database made from the install script and a seed; the seeded administrator logs
-# in and sees the sources journal; Ctrl+O opens the inventories journal, whose sent-back row a screenshot shows pale yellow;
-# Alt+F4 ends the program with status 0 and the name remembered; a second start presets it; a
-# user added through the users dialog logs in.
+# in and sees the sources journal; Ctrl+O opens the inventories journal, whose sent-back row a
+# screenshot shows pale yellow; every journal is chosen in the menu; an inventory's card is saved
+# with a file; a transfer with two picked inventories, a loss and an event are added through their
+# cards; Alt+F4 ends the program with status 0 and the name remembered; a second start presets it;
+# the grid copies and finds; a user added through the users dialog logs in.
 #   velmorat_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
 program="$(realpath "$1")"
@@ -221,10 +223,8 @@ window "Регистрация описей — Вельморат" >/dev/null
 
 # --- The cards from their journals: a described transfer with two inventories picked in the
 # picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
-# Run with VELMORAT_ROAD_CARDS=1 until it has passed on several machines (it passed whole once): then
-# drop the switch. On the X server a plain Down drops the source lookup's list, so the source is
-# picked by typing its name.
-if [ "${VELMORAT_ROAD_CARDS:-0}" = 1 ]; then
+# On the X server a plain Down drops the source lookup's list, so the source is picked by typing
+# its name.
 sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
   VALUES (3, 3, 1, 1, date('now'), 7, 1, 0, CAST(strftime('%Y', 'now') AS INTEGER)),
@@ -347,7 +347,6 @@ row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || date_held || '|' 
 # The journal's window takes the Alt+F4 that ends the program.
 xdotool windowfocus --sync "$main"
 xdotool sleep 1
-fi
 
 xdotool key alt+F4
 finish 2
