@@ -12,16 +12,8 @@ program="$(realpath "$1")"
 script="$2"
 grab="$(realpath "$3")"
 out="${4:-$PWD/velmorat_road}"
-rm -rf "$out"
-mkdir -p "$out"
-for tool in Xvfb xdotool sqlite3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
-done
+. "$(dirname "$0")/road/road_lib.sh"
 
-work="$out/work"
-mkdir -p "$work"
-cp "$script" "$work/install_db.sql"
-sqlite3 -bail "$work/velmorat.sdb" <"$script"
 sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
 INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (9, 'Смирнова', 'ключ7', 3, 1);
 INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
@@ -36,77 +28,10 @@ SQL
 # A Latin name: the X server's keymap switching loses Cyrillic letters typed into Qt's dialog.
 attachment="$out/akt sverki.txt"
 echo "акт" >"$attachment"
-
-fifo=$(mktemp -u)
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$fifo"' EXIT
-read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$out/runtime"; mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-# The sanitizers' leak report would flag the X libraries' one-off allocations.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-
-fail() {
-  echo "velmorat_road: $*"
-  "$grab" "$out/failure.png" >/dev/null 2>&1 || true
-  exit 1
-}
-# The window of that title, once it is shown and has the keyboard.
-window() {
-  local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window \"$1\""
-  xdotool windowfocus --sync "$id"
-  # The program takes the window's focus in its own loop, after the window system gave it.
-  xdotool sleep 1
-  echo "$id"
-}
-gone() {
-  local i
-  for i in $(seq 1 300); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    xdotool sleep 0.1
-  done
-  fail "the window \"$1\" stays"
-}
-# Ctrl+O, again when a loaded machine lost the keys, until the inventories journal shows.
-open_journal() {
-  local i
-  local main
-  main=$(xdotool search --onlyvisible --name " — Вельморат\$" | head -1)
-  for i in 1 2 3; do
-    if [ "$i" -gt 1 ] && [ -n "$main" ]; then
-      # Keys lost: a click on the status bar gives the window the keyboard again.
-      eval "$(xdotool getwindowgeometry --shell "$main")"
-      xdotool mousemove $((X + 20)) $((Y + HEIGHT - 6)) click 1 sleep 0.5
-    fi
-    xdotool key ctrl+o
-    timeout 5 xdotool search --sync --onlyvisible --name "^Регистрация описей — Вельморат\$" >/dev/null 2>&1 && break
-  done
-  window "Регистрация описей — Вельморат" >/dev/null
-}
-# Starts the program in the working folder; its pid in $pid.
-start() {
-  (cd "$work" && exec "$program") >"$out/program$1.log" 2>&1 &
-  pid=$!
-}
-finish() {
-  local status=0
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program does not end"
-  wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || { cat "$out/program$1.log"; fail "the program ended with status $status"; }
-}
+open_journal() { journal_by_key ctrl+o "Регистрация описей" >/dev/null; }
 
 start 1
-# The focus starts in the password; past OK and "Выход" the name comes round.
-window "Вход в программу" >/dev/null
-xdotool key Tab Tab Tab
-xdotool type --delay 50 "Смирнова"
-xdotool key Tab
-xdotool type --delay 50 "ключ7"
-xdotool key Return
-gone "Вход в программу"
+login "Смирнова" "ключ7"
 window "Источники вельмората — Вельморат" >/dev/null
 open_journal
 # The sent-back inventory's row ($00EEFFFF: red FF, green FF, blue EE) across the grid's columns.
@@ -134,9 +59,8 @@ INSERT INTO changes (id, num, decision, source_id, epmk_date, year_of)
 INSERT INTO docs_other (id, num, kind_id, source_id, reg_date, year_of)
   VALUES (1, 1, 1, 2, date('now'), CAST(strftime('%Y', 'now') AS INTEGER));
 SQL
-xdotool key ctrl+i
-main=$(window "Источники вельмората — Вельморат")
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main=$(journal_by_key ctrl+i "Источники вельмората")
+measure "$main"
 # The search edit stands in the frame's top panel, under the menu bar.
 xdotool mousemove $((X + 400)) $((Y + 38)) click 1 sleep 0.5
 xdotool type --delay 80 "архив"
@@ -177,11 +101,7 @@ grep -q "^LastUser=" "$work/setup.ini" || fail "no LastUser written"
 
 # The second start presets the name: the password alone logs in.
 start 2
-window "Вход в программу" >/dev/null
-xdotool key Tab Tab Tab Tab
-xdotool type --delay 50 "ключ7"
-xdotool key Return
-gone "Вход в программу"
+login "" "ключ7"
 window "Источники вельмората — Вельморат" >/dev/null
 
 # The sent-back inventory's card: its number of files and a note typed, a file attached through
@@ -191,9 +111,8 @@ read -r pale left top right bottom < <("$grab" "$out/before_card.png" FFFFEE) ||
 [ "$pale" -gt 0 ] || fail "no sent-back row to open"
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click --repeat 2 --delay 100 1
 card=$(window "Карточка описи")
-eval "$(xdotool getwindowgeometry --shell "$card")"
+measure "$card"
 # Places on the card: the group box at 8,8 holds the editors; the buttons stand along the bottom.
-at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; xdotool sleep 0.3; }
 at 168 90
 xdotool type --delay 50 "42"
 at 168 142
@@ -246,39 +165,15 @@ source_at() {
   xdotool key Tab
   xdotool sleep 0.5
 }
-# Rows drawn in the journal's grid from its first row's top: cell lines (C0C0C0) in each row band.
-grid_rows() {
-  local n=0 lines rest
-  for i in 0 1 2; do
-    read -r lines rest < <("$grab" "$out/$1.png" C0C0C0 $((X + 20)) $((Y + $2 + i * $3 + 2)) 500 $(($3 - 4))) ||
-      fail "no screenshot"
-    [ "$lines" -gt 20 ] && n=$((n + 1))
-  done
-  echo "$n"
-}
-# "Добавить", first in the journal's top panel under the menu bar, and the card it opens.
-add_card() {
-  at 50 38
-  card=$(window "$1")
-  eval "$(xdotool getwindowgeometry --shell "$card")"
-}
-# "Сохранить" at a point of the card, the card gone, the journal's window measured again.
-save_card() {
-  at "$1" "$2"
-  gone "$3"
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool sleep 1
-}
-xdotool key ctrl+p
-main=$(window "Приём документов — Вельморат")
-eval "$(xdotool getwindowgeometry --shell "$main")"
+main=$(journal_by_key ctrl+p "Приём документов")
+measure "$main"
 add_card "Карточка передачи описанных документов"
 source_at 300 118
 "$grab" "$out/transfer_card.png" >/dev/null || true
 # "Выбрать описи" under the grid of the inventories.
 at 78 450
 picker=$(window "Выбор описей")
-eval "$(xdotool getwindowgeometry --shell "$picker")"
+measure "$picker"
 "$grab" "$out/picker.png" >/dev/null || true
 # The picker's second and third rows (the seeded inventories 3 and 4; the first is the seed's 1),
 # the second with Ctrl held; "Готово".
@@ -291,7 +186,7 @@ at 507 338
 gone "Выбор описей"
 xdotool windowfocus --sync "$card"
 xdotool sleep 1
-eval "$(xdotool getwindowgeometry --shell "$card")"
+measure "$card"
 "$grab" "$out/transfer_picked.png" >/dev/null || true
 save_card 491 526 "Карточка передачи описанных документов"
 [ "$(grid_rows transfers 93 "$grid_row")" = 2 ] || fail "the transfer is not shown ($out/transfers.png)"
@@ -299,17 +194,6 @@ links=$(sqlite3 "$work/velmorat.sdb" "SELECT group_concat(opis_id) FROM (SELECT 
   WHERE transfer_id = (SELECT max(id) FROM transfer) ORDER BY opis_id)")
 [ "$links" = "3,4" ] || fail "the transfer links \"$links\""
 
-# The journal of the menu item at an index of "Журналы", chosen with the mouse; its caption.
-menu_choose() {
-  local lines=0
-  [ "$1" -gt 1 ] && lines=1
-  [ "$1" -gt 5 ] && lines=2
-  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
-  xdotool mousemove $((X + 60)) $((Y + 29 + ($1 - lines) * 20 + lines * 7)) click 1
-  timeout 10 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 ||
-    fail "the menu did not show \"$2\""
-  xdotool sleep 1
-}
 menu_choose 4 "Утраты"
 add_card "Карточка утрат документов"
 source_at 250 44
@@ -375,12 +259,7 @@ copy_row() {
   return 1
 }
 start 5
-window "Вход в программу" >/dev/null
-xdotool sleep 2
-xdotool key Tab Tab Tab Tab
-xdotool type --delay 50 "ключ7"
-xdotool key Return
-gone "Вход в программу"
+login "" "ключ7"
 window ".*Вельморат" >/dev/null
 open_journal
 read -r pale left top right bottom < <("$grab" "$out/copy.png" FFFFEE) || fail "no screenshot"
@@ -409,48 +288,21 @@ finish 5
 echo "velmorat_road: Ctrl+C copied the current row of the inventories journal, Ctrl+F found a source in it"
 # Users: "Пользователи" opened from the menu with the mouse, a user added, named and saved; the
 # next start logs in as that user, with the empty password a new user has.
-# Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
-# refusal's message box is then dismissed and the login tried again.
-users_login() {
-  local i j
-  for i in 1 2 3; do
-    window "Вход в программу" >/dev/null
-    if [ -n "$1" ]; then
-      xdotool key Tab Tab Tab
-      xdotool type --delay 80 "$1"
-      xdotool key Tab
-    else
-      xdotool key Tab Tab Tab Tab
-    fi
-    [ -z "$2" ] || xdotool type --delay 80 "$2"
-    xdotool key Return
-    for j in $(seq 1 50); do
-      xdotool search --onlyvisible --name "^Вход в программу\$" >/dev/null 2>&1 || return 0
-      xdotool sleep 0.1
-    done
-    if xdotool search --onlyvisible --name "^Авторизация\$" >/dev/null 2>&1; then
-      xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Авторизация\$" | head -1)" key Return
-      gone "Авторизация"
-    fi
-  done
-  fail "cannot log in as \"${1:-the preset user}\""
-}
-users_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; xdotool sleep 0.3; }
 start 3
-users_login "" "ключ7"
+login "" "ключ7"
 main=$(window ".*Вельморат")
-eval "$(xdotool getwindowgeometry --shell "$main")"
+measure "$main"
 # The menu bar along the window's top: "Настройка", then its first item.
-users_at 182 9
+at 182 9
 xdotool sleep 0.7
-users_at 208 29
+at 208 29
 users=$(window "Пользователи")
-eval "$(xdotool getwindowgeometry --shell "$users")"
+measure "$users"
 # "Добавить" puts the focus into the name, ready to be typed over; "Сохранить" posts and closes.
-users_at 53 248
+at 53 248
 xdotool type --delay 80 "Орлова"
 "$grab" "$out/users.png" >/dev/null || true
-users_at 411 248
+at 411 248
 gone "Пользователи"
 window ".*Вельморат" >/dev/null
 xdotool key alt+F4
@@ -458,7 +310,7 @@ finish 3
 [ "$(sqlite3 "$work/velmorat.sdb" "SELECT access || '|' || active FROM v_user WHERE user_name = 'Орлова'")" = "1|1" ] ||
   fail "no curator \"Орлова\" saved by the users dialog"
 start 4
-users_login "Орлова" ""
+login "Орлова" ""
 window ".*Вельморат" >/dev/null
 xdotool key alt+F4
 finish 4

@@ -1,0 +1,149 @@
+# What every road test of the program shares: a working folder with a database made from the install
+# script, a virtual X server of its own, and the steps a user takes (find a window, click at a point
+# of it, log in, choose a journal in the menu, open and save a card). Sourced by a road test after it
+# has set: program, script (the install script), grab (the screenshot helper) and out (the folder
+# for logs and screenshots, made afresh).
+for tool in Xvfb xdotool sqlite3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
+done
+road_name="$(basename "$0" _test.sh)"
+rm -rf "$out"
+mkdir -p "$out"
+work="$out/work"
+mkdir -p "$work"
+cp "$script" "$work/install_db.sql"
+sqlite3 -bail "$work/velmorat.sdb" <"$script"
+
+road_fifo=$(mktemp -u)
+mkfifo "$road_fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
+road_xvfb=$!
+trap 'kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
+read -r -t 30 road_display <"$road_fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+export DISPLAY=":$road_display" QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$out/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+# The sanitizers' leak report would flag the X libraries' one-off allocations.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+fail() {
+  echo "$road_name: $*"
+  "$grab" "$out/failure.png" >/dev/null 2>&1 || true
+  exit 1
+}
+# The window of that title, once it is shown and has the keyboard.
+window() {
+  local id
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window \"$1\""
+  xdotool windowfocus --sync "$id"
+  # The program takes the window's focus in its own loop, after the window system gave it.
+  xdotool sleep 1
+  echo "$id"
+}
+gone() {
+  local i
+  for i in $(seq 1 300); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    xdotool sleep 0.1
+  done
+  fail "the window \"$1\" stays"
+}
+# Starts the program in the working folder; its pid in $pid.
+start() {
+  (cd "$work" && exec "$program") >"$out/program$1.log" 2>&1 &
+  pid=$!
+}
+finish() {
+  local status=0
+  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program does not end"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { cat "$out/program$1.log"; fail "the program ended with status $status"; }
+}
+# A click at a point of the window last measured (X, Y from xdotool getwindowgeometry --shell).
+at() {
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  xdotool sleep 0.3
+}
+# Measures a window: X, Y, WIDTH, HEIGHT.
+measure() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+# Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
+# refusal's message box is then dismissed and the login tried again.
+login() {
+  local i j
+  for i in 1 2 3; do
+    window "Вход в программу" >/dev/null
+    if [ -n "$1" ]; then
+      # The focus starts in the password; past OK and "Выход" the name comes round.
+      xdotool key Tab Tab Tab
+      xdotool type --delay 80 "$1"
+      xdotool key Tab
+    else
+      xdotool key Tab Tab Tab Tab
+    fi
+    [ -z "$2" ] || xdotool type --delay 80 "$2"
+    xdotool key Return
+    for j in $(seq 1 50); do
+      xdotool search --onlyvisible --name "^Вход в программу\$" >/dev/null 2>&1 || return 0
+      xdotool sleep 0.1
+    done
+    if xdotool search --onlyvisible --name "^Авторизация\$" >/dev/null 2>&1; then
+      xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Авторизация\$" | head -1)" key Return
+      gone "Авторизация"
+    fi
+  done
+  fail "cannot log in as \"${1:-the preset user}\""
+}
+# The journal of the menu item at an index of "Журналы" (separators after the first and the fifth
+# item), chosen with the mouse in the main window last measured; its caption.
+menu_choose() {
+  local lines=0
+  [ "$1" -gt 1 ] && lines=1
+  [ "$1" -gt 5 ] && lines=2
+  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+  # The first item's middle lies 29 pixels below the window's top; items are 20 pixels high,
+  # separators 7.
+  xdotool mousemove $((X + 60)) $((Y + 29 + ($1 - lines) * 20 + lines * 7)) click 1
+  timeout 10 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 ||
+    fail "the menu did not show \"$2\""
+  xdotool sleep 1
+}
+# "Добавить", first in the journal's top panel under the menu bar, and the card it opens: its
+# window in $card, measured.
+add_card() {
+  at 50 38
+  card=$(window "$1")
+  measure "$card"
+}
+# "Сохранить" at a point of the card, the card gone, the journal's window ($main) measured again.
+save_card() {
+  at "$1" "$2"
+  gone "$3"
+  measure "$main"
+  xdotool sleep 1
+}
+# Rows drawn in a journal's grid from its first row's top (a screenshot NAME, the top, a row's
+# height): cell lines (C0C0C0) in each of the first three row bands.
+grid_rows() {
+  local n=0 i lines rest
+  for i in 0 1 2; do
+    read -r lines rest < <("$grab" "$out/$1.png" C0C0C0 $((X + 20)) $((Y + $2 + i * $3 + 2)) 500 $(($3 - 4))) ||
+      fail "no screenshot"
+    [ "$lines" -gt 20 ] && n=$((n + 1))
+  done
+  echo "$n"
+}
+# The journal of a shortcut (KEY, its CAPTION), the key pressed again when a loaded machine lost it.
+journal_by_key() {
+  local i main_id
+  main_id=$(xdotool search --onlyvisible --name " — Вельморат\$" | head -1)
+  for i in 1 2 3; do
+    if [ "$i" -gt 1 ] && [ -n "$main_id" ]; then
+      # Keys lost: a click on the status bar gives the window the keyboard again.
+      eval "$(xdotool getwindowgeometry --shell "$main_id")"
+      xdotool mousemove $((X + 20)) $((Y + HEIGHT - 6)) click 1 sleep 0.5
+    fi
+    xdotool key "$1"
+    timeout 5 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 && break
+  done
+  window "$2 — Вельморат"
+}
