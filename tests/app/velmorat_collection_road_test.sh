@@ -41,6 +41,15 @@ shows_text() {
   read -r white rest < <("$grab" "$out/probe.png" FFFFFF $((X + $1)) $((Y + $2)) "$3" "$4") || fail "no screenshot"
   [ $(($3 * $4 - white)) -gt 25 ]
 }
+# Whether a rectangle shows text within three seconds: a loaded machine paints late.
+comes_to_show() {
+  local i
+  for i in 1 2 3 4 5 6; do
+    xdotool sleep 0.5
+    shows_text "$@" && return 0
+  done
+  return 1
+}
 # TEXT typed into the editor or grid cell at a point of the window last measured, whose text shows
 # within a rectangle (X Y WIDTH HEIGHT). A loaded machine can lose the keys: when nothing shows, the
 # editor is clicked and the text typed again.
@@ -50,8 +59,7 @@ type_into() {
   for i in 1 2 3; do
     at "$x" "$y"
     xdotool type --delay 80 "$text"
-    xdotool sleep 0.5
-    shows_text "$@" && return 0
+    comes_to_show "$@" && return 0
   done
   fail "\"$text\" does not show after typing ($out/probe.png)"
 }
@@ -94,7 +102,7 @@ for i in 1 2 3; do
   at 318 199
   xdotool sleep 0.5
   at 238 218
-  shows_text 210 192 170 14 && break
+  comes_to_show 210 192 170 14 && break
   [ "$i" -lt 3 ] || fail "no form of receipt chosen ($out/probe.png)"
 done
 "$grab" "$out/card_main.png" >/dev/null || true
@@ -106,11 +114,10 @@ picker=$(window "Выберите рубрику по классификатор
 measure "$picker"
 "$grab" "$out/picker.png" >/dev/null || true
 # Opened, the root's children push the root without children two rows down.
-for i in 1 2 3 4; do
-  shows_text 40 $(($(tree_row $((root_row + 2))) - 6)) 300 12 && break
-  [ "$i" -lt 4 ] || fail "the rubric's root does not open ($out/probe.png)"
+for i in 1 2 3; do
   at 17 "$(tree_row "$root_row")"
-  xdotool sleep 0.5
+  comes_to_show 40 $(($(tree_row $((root_row + 2))) - 6)) 300 12 && break
+  [ "$i" -lt 3 ] || fail "the rubric's root does not open ($out/probe.png)"
 done
 "$grab" "$out/picker_open.png" >/dev/null || true
 for i in 1 2 3; do
@@ -122,7 +129,7 @@ done
 xdotool windowfocus --sync "$card"
 xdotool sleep 1
 measure "$card"
-shows_text 210 218 340 14 || fail "the chosen rubric is not shown on the card ($out/probe.png)"
+comes_to_show 210 218 340 14 || fail "the chosen rubric is not shown on the card ($out/probe.png)"
 
 # --- Page "Описи": leaving the main page posts the new collection, which the fund inventories then
 # belong to.
@@ -145,8 +152,13 @@ save_card 470 452 "Карточка коллекции"
 
 # --- The journal: the seeded collection and the new one, each a row of the grid below the tabs.
 grid_row=15
-[ "$(drawn_rows collections 93 "$grid_row")" = 2 ] || fail "the collection is not shown ($out/collections.png)"
-shows_text 200 $((93 + grid_row + 2)) 300 $((grid_row - 4)) || fail "the collection's row is empty ($out/probe.png)"
+for i in 1 2 3 4 5 6; do
+  [ "$(drawn_rows collections 93 "$grid_row")" = 2 ] && break
+  [ "$i" -lt 6 ] || fail "the collection is not shown ($out/collections.png)"
+  xdotool sleep 0.5
+done
+comes_to_show 200 $((93 + grid_row + 2)) 300 $((grid_row - 4)) ||
+  fail "the collection's row is empty ($out/probe.png)"
 row=$(sqlite3 "$db" "SELECT sourcekind_id || '|' || num || '|' || source_name || '|' || source_fullname || '|' ||
   form_recieve || '|' || rubric_id FROM sources WHERE id = $new_id")
 [ "$row" = "2|2|$name|$full_name|1|911" ] || fail "the collection saved \"$row\""
@@ -158,10 +170,10 @@ fund=$(sqlite3 "$db" "SELECT group_concat(source_id || '|' || opis_num || '|' ||
 xdotool mousemove $((X + 300)) $((Y + 93 + grid_row + grid_row / 2)) click --repeat 2 --delay 100 1
 card=$(window "Карточка коллекции")
 measure "$card"
-shows_text 210 218 340 14 || fail "the reopened card shows no rubric ($out/probe.png)"
+comes_to_show 210 218 340 14 || fail "the reopened card shows no rubric ($out/probe.png)"
 "$grab" "$out/reopened.png" >/dev/null || true
 at 149 47
-shows_text 44 104 52 10 || fail "the reopened card shows no fund inventory ($out/probe.png)"
+comes_to_show 44 104 52 10 || fail "the reopened card shows no fund inventory ($out/probe.png)"
 at 567 452
 gone "Карточка коллекции"
 [ "$(sqlite3 "$db" "SELECT count(*) FROM sources WHERE sourcekind_id = 2")|$(sqlite3 "$db" \
