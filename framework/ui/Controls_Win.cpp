@@ -490,6 +490,8 @@ int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool Redraw) {
     const int maxPos = b.Info.nMax - std::max(static_cast<int>(b.Info.nPage) - 1, 0);
     b.Info.nPos = std::clamp(b.Info.nPos, b.Info.nMin, std::max(b.Info.nMin, maxPos));
     const bool needed = b.Info.nMax > b.Info.nMin && (b.Info.nPage == 0 || static_cast<int>(b.Info.nPage) < range);
+    // As on the platform, a bar hidden while it had nothing to scroll comes back once it has.
+    if (needed) b.ForcedHidden = false;
     const bool show = !b.ForcedHidden && (needed || (Info.fMask & SIF_DISABLENOSCROLL && b.Visible));
     if (show != b.Visible) {
         b.Visible = show;

@@ -276,7 +276,7 @@ TEST_F(RecordsTest, VerticalBarValuesFollowTheRecordNumbers) {
 }
 
 // A journal of two records, far fewer than fit, has nothing to scroll: the bar is hidden, or shown
-// without a thumb; the thumb comes with the first record that does not fit.
+// without a thumb; bar and thumb come with the first record that does not fit.
 TEST_F(RecordsTest, WhenEveryRecordFitsTheBarHasNoThumb) {
     Make(2);
     const auto thumbShown = [&] {
@@ -291,6 +291,9 @@ TEST_F(RecordsTest, WhenEveryRecordFitsTheBarHasNoThumb) {
     Grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
     EXPECT_TRUE(Grid->ScrollBarVisible(ui::SB_VERT));
     EXPECT_FALSE(thumbShown());
+    // Back to showing it when needed: hidden now, and back with the first record that does not fit.
+    Grid->VertScrollBar()->SetVisibleMode(sbAutoShowEh);
+    EXPECT_FALSE(Grid->ScrollBarVisible(ui::SB_VERT));
     DS()->First();
     const int fit = Grid->Height() / Grid->DefaultRowHeight();
     for (int id = 3; Grid->VisibleDataRowCount() >= DS()->RecordCount(); ++id) {
@@ -301,6 +304,7 @@ TEST_F(RecordsTest, WhenEveryRecordFitsTheBarHasNoThumb) {
         ui::Application()->ProcessMessages();
         EXPECT_EQ(thumbShown(), Grid->VisibleDataRowCount() < DS()->RecordCount()) << id << " records";
     }
+    EXPECT_TRUE(Grid->ScrollBarVisible(ui::SB_VERT));
     EXPECT_TRUE(thumbShown());
 }
 
