@@ -145,7 +145,10 @@ TEST_F(PaintTest, HiddenWindowsAndTheirChildrenLeaveTheSurfaceAlone) {
         }
         Pump();
         EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
-        if (!c.HiddenBeforeShow) EXPECT_TRUE(Rec(Form).OfKind(TDrawOp::FillRect).empty());
+        // The form's own first paint fills its face; past it, nothing at all is drawn.
+        if (!c.HiddenBeforeShow) {
+            EXPECT_TRUE(Rec(Form).OfKind(TDrawOp::FillRect).empty());
+        }
         EXPECT_FALSE(a->NeedsPaint() || b->NeedsPaint() || lone->NeedsPaint()) << "nothing left waiting";
         Rec(Form).Clear();
         page->Show();
