@@ -346,7 +346,10 @@ TVertScrollValuesEh TCustomDBGridEh::VertScrollValues() {
         TVertScrollValuesEh v;
         v.Min = 1;
         v.Page = VisibleDataRowCount();
-        v.Max = std::max(ds->RecordCount(), 0) + v.Page - 1;
+        const int total = std::max(ds->RecordCount(), 0);
+        // With every record in view the page spans the whole range, so no thumb is shown, as on a
+        // desktop; otherwise the range lets the last record be the thumb's last position.
+        v.Max = total <= v.Page ? v.Min + v.Page - 1 : total + v.Page - 1;
         v.Pos = ds->State() >= db::dsInsert && FAppliedVert.Pos >= 0 ? FAppliedVert.Pos : ds->RecNo();
         return v;
     }

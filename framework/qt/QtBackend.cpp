@@ -182,12 +182,35 @@ bool IsDropDown(const ui::TWinControl* Control) {
     return (Control->WindowStyle() & ui::WS_POPUP) && !dynamic_cast<const ui::TCustomForm*>(Control);
 }
 
+namespace {
+
+// A form without a sizing frame: its user may not resize it.
+bool IsFixedSize(const ui::TWinControl* Control) {
+    const auto* form = dynamic_cast<const ui::TCustomForm*>(Control);
+    if (!form) return false;
+    const ui::TFormBorderStyle b = form->BorderStyle();
+    return b != ui::TFormBorderStyle::bsSizeable && b != ui::TFormBorderStyle::bsSizeToolWin;
+}
+
+}  // namespace
+
 TNativeWindow::TNativeWindow(ui::TWinControl* Control, TQtSurface* Surface) : FControl(Control), FSurface(Surface) {
     if (IsDropDown(Control)) {
         // Placed by us, above the others, never taking the keyboard from the form it serves.
         setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
-    } else {
+    } else if (!IsFixedSize(Control)) {
         setFlags(Qt::Window);
+    } else {
+        // A dialog's frame: no maximise button, and (its size being fixed in SyncWindows) no
+        // resize handle or grips from the window manager.
+        Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+        const ui::TFormBorderStyle b = static_cast<ui::TCustomForm*>(Control)->BorderStyle();
+        if (b == ui::TFormBorderStyle::bsNone)
+            f = Qt::Window | Qt::FramelessWindowHint;
+        else if (b == ui::TFormBorderStyle::bsSingle)
+            f |= Qt::WindowMinimizeButtonHint;
+        setFlags(f);
     }
     // The window system minimised or restored the window: the form's state follows.
     connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState) {
@@ -387,6 +410,21 @@ void SyncWindows() {
         rtl::TScopedValue syncing(w.FSyncing, true);
         const ui::TRect r = c->BoundsRect();
         const QRect g(r.Left, r.Top, std::max(r.Width(), 1), std::max(r.Height(), 1));
+        // The limits go first: Qt holds a new geometry to the old ones. Only a sizeable form's
+        // user may resize it, and the window manager leaves out the handles of a fixed size.
+        const ui::TSizeConstraints& k = *c->Constraints();
+        const bool sizeable = !IsFixedSize(c);
+        const QSize least = sizeable ? QSize(k.MinWidth(), k.MinHeight()) : g.size();
+        const QSize most = sizeable ? QSize(k.MaxWidth() > 0 ? k.MaxWidth() : MaxWindowSize,
+                                            k.MaxHeight() > 0 ? k.MaxHeight() : MaxWindowSize)
+                                    : g.size();
+        if (w.minimumSize() != least || w.maximumSize() != most) {
+            // Widened both ways first, so that neither new limit is refused against the other.
+            w.setMinimumSize(QSize(0, 0));
+            w.setMaximumSize(QSize(MaxWindowSize, MaxWindowSize));
+            w.setMinimumSize(least);
+            w.setMaximumSize(most);
+        }
         // Only changes made in the model go out: a size the window system just gave stays.
         if (g != w.FPlaced) {
             w.FPlaced = g;
@@ -397,12 +435,6 @@ void SyncWindows() {
             if (minimized != w.windowStates().testFlag(Qt::WindowMinimized))
                 w.setWindowStates(minimized ? Qt::WindowMinimized : Qt::WindowNoState);
         }
-        const ui::TSizeConstraints& k = *c->Constraints();
-        const QSize least(k.MinWidth(), k.MinHeight());
-        const QSize most(k.MaxWidth() > 0 ? k.MaxWidth() : MaxWindowSize,
-                         k.MaxHeight() > 0 ? k.MaxHeight() : MaxWindowSize);
-        if (w.minimumSize() != least) w.setMinimumSize(least);
-        if (w.maximumSize() != most) w.setMaximumSize(most);
         const QString title = AnsiToQString(c->Caption());
         if (w.title() != title) w.setTitle(title);
         if (w.FShownCursor != ui::GetCursorShape()) {

@@ -490,6 +490,8 @@ int TWinControl::SetScrollInfo(int Bar, const TScrollInfo& Info, bool Redraw) {
     const int maxPos = b.Info.nMax - std::max(static_cast<int>(b.Info.nPage) - 1, 0);
     b.Info.nPos = std::clamp(b.Info.nPos, b.Info.nMin, std::max(b.Info.nMin, maxPos));
     const bool needed = b.Info.nMax > b.Info.nMin && (b.Info.nPage == 0 || static_cast<int>(b.Info.nPage) < range);
+    // As on the platform, a bar hidden while it had nothing to scroll comes back once it has.
+    if (needed) b.ForcedHidden = false;
     const bool show = !b.ForcedHidden && (needed || (Info.fMask & SIF_DISABLENOSCROLL && b.Visible));
     if (show != b.Visible) {
         b.Visible = show;
@@ -814,7 +816,8 @@ TSurface* TWinControl::PaintSurface(TPoint& ClientOffset, TRegion& VisibleClip) 
     const TRect topRect = top->WindowRectOnScreen();
     ClientOffset = Point(origin.X - topRect.Left, origin.Y - topRect.Top);
     // Nothing of a hidden window, or of one inside a hidden window, can be seen: a page under the
-    // page shown must not paint over it.
+    // page shown must not paint over it. Every paint of the client and the frame is clipped here,
+    // and showing the window again invalidates it.
     for (const TWinControl* w = this; w != top; w = w->FParent) {
         if (!w->FWindowVisible) {
             VisibleClip = TRegion();
@@ -840,13 +843,6 @@ void TWinControl::PaintHandler(TWMPaint& Message) {
         PaintControls(dc, nullptr);
         return;
     }
-    // A child draws on its top-level window's surface: hidden, or inside a hidden parent, it must
-    // leave that surface alone. Showing it again invalidates it.
-    for (TWinControl* w = this; w->FParent; w = w->FParent)
-        if (!w->FWindowVisible) {
-            ValidateRect(nullptr);
-            return;
-        }
     TRegion update = FUpdateRgn;
     const bool erase = FEraseBackground;
     const bool ncPaint = FNCPaintPending;
@@ -1293,24 +1289,12 @@ struct TWinControlWindowProc {
             M.Result = HTBORDER;
     }
     static void NCPaint(TWin& W, TMessage&) {
-        if (!W.FHandle || !W.FWindowVisible) return;
-        TWinControl* top = W.TopLevelWindow();
-        if (!top->FSurface) return;
-        const TRect topRect = top->WindowRectOnScreen();
-        const TRect w = W.WindowRectOnScreen();
-        TCanvas dc(top->FSurface.get());
-        dc.SetViewportOrgEx(w.Left - topRect.Left, w.Top - topRect.Top);
-        TRegion frame(Rect(0, 0, W.FWidth, W.FHeight));
-        frame.Subtract(W.FClientInWindow);
-        frame.Offset(w.Left - topRect.Left, w.Top - topRect.Top);
-        if (W.FParent) {
-            TPoint o;
-            TRegion vis;
-            W.FParent->PaintSurface(o, vis);
-            frame.Intersect(vis);
-        }
-        if (frame.IsEmpty()) return;
-        dc.SelectClipRgn(&frame);
+        // The window's device already clips away what a hidden window or a parent hides.
+        if (!W.FHandle) return;
+        TWindowDC wdc(W.FHandle, true);
+        if (!wdc) return;
+        TCanvas& dc = *wdc.DC();
+        if (dc.ExcludeClipRect(W.FClientInWindow) == NULLREGION) return;
         TRect r = Rect(0, 0, W.FWidth, W.FHeight);
         if (W.FParams.Style & WS_BORDER) {
             FrameRectColor(&dc, r, clWindowFrame);

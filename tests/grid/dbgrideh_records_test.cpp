@@ -275,6 +275,39 @@ TEST_F(RecordsTest, VerticalBarValuesFollowTheRecordNumbers) {
     EXPECT_EQ(Grid->VertScrollValues(), (TVertScrollValuesEh{0, 1, 2, 0}));
 }
 
+// A journal of two records, far fewer than fit, has nothing to scroll: the bar is hidden, or shown
+// without a thumb; bar and thumb come with the first record that does not fit.
+TEST_F(RecordsTest, WhenEveryRecordFitsTheBarHasNoThumb) {
+    Make(2);
+    const auto thumbShown = [&] {
+        ui::TScrollInfo si;
+        si.fMask = ui::SIF_ALL;
+        Grid->GetScrollInfo(ui::SB_VERT, si);
+        return si.nMax > si.nMin && static_cast<int>(si.nPage) <= si.nMax - si.nMin;
+    };
+    DS()->Last();
+    EXPECT_EQ(Grid->VertScrollValues(), (TVertScrollValuesEh{1, 2, 2, 2}));
+    EXPECT_FALSE(Grid->ScrollBarVisible(ui::SB_VERT));
+    Grid->VertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
+    EXPECT_TRUE(Grid->ScrollBarVisible(ui::SB_VERT));
+    EXPECT_FALSE(thumbShown());
+    // Back to showing it when needed: hidden now, and back with the first record that does not fit.
+    Grid->VertScrollBar()->SetVisibleMode(sbAutoShowEh);
+    EXPECT_FALSE(Grid->ScrollBarVisible(ui::SB_VERT));
+    DS()->First();
+    const int fit = Grid->Height() / Grid->DefaultRowHeight();
+    for (int id = 3; Grid->VisibleDataRowCount() >= DS()->RecordCount(); ++id) {
+        ASSERT_LT(id, fit + 3);
+        DS()->Append();
+        DS()->FieldByName(std::string_view("id"))->SetAsInteger(id);
+        DS()->Post();
+        ui::Application()->ProcessMessages();
+        EXPECT_EQ(thumbShown(), Grid->VisibleDataRowCount() < DS()->RecordCount()) << id << " records";
+    }
+    EXPECT_TRUE(Grid->ScrollBarVisible(ui::SB_VERT));
+    EXPECT_TRUE(thumbShown());
+}
+
 TEST_F(RecordsTest, AnUnnumberedDatasetGivesABarOfFivePositions) {
     Make(100, false);
     EXPECT_EQ(Grid->VertScrollValues(), (TVertScrollValuesEh{0, 4, 0, 0}));

@@ -248,10 +248,12 @@ TEST_F(GridCenterTest, AnExternalVerticalBarShowsTheRecordsAndScrollsTheDataset)
     bar->SetParent(Form);
     Grid->VertScrollBar()->SetExtScrollBar(bar);
     Pump();
-    // Sequenced: 1..count + page - 1 with the record number; the window's own bar stays hidden.
+    // Sequenced, the three records all in view: the page spans 1..3, the window's own bar stays
+    // hidden.
     const int page = Grid->VisibleDataRowCount();
+    ASSERT_EQ(page, 3);
     EXPECT_EQ(bar->Min(), 1);
-    EXPECT_EQ(bar->Max(), 3 + page - 1);
+    EXPECT_EQ(bar->Max(), 3);
     EXPECT_EQ(bar->PageSize(), page);
     EXPECT_EQ(bar->Position(), 1);
     EXPECT_FALSE(Grid->ScrollBarVisible(ui::SB_VERT));

@@ -42,6 +42,32 @@ TEST_F(BackendTest, NativeWindowsFollowTheModel) {
     EXPECT_NE(Native(Form), nullptr);
 }
 
+// The window manager draws a resize handle and a maximise button on whatever it may resize: a
+// dialog's frame must tell it the size is fixed, and keep that as the program resizes it.
+TEST_F(BackendTest, ADialogsWindowHasAFixedSizeAndNoMaximiseButton) {
+    rtl::TOwnedPtr<TForm> dialog(rtl::Create<TForm>(nullptr));
+    dialog->SetBorderStyle(TFormBorderStyle::bsDialog);
+    dialog->SetBounds(200, 150, 240, 120);
+    dialog->Show();
+    Pump();
+    QWindow* w = Native(dialog.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->flags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(w->flags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w->flags().testFlag(Qt::WindowCloseButtonHint));
+    for (const QRect& r : {QRect(200, 150, 240, 120), QRect(210, 150, 300, 180), QRect(210, 160, 200, 90)}) {
+        dialog->SetBounds(r.x(), r.y(), r.width(), r.height());
+        Pump();
+        EXPECT_EQ(w->geometry(), r);
+        EXPECT_EQ(w->minimumSize(), r.size());
+        EXPECT_EQ(w->maximumSize(), r.size());
+    }
+    // A sizeable form keeps the whole range and the window manager's usual frame.
+    EXPECT_EQ(Native(Form)->minimumSize(), QSize(0, 0));
+    EXPECT_GT(Native(Form)->maximumSize().width(), 10000);
+    EXPECT_FALSE(Native(Form)->flags().testFlag(Qt::CustomizeWindowHint));
+}
+
 TEST_F(BackendTest, PaintingReachesTheWindowAndLeavesNothingPending) {
     qtback::TQtSurface* s = qtback::WindowSurface(Form);
     ASSERT_NE(s, nullptr);

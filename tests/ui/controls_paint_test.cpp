@@ -55,25 +55,6 @@ TEST_F(PaintTest, AChildInvalidatedBeforeItsParentIsPaintedAfterItAndStaysOnTop)
     }
 }
 
-// A window inside a hidden one paints nothing, whatever asks it to (a hidden page of a page
-// control under the shown one), until its parent shows.
-TEST_F(PaintTest, AChildOfAHiddenWindowPaintsNothing) {
-    auto* panel = AddLog(Form, "P", 20, 30);
-    panel->SetBounds(20, 30, 200, 100);
-    auto* a = AddLog(panel, "A", 5, 6);
-    panel->SetVisible(false);
-    Form->Show();
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
-    a->Invalidate();
-    a->Update();
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
-    panel->SetVisible(true);
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@21,31", "A@26,37"}));
-}
-
 TEST_F(PaintTest, InvalidatingAParentRepaintsTheChildrenOnTopAndUpdatePaintsAtOnce) {
     auto* a = AddLog(Form, "A", 5, 6);
     Form->Show();
@@ -92,30 +73,6 @@ TEST_F(PaintTest, InvalidatingAParentRepaintsTheChildrenOnTopAndUpdatePaintsAtOn
     ASSERT_FALSE(fills.empty());
     EXPECT_EQ(fills.front()->Rect, Bounds(5, 6, 50, 20));
     EXPECT_EQ(fills.front()->Brush.Color, static_cast<TColor>(ColorToRGB(clRed)));
-}
-
-// A window inside a hidden one (a page not shown) paints nothing over what is shown, however it is
-// invalidated; shown again, it paints.
-TEST_F(PaintTest, AWindowInsideAHiddenOnePaintsNothing) {
-    auto* page = AddLog(Form, "P", 20, 30);
-    page->SetBounds(20, 30, 200, 100);
-    auto* a = AddLog(page, "A", 5, 6);
-    auto* b = AddLog(a, "B", 1, 1);
-    Form->Show();
-    Pump();
-    page->SetVisible(false);
-    Pump();
-    Rec(Form).Clear();
-    a->Invalidate();
-    b->Invalidate();
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
-    EXPECT_TRUE(Rec(Form).OfKind(TDrawOp::FillRect).empty());
-    EXPECT_FALSE(a->NeedsPaint()) << "nothing left waiting";
-    Rec(Form).Clear();
-    page->SetVisible(true);
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@21,31", "A@26,37", "B@27,38"}));
 }
 
 TEST_F(PaintTest, GraphicControlsPaintOnTheirParentInZOrder) {
@@ -149,30 +106,58 @@ TEST_F(PaintTest, GraphicControlsPaintOnTheirParentInZOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"g1"}));
 }
 
-// Children share the form's surface: one hidden, or inside a hidden panel, must not draw there
-// when it is invalidated (an editor whose text a data link changed while it was hidden).
-TEST_F(PaintTest, HiddenChildWindowsLeaveTheSurfaceAlone) {
-    auto* panel = AddLog(Form, "P", 10, 10);
-    panel->SetBounds(10, 10, 200, 100);
-    auto* inner = AddLog(panel, "I", 5, 5);
-    auto* lone = AddLog(Form, "L", 250, 10);
-    Form->Show();
-    Pump();
-    lone->Hide();
-    panel->Hide();
-    Pump();
-    Rec(Form).Clear();
-    lone->Invalidate();
-    inner->Invalidate();
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
-    EXPECT_FALSE(lone->NeedsPaint());
-    EXPECT_FALSE(inner->NeedsPaint());
-    // Shown again, they paint.
-    panel->Show();
-    lone->Show();
-    Pump();
-    EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@11,11", "I@16,16", "L@251,11"}));
+// Children share the form's surface: a window hidden, or inside a hidden one (a page under the
+// shown one, an editor whose text a data link changed while it was hidden), draws nothing there
+// however it is asked to, and leaves nothing waiting; shown again, it paints.
+TEST_F(PaintTest, HiddenWindowsAndTheirChildrenLeaveTheSurfaceAlone) {
+    struct TCase {
+        const char* Name;
+        bool HiddenBeforeShow;  // never painted yet
+        bool Update;            // painted at once rather than from the queue
+    };
+    const TCase cases[] = {
+        {"hidden before the form shows, updated at once", true, true},
+        {"hidden after it painted, painted from the queue", false, false},
+        {"hidden after it painted, updated at once", false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* page = AddLog(Form, "P", 20, 30);
+        page->SetBounds(20, 30, 200, 100);
+        auto* a = AddLog(page, "A", 5, 6);
+        auto* b = AddLog(a, "B", 1, 1);
+        auto* lone = AddLog(Form, "L", 250, 10);
+        if (c.HiddenBeforeShow) {
+            page->Hide();
+            lone->Hide();
+        }
+        Form->Show();
+        Pump();
+        if (!c.HiddenBeforeShow) {
+            page->Hide();
+            lone->Hide();
+            Pump();
+            Rec(Form).Clear();
+        }
+        for (TWinControl* w : std::initializer_list<TWinControl*>{a, b, lone}) {
+            w->Invalidate();
+            if (c.Update) w->Update();
+        }
+        Pump();
+        EXPECT_EQ(TextsAt(Rec(Form)), std::vector<std::string>{});
+        // The form's own first paint fills its face; past it, nothing at all is drawn.
+        if (!c.HiddenBeforeShow) {
+            EXPECT_TRUE(Rec(Form).OfKind(TDrawOp::FillRect).empty());
+        }
+        EXPECT_FALSE(a->NeedsPaint() || b->NeedsPaint() || lone->NeedsPaint()) << "nothing left waiting";
+        Rec(Form).Clear();
+        page->Show();
+        lone->Show();
+        Pump();
+        EXPECT_EQ(TextsAt(Rec(Form)), (std::vector<std::string>{"P@21,31", "A@26,37", "B@27,38", "L@251,11"}));
+        Form->Hide();
+        for (TWinControl* w : std::initializer_list<TWinControl*>{b, a, page, lone}) w->Free();
+    }
 }
 
 TEST_F(PaintTest, AControlCanBePaintedIntoAGivenDevice) {
