@@ -25,11 +25,14 @@ ink() {
   read -r white rest < <("$grab" "$out/$1.png" FFFFFF $((X + $2)) $((Y + $3)) "$4" "$5") || fail "no screenshot"
   echo $(($4 * $5 - white))
 }
-# Text typed over what an editor at a point holds.
+# Text typed over what an editor at a point holds. Cyrillic letters reach the program through a
+# key code that xdotool maps for each letter; typed quickly on a loaded machine, a letter now and
+# then is read with the next mapping and lost. Typed slower, far fewer are.
+typing_delay=150
 type_at() {
   at "$1" "$2"
   xdotool key ctrl+a
-  xdotool type --delay 80 "$3"
+  xdotool type --delay $typing_delay "$3"
 }
 # A window's question answered with its default button (Yes).
 answer() {
@@ -49,10 +52,12 @@ on_page() { at $((12 + $1)) $((60 + $2)); }
 type_on_page() {
   on_page "$1" "$2"
   xdotool key ctrl+a
-  xdotool type --delay 80 "$3"
+  xdotool type --delay $typing_delay "$3"
 }
 # The source's row as saved, or empty.
 saved() { sqlite3 "$db" "$1"; }
+# Another try of a step whose keys were lost (the try's number and what was saved), said in the log.
+again() { echo "$road_name: typed again ($1: \"$2\")"; }
 
 name="Архив района"
 fullname="Архивный отдел администрации района"
@@ -72,7 +77,8 @@ org="$card"
 # --- "Основное": the names typed, "Форма приёма" and "Форма собственности" picked in their
 # drop-down lists; a click into the contacts leaves the group and inserts the source. A loaded X
 # server can lose Cyrillic letters: the names are typed again until the saved row has them.
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
+  [ "$i" = 1 ] || again "$i" "$row"
   type_on_page 200 34 "$name"
   type_on_page 200 60 "$fullname"
   if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
@@ -96,7 +102,8 @@ source_id=$(saved "SELECT id FROM sources")
 
 # --- "Контактная информация": the head and the address; a click on the storage's number leaves the
 # group and posts the contacts with the source's id.
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
+  [ "$i" = 1 ] || again "$i" "$row"
   type_on_page 200 266 "$director"
   type_on_page 200 344 "$address"
   on_page 600 396
@@ -117,8 +124,8 @@ answer "Паспорт не существует"
 xdotool windowfocus --sync "$org"
 xdotool sleep 0.5
 # "Адрес архива"; leaving the page posts the passport.
-for i in 1 2 3; do
-  [ "$i" = 1 ] || card_tab $tab_passport
+for i in 1 2 3 4 5; do
+  [ "$i" = 1 ] || { again "$i" "$row"; card_tab $tab_passport; }
   type_on_page 230 62 "$pass_address"
   "$grab" "$out/passport.png" >/dev/null || true
   card_tab $tab_opisi
@@ -175,6 +182,12 @@ measure "$main"
   fail "the new source is not shown in the journal ($out/journal.png)"
 xdotool key alt+F4
 finish 1
+# What the program left in the file once it ended: the source with its name, number and kind, its
+# contacts, the passport of this year and the inventory, each with the source's id.
+row=$(saved "SELECT s.source_name || '|' || s.num || '|' || s.sourcekind_id || '|' || o.director || '|' || p.year_of ||
+  '|' || i.units_count FROM sources s JOIN organisations o ON o.source_id = s.id JOIN passport p ON p.source_id = s.id
+  JOIN opisi i ON i.source_id = s.id")
+[ "$row" = "$name|1|1|$director|$year|12" ] || fail "after the program ended the file holds \"$row\""
 echo "velmorat_org_road: the first source added through the organisation card with its contacts, a passport and an inventory"
 
 # --- The next day: the name preset, an empty password; the name search finds the source.
@@ -185,10 +198,10 @@ measure "$main"
 # The search edit in the frame's top panel: a name that is not there first, then part of the
 # source's name (typed again when the row does not show: keys may be lost).
 at 400 38
-xdotool type --delay 80 "zzz"
+xdotool type --delay $typing_delay "zzz"
 xdotool sleep 1
 [ "$(ink search_none 102 95 300 12)" = 0 ] || fail "the search shows a row for \"zzz\" ($out/search_none.png)"
-for i in 1 2 3; do
+for i in 1 2 3 4 5; do
   type_at 400 38 "архив"
   xdotool sleep 1
   [ "$(ink search 102 95 300 12)" -gt 100 ] && break
