@@ -8,12 +8,7 @@
 # and the fund inventory; "Закрыть" there changes nothing.
 #   velmorat_collection_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
-program="$(realpath "$1")"
-script="$2"
-grab="$(realpath "$3")"
-out="${4:-$PWD/velmorat_collection_road}"
-. "$(dirname "$0")/road/road_lib.sh"
-db="$work/velmorat.sdb"
+. "$(dirname "$0")/road/road_lib.sh" "$@"
 
 # An administrator to log in as, an organisation and collection No. 1 (the counter of collections
 # moved past it: sources posted in their journal are numbered under the year 0), and two roots of
@@ -36,11 +31,7 @@ fund_name="Опись почтовых открыток"
 
 # Whether a rectangle of the window last measured (X Y WIDTH HEIGHT, from its top left) shows text:
 # more pixels other than the white of an empty edit or grid cell than a caret has.
-shows_text() {
-  local white rest
-  read -r white rest < <("$grab" "$out/probe.png" FFFFFF $((X + $1)) $((Y + $2)) "$3" "$4") || fail "no screenshot"
-  [ $(($3 * $4 - white)) -gt 25 ]
-}
+shows_text() { [ "$(ink probe "$@")" -gt 25 ]; }
 # Whether a rectangle shows text within three seconds: a loaded machine paints late.
 comes_to_show() {
   local i
@@ -58,19 +49,10 @@ type_into() {
   shift 3
   for i in 1 2 3; do
     at "$x" "$y"
-    xdotool type --delay 80 "$text"
+    type_text "$text"
     comes_to_show "$@" && return 0
   done
   fail "\"$text\" does not show after typing ($out/probe.png)"
-}
-# Whether the window of that title closes within five seconds.
-closes() {
-  local i
-  for i in $(seq 1 50); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    xdotool sleep 0.1
-  done
-  return 1
 }
 # The rows a journal's grid draws from its first row's top (a screenshot NAME, the top, a row's
 # height): the cell line (C0C0C0) closing each row, counted across the name column. The sources'

@@ -8,37 +8,11 @@
 # its card again with the inventory on its page.
 #   velmorat_org_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
-program="$(realpath "$1")"
-script="$2"
-grab="$(realpath "$3")"
-out="${4:-$PWD/velmorat_org_road}"
-. "$(dirname "$0")/road/road_lib.sh"
+. "$(dirname "$0")/road/road_lib.sh" "$@"
 
-db="$work/velmorat.sdb"
 year=$(date +%Y)
 [ "$(sqlite3 "$db" "SELECT count(*) FROM sources")" = 0 ] || fail "the install script seeds sources"
 
-# Pixels of a rectangle (X Y WIDTH HEIGHT, from the window last measured) that are not white: the
-# ink of a cell's text. A screenshot NAME is kept.
-ink() {
-  local white rest
-  read -r white rest < <("$grab" "$out/$1.png" FFFFFF $((X + $2)) $((Y + $3)) "$4" "$5") || fail "no screenshot"
-  echo $(($4 * $5 - white))
-}
-# Text typed over what an editor at a point holds. Cyrillic letters reach the program through a
-# key code that xdotool maps for each letter; typed quickly on a loaded machine, a letter now and
-# then is read with the next mapping and lost. Typed slower, far fewer are.
-typing_delay=150
-type_at() {
-  at "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay $typing_delay "$3"
-}
-# A window's question answered with its default button (Yes).
-answer() {
-  xdotool windowfocus --sync "$(window "$1")" key Return
-  gone "$1"
-}
 # The organisation card's places: its pages' tabs along the top, and a point of the page shown given
 # as the page's own coordinates (the page's client area starts 12, 60 into the card).
 card_tab() {
@@ -49,11 +23,7 @@ tab_main=68
 tab_passport=154
 tab_opisi=213
 on_page() { at $((12 + $1)) $((60 + $2)); }
-type_on_page() {
-  on_page "$1" "$2"
-  xdotool key ctrl+a
-  xdotool type --delay $typing_delay "$3"
-}
+type_on_page() { type_at $((12 + $1)) $((60 + $2)) "$3"; }
 # The source's row as saved, or empty.
 saved() { sqlite3 "$db" "$1"; }
 # Another try of a step whose keys were lost (the try's number and what was saved), said in the log.
@@ -198,7 +168,7 @@ measure "$main"
 # The search edit in the frame's top panel: a name that is not there first, then part of the
 # source's name (typed again when the row does not show: keys may be lost).
 at 400 38
-xdotool type --delay $typing_delay "zzz"
+type_text "zzz"
 xdotool sleep 1
 [ "$(ink search_none 102 95 300 12)" = 0 ] || fail "the search shows a row for \"zzz\" ($out/search_none.png)"
 for i in 1 2 3 4 5; do

@@ -8,13 +8,9 @@
 # the grid copies and finds; a user added through the users dialog logs in.
 #   velmorat_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
-program="$(realpath "$1")"
-script="$2"
-grab="$(realpath "$3")"
-out="${4:-$PWD/velmorat_road}"
-. "$(dirname "$0")/road/road_lib.sh"
+. "$(dirname "$0")/road/road_lib.sh" "$@"
 
-sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
+sqlite3 -bail "$db" <<'SQL'
 INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (9, 'Смирнова', 'ключ7', 3, 1);
 INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
   VALUES (1, 1, 1, 'Завод', 'Механический завод', 9), (2, 2, 1, 'Собрание', 'Собрание писем', 9);
@@ -41,7 +37,7 @@ read -r pale left top right bottom < <("$grab" "$out/inventories.png" FFFFEE) ||
 
 # --- The journals: the sources journal with a name searched, then every journal chosen in the menu
 # with the mouse, each showing its seeded rows.
-sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
+sqlite3 -bail "$db" <<'SQL'
 INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
   VALUES (3, 1, 2, 'Архивный отдел', 'Архивный отдел администрации района', 9);
 INSERT INTO transfer (id, num, kind_id, source_id, receipt_date, act_num, units_count, year_of, is_described)
@@ -63,7 +59,7 @@ main=$(journal_by_key ctrl+i "Источники вельмората")
 measure "$main"
 # The search edit stands in the frame's top panel, under the menu bar.
 xdotool mousemove $((X + 400)) $((Y + 38)) click 1 sleep 0.5
-xdotool type --delay 80 "архив"
+type_text "архив"
 xdotool sleep 1
 "$grab" "$out/sources_search.png" >/dev/null || fail "no screenshot"
 # Every journal through the menu "Журналы" with the mouse: its item's place in the drop-down.
@@ -116,7 +112,7 @@ measure "$card"
 at 168 90
 xdotool type --delay 50 "42"
 at 168 142
-xdotool type --delay 50 "Сверено по описи"
+type_text "Сверено по описи"
 at 60 448
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Open\$" | head -1) || fail "no file dialog"
 xdotool windowfocus --sync "$dialog"
@@ -144,7 +140,7 @@ window "Регистрация описей — Вельморат" >/dev/null
 # picker, then a loss and an event with Cyrillic text and a date typed, each seen in its grid.
 # On the X server a plain Down drops the source lookup's list, so the source is picked by typing
 # its name.
-sqlite3 -bail "$work/velmorat.sdb" <<'SQL'
+sqlite3 -bail "$db" <<'SQL'
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, units_count, result_id, transfered, year_of)
   VALUES (3, 3, 1, 1, date('now'), 7, 1, 0, CAST(strftime('%Y', 'now') AS INTEGER)),
          (4, 4, 1, 1, date('now'), 5, 1, 0, CAST(strftime('%Y', 'now') AS INTEGER));
@@ -160,7 +156,7 @@ picker_row2=87
 # searches the list; Tab leaves the lookup.
 source_at() {
   at "$1" "$2"
-  xdotool type --delay 80 "Завод"
+  type_text "Завод"
   xdotool sleep 0.5
   xdotool key Tab
   xdotool sleep 0.5
@@ -190,7 +186,7 @@ measure "$card"
 "$grab" "$out/transfer_picked.png" >/dev/null || true
 save_card 491 526 "Карточка передачи описанных документов"
 [ "$(grid_rows transfers 93 "$grid_row")" = 2 ] || fail "the transfer is not shown ($out/transfers.png)"
-links=$(sqlite3 "$work/velmorat.sdb" "SELECT group_concat(opis_id) FROM (SELECT opis_id FROM opis_transfered
+links=$(sqlite3 "$db" "SELECT group_concat(opis_id) FROM (SELECT opis_id FROM opis_transfered
   WHERE transfer_id = (SELECT max(id) FROM transfer) ORDER BY opis_id)")
 [ "$links" = "3,4" ] || fail "the transfer links \"$links\""
 
@@ -206,11 +202,11 @@ xdotool type --delay 50 "7"
 at 180 96
 xdotool type --delay 50 "3"
 at 200 146
-xdotool type --delay 50 "Дела 1-3 утрачены при переезде"
+type_text "Дела 1-3 утрачены при переезде"
 "$grab" "$out/loss_card.png" >/dev/null || true
 save_card 321 188 "Карточка утрат документов"
 [ "$(grid_rows losses 69 "$grid_row")" = 2 ] || fail "the loss is not shown ($out/losses.png)"
-row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || epmk_date || '|' || epmk_num || '|' || units_count ||
+row=$(sqlite3 "$db" "SELECT source_id || '|' || epmk_date || '|' || epmk_num || '|' || units_count ||
   '|' || notes FROM losses WHERE id = (SELECT max(id) FROM losses)")
 [ "$row" = "1|$today|7|3|Дела 1-3 утрачены при переезде" ] || fail "the loss card saved \"$row\""
 
@@ -221,10 +217,10 @@ xdotool key Home
 xdotool type --delay 50 "$typed_today"
 source_at 250 92
 at 250 118
-xdotool type --delay 50 "Консультация по номенклатуре"
+type_text "Консультация по номенклатуре"
 "$grab" "$out/event_card.png" >/dev/null || true
 save_card 331 288 "Карточка мероприятия"
-row=$(sqlite3 "$work/velmorat.sdb" "SELECT source_id || '|' || date_held || '|' || subject FROM events
+row=$(sqlite3 "$db" "SELECT source_id || '|' || date_held || '|' || subject FROM events
   WHERE id = (SELECT max(id) FROM events)")
 [ "$(grid_rows events 93 "$grid_row")" = 2 ] || fail "the event is not shown ($out/events.png)"
 [ "$row" = "1|$today|Консультация по номенклатуре" ] || fail "the event card saved \"$row\""
@@ -234,10 +230,10 @@ xdotool sleep 1
 
 xdotool key alt+F4
 finish 2
-row=$(sqlite3 "$work/velmorat.sdb" "SELECT units_count || '|' || note_dates || '|' || file_id FROM opisi WHERE id = 2")
+row=$(sqlite3 "$db" "SELECT units_count || '|' || note_dates || '|' || file_id FROM opisi WHERE id = 2")
 [ "${row%|*}" = "42|Сверено по описи" ] || fail "the card saved \"$row\""
 file_id="${row##*|}"
-[ "$(sqlite3 "$work/velmorat.sdb" "SELECT file_name FROM files WHERE id = $file_id")" = "akt sverki.txt" ] ||
+[ "$(sqlite3 "$db" "SELECT file_name FROM files WHERE id = $file_id")" = "akt sverki.txt" ] ||
   fail "no files row for the attachment"
 cmp -s "$attachment" "$work/files/$file_id.txt" || fail "no copy of the attachment in files/"
 echo "velmorat_road: $journal_rows journals chosen in the menu, each showing its rows"
@@ -274,7 +270,7 @@ for i in 1 2 3; do
   timeout 10 xdotool search --sync --onlyvisible --name "^Find text\$" >/dev/null 2>&1 && break
 done
 window "Find text" >/dev/null
-xdotool type --delay 50 "Завод"
+type_text "Завод"
 xdotool key Return
 xdotool sleep 1
 "$grab" "$out/find.png" >/dev/null || true
@@ -300,14 +296,14 @@ users=$(window "Пользователи")
 measure "$users"
 # "Добавить" puts the focus into the name, ready to be typed over; "Сохранить" posts and closes.
 at 53 248
-xdotool type --delay 80 "Орлова"
+type_text "Орлова"
 "$grab" "$out/users.png" >/dev/null || true
 at 411 248
 gone "Пользователи"
 window ".*Вельморат" >/dev/null
 xdotool key alt+F4
 finish 3
-[ "$(sqlite3 "$work/velmorat.sdb" "SELECT access || '|' || active FROM v_user WHERE user_name = 'Орлова'")" = "1|1" ] ||
+[ "$(sqlite3 "$db" "SELECT access || '|' || active FROM v_user WHERE user_name = 'Орлова'")" = "1|1" ] ||
   fail "no curator \"Орлова\" saved by the users dialog"
 start 4
 login "Орлова" ""

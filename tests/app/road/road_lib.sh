@@ -1,18 +1,24 @@
 # What every road test of the program shares: a working folder with a database made from the install
 # script, a virtual X server of its own, and the steps a user takes (find a window, click at a point
-# of it, log in, choose a journal in the menu, open and save a card). Sourced by a road test after it
-# has set: program, script (the install script), grab (the screenshot helper) and out (the folder
-# for logs and screenshots, made afresh).
+# of it, type, log in, choose a journal in the menu, open and save a card). Sourced by a road test as
+#   . "$(dirname "$0")/road/road_lib.sh" "$@"
+# with the test's arguments: PROGRAM INSTALL_SQL SCREEN_GRAB [OUT] (the folder for logs and
+# screenshots, made afresh). Gives program, grab, out, work (the program's working folder) and db.
 for tool in Xvfb xdotool sqlite3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
 road_name="$(basename "$0" _test.sh)"
+program="$(realpath "$1")"
+script="$2"
+grab="$(realpath "$3")"
+out="${4:-$PWD/$road_name}"
 rm -rf "$out"
 mkdir -p "$out"
 work="$out/work"
 mkdir -p "$work"
 cp "$script" "$work/install_db.sql"
-sqlite3 -bail "$work/velmorat.sdb" <"$script"
+db="$work/velmorat.sdb"
+sqlite3 -bail "$db" <"$script"
 
 road_fifo=$(mktemp -u)
 mkfifo "$road_fifo"
@@ -40,13 +46,20 @@ window() {
   xdotool sleep 1
   echo "$id"
 }
-gone() {
+# Whether the window of that title closes within TENTHS tenths of a second (default five seconds).
+closes() {
   local i
-  for i in $(seq 1 300); do
+  for i in $(seq 1 "${2:-50}"); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     xdotool sleep 0.1
   done
-  fail "the window \"$1\" stays"
+  return 1
+}
+gone() { closes "$1" 300 || fail "the window \"$1\" stays"; }
+# A window's question answered with its default button (Yes).
+answer() {
+  xdotool windowfocus --sync "$(window "$1")" key Return
+  gone "$1"
 }
 # Starts the program in the working folder; its pid in $pid.
 start() {
@@ -64,6 +77,24 @@ at() {
   xdotool mousemove $((X + $1)) $((Y + $2)) click 1
   xdotool sleep 0.3
 }
+# Cyrillic letters reach the program through a key code that xdotool maps for each letter; typed
+# quickly on a loaded machine, a letter now and then is read with the next mapping and lost. Typed
+# slower, far fewer are.
+typing_delay=150
+type_text() { xdotool type --delay "$typing_delay" "$1"; }
+# Text typed over what an editor at a point of the window last measured holds.
+type_at() {
+  at "$1" "$2"
+  xdotool key ctrl+a
+  type_text "$3"
+}
+# Pixels of a rectangle (X Y WIDTH HEIGHT, from the window last measured) that are not white: the
+# ink of an editor's or a cell's text. A screenshot NAME is kept.
+ink() {
+  local white rest
+  read -r white rest < <("$grab" "$out/$1.png" FFFFFF $((X + $2)) $((Y + $3)) "$4" "$5") || fail "no screenshot"
+  echo $(($4 * $5 - white))
+}
 # Measures a window: X, Y, WIDTH, HEIGHT.
 measure() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 # Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
@@ -75,12 +106,12 @@ login() {
     if [ -n "$1" ]; then
       # The focus starts in the password; past OK and "Выход" the name comes round.
       xdotool key Tab Tab Tab
-      xdotool type --delay 80 "$1"
+      type_text "$1"
       xdotool key Tab
     else
       xdotool key Tab Tab Tab Tab
     fi
-    [ -z "$2" ] || xdotool type --delay 80 "$2"
+    [ -z "$2" ] || type_text "$2"
     xdotool key Return
     for j in $(seq 1 50); do
       xdotool search --onlyvisible --name "^Вход в программу\$" >/dev/null 2>&1 || return 0
