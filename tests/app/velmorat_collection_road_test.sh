@@ -13,10 +13,8 @@ set -euo pipefail
 # An administrator to log in as, an organisation and collection No. 1 (the counter of collections
 # moved past it: sources posted in their journal are numbered under the year 0), and two roots of
 # the rubric classifier after the install script's: the first with two children, the second without.
+seed_curator_and_sources
 sqlite3 -bail "$db" <<'SQL'
-INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (9, 'Смирнова', 'ключ7', 3, 1);
-INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
-  VALUES (1, 1, 1, 'Завод', 'Механический завод', 9), (2, 2, 1, 'Собрание', 'Собрание писем', 9);
 INSERT INTO numbers (year_of, journal, kind_id, next_num) VALUES (0, 1, 2, 2);
 INSERT INTO branches (id, branch_name, parent_id, code)
   VALUES (901, 'Промышленность', 0, '05'), (902, 'Культура', 0, '06'),

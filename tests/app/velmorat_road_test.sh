@@ -10,10 +10,8 @@
 set -euo pipefail
 . "$(dirname "$0")/road/road_lib.sh" "$@"
 
+seed_curator_and_sources
 sqlite3 -bail "$db" <<'SQL'
-INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (9, 'Смирнова', 'ключ7', 3, 1);
-INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
-  VALUES (1, 1, 1, 'Завод', 'Механический завод', 9), (2, 2, 1, 'Собрание', 'Собрание писем', 9);
 INSERT INTO opisi (id, num, kind_id, source_id, reg_date, result_id, year_of)
   VALUES (1, 1, 1, 1, date('now'), 1, CAST(strftime('%Y', 'now') AS INTEGER)),
          (2, 2, 1, 2, date('now'), 2, CAST(strftime('%Y', 'now') AS INTEGER));

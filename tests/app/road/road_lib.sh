@@ -20,6 +20,16 @@ cp "$script" "$work/install_db.sql"
 db="$work/velmorat.sdb"
 sqlite3 -bail "$db" <"$script"
 
+# The seed most road tests start from: a curator with administrator's rights to log in as, and two
+# sources in her care, the organisation "Завод" (id 1) and the collection "Собрание" (id 2).
+seed_curator_and_sources() {
+  sqlite3 -bail "$db" <<'SQL'
+INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (9, 'Смирнова', 'ключ7', 3, 1);
+INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id)
+  VALUES (1, 1, 1, 'Завод', 'Механический завод', 9), (2, 2, 1, 'Собрание', 'Собрание писем', 9);
+SQL
+}
+
 road_fifo=$(mktemp -u)
 mkfifo "$road_fifo"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
