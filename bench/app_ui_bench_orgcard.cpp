@@ -132,6 +132,10 @@ OrgCards& Cards() {
     return c;
 }
 
+// The main window's, where the journal repaints under the card each time: its records are
+// cleared before each open so that they do not pile up.
+ui::TRecordingSurface* JournalSurface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
+
 void BM_OpenOrgCard(benchmark::State& state) {
     Cards();
     app::TSourceListFrame* frame = app::MainForm->SourceListFrame1;
@@ -148,13 +152,19 @@ void BM_OpenOrgCard(benchmark::State& state) {
     size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The row picked and the journal repainted for it, as before a double click.
         if (!sources->Locate(u"id", rtl::Variant(CardSources[next]), {})) std::abort();
         next = (next + 1) % std::size(CardSources);
+        ui::Application()->ProcessMessages();
+        app::MainForm->UpdateWindow();
+        frame->grSources->UpdateWindow();
+        JournalSurface()->Clear();
         state.ResumeTiming();
         frame->GridDblClick(frame->grSources);
     }
     ui::Application()->WaitHandler = nullptr;
     state.counters["texts"] = static_cast<double>(texts);
+    state.counters["journal_records"] = static_cast<double>(JournalSurface()->Records().size());
 }
 BENCHMARK(BM_OpenOrgCard)->Unit(benchmark::kMillisecond);
 
@@ -175,6 +185,9 @@ void BM_PaintUnboundOrgCard(benchmark::State& state) {
     card->OnCloseQuery = nullptr;
     size_t texts = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        JournalSurface()->Clear();
+        state.ResumeTiming();
         card->Show();
         ui::Application()->ProcessMessages();
         card->UpdateWindow();
@@ -185,6 +198,7 @@ void BM_PaintUnboundOrgCard(benchmark::State& state) {
         ui::Application()->ProcessMessages();
     }
     state.counters["texts"] = static_cast<double>(texts);
+    state.counters["journal_records"] = static_cast<double>(JournalSurface()->Records().size());
 }
 BENCHMARK(BM_PaintUnboundOrgCard)->Unit(benchmark::kMillisecond);
 
