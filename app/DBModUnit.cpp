@@ -99,6 +99,9 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     MakeSource(srcEPMK, MakeQuery(zEPMK, "SELECT * FROM v_epmk"));
     MakeSource(srcVNTD, MakeQuery(zVNTD, "SELECT * FROM v_ntd"));
     MakeQuery(zBranches, "SELECT * FROM branches ORDER BY id");
+    // Only read, for a rubric's text on every card shown: the columns' details the file would be
+    // asked for on each open serve writes alone.
+    zBranches->SpecificOptions()->Add("SQLite.ExtendedFieldsInfo=False");
     MakeQuery(zFiles, "SELECT * FROM files WHERE id = :ID");
     MakeQuery(zFileContent, "SELECT * FROM file_content WHERE file_id = :ID LIMIT 1");
     MakeSource(srcEventType, MakeQuery(zEventType, ""));

@@ -163,6 +163,20 @@ grid::TColumnEh* TOrgForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, c
     return c;
 }
 
+template <class TCard>
+TOrgForm::TDocCard TOrgForm::ModalCard(TCard*& Card, std::function<void(int32_t SourceId)> NewRow) {
+    return {[&Card, NewRow = std::move(NewRow)](int32_t SourceId) {
+                NewRow(SourceId);
+                Card->ShowModal();
+            },
+            [&Card] { Card->ShowModal(); }};
+}
+
+template <class TCard>
+TOrgForm::TDocCard TOrgForm::ModalCard(TCard*& Card, void (TDBMod::*NewRow)(int32_t SourceId)) {
+    return ModalCard(Card, [NewRow](int32_t SourceId) { (DBMod->*NewRow)(SourceId); });
+}
+
 ui::TGroupBox* TOrgForm::DocGroup(ui::TTabSheet* Page, const char* Name, const char8_t* Caption, int Top, int Height) {
     auto* g = Place<ui::TGroupBox>(this, Page, Name, 6, Top, 726, Height);
     g->SetCaption(T(Caption));
@@ -180,14 +194,14 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
     del = Place<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, 18, 90, 25);
     del->SetCaption(T(u8"Удалить"));
     const size_t index = FDocGrids.size();
-    FDocGrids.push_back({grid, Plan.Query, std::move(Plan.AddRow), std::move(Plan.Open)});
+    FDocGrids.push_back({grid, Plan.Query, std::move(Plan.Card)});
     add->OnClick = [this, index](rtl::TObject*) {
         const TDocGrid& d = FDocGrids[index];
-        d.Add(SourceId());
+        d.Card.Add(SourceId());
     };
     grid->OnDblClick = [this, index](rtl::TObject*) {
         const TDocGrid& d = FDocGrids[index];
-        if (d.Query->Active() && !d.Query->IsEmpty()) d.Open();
+        if (d.Query->Active() && !d.Query->IsEmpty()) d.Card.Open();
     };
     del->OnClick = [this, index](rtl::TObject*) {
         VUdeVizov* q = FDocGrids[index].Query;
@@ -381,11 +395,7 @@ void TOrgForm::BuildDocumentPages() {
                                    btnAddOpis,
                                    btnDelOpis,
                                    DBMod->zOpisi.get(),
-                                   [](int32_t Id) {
-                                       DBMod->NewOpis(1, Id);
-                                       OpisForm->ShowModal();
-                                   },
-                                   [] { OpisForm->ShowModal(); },
+                                   ModalCard(OpisForm, [](int32_t Id) { DBMod->NewOpis(1, Id); }),
                                    true,
                                    {{"kind_id",
                                      u8"Вид",
@@ -421,8 +431,7 @@ void TOrgForm::BuildDocumentPages() {
                                           btnAddTransfer,
                                           btnDelTransfer,
                                           DBMod->zTransfer.get(),
-                                          [](int32_t Id) { AddTransfer(Id, true); },
-                                          [] { OpenTransfer(); },
+                                          {[](int32_t Id) { AddTransfer(Id, true); }, [] { OpenTransfer(); }},
                                           true,
                                           {{"receipt_date", u8"Дата привоза"},
                                            {"act_date", u8"Дата акта"},
@@ -443,11 +452,7 @@ void TOrgForm::BuildDocumentPages() {
                                      btnAddLoss,
                                      btnDelLoss,
                                      DBMod->zLosses.get(),
-                                     [](int32_t Id) {
-                                         DBMod->NewLoss(Id);
-                                         LossesForm->ShowModal();
-                                     },
-                                     [] { LossesForm->ShowModal(); },
+                                     ModalCard(LossesForm, &TDBMod::NewLoss),
                                      true,
                                      {{"reg_date", u8"Дата рег."},
                                       {"epmk_date", u8"Дата акта"},
@@ -463,11 +468,7 @@ void TOrgForm::BuildDocumentPages() {
                                        btnAddAppDoc,
                                        btnDelAppDoc,
                                        DBMod->zDocsApp.get(),
-                                       [](int32_t Id) {
-                                           DBMod->NewDocApproval(Id);
-                                           DocsForm->ShowModal();
-                                       },
-                                       [] { DocsForm->ShowModal(); },
+                                       ModalCard(DocsForm, &TDBMod::NewDocApproval),
                                        false,
                                        {{"kind_id", u8"Документ", {std::begin(DocKinds), std::end(DocKinds)}},
                                         {"approval_date", u8"Дата согласования"},
@@ -491,11 +492,7 @@ void TOrgForm::BuildDocumentPages() {
                                                  btnAddNomenclature,
                                                  btnDelNomenclature,
                                                  DBMod->zNomenclature.get(),
-                                                 [](int32_t Id) {
-                                                     DBMod->NewNomenclature(Id);
-                                                     NomenclatureForm->ShowModal();
-                                                 },
-                                                 [] { NomenclatureForm->ShowModal(); },
+                                                 ModalCard(NomenclatureForm, &TDBMod::NewNomenclature),
                                                  true,
                                                  {{"reg_date", u8"Дата рег."},
                                                   {"sent_date", u8"Дата отпр."},
@@ -522,11 +519,7 @@ void TOrgForm::BuildDocumentPages() {
                                      btnAddEvent,
                                      btnDelEvent,
                                      DBMod->zEvents.get(),
-                                     [](int32_t Id) {
-                                         DBMod->NewEvent(Id);
-                                         EventForm->ShowModal();
-                                     },
-                                     [] { EventForm->ShowModal(); },
+                                     ModalCard(EventForm, &TDBMod::NewEvent),
                                      true,
                                      {{"date_held", u8"Дата"}, {"kind_id", u8"Вид мероприятия", eventKinds}}});
     auto* gbDetails = Place<ui::TGroupBox>(this, tshEvents, "gbEventDetails", 6, 338, 726, 150);

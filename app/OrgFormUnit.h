@@ -92,12 +92,22 @@ public:
     void cbEventKindFilterChange(rtl::TObject* Sender);
 
 private:
-    // A document grid of a page: how its rows are added and opened, and the query it shows.
+    // How a document grid's rows reach their card: Add begins a row for the source and shows it,
+    // Open shows the current row.
+    struct TDocCard {
+        std::function<void(int32_t SourceId)> Add;
+        std::function<void()> Open;
+    };
+    // The card shown modally: NewRow begins the row it shows for a new document.
+    template <class TCard>
+    static TDocCard ModalCard(TCard*& Card, std::function<void(int32_t SourceId)> NewRow);
+    template <class TCard>
+    static TDocCard ModalCard(TCard*& Card, void (TDBMod::*NewRow)(int32_t SourceId));
+    // A document grid of a page: its card and the query it shows.
     struct TDocGrid {
         grid::TDBGridEh* Grid;
         VUdeVizov* Query;
-        std::function<void(int32_t SourceId)> Add;
-        std::function<void()> Open;
+        TDocCard Card;
     };
     grid::TColumnEh* AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title);
     // A column of a document grid; a coded column shows its codes' texts.
@@ -106,8 +116,8 @@ private:
         const char8_t* Title;
         std::vector<TComboItem> Codes = {};
     };
-    // A document grid: its add and delete buttons, how its rows are added and opened, and its
-    // columns after the hidden row number when Numbered.
+    // A document grid: its add and delete buttons, its card, and its columns after the hidden row
+    // number when Numbered.
     struct TDocGridPlan {
         const char* Name;
         db::TDataSource* Source;
@@ -115,8 +125,7 @@ private:
         ui::TButton*& Add;
         ui::TButton*& Del;
         VUdeVizov* Query;
-        std::function<void(int32_t)> AddRow;
-        std::function<void()> Open;
+        TDocCard Card;
         bool Numbered;
         std::vector<TDocColumn> Columns;
     };

@@ -242,13 +242,19 @@ void TCustomForm::UpdateActions() {
             items(item->Items(i));
         }
     };
+    // Runs on every idle over every component of each shown form: the class chain is walked
+    // rather than paying two dynamic casts per component.
+    const rtl::ClassRef* listClass = &TCustomActionList::StaticClass();
+    const rtl::ClassRef* menuClass = &TMenu::StaticClass();
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* c = Components(i);
-        if (auto* list = dynamic_cast<TCustomActionList*>(c)) {
+        const rtl::ClassRef* type = c->ClassType();
+        if (type->InheritsFrom(listClass)) {
+            auto* list = static_cast<TCustomActionList*>(c);
             if (!list->State()) continue;
             for (int k = 0; k < list->ActionCount(); ++k) update(list->Actions(k));
-        } else if (auto* menu = dynamic_cast<TMenu*>(c)) {
-            items(menu->Items());
+        } else if (type->InheritsFrom(menuClass)) {
+            items(static_cast<TMenu*>(c)->Items());
         }
     }
 }
