@@ -354,7 +354,11 @@ void BM_OpenInventoryCard(benchmark::State& state) {
         app::OpisForm->SetModalResult(ui::mrCancel);
     };
     for (auto _ : state) {
+        state.PauseTiming();
+        // The journal's window repaints behind the card: its records would pile up from run to run.
+        static_cast<ui::TRecordingSurface*>(app::MainForm->Surface())->Clear();
         if (surface) surface->Clear();
+        state.ResumeTiming();
         app::MainForm->OpisListFrame1->GridDblClick(g);
         surface = static_cast<ui::TRecordingSurface*>(app::OpisForm->Surface());
     }
@@ -372,6 +376,9 @@ void BM_PaintUnboundCard(benchmark::State& state) {
     card->OnClose = nullptr;
     size_t texts = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        static_cast<ui::TRecordingSurface*>(app::MainForm->Surface())->Clear();
+        state.ResumeTiming();
         card->Show();
         ui::Application()->ProcessMessages();
         card->UpdateWindow();
