@@ -414,7 +414,7 @@ void TSQLiteRecordSet::InternalOpen(bool DisableInitFields) {
             }
         }
     } catch (...) {
-        // A reopen learns nothing, and what its open learnt the dataset's fields are made of.
+        // A failed open forgets what it learnt; a failed reopen keeps what the fields were made of.
         if (fresh) ForgetOpenStorage();
         throw;
     }
