@@ -73,6 +73,7 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     }
     zServer.reset(rtl::Create<TUniConnection>(nullptr));
     zServer->SetLoginPrompt(false);
+    sqlite::RegisterSQLiteUniProvider();
     zServer->SetProviderName("SQLite");
     for (const char* line : {"SQLite.BusyTimeout=350", "SQLite.ReadUncommitted=True", "SQLite.EnableSharedCache=True",
                              "SQLite.ForeignKeys=False"})

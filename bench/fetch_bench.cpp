@@ -232,6 +232,7 @@ void BM_UniQueryFetchAll(benchmark::State& state) {
     auto once = [&](bool measure) {
         rtl::TOwnedPtr<components::TUniConnection> conn(rtl::Create<components::TUniConnection>(nullptr));
         conn->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         conn->SetProviderName("SQLite");
         for (const char* line : {"SQLite.BusyTimeout=350", "SQLite.ReadUncommitted=True",
                                  "SQLite.EnableSharedCache=True", "SQLite.ForeignKeys=False"})

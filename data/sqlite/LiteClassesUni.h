@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -318,6 +319,11 @@ public:
     void DoInitFields() override;
     bool IsFullReopen() const override { return false; }
     void Reopen() override;
+    void OpenRefused() override;
+    // The fields changed their storage after they were described, or lost storage that a refused
+    // open had given them: field definitions made from them no longer hold.
+    bool NeedFieldsRefresh() const override { return FReshaped; }
+    bool NeedReinitFields() override { return FReshaped; }
     void SetToEnd() override;
     bool FetchNext(int Flag = 0) override;
     void CreateCommand() override;
@@ -357,6 +363,7 @@ private:
         store::TMemDataType Described = 0;
         store::TMemDataType Kept = 0;
         int32_t Length = 0;
+        bool operator==(const TStorage&) const = default;
     };
     // Thrown while the fields may still change: the rows read so far are dropped and the
     // statement is read again with the fields' new storage.
@@ -397,6 +404,9 @@ private:
     // An integer past its field's range: the field widens while the open still may change it.
     void OutOfRange(const daccess::TCRFieldDesc* Field, int64_t Value);
     void ApplyStorage();
+    // Back to the storage the running open started from.
+    void ForgetOpenStorage();
+    bool FieldBound(const store::TFieldDesc* Field) const { return FieldBoundFunc && FieldBoundFunc(Field); }
     [[noreturn]] void RaiseOutOfRange(const store::TFieldDesc* Field, int64_t Value) const;
     [[noreturn]] void RaiseOutOfRange(const store::TFieldDesc* Field, const AnsiString& Value) const;
     [[noreturn]] void RaiseForField(const store::TFieldDesc* Field, const AnsiString& Message) const;
@@ -407,6 +417,9 @@ private:
     bool FGrowFields = false;
     bool FReopening = false;
     std::vector<TStorage> FStorage;  // by column
+    // FStorage as it was when the running open started; none once the open is closed.
+    std::optional<std::vector<TStorage>> FStorageBefore;
+    bool FReshaped = false;
     std::string FScratch;
     std::u16string FWideScratch;
     // Room for the blobs of the rows being fetched.

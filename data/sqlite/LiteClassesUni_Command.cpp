@@ -37,7 +37,7 @@ bool OnlyBlanksAndComments(std::string_view Text) {
 
 }  // namespace
 
-TSQLiteCommand::TSQLiteCommand() = default;
+TSQLiteCommand::TSQLiteCommand() { RegisterSQLiteTypes(); }
 
 TSQLiteCommand::~TSQLiteCommand() {
     try {

@@ -544,7 +544,7 @@ WideString TSQLiteConnection::DecodeToWide(const char* Value, size_t Length, boo
 // ---------------------------------------------------------------------------------------------
 // Connection
 
-TSQLiteConnection::TSQLiteConnection() : FAPI(rtl::Create<TSQLite3API>()) {}
+TSQLiteConnection::TSQLiteConnection() : FAPI(rtl::Create<TSQLite3API>()) { RegisterSQLiteTypes(); }
 
 TSQLiteConnection::~TSQLiteConnection() {
     try {

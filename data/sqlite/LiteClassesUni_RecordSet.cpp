@@ -94,6 +94,7 @@ void TSQLiteRecordSet::ExecCommand() {
 }
 
 void TSQLiteRecordSet::DoInitFields() {
+    FReshaped = false;
     const bool prepareHere = !FLiteCommand->GetPrepared();
     if (prepareHere) DoPrepare();
     bool described = false;
@@ -313,9 +314,11 @@ void TSQLiteRecordSet::RaiseOutOfRange(const TFieldDesc* Field, const AnsiString
 }
 
 void TSQLiteRecordSet::Outgrown(const TCRFieldDesc* Field, size_t Units, bool ZeroChar) {
+    const bool toBlob = ZeroChar || Units > 65535;
     // Once the dataset has made its fields from these sizes, or a converter has taken the
-    // field's length, the value can no longer be given room.
-    if (!FGrowFields || Field->OnDemandConverter) {
+    // field's length, the value can no longer be given room; a field of the dataset's own may
+    // grow, but never into a blob.
+    if (!FGrowFields || Field->OnDemandConverter || (toBlob && FieldBound(Field))) {
         if (ZeroChar) RaiseForField(Field, SZeroCharInText);
         RaiseForField(Field, rtl::Format(SValueLongerThanField, {static_cast<int64_t>(Units), int(Field->Length)}));
     }
@@ -329,7 +332,7 @@ void TSQLiteRecordSet::Outgrown(const TCRFieldDesc* Field, size_t Units, bool Ze
     const TMemDataType t = Field->DataType;
     const bool wide = t == mdtWideString || t == mdtExtWideString;
     const bool bytes = t == mdtVarBytes || t == mdtExtVarBytes;
-    if (ZeroChar || Units > 65535) {
+    if (toBlob) {
         // Past what a text or byte field can count: a blob keeps every byte.
         s.Kept = bytes ? mdtBlob : wide ? mdtWideMemo : mdtMemo;
     } else {
@@ -339,6 +342,7 @@ void TSQLiteRecordSet::Outgrown(const TCRFieldDesc* Field, size_t Units, bool Ze
     if (s.Kept == t) {
         // A heap value takes any length: the field only grows.
         const_cast<TCRFieldDesc*>(Field)->Length = static_cast<uint16_t>(s.Length);
+        FReshaped = true;
         return;
     }
     throw TRestartFetch{};
@@ -346,8 +350,8 @@ void TSQLiteRecordSet::Outgrown(const TCRFieldDesc* Field, size_t Units, bool Ze
 
 void TSQLiteRecordSet::OutOfRange(const TCRFieldDesc* Field, int64_t Value) {
     // The engine's integers are 64-bit whatever the declared type says: while no one has seen the
-    // field, it widens to hold them.
-    if (!FGrowFields || Field->OnDemandConverter) RaiseOutOfRange(Field, Value);
+    // field, it widens to hold them. A field of the dataset's own keeps its type.
+    if (!FGrowFields || Field->OnDemandConverter || FieldBound(Field)) RaiseOutOfRange(Field, Value);
     const size_t col = static_cast<size_t>(Field->FieldNo) - 1;
     if (FStorage.size() <= col) FStorage.resize(col + 1);
     FStorage[col] = TStorage{Field->DataType, mdtInt64, Field->Length};
@@ -367,41 +371,68 @@ void TSQLiteRecordSet::ApplyStorage() {
     }
     ApplyLayout();
     FBlockMan.RecordSize = FRecordSize;
+    FReshaped = true;
     if (FieldsChangedEvent) FieldsChangedEvent();
 }
+
+void TSQLiteRecordSet::ForgetOpenStorage() {
+    if (!FStorageBefore) return;
+    if (FStorage != *FStorageBefore) {
+        FStorage = std::move(*FStorageBefore);
+        // A store kept prepared still has the fields that storage gave it.
+        FReshaped = true;
+    }
+    FStorageBefore.reset();
+}
+
+void TSQLiteRecordSet::OpenRefused() { ForgetOpenStorage(); }
 
 void TSQLiteRecordSet::InternalOpen(bool DisableInitFields) {
     // Until the open is over nobody has seen the fields: they may still take the room their
     // values need. A reopen feeds fields that exist already.
-    rtl::TScopedValue<bool> growing(FGrowFields, !FReopening);
+    const bool fresh = !FReopening;
+    rtl::TScopedValue<bool> growing(FGrowFields, fresh);
+    if (fresh) FStorageBefore = FStorage;
     bool noInit = DisableInitFields;
-    for (int restarts = 0;; ++restarts) {
-        try {
-            TCRRecordSet::InternalOpen(noInit);
-            return;
-        } catch (const TRestartFetch&) {
-            // Every restart moves one field to roomier storage, at most twice per field.
-            if (restarts > 2 * FFields.Count()) rtl::AssertFail(SAssertionFailure, LiteClassesUnit, __LINE__);
-            FreeData();
-            ApplyStorage();
-            InitData();
-            // Back to where the open left off before its first fetch: InitData marks the
-            // records at their end, and the dataset would then see none of those fetched anew.
-            FPartlyUsedBlock = false;
-            FEof = false;
-            if (FLiteCommand->GetCursorState() > csPrepared) FLiteCommand->SetCursorState(csPrepared);
-            noInit = true;
+    try {
+        for (int restarts = 0;; ++restarts) {
+            try {
+                TCRRecordSet::InternalOpen(noInit);
+                return;
+            } catch (const TRestartFetch&) {
+                // Every restart moves one field to roomier storage, at most twice per field.
+                if (restarts > 2 * FFields.Count()) rtl::AssertFail(SAssertionFailure, LiteClassesUnit, __LINE__);
+                FreeData();
+                ApplyStorage();
+                InitData();
+                // Back to where the open left off before its first fetch: InitData marks the
+                // records at their end, and the dataset would then see none of those fetched anew.
+                FPartlyUsedBlock = false;
+                FEof = false;
+                if (FLiteCommand->GetCursorState() > csPrepared) FLiteCommand->SetCursorState(csPrepared);
+                noInit = true;
+            }
         }
+    } catch (...) {
+        // A failed open forgets what it learnt; a failed reopen keeps what the fields were made of.
+        if (fresh) ForgetOpenStorage();
+        throw;
     }
 }
 
 void TSQLiteRecordSet::SetConnection(TCRConnection* Value) {
-    if (Value != FLiteCommand->GetConnection()) FStorage.clear();
+    if (Value != FLiteCommand->GetConnection()) {
+        FStorage.clear();
+        FStorageBefore.reset();
+    }
     TCRRecordSet::SetConnection(Value);
 }
 
 void TSQLiteRecordSet::SetSQL(const AnsiString& Value) {
-    if (Value != FLiteCommand->SQL()) FStorage.clear();
+    if (Value != FLiteCommand->SQL()) {
+        FStorage.clear();
+        FStorageBefore.reset();
+    }
     TCRRecordSet::SetSQL(Value);
 }
 
@@ -928,6 +959,8 @@ void TSQLiteRecordSet::Reopen() {
 
 void TSQLiteRecordSet::DoClose() {
     FBlobPool.Reset();
+    // The open is over and was taken: what it learnt stays for the next.
+    FStorageBefore.reset();
     if (FLiteCommand->GetCursorState() > csPrepared) FLiteCommand->SetCursorState(csPrepared);
     TCRRecordSet::DoClose();
     if (!FPrepared) {

@@ -71,18 +71,11 @@ uint16_t ClassifyTypeName(std::string_view name) {
     return liteUnknown;
 }
 
-std::once_flag& RegistrationOnce() {
-    static std::once_flag once;
-    return once;
-}
-
-// Registers the types when the library starts, as the other providers do.
-const bool kTypesRegistered = (RegisterSQLiteTypes(), true);
-
 }  // namespace
 
 void RegisterSQLiteTypes() {
-    std::call_once(RegistrationOnce(), [] {
+    static std::once_flag once;
+    std::call_once(once, [] {
         struct Entry {
             uint16_t code;
             const char* name;

@@ -43,7 +43,9 @@ inline constexpr uint16_t liteTime = 628;
 inline constexpr uint16_t liteDateTime = 629;
 inline constexpr uint16_t liteTimestamp = 630;
 
-// Enters the SQLite types into the global registry; later calls do nothing.
+// Enters the SQLite types into the global registry; later calls do nothing. The provider's
+// connection, command, converter manager and universal provider call it as they are made, so
+// that a mapping rule on an SQLite type is checked against them.
 void RegisterSQLiteTypes();
 
 class TLiteConverterManager : public daccess::TConverterManager {

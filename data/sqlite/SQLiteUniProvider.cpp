@@ -197,16 +197,18 @@ void TLiteUtils::RegisterFunction(daccess::TCustomDAConnection* Connection, cons
 // =============================================================================================
 // Registration
 
-const char SQLiteUniProviderUnit[] = "SQLiteUniProvider";
-
 namespace {
 
 // Registers the provider while the program runs; the registry outlives it.
 struct TRegistration {
     TRegistration() { components::UniProviders().RegisterProvider(TSQLiteUniProvider::StaticClass()); }
     ~TRegistration() { components::UniProviders().UnRegisterProvider(TSQLiteUniProvider::StaticClass()); }
-} Registration;
+    TRegistration(const TRegistration&) = delete;
+    TRegistration& operator=(const TRegistration&) = delete;
+};
 
 }  // namespace
+
+void RegisterSQLiteUniProvider() { static const TRegistration registration; }
 
 }  // namespace sqlite

@@ -2,8 +2,8 @@
 // lists, the SQL formatter with SQLite's function and macro tables, and SQLite-only calls on a
 // universal connection.
 //
-// Including this header links the unit in, and with it the provider's registration: a program
-// that talks to SQLite through the universal components includes it once somewhere.
+// A program that talks to SQLite through the universal components calls
+// RegisterSQLiteUniProvider before its first connection names the provider.
 #pragma once
 
 #include "data/access/CRServerEnumerator.h"
@@ -18,7 +18,7 @@ namespace sqlite {
 class TSQLiteUniProvider : public components::TUniProvider {
     RTL_CLASS(TSQLiteUniProvider, components::TUniProvider)
 public:
-    explicit TSQLiteUniProvider(rtl::TComponent* Owner) : TUniProvider(Owner) {}
+    explicit TSQLiteUniProvider(rtl::TComponent* Owner) : TUniProvider(Owner) { RegisterSQLiteTypes(); }
 
     static AnsiString GetProviderName() { return "SQLite"; }
 
@@ -98,8 +98,8 @@ public:
                                  TLiteFunction Function, int ArgCount);
 };
 
-// Defined by the unit; the reference below keeps the unit, and so the registration, in the link.
-extern const char SQLiteUniProviderUnit[];
-[[gnu::used]] inline const char* const SQLiteUniProviderUse = SQLiteUniProviderUnit;
+// Registers the provider with the universal components' registry, once for the process
+// whichever thread asks first; it stays registered until the program ends.
+void RegisterSQLiteUniProvider();
 
 }  // namespace sqlite

@@ -259,6 +259,11 @@ void TMemDataSet::SetIRecordSet(std::unique_ptr<TData> Store) {
     Value->AfterRevertEvent = [this] { DoAfterRevertRecord(); };
     Value->AfterApplyEvent = [this] { DoAfterApplyUpdates(); };
     Value->BeforeCancelUpdatesEvent = [this] { DoBeforeCancelUpdates(); };
+    Value->FieldBoundFunc = [this](const TFieldDesc* Field) {
+        if (DefaultFields()) return false;
+        const TField* f = FindField(Field->Name);
+        return f && f->FieldKind() == fkData;
+    };
     if (FCalcFieldsInStore) {
         Value->AfterInitFieldsEvent = [this] { CalcFieldsToStore(); };
         Value->CalcRecordEvent = [this](void* Target, const void* Source) { CalculateRecordFields(Target, Source); };
@@ -459,7 +464,13 @@ void TMemDataSet::InitFieldDefsStep() {
 // Open and close
 
 void TMemDataSet::OpenCursorStep(bool InfoQuery) {
-    TDataSet::OpenCursorStep(InfoQuery);
+    try {
+        TDataSet::OpenCursorStep(InfoQuery);
+    } catch (...) {
+        // Nothing an open that failed saw may shape the next one.
+        if (!InfoQuery && FIRecordSet) FIRecordSet->OpenRefused();
+        throw;
+    }
     if (InfoQuery) return;
     TRecordBuffer old = FOldRecBuf;
     FOldRecBuf = nullptr;

@@ -114,6 +114,7 @@ using TNotifyStoreEvent = std::function<void()>;
 using TApplyRecordEvent = std::function<void(uint8_t UpdateKind, uint8_t& Action, bool LastItem)>;
 using TFilterFunc = std::function<bool(void* RecBuf)>;
 using TCalcRecordEvent = std::function<void(void* Target, const void* Source)>;
+using TFieldBoundFunc = std::function<bool(const TFieldDesc* Field)>;
 
 class TData {
 public:
@@ -157,6 +158,9 @@ public:
     virtual void Unprepare();
     virtual bool IsFullReopen() const { return true; }
     virtual void Reopen();
+    // The dataset could not take what the open that just ran gave it: a store that learnt from
+    // that open's values how to keep its columns forgets it, so that the next open starts afresh.
+    virtual void OpenRefused() {}
 
     // The class of new descriptors; a provider returns its own subclass.
     virtual std::unique_ptr<TFieldDesc> CreateFieldDesc() const { return std::make_unique<TFieldDesc>(); }
@@ -311,6 +315,9 @@ public:
     TNotifyStoreEvent BeforeCancelUpdatesEvent;
     TNotifyStoreEvent FieldsChangedEvent;
     TFilterFunc FilterFunc;
+    // Whether the dataset binds a field of its own to the column: that field keeps its type
+    // whatever values the column turns out to hold.
+    TFieldBoundFunc FieldBoundFunc;
     TFilterFunc FilterMDFunc;
     TNotifyStoreEvent AfterInitFieldsEvent;
     TCalcRecordEvent CalcRecordEvent;

@@ -363,6 +363,97 @@ TEST_F(DataSetTest, DisconnectedModeHoldsTheConnectionOnlyForAnOperation) {
     EXPECT_FALSE(Conn->Connected());
 }
 
+
+// Fields made from the definitions before the first open, as a program makes its own, in the
+// table's order.
+void MakeOwnFields(TCustomDADataSet* DataSet) {
+    DataSet->InitFieldDefs();
+    for (int i = 0; i < DataSet->FieldDefs().Count(); ++i) DataSet->FieldDefs()[i]->CreateField(DataSet);
+}
+
+// A value its field cannot hold fails the open naming the field and the value; once the value is
+// mended in the file the same query opens with the same fields.
+TEST_F(DataSetTest, AValuePastItsOwnFieldFailsTheOpenAndLeavesTheNextOneAlone) {
+    struct Case {
+        const char* declared;
+        const char* bad;
+        const char* message;
+        db::TFieldType type;
+    };
+    const Case cases[] = {
+        {"SMALLINT", "100000", "Field: v\r\nValue 100000 is out of the range of the field type", db::ftSmallint},
+        {"INTEGER", "8589934592", "Field: v\r\nValue 8589934592 is out of the range of the field type", db::ftInteger},
+        {"VARCHAR(10)", "CAST(X'61006200' AS TEXT)",
+         "Field: v\r\nA text holding a zero character cannot be kept in a text field", db::ftString},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        Conn->ExecSQL("DROP TABLE IF EXISTS t");
+        Conn->ExecSQL(AnsiString("CREATE TABLE t (id INTEGER PRIMARY KEY, v ") + c.declared + ")");
+        Conn->ExecSQL(AnsiString("INSERT INTO t VALUES (1, 5), (2, ") + c.bad + ")");
+        TCustomDADataSet* ds = Query("SELECT * FROM t");
+        MakeOwnFields(ds);
+        ASSERT_EQ(ds->FieldByName("v")->DataType(), c.type);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ExpectMessage([&] { ds->Open(); }, c.message);
+            EXPECT_FALSE(ds->Active());
+        }
+        Conn->ExecSQL("UPDATE t SET v = 6 WHERE id = 2");
+        ds->Open();
+        EXPECT_EQ(ds->FieldByName("v")->DataType(), c.type);
+        EXPECT_EQ(Ids(ds, "v"), (std::vector<int>{5, 6}));
+        ds->Close();
+    }
+}
+
+// An open that the dataset could not take leaves the store nothing that shapes the next one: with
+// the long text gone the field has its declared size again.
+TEST_F(DataSetTest, AnOpenItsOwnFieldsRefusedLeavesTheNextOneAlone) {
+    Conn->Disconnect();
+    Conn->CreateIConnection();
+    Conn->IConnection()->SetProp(sqlite::pidUseUnicode, Variant(true));
+    Conn->ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, v VARCHAR(10))");
+    Conn->ExecSQL("INSERT INTO t VALUES (1, 'short'), (2, 'twenty characters...')");
+    TCustomDADataSet* ds = Query("SELECT * FROM t");
+    MakeOwnFields(ds);
+    ASSERT_EQ(ds->FieldByName("v")->DataType(), db::ftWideString);
+    EXPECT_THROW(ds->Open(), db::EDatabaseError);
+    EXPECT_FALSE(ds->Active());
+    Conn->ExecSQL("UPDATE t SET v = 'ten chars.' WHERE id = 2");
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("v")->Size(), 10);
+    ds->Last();
+    EXPECT_EQ(ds->FieldByName("v")->AsString(), "ten chars.");
+}
+
+// Definitions made before the open (to list the columns, or by a prepare) follow the room the
+// values took: the fields made from them show the values whole.
+TEST_F(DataSetTest, DefinitionsMadeBeforeTheOpenFollowTheRoomTheValuesTook) {
+    Conn->ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, s SMALLINT, name VARCHAR(40))");
+    const AnsiString longName(60, 'x');
+    Conn->ExecSQL("INSERT INTO t VALUES (1, 5, 'a'), (2, 100000, '" + longName + "')");
+    for (bool prepare : {false, true}) {
+        SCOPED_TRACE(prepare ? "prepared" : "definitions listed");
+        TCustomDADataSet* ds = Query("SELECT * FROM t ORDER BY id");
+        if (prepare)
+            ds->Prepare();
+        else
+            ds->InitFieldDefs();
+        ASSERT_EQ(ds->FieldDefs().Find(u"s")->DataType(), db::ftSmallint);
+        ds->Open();
+        EXPECT_EQ(ds->FieldByName("s")->DataType(), db::ftLargeint);
+        ds->Last();
+        EXPECT_EQ(ds->FieldByName("s")->AsLargeInt(), 100000);
+        EXPECT_EQ(ds->FieldByName("name")->AsString(), longName);
+        // Closed and opened again, the fields are as wide.
+        ds->Close();
+        ds->Open();
+        ds->Last();
+        EXPECT_EQ(ds->FieldByName("s")->AsLargeInt(), 100000);
+        EXPECT_EQ(ds->FieldByName("name")->AsString(), longName);
+    }
+}
+
 }  // namespace
 
 TEST_F(DataSetTest, ParameterNamesAreCaseless) {

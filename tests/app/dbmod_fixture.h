@@ -37,6 +37,7 @@ inline void MakeInstalledDatabase(const std::filesystem::path& File,
                                   const std::string& Script = VELMORAT_INSTALL_DB_SQL) {
     rtl::TOwnedPtr<components::TUniConnection> c(rtl::Create<components::TUniConnection>(nullptr));
     c->SetLoginPrompt(false);
+    sqlite::RegisterSQLiteUniProvider();
     c->SetProviderName("SQLite");
     c->SetDatabase(File.string());
     c->SpecificOptions()->Add("SQLite.ForceCreateDatabase=True");

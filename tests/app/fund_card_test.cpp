@@ -377,6 +377,7 @@ public:
         std::ofstream(Dir / "old_install_db.sql") << script;
         rtl::TOwnedPtr<components::TUniConnection> c(rtl::Create<components::TUniConnection>(nullptr));
         c->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         c->SetProviderName("SQLite");
         c->SetDatabase((Dir / "velmorat.sdb").string());
         c->SpecificOptions()->Add("SQLite.ForceCreateDatabase=True");

@@ -164,6 +164,7 @@ protected:
     void Install() {
         rtl::TOwnedPtr<components::TUniConnection> conn(rtl::Create<components::TUniConnection>(nullptr));
         conn->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         conn->SetProviderName("SQLite");
         conn->SetDatabase((FFolder.Path() / "velmorat.sdb").string());
         rtl::TOwnedPtr<components::TUniDump> dump(rtl::Create<components::TUniDump>(nullptr));

@@ -145,6 +145,28 @@ TEST_F(JournalFramesTest, EachFrameFiltersByTabAndYearAndDeletesOnYes) {
     }
 }
 
+// A value past its column's field fails the journal's open with the field and the value named;
+// once the value is mended the journal opens again in the same run.
+TEST_F(JournalFramesTest, AJournalOpensAgainOnceAValuePastItsFieldIsMended) {
+    Raw(u8"UPDATE opisi SET kind_id = 100000 WHERE id = 2");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string error;
+        try {
+            MainForm->actOpisi->Execute();
+        } catch (const rtl::Exception& e) {
+            error = e.Message();
+        }
+        Pump();
+        EXPECT_EQ(error, "Field: kind_id\r\nValue 100000 is out of the range of the field type");
+        EXPECT_FALSE(MainForm->OpisListFrame1->Query()->Active());
+    }
+    Raw(u8"UPDATE opisi SET kind_id = 5 WHERE id = 2");
+    MainForm->actOpisi->Execute();
+    Pump();
+    EXPECT_EQ(Ids(MainForm->OpisListFrame1->Query()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Panel(1), Count(3));
+}
+
 // The year edits end at the current year: typed and stepped values go no further, and each frame's
 // range starts where its journal does.
 TEST_F(JournalFramesTest, YearEditsRangeUpToTheCurrentYear) {

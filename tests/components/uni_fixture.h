@@ -44,6 +44,7 @@ struct UniFixture : ::testing::Test {
                 std::to_string(i % 2 + 1) + ", " + std::to_string(i <= 3 ? 7 : 8) + ", " + std::to_string(i) + ")");
         Conn.reset(rtl::Create<TUniConnection>(nullptr));
         Conn->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         Conn->SetProviderName("SQLite");
         Conn->SetDatabase(File);
     }

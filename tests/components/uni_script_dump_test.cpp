@@ -26,6 +26,7 @@ struct UniScriptFixture : ScriptFixture {
         if (!std::filesystem::exists(Path(File))) WriteFile(File, {});
         auto* c = rtl::Create<TUniConnection>(nullptr);
         c->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         c->SetProviderName("SQLite");
         c->SetDatabase(Path(File));
         if (Unicode) c->SpecificOptions()->Add("SQLite.UseUnicode=True");

@@ -31,6 +31,7 @@ protected:
         litetest::RawExec(File, sql);
         Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
         Conn->SetLoginPrompt(false);
+        sqlite::RegisterSQLiteUniProvider();
         Conn->SetProviderName("SQLite");
         Conn->SetDatabase(File);
         Query.reset(rtl::Create<components::VUdeVizov>(nullptr));

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteDataTypeMapUni.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Ownership.h"
 
 using namespace sqlite;
 using namespace store;
@@ -141,6 +145,31 @@ TEST(LiteDataTypeMap, TypesAreRegisteredOnceWithNamesAndSizeFlags) {
         EXPECT_EQ(e.Message(), "Length cannot be specified for the \"Integer\" database type");
     }
     EXPECT_THROW(DBTypeInfos().CheckTypeInfo(liteVarChar, 1, -1, 0, -1, true), daccess::EInvalidDBTypeMapping);
+}
+
+// Each case runs in a process of its own: here the types come only from the provider's
+// connections and commands, made on several threads at once.
+TEST(LiteDataTypeMap, TheProvidersObjectsRegisterTheTypesOnce) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([i] {
+            if (i % 2 == 0)
+                rtl::TOwnedPtr<TSQLiteConnection>(rtl::Create<TSQLiteConnection>());
+            else
+                rtl::TOwnedPtr<TSQLiteCommand>(rtl::Create<TSQLiteCommand>());
+        });
+    for (auto& t : threads) t.join();
+    int found = 0;
+    for (int i = 0; i < DBTypeInfos().Count(); ++i)
+        if (DBTypeInfos().Items(i)->DBType > liteBase && DBTypeInfos().Items(i)->DBType <= liteTimestamp) ++found;
+    EXPECT_EQ(found, 30);
+
+    // A mapping rule on an SQLite type is checked against them.
+    rtl::TOwnedPtr<TSQLiteConnection> conn(rtl::Create<TSQLiteConnection>());
+    rtl::TOwnedPtr<daccess::TCRMapRules> rules(conn->CreateMapRules());
+    EXPECT_NO_THROW(rules->AddRule("", liteSmallInt, -1, -1, -1, -1, mdtInt32, -1, -1, false));
+    EXPECT_THROW(rules->AddRule("", liteSmallInt, 1, -1, -1, -1, mdtInt32, -1, -1, false),
+                 daccess::EInvalidDBTypeMapping);
 }
 
 TEST(LiteDataTypeMap, ConverterManagerFetchPaths) {

@@ -1,5 +1,8 @@
 #include "data/sqlite/SQLiteUniProvider.h"
 
+#include <thread>
+#include <vector>
+
 #include "data/components/UniConsts.h"
 #include "tests/sqlite/lite_fixture.h"
 
@@ -12,6 +15,12 @@ using components::UniProviders;
 namespace {
 
 TUniProvider* Lite() { return UniProviders().GetProvider("SQLite"); }
+
+// The provider registered, as a program registers it at its start.
+TUniProvider* RegisteredLite() {
+    RegisterSQLiteUniProvider();
+    return Lite();
+}
 
 // A connection component that, like the universal connection, takes every provider-side class from
 // the registered provider and applies its option lines to the provider connection at each connect.
@@ -44,6 +53,7 @@ class SQLiteProviderTest : public LiteTest {
 protected:
     void SetUp() override {
         LiteTest::SetUp();
+        RegisterSQLiteUniProvider();
         Uni.reset(rtl::Create<TProviderConnection>(nullptr));
         Uni->SetLoginPrompt(false);
         Uni->Database = DbPath;
@@ -61,8 +71,23 @@ protected:
     rtl::TOwnedPtr<TProviderConnection> Uni;
 };
 
+// Each case runs in a process of its own, so the threads here are the first to ask.
+TEST(SQLiteUniProvider, RegistersOneProviderWhicheverThreadAsksFirst) {
+    std::vector<TUniProvider*> seen(8, nullptr);
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&seen, i] { seen[i] = RegisteredLite(); });
+        for (auto& t : threads) t.join();
+    }
+    ASSERT_NE(seen[0], nullptr);
+    for (TUniProvider* p : seen) EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(RegisteredLite(), seen[0]);
+    // The provider's start registered the SQLite types too.
+    EXPECT_NE(daccess::DBTypeInfos().FindTypeInfo(liteSmallInt), nullptr);
+}
+
 TEST(SQLiteUniProvider, IsRegisteredUnderItsNameAndNamesTheSQLiteClasses) {
-    TUniProvider* p = Lite();
+    TUniProvider* p = RegisteredLite();
     ASSERT_NE(p, nullptr);
     EXPECT_NE(dynamic_cast<TSQLiteUniProvider*>(p), nullptr);
     EXPECT_EQ(p->ProviderName(), "SQLite");
@@ -103,7 +128,7 @@ TEST(SQLiteUniProvider, IsRegisteredUnderItsNameAndNamesTheSQLiteClasses) {
 }
 
 TEST(SQLiteUniProvider, HoldsEveryLargeObjectParameterInACompressedBlob) {
-    TUniProvider* p = Lite();
+    TUniProvider* p = RegisteredLite();
     for (db::TFieldType type : {db::ftBlob, db::ftMemo, db::ftWideMemo}) {
         EXPECT_STREQ(p->GetParamObjectClass(type).ClassName, "TCompressedBlob");
         store::TBlob* blob = p->CreateParamObject(type);
@@ -116,6 +141,7 @@ TEST(SQLiteUniProvider, HoldsEveryLargeObjectParameterInACompressedBlob) {
 }
 
 TEST(SQLiteUniProvider, UnregisteringLeavesTheNameWithoutProvider) {
+    RegisterSQLiteUniProvider();
     UniProviders().UnRegisterProvider(TSQLiteUniProvider::StaticClass());
     EXPECT_EQ(Lite(), nullptr);
     EXPECT_EQ(MessageOf([] { components::RaiseProviderNotRegistered("SQLite"); }),
@@ -140,7 +166,7 @@ TEST(SQLiteUniProvider, OptionListsNameEveryOptionWithItsIdAndDefault) {
         {"UseUnicode", 1001, false},          {"Direct", 1014, false},
         {"ForceCreateDatabase", 1015, false}, {"EncryptionAlgorithm", 1016, 7},
     };
-    TOptionsList* list = Lite()->GetConnectionOptions();
+    TOptionsList* list = RegisteredLite()->GetConnectionOptions();
     EXPECT_EQ(list->ProviderName(), "SQLite");
     EXPECT_EQ(list->Count(), 14);
     EXPECT_EQ(Lite()->GetConnectionOptions(), list);
@@ -156,7 +182,7 @@ TEST(SQLiteUniProvider, OptionListsNameEveryOptionWithItsIdAndDefault) {
         list->FindOption("EncryptionAlgorithm")->ValueToText(list->FindOption("EncryptionAlgorithm")->DefaultValue()),
         "leDefault");
 
-    TOptionsList* dataset = Lite()->GetDataSetOptions();
+    TOptionsList* dataset = RegisteredLite()->GetDataSetOptions();
     EXPECT_EQ(dataset->Count(), 2);
     EXPECT_EQ(dataset->FindOption("ExtendedFieldsInfo")->PropertyId(), 51);
     EXPECT_TRUE(dataset->FindOption("ExtendedFieldsInfo")->DefaultValue().AsBoolean());
@@ -355,7 +381,7 @@ TEST(LiteFormatter, TranslatesWithTheSQLiteTables) {
         {"{FOO}x", "x"},
         {"SELECT 1 -- note\n", "SELECT 1 /* note*/\n"},
     };
-    rtl::TOwnedPtr<components::TUniSqlFormatter> f(Lite()->GetSqlFormatterClass().Create());
+    rtl::TOwnedPtr<components::TUniSqlFormatter> f(RegisteredLite()->GetSqlFormatterClass().Create());
     EXPECT_EQ(f->ParserClass(), &store::TSQLParser::StaticClass());
     f->SetParserClass(&Lite()->GetParserClass());
     for (const Case& c : cases) {
@@ -371,7 +397,7 @@ TEST(LiteFormatter, TranslatesWithTheSQLiteTables) {
 }
 
 TEST(LiteFormatter, ConnectionMacrosMeetThePredefinedOnes) {
-    rtl::TOwnedPtr<components::TUniSqlFormatter> f(Lite()->GetSqlFormatterClass().Create());
+    rtl::TOwnedPtr<components::TUniSqlFormatter> f(RegisteredLite()->GetSqlFormatterClass().Create());
     rtl::TOwnedPtr<components::TUniMacros> macros(rtl::Create<components::TUniMacros>(nullptr));
     rtl::TOwnedPtr<rtl::TStringList> names(rtl::Create<rtl::TStringList>()), values(rtl::Create<rtl::TStringList>());
     auto expand = [&](AnsiString Text) {
