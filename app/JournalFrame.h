@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/DBModUnit.h"
+#include "app/JournalHost.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/ui/ComCtrls.h"
@@ -13,13 +14,6 @@
 #include "framework/ui/StdCtrls.h"
 
 namespace app {
-
-// The window a frame stands in: it shows the journal's record count.
-class IJournalHost {
-public:
-    virtual ~IJournalHost() = default;
-    virtual void ShowRecordCount(db::TDataSet* Query) = 0;
-};
 
 // A column of a journal grid: the field, its title, whether it shows, whether its title sorts, the
 // texts shown for the codes 1, 2, ... of a coded field, and whether cut text ends in an ellipsis.
