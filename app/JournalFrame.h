@@ -6,12 +6,16 @@
 
 #include "app/DBModUnit.h"
 #include "app/JournalHost.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Options.h"
+#include "controls/grid/GridsEh.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/ExtCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
+
+namespace editors {
+class TDBNumberEditEh;
+}
 
 namespace app {
 

@@ -23,6 +23,7 @@
 #include "app/SourceListFrame.h"
 #include "bench/app_bench_db.h"
 #include "bench/bench_common.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"

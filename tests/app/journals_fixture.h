@@ -14,6 +14,8 @@
 #include "app/OtherFrame.h"
 #include "app/SourceListFrame.h"
 #include "app/TransferListFrame.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/ui/ComCtrls.h"
 #include "program_fixture.h"
