@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "app/FormBuild.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "controls/editors/ToolCtrlsEh_Buttons.h"
 #include "framework/ui/Dialogs.h"
 

@@ -5,21 +5,19 @@
 #include <vector>
 
 #include "app/DBModUnit.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
+#include "app/JournalHost.h"
+#include "controls/grid/DBGridEh_Options.h"
+#include "controls/grid/GridsEh.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/ExtCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
 
-namespace app {
+namespace editors {
+class TDBNumberEditEh;
+}
 
-// The window a frame stands in: it shows the journal's record count.
-class IJournalHost {
-public:
-    virtual ~IJournalHost() = default;
-    virtual void ShowRecordCount(db::TDataSet* Query) = 0;
-};
+namespace app {
 
 // A column of a journal grid: the field, its title, whether it shows, whether its title sorts, the
 // texts shown for the codes 1, 2, ... of a coded field, and whether cut text ends in an ellipsis.

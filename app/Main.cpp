@@ -2,11 +2,22 @@
 
 #include "app/AboutFormUnit.h"
 #include "app/AuthFormUnit.h"
+#include "app/ChangesListFrame.h"
 #include "app/DBModUnit.h"
+#include "app/DocsListFrame.h"
+#include "app/EventListFrame.h"
 #include "app/FormBuild.h"
 #include "app/FormServices.h"
+#include "app/JournalFrame.h"
+#include "app/LossesListFrame.h"
+#include "app/NomenclatureListFrame.h"
+#include "app/OpisListFrame.h"
+#include "app/OtherFrame.h"
+#include "app/SourceListFrame.h"
+#include "app/TransferListFrame.h"
 #include "app/UsersFormUnit.h"
 #include "app/VocabFormUnit.h"
+#include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
 
 namespace app {

@@ -2,22 +2,29 @@
 // shown at a time) and the status bar. Showing it first runs the login.
 #pragma once
 
-#include "app/ChangesListFrame.h"
-#include "app/DocsListFrame.h"
-#include "app/EventListFrame.h"
-#include "app/JournalFrame.h"
-#include "app/LossesListFrame.h"
-#include "app/NomenclatureListFrame.h"
-#include "app/OpisListFrame.h"
-#include "app/OtherFrame.h"
-#include "app/SourceListFrame.h"
-#include "app/TransferListFrame.h"
+#include <vector>
+
+#include "app/JournalHost.h"
 #include "framework/ui/ActnList.h"
-#include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Menus.h"
 
+namespace ui {
+class TStatusBar;
+}
+
 namespace app {
+
+class TJournalFrame;
+class TSourceListFrame;
+class TOpisListFrame;
+class TTransferListFrame;
+class TLossesListFrame;
+class TEventListFrame;
+class TNomenclatureListFrame;
+class TChangesListFrame;
+class TDocsListFrame;
+class TOtherFrame;
 
 class TMainForm : public ui::TForm, public IJournalHost {
     RTL_CLASS(TMainForm, ui::TForm)

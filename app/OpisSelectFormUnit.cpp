@@ -1,6 +1,7 @@
 #include "app/OpisSelectFormUnit.h"
 
 #include "app/FormBuild.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/DBModUnit.h"
-#include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Options.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
 

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/DBModUnit.h"
 #include "app/FormBuild.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace app {
 

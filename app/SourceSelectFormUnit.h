@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/DBModUnit.h"
-#include "controls/grid/DBGridEh.h"
+#include "app/AppServices.h"
+#include "controls/grid/DBGridEh_Options.h"
 #include "framework/ui/ExtCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"

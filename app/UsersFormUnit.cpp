@@ -1,6 +1,9 @@
 #include "app/UsersFormUnit.h"
 
+#include "app/DBModUnit.h"
 #include "app/FormBuild.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/ui/Dialogs.h"
 
 namespace app {

@@ -2,11 +2,15 @@
 // whether they are disabled. Only "Сохранить" posts the row; every other way out cancels it.
 #pragma once
 
-#include "app/DBModUnit.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Options.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
+
+namespace editors {
+class TDBCheckBoxEh;
+class TDBComboBoxEh;
+class TDBEditEh;
+}  // namespace editors
 
 namespace app {
 

@@ -1,6 +1,8 @@
 #include "app/VocabFormUnit.h"
 
 #include "app/FormBuild.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/ui/Dialogs.h"
 
 namespace app {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "app/DBModUnit.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Options.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
+
+namespace editors {
+class TDBEditEh;
+}
 
 namespace app {
 

@@ -17,11 +17,15 @@
 
 #include "app/DBModUnit.h"
 #include "app/FormServices.h"
+#include "app/JournalFrame.h"
 #include "app/Main.h"
 #include "app/Program.h"
+#include "app/SourceListFrame.h"
 #include "bench/app_bench_db.h"
 #include "bench/bench_common.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Graphics.h"
 

@@ -6,14 +6,12 @@
 #include <array>
 #include <functional>
 
-#include "controls/editors/CalculatorEh.h"
 #include "controls/editors/ToolCtrlsEh.h"
 #include "controls/editors/ToolCtrlsEh_Buttons.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "controls/editors/ToolCtrlsEh_DropDown.h"
 #include "framework/db/DB.h"
 #include "framework/ui/Controls.h"
-#include "framework/ui/ExtCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/ImgList.h"
 #include "framework/ui/Mask.h"

@@ -7,6 +7,8 @@
 
 namespace editors {
 
+class TPopupCalculatorEh;
+
 // ---------------------------------------------------------------------------------------------
 // TCustomDBCheckBoxEh: a check box bound to a field (or keeping its own Boolean) that maps the
 // field's value to a state through lists of accepted texts and paints itself entirely.

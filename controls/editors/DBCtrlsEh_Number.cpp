@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "controls/editors/CalculatorEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/db/DB_FieldClasses.h"

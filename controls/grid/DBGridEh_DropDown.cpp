@@ -3,6 +3,7 @@
 // placed and steered by keys while the editor keeps the focus, and what closing it writes back.
 #include <algorithm>
 
+#include "controls/editors/CalculatorEh.h"
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/DateUtils.h"

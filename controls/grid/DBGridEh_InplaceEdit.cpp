@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "controls/editors/CalculatorEh.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DBLookupGridsEh.h"

@@ -3,7 +3,6 @@
 // changes or its master scrolls. Also numbers the records of a dataset that cannot number them.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,7 +29,8 @@ namespace sumfix {
 
 inline int64_t FromDouble(double Value) {
     // Checked before the conversion: a value past the range has no integer form at all.
-    const double scaled = std::nearbyint(Value * 10000.0);
+    // The builtin is what std::nearbyint calls; it spares every grid user <cmath>.
+    const double scaled = __builtin_nearbyint(Value * 10000.0);
     if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) Overflow();
     return static_cast<int64_t>(scaled);
 }

@@ -4,6 +4,8 @@
 // the colour of rows sent back for rework.
 
 #include "app/OpisListFrame.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/ui/Graphics.h"
 #include "program_fixture.h"
 

@@ -4,12 +4,20 @@
 // edits the card saves. The transfers' two add buttons, and a deleted transfer's inventories offered
 // again by the picker.
 
+#include "app/ChangesListFrame.h"
 #include "app/DocsFormUnit.h"
+#include "app/DocsListFrame.h"
 #include "app/EventFormUnit.h"
+#include "app/EventListFrame.h"
+#include "app/JournalFrame.h"
 #include "app/ListChangesFormUnit.h"
 #include "app/LossesFormUnit.h"
+#include "app/LossesListFrame.h"
 #include "app/NomenclatureFormUnit.h"
+#include "app/NomenclatureListFrame.h"
 #include "app/OtherFormUnit.h"
+#include "app/OtherFrame.h"
+#include "app/TransferListFrame.h"
 #include "transfer_fixture.h"
 
 namespace apptest {

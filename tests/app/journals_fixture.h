@@ -4,7 +4,20 @@
 // gives it and handled by pumping the loop.
 #pragma once
 
+#include "app/ChangesListFrame.h"
+#include "app/DocsListFrame.h"
+#include "app/EventListFrame.h"
+#include "app/JournalFrame.h"
+#include "app/LossesListFrame.h"
+#include "app/NomenclatureListFrame.h"
+#include "app/OpisListFrame.h"
+#include "app/OtherFrame.h"
+#include "app/SourceListFrame.h"
+#include "app/TransferListFrame.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/ui/ComCtrls.h"
 #include "program_fixture.h"
 
 namespace apptest {

@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "app/Main.h"
+#include "app/OpisListFrame.h"
+#include "framework/ui/ComCtrls.h"
 #include "card_fixture.h"
 
 namespace apptest {

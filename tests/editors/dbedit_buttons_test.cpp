@@ -2,6 +2,7 @@
 // the main button's drop-down, shortcuts, the owner-drawn text and the required-value line.
 #include <gtest/gtest.h>
 
+#include "controls/editors/CalculatorEh.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "dbedit_fixture.h"
 #include "framework/ui/ActnList.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "controls/editors/CalculatorEh.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/ui/Clipbrd.h"
