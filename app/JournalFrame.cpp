@@ -22,6 +22,36 @@ TColumnContent ColumnContent(const char* FieldName) {
     return TColumnContent::Text;
 }
 
+void SizeColumnsToContent(grid::TDBGridEh* Grid) {
+    // The fit shares the grid's width in proportion to the widths the columns start from, so each
+    // starts from what it shows: a date or a code a few characters, a name many, a coded column
+    // its longest text; never narrower than its title (a multi-level title's own line) with room
+    // for the sort marker.
+    const auto width = [Grid](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
+    const int margin = 8;
+    const int marker = 16;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+        grid::TColumnEh* column = Grid->Columns()->Items(i);
+        int content = 0;
+        switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
+            case TColumnContent::Date: content = width("00.00.0000"); break;
+            case TColumnContent::Code: content = width("000000"); break;
+            case TColumnContent::Name: content = width(T(u8"Наименование источника комплектования")); break;
+            case TColumnContent::Text:
+                for (int k = 0; k < column->PickList()->Count(); ++k)
+                    content = std::max(content, width(column->PickList()->Strings(k)));
+                break;
+        }
+        const AnsiString caption = column->Title()->Caption();
+        const size_t bar = caption.rfind('|');
+        const AnsiString own = bar == AnsiString::npos ? caption : caption.substr(bar + 1);
+        const int title = width(own) + (column->Title()->TitleButton() ? marker : 0);
+        const int w = std::max(content, title) + margin;
+        column->SetWidth(w);
+        column->SetFitWidth(column->Width());
+    }
+}
+
 TJournalFrame::TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear,
                              int HelpTopic, bool DeleteButton)
     : ui::TFrame(Owner) {
@@ -125,31 +155,7 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
     SizeColumns();
 }
 
-void TJournalFrame::SizeColumns() {
-    // The fit shares the grid's width in proportion to the widths the columns start from, so each
-    // starts from what it shows: a date or a code a few characters, a name many, a coded column
-    // its longest text; never narrower than its title with room for the sort marker.
-    const auto width = [this](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
-    const int margin = 8;
-    const int marker = 16;
-    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-        grid::TColumnEh* column = Grid->Columns()->Items(i);
-        int content = 0;
-        switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
-            case TColumnContent::Date: content = width("00.00.0000"); break;
-            case TColumnContent::Code: content = width("000000"); break;
-            case TColumnContent::Name: content = width(T(u8"Наименование источника комплектования")); break;
-            case TColumnContent::Text:
-                for (int k = 0; k < column->PickList()->Count(); ++k)
-                    content = std::max(content, width(column->PickList()->Strings(k)));
-                break;
-        }
-        const int title = width(column->Title()->Caption()) + (column->Title()->TitleButton() ? marker : 0);
-        const int w = std::max(content, title) + margin;
-        column->SetWidth(w);
-        column->SetFitWidth(column->Width());
-    }
-}
+void TJournalFrame::SizeColumns() { SizeColumnsToContent(Grid); }
 
 void TJournalFrame::GridSortMarkingChanged(rtl::TObject*) {
     grid::TColumnsEhList* marked = Grid->SortMarkedColumnList();

@@ -34,6 +34,9 @@ struct TJournalColumn {
 // dates and codes need a few characters, names many.
 enum class TColumnContent { Date, Code, Name, Text };
 TColumnContent ColumnContent(const char* FieldName);
+// Each column of a grid given the width its content needs by ColumnContent, the width the grid's
+// fit then shares out in proportion.
+void SizeColumnsToContent(grid::TDBGridEh* Grid);
 
 class TJournalFrame : public ui::TFrame {
     RTL_CLASS(TJournalFrame, ui::TFrame)

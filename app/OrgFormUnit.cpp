@@ -6,6 +6,7 @@
 #include "app/CardEditors.h"
 #include "app/DocsFormUnit.h"
 #include "app/EventFormUnit.h"
+#include "app/JournalFrame.h"
 #include "app/LossesFormUnit.h"
 #include "app/NomenclatureFormUnit.h"
 #include "app/OpisFormUnit.h"
@@ -184,8 +185,8 @@ ui::TGroupBox* TOrgForm::DocGroup(ui::TTabSheet* Page, const char* Name, const c
 }
 
 grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan) {
-    grid::TDBGridEh* grid =
-        CardGrid(Parent, Plan.Name, Plan.Source, 10, Plan.Top, 706, Plan.Height, {cgReadOnly, cgMultiTitle});
+    grid::TDBGridEh* grid = CardGrid(Parent, Plan.Name, Plan.Source, 10, Plan.Top, 706, Plan.Height,
+                                     {cgReadOnly, cgMultiTitle, cgFitColumns});
     const std::string name = grid->Name().substr(2);
     ui::TButton*& add = Plan.Add;
     ui::TButton*& del = Plan.Del;
@@ -215,6 +216,8 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
         grid::TColumnEh* column = AddColumn(grid, c.Field, c.Title);
         if (!c.Codes.empty()) KeyColumn(column, c.Codes);
     }
+    // A protocol's number needs as little room as a date, a result its longest word.
+    SizeColumnsToContent(grid);
     return grid;
 }
 
@@ -416,11 +419,12 @@ void TOrgForm::BuildDocumentPages() {
                                     {"result_id", u8"ЭПМК|Результат", {{u8"утверждена", 1}, {u8"на доработку", 2}}}}});
     CardLabel(tshOpisi, u8"Документы описаны по", l, 456);
     Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 456, 100, 21);
-    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 260, 456, 80, 21);
+    // The labels stand under the edits they name, the date's wider than its edit.
+    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 456, 80, 21);
     edYearDescribed = CardEditor<editors::TDBEditEh>(tshOpisi, "edYearDescribed", DBMod->srcSources.get(),
-                                                     "year_described", 350, 456, 80);
+                                                     "year_described", 390, 456, 80);
     CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 478);
-    CardLabel(tshOpisi, u8"№ протокола", 260, 478);
+    CardLabel(tshOpisi, u8"№ протокола", 300, 478);
 
     // Transfers and losses.
     auto* gbTransfer = DocGroup(tshTransfer, "gbTransfer", u8"Передача", 4, 250);

@@ -189,6 +189,46 @@ TEST_F(OrgCardTest, DetailQueriesAreOpenOnlyOnTheirPage) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Паспорт за указанный год ещё не существует. Создать?")});
 }
 
+// Each document grid fits its columns to its width from what they show: every column's own title
+// line shows whole, a protocol's number is no wider than a date, a result as wide as its longest word.
+TEST_F(OrgCardTest, DocumentGridsSizeTheirColumnsByContent) {
+    LocateSource(1);
+    grid::TDBGridEh* TOrgForm::*const grids[] = {&TOrgForm::grOpisi,   &TOrgForm::grTransfers,    &TOrgForm::grLosses,
+                                                 &TOrgForm::grAppDocs, &TOrgForm::grNomenclature, &TOrgForm::grEvents};
+    std::vector<std::function<void()>> steps;
+    for (int page : {2, 3, 4, 5}) steps.push_back([=, this] { ClickTab(page); });
+    steps.push_back([&, this] {
+        for (grid::TDBGridEh* TOrgForm::*member : grids) {
+            grid::TDBGridEh* g = Card()->*member;
+            SCOPED_TRACE(g->Name());
+            auto* columns = g->Columns();
+            int total = 0;
+            for (int i = 0; i < columns->Count(); ++i) {
+                grid::TColumnEh* c = columns->Items(i);
+                if (!c->Visible()) continue;
+                total += c->Width();
+                const AnsiString caption = c->Title()->Caption();
+                const AnsiString own =
+                    caption.substr(caption.rfind('|') == AnsiString::npos ? 0 : caption.rfind('|') + 1);
+                EXPECT_GE(c->Width(), g->MeasureTextExtent(own).cx) << own;
+                for (int k = 0; k < c->PickList()->Count(); ++k)
+                    EXPECT_GE(c->Width(), g->MeasureTextExtent(c->PickList()->Strings(k)).cx);
+            }
+            EXPECT_LE(total, g->ClientWidth()) << "fitted to the grid";
+        }
+        auto* columns = Card()->grOpisi->Columns();
+        const auto width = [&](const char* Field) {
+            for (int i = 0; i < columns->Count(); ++i)
+                if (columns->Items(i)->FieldName() == rtl::AnsiToWide(Field)) return columns->Items(i)->Width();
+            ADD_FAILURE() << Field;
+            return 0;
+        };
+        EXPECT_LE(width("epmk_num"), width("epmk_date"));
+    });
+    steps.push_back([this] { Click(Card()->btnCancel); });
+    RunModal(Card(), steps);
+}
+
 // A year typed into "Паспорт за" makes its passport current, or offers a copy of the current one
 // with the new year; years below 1000 do nothing, and each change of the text asks at most once.
 TEST_F(OrgCardTest, PassportYears) {
