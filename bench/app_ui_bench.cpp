@@ -43,6 +43,7 @@
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Graphics.h"
+#include "bench/app_ui_bench.h"
 #include "bench/app_bench_db.h"
 
 namespace {
@@ -101,7 +102,7 @@ struct Program {
     ~Program() { app::EndProgram(); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
-    ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
+    ui::TRecordingSurface* Surface() { return bench::MainSurface(); }
     // What the user sees next: the queued messages handled and the window painted.
     void Paint() {
         ui::Application()->ProcessMessages();
@@ -358,7 +359,7 @@ void BM_OpenInventoryCard(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         // The journal's window repaints behind the card: its records would pile up from run to run.
-        static_cast<ui::TRecordingSurface*>(app::MainForm->Surface())->Clear();
+        bench::MainSurface()->Clear();
         if (surface) surface->Clear();
         state.ResumeTiming();
         app::MainForm->OpisListFrame1->GridDblClick(g);
@@ -376,20 +377,7 @@ void BM_PaintUnboundCard(benchmark::State& state) {
         if (auto* e = dynamic_cast<editors::TCustomDBEditEh*>(card->Components(i))) e->SetDataSource(nullptr);
     card->OnShow = nullptr;
     card->OnClose = nullptr;
-    size_t texts = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        static_cast<ui::TRecordingSurface*>(app::MainForm->Surface())->Clear();
-        state.ResumeTiming();
-        card->Show();
-        ui::Application()->ProcessMessages();
-        card->UpdateWindow();
-        auto* surface = static_cast<ui::TRecordingSurface*>(card->Surface());
-        texts = surface->Texts().size();
-        surface->Clear();
-        card->Hide();
-        ui::Application()->ProcessMessages();
-    }
+    const size_t texts = bench::PaintUnbound(state, card.get());
     state.counters["texts"] = static_cast<double>(texts);
 }
 BENCHMARK(BM_PaintUnboundCard)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,7 @@
 #include "app/Program.h"
 #include "app/SourceListFrame.h"
 #include "bench/app_bench_db.h"
+#include "bench/app_ui_bench.h"
 #include "bench/bench_common.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Text.h"
@@ -99,21 +100,12 @@ struct Journals {
     Journals() {
         Seed(Files.Db);
         Files.Close();
-        // The other benchmarks of this program run first and keep their own program: this one
-        // stands on its own database.
-        app::EndProgram();
-        ui::ClearMessageQueue();
-        ui::ResetApplication();
-        app::StartProgram(Services);
-        app::CurrentUser = {1, rtl::UTF8ToAnsi(u8"Администратор"), app::alAdministrator};
-        app::MainForm->OnShow = nullptr;
-        app::MainForm->SetBounds(0, 0, 1000, 700);
-        app::MainForm->Show();
+        bench::RestartProgram(Services);
         app::MainForm->SourceListFrame1->FillCurators();
         ui::Application()->ProcessMessages();
     }
     ~Journals() { app::EndProgram(); }
-    ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
+    ui::TRecordingSurface* Surface() { return bench::MainSurface(); }
     // The queued messages handled and the shown journal's grid painted.
     void Paint() {
         ui::Application()->ProcessMessages();

@@ -20,6 +20,7 @@
 #include "app/Program.h"
 #include "app/SourceListFrame.h"
 #include "bench/app_bench_db.h"
+#include "bench/app_ui_bench.h"
 #include "controls/grid/DBLookupEh.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Forms.h"
@@ -108,16 +109,7 @@ struct OrgCards {
     OrgCards() {
         Seed(Files.Db);
         Files.Close();
-        // Another benchmark of this program may have run first with a program of its own: this
-        // one stands on its own database.
-        app::EndProgram();
-        ui::ClearMessageQueue();
-        ui::ResetApplication();
-        app::StartProgram(Services);
-        app::CurrentUser = {1, rtl::UTF8ToAnsi(u8"Администратор"), app::alAdministrator};
-        app::MainForm->OnShow = nullptr;
-        app::MainForm->SetBounds(0, 0, 1000, 700);
-        app::MainForm->Show();
+        bench::RestartProgram(Services);
         app::MainForm->actSources->Execute();
         ui::Application()->ProcessMessages();
         app::MainForm->UpdateWindow();
@@ -134,8 +126,6 @@ OrgCards& Cards() {
 
 // The main window's, where the journal repaints under the card each time: its records are
 // cleared before each open so that they do not pile up.
-ui::TRecordingSurface* JournalSurface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
-
 void BM_OpenOrgCard(benchmark::State& state) {
     Cards();
     app::TSourceListFrame* frame = app::MainForm->SourceListFrame1;
@@ -158,13 +148,13 @@ void BM_OpenOrgCard(benchmark::State& state) {
         ui::Application()->ProcessMessages();
         app::MainForm->UpdateWindow();
         frame->grSources->UpdateWindow();
-        JournalSurface()->Clear();
+        bench::MainSurface()->Clear();
         state.ResumeTiming();
         frame->GridDblClick(frame->grSources);
     }
     ui::Application()->WaitHandler = nullptr;
     state.counters["texts"] = static_cast<double>(texts);
-    state.counters["journal_records"] = static_cast<double>(JournalSurface()->Records().size());
+    state.counters["journal_records"] = static_cast<double>(bench::MainSurface()->Records().size());
 }
 BENCHMARK(BM_OpenOrgCard)->Unit(benchmark::kMillisecond);
 
@@ -183,22 +173,9 @@ void BM_PaintUnboundOrgCard(benchmark::State& state) {
     card->OnActivate = nullptr;
     card->OnDeactivate = nullptr;
     card->OnCloseQuery = nullptr;
-    size_t texts = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        JournalSurface()->Clear();
-        state.ResumeTiming();
-        card->Show();
-        ui::Application()->ProcessMessages();
-        card->UpdateWindow();
-        auto* surface = static_cast<ui::TRecordingSurface*>(card->Surface());
-        texts = surface->Texts().size();
-        surface->Clear();
-        card->Hide();
-        ui::Application()->ProcessMessages();
-    }
+    const size_t texts = bench::PaintUnbound(state, card.get());
     state.counters["texts"] = static_cast<double>(texts);
-    state.counters["journal_records"] = static_cast<double>(JournalSurface()->Records().size());
+    state.counters["journal_records"] = static_cast<double>(bench::MainSurface()->Records().size());
 }
 BENCHMARK(BM_PaintUnboundOrgCard)->Unit(benchmark::kMillisecond);
 
