@@ -42,7 +42,13 @@ bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, con
 }  // namespace qtback
 
 #include <QMessageBox>
+#include <QPushButton>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "framework/ui/Dialogs.h"
 #include "framework/ui/Forms.h"
 
 namespace qtback {
@@ -51,38 +57,37 @@ int ShowMessageBox(const rtl::AnsiString& Text, const rtl::AnsiString& Caption, 
     QMessageBox box;
     box.setWindowTitle(AnsiToQString(Caption));
     box.setText(AnsiToQString(Text));
-    switch (Flags & 0xF0) {
+    switch (Flags & ui::MB_ICONMASK) {
         case ui::MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
         case ui::MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
         case ui::MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
         case ui::MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
         default: break;
     }
-    switch (Flags & 0x0F) {
-        case ui::MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case ui::MB_YESNOCANCEL:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case ui::MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        case ui::MB_YESNOTOALL:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll | QMessageBox::NoToAll);
-            box.setEscapeButton(QMessageBox::No);
-            break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
+    // The framework's own buttons, in its order and language: Qt's standard ones would read "Yes"
+    // and "No" in a Russian program, and a kind Qt has no set for would be offered only "OK".
+    // One role for all keeps them in the order given.
+    const std::vector<ui::TMessageButton> buttons = ui::MessageBoxButtons(Flags);
+    std::vector<std::pair<QAbstractButton*, int>> answers;
+    const size_t def = std::min<size_t>((Flags & ui::MB_DEFMASK) >> 8, buttons.size() - 1);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        QPushButton* b = box.addButton(AnsiToQString(buttons[i].Caption), QMessageBox::AcceptRole);
+        answers.emplace_back(b, buttons[i].Result);
+        if (i == def) box.setDefaultButton(b);
     }
-    switch (box.exec()) {
-        case QMessageBox::Cancel: return ui::IDCANCEL;
-        case QMessageBox::Yes: return ui::IDYES;
-        case QMessageBox::No: return ui::IDNO;
-        case QMessageBox::YesToAll: return ui::IDYESTOALL;
-        case QMessageBox::NoToAll: return ui::IDNOTOALL;
-        case QMessageBox::Ok: return ui::IDOK;
-        default:
-            // Closed without a button: what Escape chooses.
-            if ((Flags & 0x0F) == ui::MB_YESNO || (Flags & 0x0F) == ui::MB_YESNOTOALL) return ui::IDNO;
-            if ((Flags & 0x0F) == ui::MB_OK) return ui::IDOK;
-            return ui::IDCANCEL;
-    }
+    // Escape, and closing the box, answer Cancel; where there is none, No or the only button.
+    const auto escape = [&]() -> const std::pair<QAbstractButton*, int>* {
+        for (const auto& a : answers)
+            if (a.second == ui::IDCANCEL) return &a;
+        for (const auto& a : answers)
+            if (a.second == ui::IDNO || answers.size() == 1) return &a;
+        return nullptr;
+    }();
+    if (escape) box.setEscapeButton(escape->first);
+    box.exec();
+    for (const auto& [button, result] : answers)
+        if (box.clickedButton() == button) return result;
+    return escape ? escape->second : ui::IDCANCEL;
 }
 
 void InstallMessageBox() {
