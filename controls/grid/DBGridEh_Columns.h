@@ -3,7 +3,6 @@
 // binding one field by name, with defaultable properties that follow the grid until assigned.
 #pragma once
 
-
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -2,7 +2,6 @@
 // selected records.
 #pragma once
 
-
 #include <cstdint>
 #include <vector>
 

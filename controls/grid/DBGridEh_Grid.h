@@ -4,36 +4,18 @@
 // virtual operations below.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
 
-#include "controls/editors/DBCtrlsEh.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/editors/ToolCtrlsEh.h"
-#include "controls/editors/ToolCtrlsEh_Buttons.h"
-#include "controls/editors/ToolCtrlsEh_Draw.h"
+// The columns' header brings the editors, the options, the base grid and the dataset contract.
 #include "controls/editors/ToolCtrlsEh_DropDown.h"
 #include "controls/grid/DBGridEh_Columns.h"
 #include "controls/grid/DBGridEh_DataLink.h"
-#include "controls/grid/DBGridEh_Options.h"
 #include "controls/grid/DBGridEh_TitleTree.h"
-#include "controls/grid/DBSumLst.h"
-#include "controls/grid/DbUtilsEh.h"
-#include "controls/grid/GridsEh.h"
-#include "framework/db/DB.h"
-#include "framework/ui/ImgList.h"
-#include "framework/ui/Menus.h"
 #include "framework/ui/StdCtrls.h"
 
 namespace grid {
-
-using db::TAlignment;
-using editors::TTextLayout;
-using rtl::Variant;
-using rtl::WideString;
 
 // ---------------------------------------------------------------------------------------------
 // Selection: records (the selected-record list), a block of cells, whole columns or everything.
