@@ -4,9 +4,9 @@
 
 #include <QApplication>
 
-#include "app/FormServices.h"
-#include "app/Main.h"
-#include "app/Program.h"
+#include "app/shell/FormServices.h"
+#include "app/shell/Main.h"
+#include "app/shell/Program.h"
 #include "framework/qt/QtBackend.h"
 
 int main(int argc, char** argv) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DBModUnit.h"
+#include "app/data/DBModUnit.h"
 #include "bench/app_bench_db.h"
 #include "tests/support/busy_wait_counter.h"
 #include "tests/support/programs.h"

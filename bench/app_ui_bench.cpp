@@ -33,12 +33,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/DBModUnit.h"
-#include "app/FormServices.h"
-#include "app/Main.h"
-#include "app/OpisFormUnit.h"
-#include "app/OpisListFrame.h"
-#include "app/Program.h"
+#include "app/data/DBModUnit.h"
+#include "app/shell/FormServices.h"
+#include "app/shell/Main.h"
+#include "app/cards/OpisFormUnit.h"
+#include "app/journals/OpisListFrame.h"
+#include "app/shell/Program.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/Forms.h"

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "app/FormServices.h"
-#include "app/Main.h"
-#include "app/Program.h"
+#include "app/shell/FormServices.h"
+#include "app/shell/Main.h"
+#include "app/shell/Program.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Graphics.h"

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/DBModUnit.h"
-#include "app/FormServices.h"
-#include "app/JournalFrame.h"
-#include "app/Main.h"
-#include "app/Program.h"
-#include "app/SourceListFrame.h"
+#include "app/data/DBModUnit.h"
+#include "app/shell/FormServices.h"
+#include "app/journals/JournalFrame.h"
+#include "app/shell/Main.h"
+#include "app/shell/Program.h"
+#include "app/journals/SourceListFrame.h"
 #include "bench/app_bench_db.h"
 #include "bench/app_ui_bench.h"
 #include "bench/bench_common.h"

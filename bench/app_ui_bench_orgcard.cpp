@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/DBModUnit.h"
-#include "app/FormServices.h"
-#include "app/Main.h"
-#include "app/OrgFormUnit.h"
-#include "app/Program.h"
-#include "app/SourceListFrame.h"
+#include "app/data/DBModUnit.h"
+#include "app/shell/FormServices.h"
+#include "app/shell/Main.h"
+#include "app/cards/OrgFormUnit.h"
+#include "app/shell/Program.h"
+#include "app/journals/SourceListFrame.h"
 #include "bench/app_bench_db.h"
 #include "bench/app_ui_bench.h"
 #include "controls/grid/DBLookupEh.h"

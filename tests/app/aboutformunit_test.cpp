@@ -1,7 +1,7 @@
 // The about box through the main window's command: made for each showing and freed after it, its
 // texts, and its links handed to the desktop's opener as one argument each.
 
-#include "app/AboutFormUnit.h"
+#include "app/shell/AboutFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

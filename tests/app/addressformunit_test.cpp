@@ -5,7 +5,7 @@
 #include <fstream>
 #include <optional>
 
-#include "app/AddressFormUnit.h"
+#include "app/settings/AddressFormUnit.h"
 #include "program_fixture.h"
 
 namespace apptest {

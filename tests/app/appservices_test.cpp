@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppServices.h"
+#include "app/data/AppServices.h"
 
 namespace apptest {
 namespace {

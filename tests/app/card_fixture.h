@@ -5,7 +5,7 @@
 // shown modally.
 #pragma once
 
-#include "app/OpisFormUnit.h"
+#include "app/cards/OpisFormUnit.h"
 #include "program_fixture.h"
 
 namespace apptest {

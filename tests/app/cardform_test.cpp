@@ -7,12 +7,12 @@
 
 #include <fstream>
 
-#include "app/DocsFormUnit.h"
-#include "app/EventFormUnit.h"
-#include "app/ListChangesFormUnit.h"
-#include "app/LossesFormUnit.h"
-#include "app/NomenclatureFormUnit.h"
-#include "app/OtherFormUnit.h"
+#include "app/cards/DocsFormUnit.h"
+#include "app/cards/EventFormUnit.h"
+#include "app/cards/ListChangesFormUnit.h"
+#include "app/cards/LossesFormUnit.h"
+#include "app/cards/NomenclatureFormUnit.h"
+#include "app/cards/OtherFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

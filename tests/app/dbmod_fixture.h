@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DBModUnit.h"
+#include "app/data/DBModUnit.h"
 #include "data/components/UniDump.h"
 #include "data/sqlite/SQLiteUniProvider.h"
 #include "framework/rtl/DateUtils.h"

@@ -4,11 +4,11 @@
 // (no year) in force.
 #pragma once
 
-#include "app/BranchSelectionFormUnit.h"
-#include "app/CollectionFormUnit.h"
-#include "app/PersonFormUnit.h"
-#include "app/TransferFormUnit.h"
-#include "app/TransferUndescribedFormUnit.h"
+#include "app/pickers/BranchSelectionFormUnit.h"
+#include "app/cards/CollectionFormUnit.h"
+#include "app/cards/PersonFormUnit.h"
+#include "app/cards/TransferFormUnit.h"
+#include "app/cards/TransferUndescribedFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

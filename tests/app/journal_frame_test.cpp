@@ -3,7 +3,7 @@
 // deletes nothing; F1 in the frame shows the frame's topic; the grid's columns, title sorting and
 // the colour of rows sent back for rework.
 
-#include "app/OpisListFrame.h"
+#include "app/journals/OpisListFrame.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/ui/Graphics.h"

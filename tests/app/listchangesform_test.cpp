@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "app/ListChangesFormUnit.h"
+#include "app/cards/ListChangesFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

@@ -1,8 +1,8 @@
 // The main window's settings commands after a real login: each level reaches the dialogs its
 // access allows and no other, through the commands themselves.
 
-#include "app/UsersFormUnit.h"
-#include "app/VocabFormUnit.h"
+#include "app/settings/UsersFormUnit.h"
+#include "app/settings/VocabFormUnit.h"
 #include "program_fixture.h"
 
 namespace apptest {

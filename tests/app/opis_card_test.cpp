@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "app/Main.h"
-#include "app/OpisListFrame.h"
+#include "app/shell/Main.h"
+#include "app/journals/OpisListFrame.h"
 #include "framework/ui/ComCtrls.h"
 #include "card_fixture.h"
 

@@ -5,12 +5,12 @@
 
 #include <sqlite3.h>
 
-#include "app/DocsFormUnit.h"
-#include "app/EventFormUnit.h"
-#include "app/LossesFormUnit.h"
-#include "app/NomenclatureFormUnit.h"
-#include "app/OrgFormUnit.h"
-#include "app/TransferFormUnit.h"
+#include "app/cards/DocsFormUnit.h"
+#include "app/cards/EventFormUnit.h"
+#include "app/cards/LossesFormUnit.h"
+#include "app/cards/NomenclatureFormUnit.h"
+#include "app/cards/OrgFormUnit.h"
+#include "app/cards/TransferFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

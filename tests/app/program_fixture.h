@@ -3,10 +3,10 @@
 // the message loop has nothing left to do.
 #pragma once
 
-#include "app/AuthFormUnit.h"
-#include "app/FormServices.h"
-#include "app/Main.h"
-#include "app/Program.h"
+#include "app/shell/AuthFormUnit.h"
+#include "app/shell/FormServices.h"
+#include "app/shell/Main.h"
+#include "app/shell/Program.h"
 #include "dbmod_fixture.h"
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/IniFiles.h"

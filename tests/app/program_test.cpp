@@ -1,7 +1,7 @@
 // The program's start in a working folder: the database opened, or asked for through the database
 // dialog; nothing thrown out of the start whatever the folder holds.
 
-#include "app/SQLSetupFrmUnit.h"
+#include "app/shell/SQLSetupFrmUnit.h"
 #include "program_fixture.h"
 
 namespace apptest {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "app/CollectionFormUnit.h"
-#include "app/FundCardForm.h"
-#include "app/OrgFormUnit.h"
-#include "app/PersonFormUnit.h"
-#include "app/ListChangesFormUnit.h"
+#include "app/cards/CollectionFormUnit.h"
+#include "app/cards/FundCardForm.h"
+#include "app/cards/OrgFormUnit.h"
+#include "app/cards/PersonFormUnit.h"
+#include "app/cards/ListChangesFormUnit.h"
 #include "journals_fixture.h"
 
 namespace apptest {

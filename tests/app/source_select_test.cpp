@@ -1,7 +1,7 @@
 // The source picker over the sources journal's query on the fund fixture's database: a double
 // click picks a row, "Выбрать" leaves the pick as it was, and the journal keeps its rows.
 
-#include "app/SourceSelectFormUnit.h"
+#include "app/pickers/SourceSelectFormUnit.h"
 #include "fund_card_fixture.h"
 
 namespace apptest {

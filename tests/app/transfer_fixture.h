@@ -4,9 +4,9 @@
 // of marking rows in a grid.
 #pragma once
 
-#include "app/OpisSelectFormUnit.h"
-#include "app/TransferFormUnit.h"
-#include "app/TransferUndescribedFormUnit.h"
+#include "app/pickers/OpisSelectFormUnit.h"
+#include "app/cards/TransferFormUnit.h"
+#include "app/cards/TransferUndescribedFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

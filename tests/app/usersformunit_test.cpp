@@ -1,7 +1,7 @@
 // The users dialog on the cards' fixture: each action against the stored rows of v_user and the
 // state of the list's query, every way of closing it, and the last active administrator kept.
 
-#include "app/UsersFormUnit.h"
+#include "app/settings/UsersFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

@@ -2,7 +2,7 @@
 // is left, edits in the commissions' grid, deleting, and every way of closing it against the
 // stored rows of v_dockind and v_epmk.
 
-#include "app/VocabFormUnit.h"
+#include "app/settings/VocabFormUnit.h"
 #include "card_fixture.h"
 
 namespace apptest {

@@ -1,0 +1,70 @@
+// Editors of a form built in code: each placed on a group of the form, owned by the form that owns
+// the group, and bound to a field of the form's data source. The cards and the organisation card
+// build their editors with these.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "app/common/FormBuild.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
+#include "framework/ui/ComCtrls.h"
+#include "framework/ui/Forms.h"
+#include "framework/ui/StdCtrls.h"
+
+namespace app {
+
+// A combo's text and the code stored for it.
+struct TComboItem {
+    const char8_t* Text;
+    int Key;
+};
+
+// The plan codes: the quarters and their months (indented by two spaces) in calendar order.
+inline constexpr TComboItem PlanItems[] = {
+    {u8"1 квартал", 101}, {u8"  январь", 1},   {u8"  февраль", 2}, {u8"  март", 3},
+    {u8"2 квартал", 102}, {u8"  апрель", 4},   {u8"  май", 5},     {u8"  июнь", 6},
+    {u8"3 квартал", 103}, {u8"  июль", 7},     {u8"  август", 8},  {u8"  сентябрь", 9},
+    {u8"4 квартал", 104}, {u8"  октябрь", 10}, {u8"  ноябрь", 11}, {u8"  декабрь", 12}};
+
+// The form an editor placed on Parent belongs to: Parent itself when it is the form.
+inline rtl::TComponent* CardOwner(ui::TWinControl* Parent) {
+    if (dynamic_cast<ui::TCustomForm*>(Parent)) return Parent;
+    return Parent->Owner();
+}
+
+// A caption beside the editor at Top on Parent.
+ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
+
+template <class TEditor>
+TEditor* CardEditor(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field, int Left,
+                    int Top, int Width) {
+    auto* e = rtl::Create<TEditor>(CardOwner(Parent));
+    e->SetName(Name);
+    e->SetBounds(Left, Top, Width, 21);
+    e->SetParent(Parent);
+    e->SetDataSource(Source);
+    e->SetDataField(Field);
+    return e;
+}
+
+// A combo showing the items' texts and storing their codes.
+editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field,
+                                  int Left, int Top, int Width, std::span<const TComboItem> Items);
+
+// A page added to Pages, owned by the form that owns Pages.
+ui::TTabSheet* CardPage(ui::TPageControl* Pages, const char* Name, const char8_t* Caption);
+
+enum TCardGridOption {
+    cgReadOnly,    // for reading only: whole rows are selected
+    cgMultiTitle,  // titles split at '|' into bands
+    cgFitColumns   // columns fitted to the grid's width in their widths' proportions
+};
+using TCardGridOptions = rtl::TSet<TCardGridOption>;
+
+// A flat grid on Parent showing Source.
+grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
+                          int Width, int Height, TCardGridOptions Options);
+
+}  // namespace app

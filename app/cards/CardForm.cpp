@@ -1,0 +1,227 @@
+#include "app/cards/CardForm.h"
+
+#include "app/common/AppAssert.h"
+#include "app/common/FormBuild.h"
+#include "framework/ui/Dialogs.h"
+
+namespace app {
+
+bool CheckRequired(const std::vector<TRequiredField>& Fields) {
+    AnsiString missing;
+    for (const auto& [empty, label] : Fields) {
+        if (!empty) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += T(label);
+    }
+    if (missing.empty()) return true;
+    ui::MessageBox(T(u8"Заполните, пожалуйста, следующие поля: ") + missing, T(u8"Не заполнены обязательные поля"),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    return false;
+}
+
+TCardForm::TCardForm(rtl::TComponent* Owner, const char8_t* Caption, int HelpTopic, ui::TPosition Position)
+    : ui::TForm(Owner) {
+    SetCaption(T(Caption));
+    SetHelpContext(HelpTopic);
+    SetBorderStyle(ui::TFormBorderStyle::bsDialog);
+    SetPosition(Position);
+    OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
+    OnClose = [this](rtl::TObject* Sender, ui::TCloseAction& Action) { FormClose(Sender, Action); };
+}
+
+bool TCardForm::CheckRequiredFields() {
+    std::vector<TRequiredField> fields;
+    for (const auto& [editor, label] : FRequired) {
+        const bool valued = dynamic_cast<editors::TCustomDBDateTimeEditEh*>(editor) ||
+                            dynamic_cast<editors::TCustomDBNumberEditEh*>(editor);
+        // An empty date's text is its mask, not an empty text: its value tells.
+        fields.push_back({valued ? editor->Value().IsNull() : editor->Text().empty(), label});
+    }
+    return CheckRequired(fields);
+}
+
+ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                                   ui::TWinControl* Parent) {
+    auto* g = rtl::Create<ui::TGroupBox>(this);
+    g->SetName(Name);
+    g->SetBounds(Left, Top, Width, Height);
+    g->SetParent(Parent ? Parent : this);
+    g->SetCaption(T(Caption));
+    return g;
+}
+
+ui::TLabel* TCardForm::AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
+    return CardLabel(Parent, Text, Left, Top);
+}
+
+editors::TDBComboBoxEh* TCardForm::AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                            const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                            std::span<const TComboItem> Items) {
+    if (Label) AddLabel(Parent, Label, LabelLeft, Top);
+    return CardCombo(Parent, Name, FCardSource, Field, Left, Top, Width, Items);
+}
+
+ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
+    auto* l = rtl::Create<ui::TLabel>(CardOwner(Parent));
+    l->SetCaption(T(Text));
+    l->SetLeft(Left);
+    l->SetTop(Top + 3);
+    l->SetParent(Parent);
+    return l;
+}
+
+editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field,
+                                  int Left, int Top, int Width, std::span<const TComboItem> Items) {
+    auto* c = CardEditor<editors::TDBComboBoxEh>(Parent, Name, Source, Field, Left, Top, Width);
+    for (const TComboItem& i : Items) {
+        c->Items()->Add(T(i.Text));
+        c->KeyItems()->Add(std::to_string(i.Key));
+    }
+    APP_ASSERT(c->Items()->Count() == c->KeyItems()->Count(), "every combo text has its stored code");
+    return c;
+}
+
+ui::TTabSheet* CardPage(ui::TPageControl* Pages, const char* Name, const char8_t* Caption) {
+    auto* sheet = rtl::Create<ui::TTabSheet>(Pages->Owner());
+    sheet->SetName(Name);
+    sheet->SetCaption(T(Caption));
+    sheet->SetPageControl(Pages);
+    return sheet;
+}
+
+grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
+                          int Width, int Height, TCardGridOptions Options) {
+    using namespace grid;
+    auto* g = rtl::Create<TDBGridEh>(CardOwner(Parent));
+    g->SetName(Name);
+    g->SetBounds(Left, Top, Width, Height);
+    g->SetParent(Parent);
+    g->SetFlat(true);
+    if (Options.Contains(cgFitColumns)) g->SetAutoFitColWidths(true);
+    if (Options.Contains(cgMultiTitle)) g->SetUseMultiTitle(true);
+    if (Options.Contains(cgReadOnly)) {
+        g->SetReadOnly(true);
+        g->SetOptions(
+            {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgCancelOnExit});
+    }
+    g->SetDataSource(Source);
+    return g;
+}
+
+grid::TDBLookupComboboxEh* TCardForm::AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                                const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                                db::TDataSource* List, const char* KeyField, const char* ListField) {
+    auto* c = AddEditor<grid::TDBLookupComboboxEh>(Parent, Name, Field, Label, LabelLeft, Left, Top, Width);
+    c->SetListSource(List);
+    c->SetKeyField(KeyField);
+    c->SetListField(ListField);
+    return c;
+}
+
+grid::TDBLookupComboboxEh* TCardForm::AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, int LabelLeft,
+                                                      int Left, int Top, int Width) {
+    return AddLookup(Parent, "cbSource", "source_id", Label, LabelLeft, Left, Top, Width, DBMod->srcLSources.get(),
+                     "id", "source_name");
+}
+
+void TCardForm::MakeButtons(int Top, bool Files) {
+    if (Files) {
+        btnFile = Make<ui::TButton>(this, "btnFile", 8, Top, 120, 25);
+        btnFile->SetCaption(T(u8"Файл"));
+        btnDetachFile = rtl::Create<ui::TSpeedButton>(this);
+        btnDetachFile->SetName("btnDetachFile");
+        btnDetachFile->SetBounds(132, Top, 25, 25);
+        btnDetachFile->SetCaption("X");
+        btnDetachFile->SetHint(T(u8"Удалить файл"));
+        btnDetachFile->SetShowHint(true);
+        btnDetachFile->SetParent(this);
+        btnDetachFile->OnClick = [this](rtl::TObject* Sender) { btnDetachFileClick(Sender); };
+    }
+    const int right = ClientWidth() - 8;
+    btnCancel = Make<ui::TButton>(this, "btnCancel", right - 90, Top, 90, 25);
+    btnCancel->SetCaption(T(u8"Закрыть"));
+    // Esc and "Закрыть" close with Cancel; the closing rule cancels the edits.
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(ui::mrCancel);
+    btnCancel->OnClick = [this](rtl::TObject* Sender) { btnCancelClick(Sender); };
+    // No modal result of its own: the card closes with OK only once the row is posted.
+    btnSave = Make<ui::TButton>(this, "btnSave", right - 186, Top, 90, 25);
+    btnSave->SetCaption(T(u8"Сохранить"));
+    btnSave->OnClick = [this](rtl::TObject* Sender) { btnSaveClick(Sender); };
+}
+
+void TCardForm::FormShow(rtl::TObject*) {
+    FAttached.clear();
+    FDetached.clear();
+    if (btnFile) SetUpFileButtons();
+    CardShow();
+}
+
+void TCardForm::btnSaveClick(rtl::TObject*) {
+    if (!CheckRequiredFields()) return;
+    // A failed post shows its error and keeps the card open with its edits. Shown here rather
+    // than by the application: an exception out of the click leaves the mouse captured by the
+    // button, and the user's next click would land on "Сохранить" again.
+    try {
+        SaveCard();
+    } catch (const rtl::Exception& e) {
+        ui::Application()->HandleException(e);
+        // A row the query took but the database then refused (a commit refused) is no longer the
+        // card's to save: the card closes as cancelled, unless it has more of its own to write.
+        const db::TDataSetState state = CardQuery()->State();
+        if (state != db::dsEdit && state != db::dsInsert && !SavePending()) SetModalResult(ui::mrCancel);
+        return;
+    }
+    for (int32_t id : FDetached) DBMod->RemoveAttachment(id);
+    FAttached.clear();
+    FDetached.clear();
+    SetModalResult(ui::mrOk);
+}
+
+void TCardForm::btnCancelClick(rtl::TObject*) { SetModalResult(ui::mrCancel); }
+
+void TCardForm::FormClose(rtl::TObject*, ui::TCloseAction&) {
+    if (ModalResult() == ui::mrOk) return;
+    VUdeVizov* q = CardQuery();
+    if (q->Active() && (q->State() == db::dsEdit || q->State() == db::dsInsert)) q->Cancel();
+    // What this visit attached points at nothing now; what it detached stays attached.
+    for (int32_t id : FAttached) DBMod->RemoveAttachment(id);
+    FAttached.clear();
+    FDetached.clear();
+}
+
+void TCardForm::SetUpFileButtons() {
+    APP_ASSERT(CardQuery()->Active(), "the card's query is open while the card shows");
+    db::TField* f = CardQuery()->FieldByName("file_id");
+    ShowFileButtons(!f->IsNull() && f->AsInteger() >= 1);
+}
+
+void TCardForm::ShowFileButtons(bool HasFile) {
+    btnFile->SetCaption(T(HasFile ? u8"Открыть файл" : u8"Прикрепить файл"));
+    if (HasFile)
+        btnFile->OnClick = [this](rtl::TObject* Sender) { btnFileOpenClick(Sender); };
+    else
+        btnFile->OnClick = [this](rtl::TObject* Sender) { btnFileAttachClick(Sender); };
+    btnDetachFile->SetVisible(HasFile);
+}
+
+void TCardForm::btnFileAttachClick(rtl::TObject*) {
+    if (!DBMod->AttachFile(CardQuery())) return;
+    FAttached.push_back(CardQuery()->FieldByName("file_id")->AsInteger());
+    ShowFileButtons(true);
+}
+
+void TCardForm::btnFileOpenClick(rtl::TObject*) { DBMod->OpenAttachedFile(CardQuery()); }
+
+void TCardForm::btnDetachFileClick(rtl::TObject*) {
+    if (ui::MessageBox(T(u8"Вы действительно хотите удалить файл?"), T(u8"Пожалуйста, подтвердите удаление файла"),
+                       ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+        return;
+    db::TField* f = CardQuery()->FieldByName("file_id");
+    const int32_t id = f->IsNull() ? 0 : f->AsInteger();
+    DBMod->DetachFile(CardQuery());
+    if (id >= 1) FDetached.push_back(id);
+    ShowFileButtons(false);
+}
+
+}  // namespace app

@@ -1,0 +1,105 @@
+// What every card shares: its caption and help, the save and close buttons, the required-field
+// check, the attached-file buttons and the closing rule. A card edits the current row of one
+// journal query; that row is posted only by "Сохранить", and every other way out cancels it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "app/cards/CardEditors.h"
+#include "app/data/DBModUnit.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBLookupEh.h"
+#include "framework/ui/Buttons.h"
+#include "framework/ui/Forms.h"
+#include "framework/ui/StdCtrls.h"
+
+namespace app {
+
+// A required field: whether its value is missing, and its label.
+using TRequiredField = std::pair<bool, const char8_t*>;
+
+// The labels of the missing fields, in order, joined with ", " in one message; true when none is
+// missing.
+bool CheckRequired(const std::vector<TRequiredField>& Fields);
+
+class TCardForm : public ui::TForm {
+    RTL_CLASS(TCardForm, ui::TForm)
+public:
+    TCardForm(rtl::TComponent* Owner, const char8_t* Caption, int HelpTopic,
+              ui::TPosition Position = ui::poScreenCenter);
+
+    ui::TButton* btnSave = nullptr;
+    ui::TButton* btnCancel = nullptr;
+    // Attach or open, by whether the row has a file; detach beside it.
+    ui::TButton* btnFile = nullptr;
+    ui::TSpeedButton* btnDetachFile = nullptr;
+
+    // The query whose current row the card edits.
+    virtual VUdeVizov* CardQuery() const = 0;
+    // Shows the message and answers false when a required value is missing; by default the
+    // editors named with Require are looked at.
+    virtual bool CheckRequiredFields();
+    // Shows the card over the current row of its query; true when the row was saved.
+    bool Edit() { return ShowModal() == ui::mrOk; }
+
+    // Posts the row when the check passes and closes with OK; a failed post keeps the card open.
+    void btnSaveClick(rtl::TObject* Sender);
+    void btnCancelClick(rtl::TObject* Sender);
+    void btnFileAttachClick(rtl::TObject* Sender);
+    void btnFileOpenClick(rtl::TObject* Sender);
+    void btnDetachFileClick(rtl::TObject* Sender);
+    // The file buttons as the row's file_id says.
+    void SetUpFileButtons();
+
+protected:
+    // The buttons along the bottom at Top: save, close and, with Files, the file buttons.
+    void MakeButtons(int Top, bool Files);
+
+    // Building a card: set the data source of the card's query first; the editors bind to it.
+    db::TDataSource* FCardSource = nullptr;
+    // A group on Parent (nullptr: the card).
+    ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
+                            ui::TWinControl* Parent = nullptr);
+    ui::TLabel* AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
+    // An editor on Parent bound to Field, with its label at LabelLeft on the same line (no label for
+    // nullptr).
+    template <class TEditor>
+    TEditor* AddEditor(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
+                       int LabelLeft, int Left, int Top, int Width) {
+        if (Label) AddLabel(Parent, Label, LabelLeft, Top);
+        return CardEditor<TEditor>(Parent, Name, FCardSource, Field, Left, Top, Width);
+    }
+    editors::TDBComboBoxEh* AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
+                                     int LabelLeft, int Left, int Top, int Width, std::span<const TComboItem> Items);
+    grid::TDBLookupComboboxEh* AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
+                                         const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                         db::TDataSource* List, const char* KeyField, const char* ListField);
+    // The source of the row, chosen by its name.
+    grid::TDBLookupComboboxEh* AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, int LabelLeft, int Left,
+                                               int Top, int Width);
+    // A value the save needs, named by Label in the message; in the order the message lists them.
+    // A date or number is missing without a value, any other editor with an empty text.
+    void Require(editors::TCustomDBEditEh* Editor, const char8_t* Label) { FRequired.push_back({Editor, Label}); }
+    // The card's own part of showing; the shared part (file buttons, this visit's files) runs first.
+    virtual void CardShow() {}
+    // What "Сохранить" writes once the check passes: the row. An error keeps the card open.
+    virtual void SaveCard() { DBMod->PostIfEditing(CardQuery()); }
+    // True while what the card writes beside its row is still unsaved after the row was posted: a
+    // failed save then keeps the card open for the next.
+    virtual bool SavePending() const { return false; }
+    void FormShow(rtl::TObject* Sender);
+    // Any close but a save cancels the row's edits and drops the files attached on this visit.
+    void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);
+
+private:
+    void ShowFileButtons(bool HasFile);
+    // Files attached and detached on this visit: the first go when the card is not saved, the
+    // others when it is.
+    std::vector<int32_t> FAttached, FDetached;
+    std::vector<std::pair<editors::TCustomDBEditEh*, const char8_t*>> FRequired;
+};
+
+}  // namespace app

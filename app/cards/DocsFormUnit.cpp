@@ -1,0 +1,31 @@
+#include "app/cards/DocsFormUnit.h"
+
+namespace app {
+
+TDocsForm* DocsForm = nullptr;
+
+const TComboItem DocKinds[5] = {{u8"Инструкция по делопроизводству", 1},
+                                {u8"Положение об архиве", 2},
+                                {u8"Положение об ЭК", 3},
+                                {u8"Приказ об образовании ЭК", 4},
+                                {u8"Приказ об ответственных", 5}};
+
+TDocsForm::TDocsForm(rtl::TComponent* Owner)
+    : TCardForm(Owner, u8"Карточка регистрации локально-нормативных актов", HelpDocsCard, ui::poMainFormCenter) {
+    SetName("DocsForm");
+    SetClientWidth(470);
+    SetClientHeight(200);
+    FCardSource = DBMod->srcDocsApp.get();
+    const int l = 8, e = 130;
+    cbKind = AddCombo(this, "cbKind", "kind_id", u8"Вид документа", l, e, 8, 330, DocKinds);
+    cbSource = AddSourceLookup(this, u8"Учреждение", l, e, 34, 330);
+    edRegDate =
+        AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации", l, e, 60, 100);
+    edApprovalDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edApprovalDate", "approval_date",
+                                                           u8"Дата согласования", 250, 360, 60, 100);
+    edDocNum = AddEditor<editors::TDBEditEh>(this, "edDocNum", "doc_num", u8"№ документа", l, e, 86, 100);
+    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", u8"Примечание", l, e, 112, 330);
+    MakeButtons(164, true);
+}
+
+}  // namespace app

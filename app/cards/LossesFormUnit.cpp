@@ -1,0 +1,31 @@
+#include "app/cards/LossesFormUnit.h"
+
+namespace app {
+
+TLossesForm* LossesForm = nullptr;
+
+TLossesForm::TLossesForm(rtl::TComponent* Owner)
+    : TCardForm(Owner, u8"Карточка утрат документов", HelpLossesCard, ui::poMainFormCenter) {
+    SetName("LossesForm");
+    SetClientWidth(470);
+    SetClientHeight(212);
+    FCardSource = DBMod->srcLosses.get();
+    const int l = 8, e = 130;
+    edRegDate =
+        AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации", l, e, 8, 100);
+    cbSource = AddSourceLookup(this, u8"Источник", l, e, 34, 330);
+    edEpmkDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edEpmkDate", "epmk_date", u8"Дата ЭПМК", l, e, 60, 100);
+    edEpmkNum = AddEditor<editors::TDBNumberEditEh>(this, "edEpmkNum", "epmk_num", u8"№ протокола", 250, 360, 60, 100);
+    edUnitsCount =
+        AddEditor<editors::TDBNumberEditEh>(this, "edUnitsCount", "units_count", u8"Количество дел", l, e, 86, 100);
+    AddLabel(this, u8"Примечание (номера дел, уточнения по дате)", l, 114);
+    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", nullptr, l, l, 136, 454);
+    Require(cbSource, u8"Источник");
+    Require(edRegDate, u8"Дата регистрации");
+    Require(edEpmkDate, u8"Дата ЭПМК");
+    Require(edEpmkNum, u8"№ протокола");
+    Require(edUnitsCount, u8"Количество дел");
+    MakeButtons(176, true);
+}
+
+}  // namespace app

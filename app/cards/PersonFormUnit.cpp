@@ -1,0 +1,51 @@
+#include "app/cards/PersonFormUnit.h"
+
+namespace app {
+
+TPersonForm* PersonForm = nullptr;
+
+namespace {
+
+const TComboItem FundStatuses[] = {{u8"личный", 1}, {u8"семейный", 2}};
+
+}  // namespace
+
+TPersonForm::TPersonForm(rtl::TComponent* Owner)
+    : TFundCardForm(Owner, {u8"Карточка личных фондов", HelpPersonCard, u8"Фонд личного происхождения",
+                            u8"Описи в фонде", u8"Название описи", u8"Состав док-ов", false}) {
+    SetName("PersonForm");
+    edName = AddText("edName", "source_name", u8"ФИО держателя", 20);
+    edFullName = AddText("edFullName", "source_fullname", u8"Название л/ф", 46);
+    MakeMultiLine(edFullName, 60);
+    edFundNum = AddText("edFundNum", "fund_num", u8"№ фонда", 112, 100);
+    AddOwnership(138);
+    AddFormRecieve(164);
+    AddRubric(190);
+    edOriginNote = AddText("edOriginNote", "origin_note", u8"Образование л/ф", 216, 170);
+    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№", 366, 384, 216, 64);
+    edOriginDate =
+        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от", 456, 480, 216, 90);
+    edAddress = AddText("edAddress", "address", u8"Адрес держателя", 242);
+    cbFundStatus = AddCombo(gbMain, "cbFundStatus", "fund_status_id", u8"Статус фонда", LabelLeft, EditLeft, 268, 150,
+                            FundStatuses);
+    AddLabel(gbMain, u8"Договор о передаче документов", LabelLeft, 294);
+    edCode = AddEditor<editors::TDBEditEh>(gbMain, "edCode", "code", u8"№", EditLeft, EditLeft + 18, 294, 120);
+    // Its own column: the storage of page 3 is another value.
+    edContractDate =
+        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edContractDate", "contract_date", u8"от", 340, 364, 294, 90);
+
+    tshExtra = CardPage(PageControl1, "tshExtra", u8"Дополнительно");
+    // On the page itself, whose face the theme draws: the label lets it show through.
+    AddLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
+    edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr, 0, 100, 10, 300);
+    gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 200);
+    gbNote->SetParent(tshExtra);
+    edNote = AddEditor<editors::TDBEditEh>(gbNote, "edNote", "note", nullptr, 0, 10, 20, 564);
+    MakeMultiLine(edNote, 168);
+
+    Require(edName, u8"ФИО держателя");
+    Require(edFullName, u8"Название л/ф");
+    Require(cbFormRecieve, u8"Форма приёма");
+}
+
+}  // namespace app

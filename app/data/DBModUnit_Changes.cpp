@@ -1,0 +1,89 @@
+// Changes to list No. 1: a change moves its source to the organisations (include) or to the excluded
+// sources (exclude) with the next number of that kind. The change row, its own number and the move
+// are written in one transaction, so that a move that fails leaves neither the change nor a number
+// used up.
+#include <utility>
+
+#include "app/data/DBModUnit.h"
+
+namespace app {
+
+namespace {
+
+int32_t IntOrZero(const rtl::Variant& Value) { return Value.IsNull() || Value.IsEmpty() ? 0 : Value.AsInteger(); }
+
+bool IsEditing(db::TDataSet* DataSet) { return DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert; }
+
+}  // namespace
+
+void TDBMod::BindChangeRules() {
+    zChanges->BeforePost = [this](db::TDataSet* d) { ChangeBeforePost(d); };
+    zChanges->AfterPost = [this](db::TDataSet* d) { ChangeAfterPost(d); };
+    zChanges->OnPostError = [this](db::TDataSet*, db::EDatabaseError&, db::TDataAction&) {
+        EndChangeTransaction(false);
+    };
+}
+
+void TDBMod::ChangeBeforePost(db::TDataSet* DataSet) {
+    db::TField* source = DataSet->FieldByName("source_id");
+    db::TField* decision = DataSet->FieldByName("decision");
+    // Without a source there is nothing to move.
+    if (IntOrZero(source->Value()) <= 0)
+        throw db::EDatabaseError(rtl::UTF8ToAnsi(u8"Не указан источник комплектования"));
+    // A post that failed where no error handler ran must not leave its transaction to this one.
+    EndChangeTransaction(false);
+    // An edit that keeps the decision and the source (a new reason, a note) moves nothing.
+    const bool moves = DataSet->State() == db::dsInsert ||
+                       IntOrZero(decision->OldValue()) != IntOrZero(decision->Value()) ||
+                       IntOrZero(source->OldValue()) != IntOrZero(source->Value());
+    if (!zServer->InTransaction()) {
+        zServer->StartTransaction();
+        FOwnChangeTransaction = true;
+    }
+    FChangeNumbered = DataSet->FieldByName("num")->IsNull();
+    try {
+        NumberAndYear(DataSet, jChanges, "epmk_date");
+        if (moves) {
+            const int32_t kind = IntOrZero(decision->Value()) == 1 ? 1 : 4;
+            const int32_t num = NextNumber(jSources, kind);
+            zServer->ExecSQL("UPDATE sources SET sourcekind_id = :K, num = :N WHERE id = :S",
+                             {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(source->AsInteger())});
+        }
+    } catch (...) {
+        EndChangeTransaction(false);
+        throw;
+    }
+}
+
+void TDBMod::ChangeAfterPost(db::TDataSet*) {
+    if (!FOwnChangeTransaction) return;
+    try {
+        EndChangeTransaction(true);
+    } catch (...) {
+        // The row stands in the query but not in the file: the journal shows the file again.
+        zChanges->Close();
+        zChanges->Open();
+        throw;
+    }
+}
+
+void TDBMod::EndChangeTransaction(bool Commit) {
+    if (!std::exchange(FOwnChangeTransaction, false)) return;
+    const bool numbered = std::exchange(FChangeNumbered, false);
+    if (Commit) {
+        // A commit the engine refuses (another program reading past the busy time-out) leaves the
+        // transaction open: every later write would join it and be lost with it.
+        try {
+            zServer->Commit();
+            return;
+        } catch (...) {
+            if (zServer->InTransaction()) zServer->Rollback();
+            throw;
+        }
+    }
+    zServer->Rollback();
+    // The number drawn in the transaction went back with it: the next try draws one again.
+    if (numbered && IsEditing(zChanges.get())) zChanges->FieldByName("num")->Clear();
+}
+
+}  // namespace app

@@ -1,0 +1,263 @@
+// Attached files: a row of "files" names each, and its copy lives in FilesDir as id + extension.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "app/common/AppAssert.h"
+#include "app/data/DBModUnit.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+const char8_t* const NotFoundText = u8"Файл не обнаружен. Возможно он был удален или переименован.";
+const char8_t* const NotFoundCaption = u8"Файл отсутствует";
+
+AnsiString T(const char8_t* Utf8) { return rtl::UTF8ToAnsi(std::u8string_view(Utf8)); }
+
+int32_t FileIdOf(VUdeVizov* Query) {
+    APP_ASSERT(Query && Query->Active(), "the entry's query is open where its file is read");
+    db::TField* f = Query->FieldByName("file_id");
+    return f->IsNull() ? 0 : f->AsInteger();
+}
+
+// A copy being written has a name of its own until its row is committed.
+bool IsPartName(const std::string& Name) { return Name.size() > 6 && Name[0] == '~' && Name.ends_with(".part"); }
+
+// The id a copy's name begins with; 0 for a name that is no copy's.
+int64_t CopyIdOf(const std::string& Name) {
+    size_t digits = 0;
+    while (digits < Name.size() && digits < 18 && Name[digits] >= '0' && Name[digits] <= '9') ++digits;
+    if (digits == 0 || (digits < Name.size() && Name[digits] != '.')) return 0;
+    return std::stoll(Name.substr(0, digits));
+}
+
+// The copy is on the disk, not only in the system's cache, before its row says it exists.
+void CopyWhole(const std::string& From, const std::string& To, std::error_code& Ec) {
+    fs::copy_file(From, To, fs::copy_options::overwrite_existing, Ec);
+    if (Ec) return;
+    const int fd = ::open(To.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) Ec = std::error_code(errno, std::generic_category());
+    if (fd >= 0) ::close(fd);
+}
+
+// The journal tables whose rows carry a file_id.
+const char* const FileTables[] = {"opisi",        "transfer",      "losses",    "events",
+                                  "nomenclature", "docs_approval", "docs_other"};
+}  // namespace
+
+bool TFilesLock::Open(const std::string& Path) {
+    Release();
+    FFd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return FFd >= 0;
+}
+
+bool TFilesLock::TryExclusive() { return FFd >= 0 && ::flock(FFd, LOCK_EX | LOCK_NB) == 0; }
+
+void TFilesLock::Shared() {
+    if (FFd >= 0) ::flock(FFd, LOCK_SH);
+}
+
+void TFilesLock::Release() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+}
+
+std::string TempVelmoratDir() {
+    const char* temp = std::getenv("TEMP");
+    fs::path base = temp && *temp ? fs::path(temp) : fs::temp_directory_path();
+    return (base / "Velmorat").string() + "/";
+}
+
+std::string TDBMod::Extension(const AnsiString& Name) { return fs::path(rtl::AnsiToUTF8(Name)).extension().string(); }
+
+bool TDBMod::OpenFileRow(int32_t FileId) {
+    if (zFiles->Active()) zFiles->Close();
+    zFiles->Params()->Items(0)->SetAsInteger(FileId);
+    zFiles->Open();
+    APP_ASSERT(zFiles->FieldCount() >= 2, "a files row has its id and its name");
+    return !zFiles->IsEmpty();
+}
+
+bool TDBMod::AttachFile(VUdeVizov* Query) {
+    std::string picked;
+    if (!FServices->OpenFileDialog(T(u8"Все файлы|*.*"), picked)) return false;
+    std::error_code ec;
+    fs::create_directories(FilesDir, ec);
+    if (ec) {
+        FServices->MessageBox(T(u8"Не удается создать папку файлов: ") + rtl::UTF8ToAnsi(FilesDir), T(u8"Ошибка"),
+                              TMsgIcon::Error);
+        return false;
+    }
+    // The copy is written whole under a name of its own, then its row is committed, then it takes
+    // its row's name: a crash at any point leaves what start-up clears away, never a row whose
+    // copy is missing.
+    const std::string part = FilesDir + "~" + std::to_string(::getpid()) + "-" + std::to_string(++FPartCount) + ".part";
+    auto copyFailed = [&] {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        FServices->MessageBox(T(u8"Не удается скопировать файл: ") + rtl::UTF8ToAnsi(ec.message()), T(u8"Ошибка"),
+                              TMsgIcon::Error);
+        return false;
+    };
+    CopyWhole(picked, part, ec);
+    if (ec) return copyFailed();
+    FileStep("copied");
+    int32_t id = 0;
+    try {
+        id = InsertFileRow(rtl::UTF8ToAnsi(fs::path(picked).filename().string()));
+    } catch (...) {
+        fs::remove(part, ec);
+        throw;
+    }
+    FileStep("recorded");
+    fs::rename(part, FilesDir + std::to_string(id) + fs::path(picked).extension().string(), ec);
+    if (ec) {
+        WithBusyRetry([&] { zServer->ExecSQL("DELETE FROM files WHERE id = :ID", {rtl::Variant(id)}); });
+        return copyFailed();
+    }
+    FileStep("renamed");
+    try {
+        if (Query->State() != db::dsInsert) Query->Edit();
+        Query->FieldByName("file_id")->SetAsInteger(id);
+    } catch (...) {
+        RemoveAttachment(id);
+        throw;
+    }
+    return true;
+}
+
+int32_t TDBMod::InsertFileRow(const AnsiString& Name) {
+    // No id is handed out again while a copy of that number is still in the folder: the program
+    // that removed its row may be about to delete that copy.
+    int64_t highest = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(FilesDir, ec))
+        highest = std::max(highest, CopyIdOf(entry.path().filename().string()));
+    int32_t id = 0;
+    WithBusyRetry([&] {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+            "INSERT INTO files (id, file_name) VALUES "
+            "(max(coalesce((SELECT max(id) FROM files), 0), :highest) + 1, :name) RETURNING id");
+        q->Params()->Items(0)->SetValue(rtl::Variant(highest));
+        q->Params()->Items(1)->SetAsString(Name);
+        q->Open();
+        id = q->Fields()[0]->AsInteger();
+        q->Close();
+    });
+    APP_ASSERT(id > 0, "a new files row has its id");
+    return id;
+}
+
+void TDBMod::GetAttachedFileName(VUdeVizov* Query, std::string& FileName) {
+    // The program's folder in the temporary directory is made ready (nothing is put into it).
+    std::error_code ec;
+    fs::create_directories(TempVelmoratDir(), ec);
+    const int32_t id = FileIdOf(Query);
+    FileName.clear();
+    if (id < 1) return;
+    std::string ext;
+    rtl::TryFinally(
+        [&] {
+            if (OpenFileRow(id)) ext = Extension(zFiles->Fields()[1]->AsString());
+        },
+        [&] { zFiles->Close(); });
+    FileName = FilesDir + std::to_string(id) + ext;
+}
+
+void TDBMod::OpenAttachedFile(VUdeVizov* Query) {
+    std::string path;
+    GetAttachedFileName(Query, path);
+    if (path.empty() || !fs::exists(path)) {
+        FServices->MessageBox(T(NotFoundText), T(NotFoundCaption), TMsgIcon::Error);
+        return;
+    }
+    FServices->OpenWithDesktop(path);
+}
+
+bool TDBMod::DetachFile(VUdeVizov* Query) {
+    // Posting here would save a card's pending row past the card's own check.
+    if (Query->State() != db::dsInsert && Query->State() != db::dsEdit) Query->Edit();
+    Query->FieldByName("file_id")->SetAsInteger(0);
+    return true;
+}
+
+void TDBMod::EntryBeforeDelete(db::TDataSet* DataSet) {
+    // Removed only once the entry's own delete succeeded.
+    FPendingFile[DataSet] = FileIdOf(static_cast<VUdeVizov*>(DataSet));
+}
+
+void TDBMod::EntryAfterDelete(db::TDataSet* DataSet) {
+    APP_ASSERT(FPendingFile.count(DataSet) == 1, "the entry's file was noted before its delete");
+    const int32_t id = FPendingFile[DataSet];
+    FPendingFile.erase(DataSet);
+    RemoveAttachment(id);
+}
+
+void TDBMod::RemoveAttachment(int32_t FileId) {
+    if (FileId < 1) return;
+    std::string ext;
+    bool found = false;
+    rtl::TryFinally(
+        [&] {
+            found = OpenFileRow(FileId);
+            if (found) ext = Extension(zFiles->Fields()[1]->AsString());
+        },
+        [&] { zFiles->Close(); });
+    if (!found) return;
+    // The row goes first: a crash before the copy is deleted leaves a copy without a row, which
+    // start-up clears, never a row whose copy is gone.
+    FileStep("removing");
+    WithBusyRetry([&] { zServer->ExecSQL("DELETE FROM files WHERE id = :ID", {rtl::Variant(FileId)}); });
+    FileStep("row removed");
+    std::error_code ec;
+    fs::remove(FilesDir + std::to_string(FileId) + ext, ec);  // a missing copy is no error
+}
+
+void TDBMod::RemoveUnusedFiles() {
+    std::error_code ec;
+    fs::create_directories(FilesDir, ec);
+    if (ec || !FFilesLock.Open(FilesDir + ".lock")) return;
+    // Another program running may hold a file attached on a card not saved yet: the folder is
+    // cleared only by a program that runs alone.
+    if (!FFilesLock.TryExclusive()) {
+        FFilesLock.Shared();
+        return;
+    }
+    try {
+        AnsiString used;
+        for (const char* table : FileTables) {
+            if (!used.empty()) used += " UNION ";
+            used += AnsiString("SELECT file_id FROM ") + table + " WHERE file_id IS NOT NULL";
+        }
+        // Rows first, copies after: the same order as every removal.
+        zServer->ExecSQL("DELETE FROM files WHERE id NOT IN (" + used + ")");
+        std::map<int64_t, std::string> copies;
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT id, file_name FROM files");
+        q->Open();
+        for (q->First(); !q->Eof(); q->Next())
+            copies[q->Fields()[0]->AsInteger()] =
+                std::to_string(q->Fields()[0]->AsInteger()) + Extension(q->Fields()[1]->AsString());
+        q->Close();
+        std::vector<fs::path> gone;
+        for (const auto& entry : fs::directory_iterator(FilesDir, ec)) {
+            const std::string name = entry.path().filename().string();
+            const int64_t id = CopyIdOf(name);
+            const auto row = copies.find(id);
+            if (IsPartName(name) || (id > 0 && (row == copies.end() || row->second != name)))
+                gone.push_back(entry.path());
+        }
+        for (const fs::path& path : gone) fs::remove(path, ec);
+    } catch (const rtl::Exception&) {
+        // A database this cannot read (another program's lock, a table missing) is left as it is.
+    }
+    FFilesLock.Shared();
+}
+
+}  // namespace app

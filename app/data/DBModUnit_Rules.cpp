@@ -1,0 +1,563 @@
+// Running numbers, the rules that run when journal rows are posted or deleted, and new rows.
+#include <filesystem>
+#include <utility>
+
+#include "app/common/AppAssert.h"
+#include "app/data/DBModUnit.h"
+#include "data/access/DBAccess_Error.h"
+#include "framework/rtl/DateUtils.h"
+
+namespace app {
+
+namespace {
+
+constexpr int BusyRetries = 40;
+
+bool IsEditing(db::TDataSet* DataSet) { return DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert; }
+
+int32_t IntOrZero(db::TField* Field) { return Field->IsNull() ? 0 : Field->AsInteger(); }
+
+}  // namespace
+
+int32_t YearOfField(db::TField* Field) {
+    if (Field->IsNull()) return ThisYear ? ThisYear : rtl::YearOf(rtl::Now());
+    return rtl::YearOf(Field->AsDateTime());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running numbers
+
+void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
+    // A statement refused after the busy time-out changed nothing and is asked again: the engine
+    // hands its lock to no queue, and under other programs' steady writing one wait can miss
+    // every free moment.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Statement();
+            return;
+        } catch (const daccess::EDAError& e) {
+            if (!IsLockError(e) || attempt >= BusyRetries) throw;
+        }
+        if (OnBusyRetry) OnBusyRetry(attempt + 1);
+    }
+}
+
+int32_t TDBMod::NextNumber(uint8_t Journal, int32_t Kind) {
+    // One statement raises the counter and returns the number it held, so that two programs on
+    // one database never hand out the same number. The unique key makes a second counter row
+    // impossible; a database without that key fails here instead of numbering everything 0.
+    int32_t result = 0;
+    WithBusyRetry([&] {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+            "INSERT INTO numbers (year_of, journal, kind_id, next_num) VALUES (:year, :journal, :kind, 2) "
+            "ON CONFLICT (year_of, journal, kind_id) DO UPDATE SET next_num = next_num + 1 "
+            "RETURNING next_num - 1");
+        q->Params()->Items(0)->SetAsInteger(FYear);
+        q->Params()->Items(1)->SetAsInteger(Journal);
+        q->Params()->Items(2)->SetAsInteger(Kind);
+        q->Open();
+        APP_ASSERT(!q->IsEmpty() && q->FieldCount() == 1, "the counter hands back the number it held");
+        result = q->Fields()[0]->AsInteger();
+        q->Close();
+    });
+    return result;
+}
+
+namespace {
+AnsiString SaveLockedText() {
+    return rtl::UTF8ToAnsi(
+        u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз.");
+}
+}  // namespace
+
+void TDBMod::GiveNumberBack(db::TDataSet* DataSet) {
+    const auto drawn = FDrawn.find(DataSet);
+    if (drawn == FDrawn.end()) return;
+    const TDrawnNumber n = drawn->second;
+    // Taken back only while it is the last one handed out: a number another program took after
+    // it stays unique.
+    bool givenBack = false;
+    try {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+            "UPDATE numbers SET next_num = next_num - 1 "
+            "WHERE year_of = :year AND journal = :journal AND kind_id = :kind AND next_num = :next RETURNING id");
+        q->Params()->Items(0)->SetAsInteger(n.Year);
+        q->Params()->Items(1)->SetAsInteger(n.Journal);
+        q->Params()->Items(2)->SetAsInteger(n.Kind);
+        q->Params()->Items(3)->SetAsInteger(n.Number + 1);
+        q->Open();
+        givenBack = !q->IsEmpty();
+        q->Close();
+    } catch (const daccess::EDAError& e) {
+        // Still locked: the row keeps its number, and closing the card tries again.
+        if (IsLockError(e)) return;
+        throw;
+    }
+    FDrawn.erase(drawn);
+    // A number given back is drawn again on the next save; one not given back stays the row's.
+    if (givenBack && IsEditing(DataSet)) DataSet->FieldByName("num")->Clear();
+}
+
+void TDBMod::BindPostRetry(VUdeVizov* Query) {
+    db::TDataSetNotifyEvent before = Query->BeforePost, after = Query->AfterPost;
+    Query->BeforePost = [this, before](db::TDataSet* d) {
+        FPostAttempts[d] = 0;
+        try {
+            if (before) before(d);
+        } catch (const daccess::EDAError& e) {
+            GiveNumberBack(d);
+            // The number itself waited as long as it may.
+            if (IsLockError(e)) throw db::EDatabaseError(SaveLockedText());
+            throw;
+        } catch (...) {
+            GiveNumberBack(d);
+            throw;
+        }
+    };
+    // A query's own error handler (a transaction to roll back) runs once the post has failed for
+    // good, not before each retry.
+    db::TDataSetErrorEvent failed = Query->OnPostError;
+    Query->OnPostError = [this, failed](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
+        try {
+            PostFailed(d, E, Action);
+        } catch (...) {
+            if (failed) failed(d, E, Action);
+            throw;
+        }
+        if (Action != db::daRetry && failed) failed(d, E, Action);
+    };
+    Query->AfterPost = [this, after](db::TDataSet* d) {
+        FDrawn.erase(d);
+        FPostAttempts.erase(d);
+        if (after) after(d);
+    };
+    Query->BeforeCancel = [this](db::TDataSet* d) {
+        try {
+            GiveNumberBack(d);
+        } catch (const rtl::Exception&) {
+            // Closing a card is never stopped by the counter.
+        }
+        FDrawn.erase(d);
+    };
+}
+
+void TDBMod::PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataAction& Action) {
+    if (IsLockError(E) && FPostAttempts[DataSet]++ < BusyRetries) {
+        if (OnBusyRetry) OnBusyRetry(FPostAttempts[DataSet]);
+        Action = db::daRetry;
+        return;
+    }
+    FPostAttempts.erase(DataSet);
+    GiveNumberBack(DataSet);
+    if (IsLockError(E)) throw db::EDatabaseError(SaveLockedText());
+}
+
+void TDBMod::PostIfEditing(VUdeVizov* Query) {
+    if (IsEditing(Query)) Query->Post();
+}
+
+void TDBMod::SaveSourceCard() {
+    PostIfEditing(zSources.get());
+    PostIfEditing(zOrgs.get());
+    PostIfEditing(zPassport.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dataset rules
+
+void TDBMod::NumberAndYear(db::TDataSet* DataSet, uint8_t Journal, const char* DateField) {
+    APP_ASSERT(DataSet->State() == db::dsInsert || DataSet->State() == db::dsEdit,
+               "a number and a year are given to a row being posted");
+    DrawNumber(DataSet, Journal, "kind_id");
+    if (DateField) DataSet->FieldByName("year_of")->SetAsInteger(YearOfField(DataSet->FieldByName(DateField)));
+}
+
+void TDBMod::BindRules() {
+    zSources->BeforePost = [this](db::TDataSet* d) { DrawNumber(d, jSources, "sourcekind_id"); };
+    zSources->AfterPost = [this](db::TDataSet* d) { SourceAfterPost(d); };
+    zSources->BeforeDelete = [this](db::TDataSet* d) { SourceBeforeDelete(d); };
+    zSources->AfterDelete = [this](db::TDataSet*) {
+        if (!std::exchange(FOwnDeleteTransaction, false)) return;
+        // A commit the engine refuses (another program reading past the busy time-out) leaves
+        // the transaction open: every later write would join it and be lost with it.
+        try {
+            zServer->Commit();
+        } catch (...) {
+            if (zServer->InTransaction()) zServer->Rollback();
+            // The source is still in the file: the journal shows it again.
+            zSources->Close();
+            zSources->Open();
+            throw;
+        }
+    };
+    zSources->OnDeleteError = [this](db::TDataSet*, db::EDatabaseError&, db::TDataAction&) {
+        if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
+    };
+    zOpisi->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jOpisi, "reg_date"); };
+    zOpisi->AfterScroll = [this](db::TDataSet* d) { OpisiAfterScroll(d); };
+    zTransfer->BeforePost = [this](db::TDataSet* d) {
+        NumberAndYear(d, jTransfer, "receipt_date");
+        if (d->FieldByName("units_count")->IsNull()) d->FieldByName("units_count")->SetAsInteger(0);
+    };
+    zLosses->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jLosses, "reg_date"); };
+    zEvents->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jEvents, "date_held"); };
+    BindChangeRules();
+    zNomenclature->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jNomenclature, "reg_date"); };
+    zDocsApp->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsApproval, "reg_date"); };
+    zOther->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jDocsOther, "reg_date"); };
+    for (VUdeVizov* q : {zOpisi.get(), zEvents.get(), zLosses.get(), zDocsApp.get(), zOther.get()}) {
+        q->BeforeDelete = [this](db::TDataSet* d) { EntryBeforeDelete(d); };
+        q->AfterDelete = [this](db::TDataSet* d) { EntryAfterDelete(d); };
+    }
+    // A passport added while the card shows another year's passport is of that year, not of the
+    // program's: the year the card chose holds beside the year filter.
+    zPassport->BeforeInsert = [this](db::TDataSet* d) {
+        FPassportYear = d->IsEmpty() || d->Fields()[1]->IsNull() ? 0 : d->Fields()[1]->AsInteger();
+    };
+    zPassport->OnNewRecord = [this](db::TDataSet* d) {
+        d->Fields()[1]->SetAsInteger(FYear > 0 ? FYear : FPassportYear > 0 ? FPassportYear : ThisYear);
+    };
+    zOpisFond->OnNewRecord = [this](db::TDataSet* d) { d->Fields()[1]->SetAsInteger(FSource); };
+    zUsers->BeforePost = [this](db::TDataSet* d) {
+        CheckUserName(d->Fields()[1]->AsString());
+        KeepAnAdministrator(d, false);
+    };
+    zUsers->BeforeDelete = [this](db::TDataSet* d) { KeepAnAdministrator(d, true); };
+    for (VUdeVizov* q : {zSources.get(), zOpisi.get(), zTransfer.get(), zLosses.get(), zEvents.get(), zChanges.get(),
+                         zNomenclature.get(), zDocsApp.get(), zOther.get(), zOrgs.get(), zPassport.get(), zDocs.get(),
+                         zRenames.get(), zOpisFond.get(), zUsers.get(), zDocKind.get(), zEPMK.get(), zFiles.get()})
+        BindPostRetry(q);
+}
+
+// Only an active administrator reaches the users dialog and a disabled user cannot log in: with
+// the last one gone, disabled or demoted nobody could ever manage the users again.
+void TDBMod::KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting) {
+    if (DataSet->State() == db::dsInsert) return;
+    db::TField* id = DataSet->FieldByName("user_id");
+    if (id->IsNull()) return;
+    if (!Deleting && IntOrZero(DataSet->FieldByName("access")) == alAdministrator &&
+        IntOrZero(DataSet->FieldByName("active")) == 1)
+        return;
+    // The stored rows decide: another program may have changed them since this list was read.
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT user_id FROM v_user WHERE access = 3 AND active = 1");
+    q->Open();
+    bool self = false;
+    int others = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (q->Fields()[0]->AsInteger() == id->AsInteger())
+            self = true;
+        else
+            ++others;
+    }
+    if (!self || others > 0) return;
+    FServices->MessageBox(
+        rtl::UTF8ToAnsi(Deleting ? u8"Нельзя удалить последнего действующего администратора: без него никто не "
+                                   u8"сможет управлять пользователями."
+                                 : u8"Нельзя отключить последнего действующего администратора или понизить его "
+                                   u8"уровень доступа: без него никто не сможет управлять пользователями."),
+        rtl::UTF8ToAnsi(u8"Пользователи"), TMsgIcon::Warning);
+    rtl::Abort();
+}
+
+void TDBMod::DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* KindField) {
+    db::TField* num = DataSet->FieldByName("num");
+    if (!num->IsNull()) return;
+    const int32_t kind = IntOrZero(DataSet->FieldByName(KindField));
+    num->SetAsInteger(NextNumber(Journal, kind));
+    FDrawn[DataSet] = TDrawnNumber{FYear, Journal, kind, num->AsInteger()};
+}
+
+void TDBMod::SourceAfterPost(db::TDataSet* DataSet) {
+    if (FSource == 0) SetSource(DataSet->Fields()[0]->AsInteger());
+    if (zLSources->Active()) zLSources->Refresh();
+}
+
+void TDBMod::SourceBeforeDelete(db::TDataSet* DataSet) {
+    static const char* const Tables[] = {"opisi",      "passport",      "transfer", "losses",  "events",
+                                         "docs_other", "docs_approval", "renames",  "changes", "nomenclature"};
+    const int32_t id = DataSet->Fields()[0]->AsInteger();
+    // The documents and the source go together or not at all: the transaction is committed after
+    // the source's own row is deleted, and rolled back when anything before fails.
+    if (!zServer->InTransaction()) {
+        zServer->StartTransaction();
+        FOwnDeleteTransaction = true;
+    }
+    try {
+        int step = 0;
+        for (const char* table : Tables) {
+            if (OnDeleteSourceStep) OnDeleteSourceStep(step++);
+            zServer->ExecSQL(AnsiString("DELETE FROM ") + table + " WHERE source_id = :ID", {rtl::Variant(id)});
+        }
+    } catch (...) {
+        if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
+        throw;
+    }
+}
+
+void TDBMod::OpisiAfterScroll(db::TDataSet*) { ApplyOpisiReadOnly(); }
+
+void TDBMod::ApplyOpisiReadOnly() {
+    // The row being added or edited keeps its state until it is posted or cancelled.
+    if (IsEditing(zOpisi.get())) return;
+    db::TField* result = zOpisi->Active() ? zOpisi->FindField("result_id") : nullptr;
+    const bool approved = result && !zOpisi->IsEmpty() && IntOrZero(result) == 1;
+    zOpisi->SetReadOnly(approved && CurrentUser.Access == alCurator);
+}
+
+namespace {
+// Follows every change of zOpisi's current row: a scroll, and what fires no scroll event (a
+// cancelled insert, an open, a post, a refresh).
+class TCurrentRowLink : public db::TDataLink {
+public:
+    explicit TCurrentRowLink(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+
+protected:
+    void ActiveChanged() override { FChanged(); }
+    void DataSetChanged() override { FChanged(); }
+    void DataSetScrolled(int) override { FChanged(); }
+    void EditingChanged() override { FChanged(); }
+
+private:
+    std::function<void()> FChanged;
+};
+}  // namespace
+
+void TDBMod::FollowOpisiRows() {
+    FOpisiRule = std::make_unique<TCurrentRowLink>([this] { ApplyOpisiReadOnly(); });
+    FOpisiRule->SetDataSource(srcOpisi.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// New rows
+
+namespace {
+void SetIfPositive(db::TDataSet* DataSet, const char* Field, int32_t Value) {
+    if (Value > 0) DataSet->FieldByName(Field)->SetAsInteger(Value);
+}
+}  // namespace
+
+void TDBMod::NewSource(int32_t Kind) {
+    zSources->Append();
+    zSources->Fields()[1]->SetAsInteger(Kind > 0 ? Kind : 1);
+    zSources->Fields()[3]->SetAsString("");
+    if (Kind == 3) {
+        zSources->FieldByName("ownership")->SetAsInteger(4);
+        zSources->FieldByName("form_recieve")->SetAsInteger(2);
+    }
+    if (CurrentUser.Access == alCurator) zSources->FieldByName("curator_id")->SetAsInteger(CurrentUser.Id);
+}
+
+void TDBMod::NewOpis(int32_t /*KindCode*/, int32_t SourceId) {
+    zOpisi->SetReadOnly(false);
+    zOpisi->Append();
+    zOpisi->FieldByName("reg_date")->SetAsDateTime(TodayDate);
+    zOpisi->FieldByName("kind_id")->SetAsInteger(FKind);
+    SetIfPositive(zOpisi.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewTransfer(int32_t SourceId, bool Described) {
+    zTransfer->Append();
+    zTransfer->FieldByName("receipt_date")->SetAsDateTime(TodayDate);
+    zTransfer->FieldByName("kind_id")->SetAsInteger(FKind);
+    zTransfer->FieldByName("source_id")->SetAsInteger(SourceId);
+    zTransfer->FieldByName("is_described")->SetAsInteger(Described ? 1 : 0);
+}
+
+void TDBMod::NewLoss(int32_t SourceId) {
+    zLosses->Append();
+    zLosses->FieldByName("reg_date")->SetAsDateTime(TodayDate);
+    zLosses->FieldByName("kind_id")->SetAsInteger(0);
+    SetIfPositive(zLosses.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewEvent(int32_t SourceId) {
+    zEvents->Append();
+    zEvents->FieldByName("curator_id")->SetAsInteger(CurrentUser.Id);
+    zEvents->FieldByName("kind_id")->SetAsInteger(FKind);
+    SetIfPositive(zEvents.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewNomenclature(int32_t SourceId) {
+    zNomenclature->Append();
+    zNomenclature->FieldByName("reg_date")->SetAsDateTime(TodayDate);
+    SetIfPositive(zNomenclature.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewChange(int32_t Decision, int32_t SourceId) {
+    if (!zChanges->Active()) zChanges->Open();
+    zChanges->Append();
+    zChanges->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
+    SetIfPositive(zChanges.get(), "decision", Decision);
+    SetIfPositive(zChanges.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewDocApproval(int32_t SourceId) {
+    zDocsApp->Append();
+    zDocsApp->FieldByName("reg_date")->SetAsDateTime(TodayDate);
+    zDocsApp->FieldByName("kind_id")->SetAsInteger(FKind);
+    SetIfPositive(zDocsApp.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewDocOther(int32_t SourceId) {
+    zOther->Append();
+    zOther->FieldByName("reg_date")->SetAsDateTime(TodayDate);
+    zOther->FieldByName("kind_id")->SetAsInteger(FKind);
+    SetIfPositive(zOther.get(), "source_id", SourceId);
+}
+
+void TDBMod::NewPassport(int32_t Year, bool Copy) {
+    const int count = zPassport->FieldCount();
+    std::vector<rtl::Variant> values;
+    if (Copy && !zPassport->IsEmpty())
+        for (int i = 1; i < count - 1; ++i) values.push_back(zPassport->Fields()[i]->Value());
+    zPassport->Append();
+    if (!values.empty()) {
+        for (int i = 1; i < count - 1; ++i) zPassport->Fields()[i]->SetValue(values[i - 1]);
+    } else {
+        for (int i = 12; i <= 15 && i < count; ++i) zPassport->Fields()[i]->SetAsInteger(0);
+    }
+    zPassport->Fields()[1]->SetAsInteger(Year);
+}
+
+void TDBMod::NewUser() {
+    zUsers->Append();
+    zUsers->Fields()[1]->SetAsString(rtl::UTF8ToAnsi(u8"Новый пользователь"));
+    zUsers->Fields()[3]->SetAsInteger(1);
+    zUsers->Fields()[4]->SetAsInteger(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists and texts
+
+void TDBMod::LinkOpisToTransfer(int32_t OpisId, int32_t TransferId) {
+    zServer->ExecSQL("INSERT INTO opis_transfered (opis_id, transfer_id) VALUES (:O, :T)",
+                     {rtl::Variant(OpisId), rtl::Variant(TransferId)});
+}
+
+void TDBMod::SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds) {
+    if (OpisIds.empty()) return;
+    const bool own = !zServer->InTransaction();
+    if (own) zServer->StartTransaction();
+    try {
+        for (int32_t id : OpisIds) {
+            LinkOpisToTransfer(id, TransferId);
+            zServer->ExecSQL("UPDATE opisi SET transfered = 1 WHERE id = :O", {rtl::Variant(id)});
+        }
+        if (own) zServer->Commit();
+    } catch (...) {
+        // A commit the engine refuses leaves the transaction open as well.
+        if (own && zServer->InTransaction()) zServer->Rollback();
+        throw;
+    }
+}
+
+void TDBMod::DeleteTransfer() {
+    if (!zTransfer->Active() || zTransfer->IsEmpty()) return;
+    const rtl::Variant id(zTransfer->FieldByName("id")->AsInteger());
+    const bool own = !zServer->InTransaction();
+    if (own) zServer->StartTransaction();
+    try {
+        zServer->ExecSQL(
+            "UPDATE opisi SET transfered = 0 WHERE id IN (SELECT opis_id FROM opis_transfered WHERE transfer_id = :T) "
+            "AND id NOT IN (SELECT opis_id FROM opis_transfered WHERE transfer_id <> :O)",
+            {id, id});
+        zServer->ExecSQL("DELETE FROM opis_transfered WHERE transfer_id = :T", {id});
+        zTransfer->Delete();
+        if (own) zServer->Commit();
+    } catch (...) {
+        if (own && zServer->InTransaction()) zServer->Rollback();
+        throw;
+    }
+}
+
+void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
+    Ids.clear();
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");
+    q->Params()->Items(0)->SetAsInteger(zTransfer->FieldByName("id")->AsInteger());
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (!Ids.empty()) Ids += ", ";
+        Ids += std::to_string(q->Fields()[1]->AsInteger());
+    }
+}
+
+void TDBMod::GetRubricText(AnsiString& Text) {
+    Text.clear();
+    db::TField* rubric = zSources->FieldByName("rubric_id");
+    // No rubric is no rubric, not a broken condition.
+    if (rubric->IsNull()) return;
+    zBranches->SetFilterSQL("id = " + std::to_string(rubric->AsInteger()));
+    zBranches->Open();
+    rtl::TryFinally(
+        [&] {
+            if (zBranches->RecordCount() == 1)
+                Text = zBranches->Fields()[3]->AsString() + ". " + zBranches->Fields()[1]->AsString();
+        },
+        [&] { zBranches->Close(); });
+}
+
+void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,
+                          std::vector<int32_t>& Ids) {
+    const AnsiString t = NameListTables[TableIndex];
+    AnsiString sql = "SELECT user_id, " + t + "_name FROM v_" + t;
+    if (!Condition.empty()) sql += " WHERE " + Condition;
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(sql);
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+        Names.push_back(q->Fields()[1]->AsString());
+        Ids.push_back(q->Fields()[0]->AsInteger());
+    }
+}
+
+void TDBMod::LoadDocKinds(std::vector<AnsiString>& Names, std::vector<int32_t>& Ids) {
+    if (!zDocKind->Active()) zDocKind->Open();
+    for (zDocKind->First(); !zDocKind->Eof(); zDocKind->Next()) {
+        Ids.push_back(zDocKind->Fields()[0]->AsInteger());
+        Names.push_back(zDocKind->Fields()[1]->AsString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login
+
+void CheckUserName(const AnsiString& Name) {
+    if (Name.find_first_of("\r\n") != AnsiString::npos)
+        throw db::EDatabaseError(rtl::UTF8ToAnsi(
+            u8"Имя пользователя не может содержать перевод строки. Исправьте имя в списке пользователей."));
+}
+
+bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
+    CheckUserName(Name);
+    // Names are compared as stored. A name written by another tool with characters outside the
+    // program's code page reaches the dialog with those shown as '?', and that is what the user
+    // picks: such a name also matches its shown form. The stored text is read as its UTF-8 bytes,
+    // in hex, past the program's code page.
+    rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
+        "SELECT user_id, user_name, password, access, active, "
+        "hex(CAST(user_name AS BLOB)) FROM v_user WHERE user_name IS NOT NULL");
+    q->Open();
+    const std::string typed = rtl::AnsiToUTF8(Name);
+    TUser user;
+    AnsiString password;
+    int active = 0, found = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        rtl::TBytes bytes;
+        rtl::HexToBytes(q->Fields()[5]->AsString(), bytes);
+        const std::string stored(bytes.begin(), bytes.end());
+        const bool shownOtherwise = rtl::AnsiToUTF8(rtl::UTF8ToAnsi(stored)) != stored;
+        if (stored != typed && !(shownOtherwise && q->Fields()[1]->AsString() == Name)) continue;
+        // Two rows of one name refuse it whatever the password.
+        if (++found > 1) return false;
+        user.Id = q->Fields()[0]->AsInteger();
+        user.Name = q->Fields()[1]->AsString();
+        user.Access = static_cast<uint16_t>(IntOrZero(q->Fields()[3]));
+        password = q->Fields()[2]->IsNull() ? AnsiString() : q->Fields()[2]->AsString();
+        active = IntOrZero(q->Fields()[4]);
+    }
+    // A disabled user is refused like a wrong password.
+    if (found != 1 || password != Password || active != 1) return false;
+    CurrentUser = user;
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,241 @@
+#include "app/journals/JournalFrame.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/common/FormBuild.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/ToolCtrlsEh_Buttons.h"
+#include "framework/ui/Dialogs.h"
+
+namespace app {
+
+TColumnContent ColumnContent(const char* FieldName) {
+    const std::string_view f(FieldName);
+    const auto ends = [&](std::string_view Tail) {
+        return f.size() >= Tail.size() && f.substr(f.size() - Tail.size()) == Tail;
+    };
+    if (ends("_date")) return TColumnContent::Date;
+    if (f == "id" || f == "num" || ends("_num") || ends("_count")) return TColumnContent::Code;
+    if (ends("_name") || f == "source_fullname" || f == "subject") return TColumnContent::Name;
+    return TColumnContent::Text;
+}
+
+void SizeColumnsToContent(grid::TDBGridEh* Grid) {
+    // The fit shares the grid's width in proportion to the widths the columns start from, so each
+    // starts from what it shows: a date or a code a few characters, a name many, a coded column
+    // its longest text; never narrower than its title (a multi-level title's own line) with room
+    // for the sort marker.
+    const auto width = [Grid](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
+    const int margin = 8;
+    const int marker = 16;
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+        grid::TColumnEh* column = Grid->Columns()->Items(i);
+        int content = 0;
+        switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
+            case TColumnContent::Date: content = width("00.00.0000"); break;
+            case TColumnContent::Code: content = width("000000"); break;
+            case TColumnContent::Name: content = width(T(u8"Наименование источника комплектования")); break;
+            case TColumnContent::Text:
+                for (int k = 0; k < column->PickList()->Count(); ++k)
+                    content = std::max(content, width(column->PickList()->Strings(k)));
+                break;
+        }
+        const AnsiString caption = column->Title()->Caption();
+        const size_t bar = caption.rfind('|');
+        const AnsiString own = bar == AnsiString::npos ? caption : caption.substr(bar + 1);
+        const int title = width(own) + (column->Title()->TitleButton() ? marker : 0);
+        const int w = std::max(content, title) + margin;
+        column->SetWidth(w);
+        column->SetFitWidth(column->Width());
+    }
+}
+
+TJournalFrame::TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear,
+                             int HelpTopic, bool DeleteButton)
+    : ui::TFrame(Owner) {
+    SetHelpContext(HelpTopic);
+    SetBounds(0, 0, 640, 400);
+    Panel1 = rtl::Create<ui::TPanel>(this);
+    Panel1->SetName("Panel1");
+    Panel1->SetAlign(ui::alTop);
+    Panel1->SetHeight(35);
+    Panel1->SetCaption("");
+    Panel1->SetParent(this);
+    btnAdd = rtl::Create<ui::TButton>(this);
+    btnAdd->SetName("btnAdd");
+    btnAdd->SetCaption(T(u8"Добавить"));
+    btnAdd->SetBounds(6, 5, 90, 25);
+    btnAdd->SetParent(Panel1);
+    btnAdd->OnClick = [this](rtl::TObject* Sender) { btnAddClick(Sender); };
+    int left = 104;
+    if (MinYear > 0) {
+        edYear = rtl::Create<editors::TDBNumberEditEh>(this);
+        edYear->SetName("edYear");
+        edYear->SetBounds(left, 7, 70, 21);
+        edYear->SetDecimalPlaces(0);
+        edYear->SetDisplayFormat("0");
+        // The current year is always a choice: the range ends at the year the program started in.
+        edYear->SetMinValue(MinYear);
+        edYear->SetMaxValue(ThisYear);
+        edYear->EditButton()->SetStyle(editors::ebsUpDownEh);
+        edYear->EditButton()->SetVisible(true);
+        edYear->SetParent(Panel1);
+        edYear->OnChange = [this](rtl::TObject* Sender) { edYearChange(Sender); };
+        left += 78;
+    }
+    if (DeleteButton) {
+        btnDelete = rtl::Create<ui::TButton>(this);
+        btnDelete->SetName("btnDelete");
+        btnDelete->SetCaption(T(u8"Удалить"));
+        btnDelete->SetBounds(left, 5, 90, 25);
+        btnDelete->SetParent(Panel1);
+        btnDelete->OnClick = [this](rtl::TObject* Sender) { btnDeleteClick(Sender); };
+    }
+    if (!Kinds.empty()) {
+        std::vector<AnsiString> texts;
+        for (const char8_t* kind : Kinds) texts.push_back(T(kind));
+        MakeTabs(texts);
+    }
+}
+
+void TJournalFrame::MakeTabs(const std::vector<AnsiString>& Texts) {
+    tcKinds = rtl::Create<ui::TTabControl>(this);
+    tcKinds->SetName("tcKinds");
+    tcKinds->SetAlign(ui::alClient);
+    tcKinds->SetParent(this);
+    tcKinds->Tabs()->Add(T(u8"Все"));
+    for (const AnsiString& text : Texts) tcKinds->Tabs()->Add(text);
+    tcKinds->SetTabIndex(0);
+    tcKinds->OnChange = [this](rtl::TObject* Sender) { tcKindsChange(Sender); };
+}
+
+void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const std::vector<TJournalColumn>& Columns,
+                             bool SortByTitle, ui::TColor RowColour) {
+    using namespace grid;
+    Grid = rtl::Create<TDBGridEh>(this);
+    Grid->SetName(Name);
+    Grid->SetAlign(ui::alClient);
+    Grid->SetFlat(true);
+    Grid->SetAutoFitColWidths(true);
+    Grid->SetReadOnly(true);
+    // Read-only, but a place users copy from: Ctrl+C takes the selection or the current row.
+    Grid->SetCopyCurrentRecord(true);
+    Grid->SetOptions(
+        {dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit});
+    TDBGridEhOptions eh = Grid->OptionsEh();
+    eh.Include(dghDialogFind);
+    if (SortByTitle) eh.Include(dghAutoSortMarking);
+    Grid->SetOptionsEh(eh);
+    for (const TJournalColumn& c : Columns) {
+        TColumnEh* column = Grid->Columns()->Add();
+        column->SetFieldName(rtl::AnsiToWide(c.FieldName));
+        column->Title()->SetCaption(T(c.Title));
+        column->SetVisible(c.Visible);
+        column->Title()->SetTitleButton(c.TitleButton);
+        column->SetEndEllipsis(c.EndEllipsis);
+        // A coded column reads as text, from the left.
+        if (!c.Picks.empty()) column->SetAlignment(db::taLeftJustify);
+        for (size_t i = 0; i < c.Picks.size(); ++i) {
+            column->PickList()->Add(T(c.Picks[i]));
+            column->KeyList()->Add(std::to_string(i + 1));
+        }
+    }
+    Grid->SetDataSource(Source);
+    Grid->OnDblClick = [this](rtl::TObject* Sender) { GridDblClick(Sender); };
+    Grid->SetParent(tcKinds ? static_cast<ui::TWinControl*>(tcKinds) : this);
+    if (SortByTitle) Grid->OnSortMarkingChanged = [this](rtl::TObject* Sender) { GridSortMarkingChanged(Sender); };
+    FRowColour = RowColour;
+    if (RowColour != ui::clNone)
+        Grid->OnGetCellParams = [this](rtl::TObject* Sender, grid::TColumnEh* Column, ui::TFont* AFont,
+                                       ui::TColor& Background, grid::TGridDrawState State) {
+            GridGetCellParams(Sender, Column, AFont, Background, State);
+        };
+    SizeColumns();
+}
+
+void TJournalFrame::SizeColumns() { SizeColumnsToContent(Grid); }
+
+void TJournalFrame::GridSortMarkingChanged(rtl::TObject*) {
+    grid::TColumnsEhList* marked = Grid->SortMarkedColumnList();
+    // A Ctrl+click can take the only marker away: the rows keep the order they have.
+    if (marked->Count() == 0) return;
+    grid::TColumnEh* column = marked->Items(0);
+    Query()->SetIndexFieldNames(rtl::WideToAnsi(column->FieldName()) +
+                                (column->Title()->SortMarker() == grid::smUpEh ? " ASC" : " DESC"));
+}
+
+void TJournalFrame::GridGetCellParams(rtl::TObject*, grid::TColumnEh*, ui::TFont*, ui::TColor& Background,
+                                      grid::TGridDrawState) {
+    db::TField* result = Query()->FindField(u"result_id");
+    if (result && !result->IsNull() && result->AsInteger() == 2) Background = FRowColour;
+}
+
+void TJournalFrame::Reset(int Year) {
+    FResetting = true;
+    rtl::TryFinally(
+        [&] {
+            if (tcKinds) tcKinds->SetTabIndex(0);
+            if (edYear) edYear->SetValue(Year);
+        },
+        [&] { FResetting = false; });
+}
+
+void TJournalFrame::SetCuratorRestrictions(bool Curator) {
+    if (btnDelete) btnDelete->SetEnabled(!Curator);
+}
+
+void TJournalFrame::btnAddClick(rtl::TObject*) {
+    if (!Query()->Active()) return;
+    if (AddRow() && FCountAfterAdd) UpdateCount();
+}
+
+bool TJournalFrame::AddRow() {
+    NewRow();
+    ui::TForm* card = Card();
+    if (!card) {
+        // No card to fill it in: the half-made row goes, nothing is saved.
+        Query()->Cancel();
+        return false;
+    }
+    return card->ShowModal() == ui::mrOk;
+}
+
+bool TJournalFrame::EditRow() {
+    ui::TForm* card = Card();
+    return card && card->ShowModal() == ui::mrOk;
+}
+
+void TJournalFrame::btnDeleteClick(rtl::TObject*) {
+    if (!Query()->Active() || Query()->IsEmpty()) return;
+    if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
+                       ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+        return;
+    DeleteRow();
+    // The count shown is the journal's, not the one before the delete.
+    UpdateCount();
+}
+
+void TJournalFrame::GridDblClick(rtl::TObject*) {
+    // An empty journal has no row to show.
+    if (Query()->Active() && !Query()->IsEmpty()) EditRow();
+}
+
+void TJournalFrame::edYearChange(rtl::TObject*) {
+    if (FResetting) return;
+    const rtl::Variant v = edYear->Value();
+    DBMod->SetYear(v.IsNull() ? 0 : v.AsInteger());
+    UpdateCount();
+}
+
+void TJournalFrame::tcKindsChange(rtl::TObject*) {
+    DBMod->SetKind(tcKinds->TabIndex());
+    UpdateCount();
+}
+
+void TJournalFrame::UpdateCount() {
+    if (FHost && Query()->Active()) FHost->ShowRecordCount(Query());
+}
+
+}  // namespace app

@@ -1,0 +1,107 @@
+// What the journal frames share: the top panel (add, year, delete), the kinds tabs, the journal
+// query and the record count shown by the window that hosts the frame.
+#pragma once
+
+#include <vector>
+
+#include "app/data/DBModUnit.h"
+#include "app/shell/JournalHost.h"
+#include "controls/grid/DBGridEh_Options.h"
+#include "controls/grid/GridsEh.h"
+#include "framework/ui/ComCtrls.h"
+#include "framework/ui/ExtCtrls.h"
+#include "framework/ui/Forms.h"
+#include "framework/ui/StdCtrls.h"
+
+namespace editors {
+class TDBNumberEditEh;
+}
+
+namespace app {
+
+// A column of a journal grid: the field, its title, whether it shows, whether its title sorts, the
+// texts shown for the codes 1, 2, ... of a coded field, and whether cut text ends in an ellipsis.
+struct TJournalColumn {
+    const char* FieldName;
+    const char8_t* Title;
+    bool Visible = true;
+    bool TitleButton = false;
+    std::vector<const char8_t*> Picks = {};
+    bool EndEllipsis = false;
+};
+
+// What a column shows, for the width it starts from before the grid fits the columns to its width:
+// dates and codes need a few characters, names many.
+enum class TColumnContent { Date, Code, Name, Text };
+TColumnContent ColumnContent(const char* FieldName);
+// Each column of a grid given the width its content needs by ColumnContent, the width the grid's
+// fit then shares out in proportion.
+void SizeColumnsToContent(grid::TDBGridEh* Grid);
+
+class TJournalFrame : public ui::TFrame {
+    RTL_CLASS(TJournalFrame, ui::TFrame)
+public:
+    // Kinds: the tab texts after "Все"; none gives the frame no tabs. MinYear 0: no year edit.
+    // DeleteButton false: the frame deletes in its own way (the sources' menu).
+    TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear, int HelpTopic,
+                  bool DeleteButton = true);
+
+    ui::TPanel* Panel1;
+    ui::TButton* btnAdd;
+    editors::TDBNumberEditEh* edYear = nullptr;
+    ui::TButton* btnDelete = nullptr;
+    ui::TTabControl* tcKinds = nullptr;
+    grid::TDBGridEh* Grid = nullptr;
+
+    // The journal's query in the data module.
+    virtual VUdeVizov* Query() const = 0;
+    IJournalHost* Host() const noexcept { return FHost; }
+    void SetHost(IJournalHost* Value) noexcept { FHost = Value; }
+
+    // Set by the journal command: the first tab, the year in force; neither counts as the user's
+    // choice, so no filter changes.
+    void Reset(int Year);
+    // A curator deletes nothing from a journal list.
+    virtual void SetCuratorRestrictions(bool Curator);
+
+    // A new row of the journal in its card; the count follows when the card saved it.
+    void btnAddClick(rtl::TObject* Sender);
+    // The current row deleted once the user confirms.
+    void btnDeleteClick(rtl::TObject* Sender);
+    // The grid's column widths from what each column shows (see ColumnContent), then fitted.
+    void SizeColumns();
+    // The current row's card.
+    void GridDblClick(rtl::TObject* Sender);
+    void edYearChange(rtl::TObject* Sender);
+    virtual void tcKindsChange(rtl::TObject* Sender);
+    void UpdateCount();
+    // The query ordered by the first sort-marked column; with no marker left the order stays.
+    void GridSortMarkingChanged(rtl::TObject* Sender);
+    // A row whose result is 2 (sent back for rework) is drawn on the frame's row colour.
+    void GridGetCellParams(rtl::TObject* Sender, grid::TColumnEh* Column, ui::TFont* AFont, ui::TColor& Background,
+                           grid::TGridDrawState State);
+
+protected:
+    // The journal's new-row operation and the card that edits the current row. Without a card, add
+    // and double click do nothing.
+    virtual void NewRow() {}
+    virtual ui::TForm* Card() const { return nullptr; }
+    // Deletes the current row (asked and confirmed already).
+    virtual void DeleteRow() { Query()->Delete(); }
+    // A new row of the journal in its card (without a card it is dropped again); true when saved.
+    virtual bool AddRow();
+    // The current row in its card; true when saved.
+    virtual bool EditRow();
+    // The tabs: "Все" and Texts; the grid made afterwards stands on them.
+    void MakeTabs(const std::vector<AnsiString>& Texts);
+    // The read-only journal grid on the tabs (or the frame) bound to Source. SortByTitle: title
+    // buttons re-sort the query; RowColour clNone: rows keep the grid's colour.
+    void MakeGrid(const char* Name, db::TDataSource* Source, const std::vector<TJournalColumn>& Columns,
+                  bool SortByTitle, ui::TColor RowColour);
+    ui::TColor FRowColour = ui::clNone;
+    IJournalHost* FHost = nullptr;
+    bool FResetting = false;
+    bool FCountAfterAdd = true;
+};
+
+}  // namespace app

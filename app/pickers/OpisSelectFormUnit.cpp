@@ -1,0 +1,96 @@
+#include "app/pickers/OpisSelectFormUnit.h"
+
+#include "app/common/FormBuild.h"
+#include "controls/grid/DBGridEh.h"
+
+namespace app {
+
+TOpisSelectForm* OpisSelectForm = nullptr;
+
+TOpisSelectForm::TOpisSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetName("OpisSelectForm");
+    SetCaption(T(u8"Выбор описей"));
+    SetBorderStyle(ui::TFormBorderStyle::bsDialog);
+    SetPosition(ui::poScreenCenter);
+    SetClientWidth(560);
+    SetClientHeight(360);
+
+    zOpSelect.reset(rtl::Create<VUdeVizov>(nullptr));
+    zOpSelect->SetConnection(DBMod->zServer.get());
+    zOpSelect->SetSQL("SELECT * FROM opisi WHERE source_id = :source AND result_id = 1 AND transfered = 0");
+    zOpSelect->SpecificOptions()->Add("SQLite.FetchAll=True");
+    zOpSelect->SetReadOnly(true);
+    srcOpTransfer.reset(rtl::Create<TUniDataSource>(nullptr));
+    srcOpTransfer->SetDataSet(zOpSelect.get());
+
+    Label1 = rtl::Create<ui::TLabel>(this);
+    Label1->SetName("Label1");
+    Label1->SetCaption(T(u8"Удерживайте нажатой клавишу Ctrl, чтобы выбрать несколько описей"));
+    Label1->SetLeft(8);
+    Label1->SetTop(8);
+    Label1->SetParent(this);
+
+    using namespace grid;
+    grOpisi = Make<TDBGridEh>(this, "grOpisi", 8, 28, 544, 286);
+    grOpisi->SetFlat(true);
+    grOpisi->SetAutoFitColWidths(true);
+    grOpisi->SetReadOnly(true);
+    grOpisi->SetOptions({dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect,
+                         dgMultiSelect, dgCancelOnExit});
+    // Only marked rows are a pick: a select-all or a block of cells would show a choice the result
+    // does not hold.
+    grOpisi->SetAllowedSelections({gstRecordBookmarks});
+    static const std::pair<const char*, const char8_t*> Columns[] = {{"num", u8"№ п/п"},
+                                                                     {"reg_date", u8"Дата рег."},
+                                                                     {"epmk_date", u8"Дата ЭПМК"},
+                                                                     {"epmk_num", u8"№ прот."},
+                                                                     {"year_from", u8"Нач. год"},
+                                                                     {"year_to", u8"Кон. год"},
+                                                                     {"units_count", u8"Кол-во дел"}};
+    for (const auto& [field, title] : Columns) {
+        TColumnEh* column = grOpisi->Columns()->Add();
+        column->SetFieldName(rtl::AnsiToWide(field));
+        column->Title()->SetCaption(T(title));
+    }
+    grOpisi->SetDataSource(srcOpTransfer.get());
+
+    btnOk = Make<ui::TButton>(this, "btnOk", 462, 326, 90, 25);
+    btnOk->SetCaption(T(u8"Готово"));
+    btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
+
+    OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
+    // Closed any other way the picker gives nothing and lets its rows go.
+    OnClose = [this](rtl::TObject*, ui::TCloseAction&) { zOpSelect->Close(); };
+}
+
+TOpisSelectForm::~TOpisSelectForm() {
+    // The grid is freed with the form, after the members it points at.
+    grOpisi->SetDataSource(nullptr);
+}
+
+void TOpisSelectForm::FormShow(rtl::TObject*) {
+    FSelectedIds.clear();
+    zOpSelect->Close();
+    zOpSelect->Params()->Items(0)->SetAsInteger(FSourceId);
+    zOpSelect->Open();
+}
+
+void TOpisSelectForm::btnOkClick(rtl::TObject*) {
+    AnsiString ids;
+    grid::TBookmarkListEh* rows = grOpisi->SelectedRecords();
+    zOpSelect->DisableControls();
+    rtl::TryFinally(
+        [&] {
+            for (int i = 0; i < rows->Count(); ++i) {
+                zOpSelect->GotoBookmark(rows->Items(i));
+                if (!ids.empty()) ids += ", ";
+                ids += std::to_string(zOpSelect->Fields()[0]->AsInteger());
+            }
+        },
+        [&] { zOpSelect->EnableControls(); });
+    FSelectedIds = ids;
+    zOpSelect->Close();
+    SetModalResult(ui::mrOk);
+}
+
+}  // namespace app
