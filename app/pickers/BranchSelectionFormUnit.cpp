@@ -76,6 +76,8 @@ TBranchSelectionForm::TBranchSelectionForm(rtl::TComponent* Owner) : ui::TForm(O
 
     btnOk = Make<ui::TButton>(this, "btnOk", 326, 386, 90, 25);
     btnOk->SetCaption(T(u8"Выбрать"));
+    // Enter on a node chooses it, as the button does.
+    btnOk->SetDefault(true);
     btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
     btnCancel = Make<ui::TButton>(this, "btnCancel", 422, 386, 90, 25);
     btnCancel->SetCaption(T(u8"Отмена"));

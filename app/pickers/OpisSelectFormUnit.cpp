@@ -56,7 +56,16 @@ TOpisSelectForm::TOpisSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
 
     btnOk = Make<ui::TButton>(this, "btnOk", 462, 326, 90, 25);
     btnOk->SetCaption(T(u8"Готово"));
+    btnOk->SetDefault(true);
     btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
+
+    // No cancel button: Escape closes the picker as its close box does.
+    SetKeyPreview(true);
+    OnKeyDown = [this](rtl::TObject*, uint16_t& Key, ui::TShiftState Shift) {
+        if (Key != ui::VK_ESCAPE || !Shift.Empty()) return;
+        Key = 0;
+        SetModalResult(ui::mrCancel);
+    };
 
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
     // Closed any other way the picker gives nothing and lets its rows go.

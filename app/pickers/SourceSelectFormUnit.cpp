@@ -48,6 +48,20 @@ TSourceSelectForm::TSourceSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) 
     btnSelect->SetCaption(T(u8"Выбрать"));
     btnSelect->SetModalResult(ui::mrOk);
 
+    // Enter on the list picks its row as a double click does ("Выбрать" keeps the pick it has, so
+    // it is not the default button); Escape closes with nothing picked.
+    SetKeyPreview(true);
+    OnKeyDown = [this](rtl::TObject*, uint16_t& Key, ui::TShiftState Shift) {
+        if (!Shift.Empty()) return;
+        if (Key == ui::VK_RETURN && ActiveControl() == grSource) {
+            Key = 0;
+            grSourceDblClick(grSource);
+        } else if (Key == ui::VK_ESCAPE) {
+            Key = 0;
+            SetModalResult(ui::mrCancel);
+        }
+    };
+
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
     OnClose = [this](rtl::TObject* Sender, ui::TCloseAction& Action) { FormClose(Sender, Action); };
 }

@@ -143,6 +143,7 @@ TAddressForm::TAddressForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     Button1 = Make<ui::TButton>(this, "Button1", 302, 176, 90, 25);
     Button1->SetCaption(T(u8"ОК"));
     Button1->SetModalResult(ui::mrOk);
+    Button1->SetDefault(true);
     FormCreate();
 }
 

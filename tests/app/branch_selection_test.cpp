@@ -85,10 +85,41 @@ TEST_F(BranchSelectionTest, OnlyANodeWithABranchCanBeChosen) {
                                                Tree()->SetSelected(industry->Item(1));
                                                EXPECT_TRUE(Picker()->btnOk->Enabled());
                                            },
-                                           [this] { Key(ui::VK_RETURN); }, [this] { Click(Picker()->btnOk); }});
+                                           [this] { Click(Picker()->btnOk); }});
     EXPECT_EQ(result, ui::mrOk);
     EXPECT_EQ(Picker()->FBranchId, 4);
     EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FBranchText), U(u8"02.02. Химия"));
+}
+
+// The keyboard alone: Enter on a rubric chooses it, Enter with nothing to choose does nothing,
+// Escape closes with nothing chosen.
+TEST_F(BranchSelectionTest, EnterChoosesAndEscapeCloses) {
+    Picker()->FBranchId = 0;
+    EXPECT_EQ(RunModal(Picker(), {[this] { Tree()->SetFocus(); },
+                                  [this] {
+                                      ASSERT_TRUE(Tree()->Focused());
+                                      Key(ui::VK_RETURN);
+                                  },
+                                  [this] {
+                                      EXPECT_EQ(Picker()->ModalResult(), ui::mrNone) << "nothing selected";
+                                      Key(ui::VK_DOWN);
+                                      Key(ui::VK_DOWN);
+                                  },
+                                  [this] {
+                                      ASSERT_EQ(BranchIdOf(Tree()->Selected()), 2);
+                                      Key(ui::VK_RETURN);
+                                  }}),
+              ui::mrOk);
+    EXPECT_EQ(Picker()->FBranchId, 2);
+    EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FBranchText), U(u8"02. Промышленность"));
+
+    EXPECT_EQ(RunModal(Picker(), {[this] { Tree()->SetFocus(); },
+                                  [this] {
+                                      Key(ui::VK_DOWN);
+                                      Key(ui::VK_ESCAPE);
+                                  }}),
+              ui::mrCancel);
+    EXPECT_EQ(Picker()->FBranchId, 2) << "the last choice stays";
 }
 
 }  // namespace

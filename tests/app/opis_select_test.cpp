@@ -68,5 +68,18 @@ TEST_F(OpisSelectTest, ClosedWithoutOkGivesNothing) {
     EXPECT_FALSE(Picker()->zOpSelect->Active());
 }
 
+// Enter gives the marked rows as "Готово" does; Escape gives nothing, whatever was marked.
+TEST_F(OpisSelectTest, EnterGivesTheMarkedAndEscapeNothing) {
+    const std::pair<uint16_t, const char*> keys[] = {{ui::VK_RETURN, "1, 4"}, {ui::VK_ESCAPE, ""}};
+    for (const auto& [key, ids] : keys) {
+        SCOPED_TRACE(ids);
+        const int result = Pick(
+            1, {[this] { ClickRow(Grid(), 0, true); }, [this] { ClickRow(Grid(), 2, true); }, [key] { Key(key); }});
+        EXPECT_EQ(result, key == ui::VK_RETURN ? ui::mrOk : ui::mrCancel);
+        EXPECT_EQ(Picker()->FSelectedIds, ids);
+        EXPECT_FALSE(Picker()->zOpSelect->Active());
+    }
+}
+
 }  // namespace
 }  // namespace apptest

@@ -55,5 +55,31 @@ TEST_F(SourceSelectTest, DoubleClickPicksTheRowAndSelectLeavesThePick) {
     EXPECT_FALSE(Sources()->Active());
 }
 
+// The keyboard alone: Enter on the list picks the current row, Enter in the search edit picks
+// nothing, Escape closes with the pick as it was.
+TEST_F(SourceSelectTest, EnterOnTheListPicksAndEscapeCloses) {
+    EXPECT_EQ(RunModal(Picker(), {[this] { Picker()->edSearch->SetFocus(); }, [this] { Key(ui::VK_RETURN); },
+                                  [this] {
+                                      EXPECT_EQ(Picker()->ModalResult(), ui::mrNone);
+                                      Picker()->grSource->SetFocus();
+                                  },
+                                  [this] {
+                                      Key(ui::VK_DOWN);
+                                      Key(ui::VK_DOWN);
+                                      Key(ui::VK_RETURN);
+                                  }}),
+              ui::mrOk);
+    EXPECT_EQ(Picker()->FSourceId, 3);
+    EXPECT_EQ(rtl::AnsiToUTF8(Picker()->FSourceName), U(u8"Петров"));
+
+    EXPECT_EQ(RunModal(Picker(), {[this] { Picker()->grSource->SetFocus(); },
+                                  [this] {
+                                      Key(ui::VK_UP);
+                                      Key(ui::VK_ESCAPE);
+                                  }}),
+              ui::mrCancel);
+    EXPECT_EQ(Picker()->FSourceId, 3);
+}
+
 }  // namespace
 }  // namespace apptest
