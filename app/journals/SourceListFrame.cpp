@@ -162,11 +162,12 @@ ui::TForm* TSourceListFrame::Card() const {
     return SourceCard(kind && !kind->IsNull() ? kind->AsInteger() : 0);
 }
 
-// Collections and personal funds have cards of their own; every other kind (and a new source of
-// the "Все" tab) is an organisation.
+// Collections and personal funds have cards of their own; organisations in the list, excluded and
+// outside it share one; a kind beyond those has no card.
 ui::TForm* TSourceListFrame::SourceCard(int Kind) const {
     if (TFundCardForm* fund = FundCardOf(Kind)) return fund;
-    return OrgForm;
+    if (Kind == 1 || Kind == 4 || Kind == 5) return OrgForm;
+    return nullptr;
 }
 
 }  // namespace app

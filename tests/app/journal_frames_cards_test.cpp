@@ -149,6 +149,29 @@ TEST_F(JournalFramesCardsTest, AddAndDoubleClickOpenTheJournalsCard) {
     }
 }
 
+// An empty journal has no row to open: a double click on its grid shows no card and starts no
+// row.
+TEST_F(JournalFramesCardsTest, DoubleClickOnAnEmptyJournalOpensNothing) {
+    for (const TJournalCard& j : Journals) {
+        SCOPED_TRACE(j.Name);
+        j.Command()->Execute();
+        ui::Application()->ProcessMessages();
+        TJournalFrame* frame = j.Frame();
+        ASSERT_TRUE(frame->Query()->IsEmpty());
+        bool shown = false;
+        Step([&] {
+            shown = true;
+            Click(j.Card()->btnCancel);
+        });
+        DoubleClickRow(frame->Grid, 0);
+        ui::Application()->ProcessMessages();
+        EXPECT_FALSE(shown);
+        Script.clear();
+        EXPECT_EQ(frame->Query()->State(), db::dsBrowse);
+        EXPECT_EQ(Sql("SELECT count(*) FROM " + std::string(j.Table)), "0");
+    }
+}
+
 class TransferFrameCardsTest : public JournalFramesCardsTest {
 public:
     void SetUp() override {

@@ -252,6 +252,28 @@ TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
     EXPECT_EQ(Ids(DBMod->zSources.get()), (std::vector<int>{1, 2, 3, 4, 5, 6, 7})) << "nothing stored";
 }
 
+// A source of a kind outside 1-5 has no card: a double click or "Карточка" opens none and leaves
+// the row as it was.
+TEST_F(SourceListFrameTest, KindOutsideTheListOpensNoCard) {
+    Raw(u8"UPDATE sources SET sourcekind_id = 6 WHERE id = 1; UPDATE sources SET sourcekind_id = 0 WHERE id = 5;");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    for (const int id : {1, 5}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(DBMod->zSources->Locate(u"id", rtl::Variant(id), {}));
+        bool shown = false;
+        Step([&] {
+            shown = true;
+            ui::Screen()->ActiveForm()->SetModalResult(ui::mrCancel);
+        });
+        Frame->GridDblClick(Frame->grSources);
+        Frame->miCard->Click();
+        EXPECT_FALSE(shown);
+        Script.clear();
+        EXPECT_EQ(DBMod->zSources->State(), db::dsBrowse);
+    }
+}
+
 // "Исключить из списка" on an organisation and "Включить в список" on an excluded source open the
 // change card for that source; once it is saved the source has moved to the other tab and the
 // count is the tab's. Closed unsaved, nothing moves.
