@@ -160,6 +160,38 @@ TEST_F(TransferCardTest, ChangingTheSourceDropsThePicks) {
     }
 }
 
+// Leaving the source box with the source it had keeps the picks: tabbed through, and the same
+// source chosen again from its list.
+TEST_F(TransferCardTest, LeavingTheSourceUnchangedKeepsThePicks) {
+    const std::pair<const char*, std::function<void()>> ways[] = {{"tabbed through", [] { Key(ui::VK_TAB); }},
+                                                                  {"chosen again", [] {
+                                                                       AltKey(ui::VK_DOWN);
+                                                                       Key(ui::VK_RETURN);
+                                                                       Key(ui::VK_TAB);
+                                                                   }}};
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        std::vector<std::function<void()>> steps = {[this] { Card()->cbSource->SetKeyValue(rtl::Variant(1)); }};
+        Pick(steps, {0, 1});
+        steps.push_back([this] {
+            ASSERT_EQ(Shown(), "1,3");
+            Card()->cbSource->SetFocus();
+        });
+        steps.push_back(leave);
+        steps.push_back([this] {
+            EXPECT_FALSE(Card()->cbSource->Focused());
+            EXPECT_EQ(Card()->cbSource->KeyValue().AsInteger(), 1);
+            EXPECT_EQ(Shown(), "1,3");
+            EXPECT_EQ(Sum(), "17");
+            Click(Card()->btnSave);
+        });
+        EXPECT_EQ(Add(true, steps), ui::mrOk);
+        const std::string t = LastTransfer();
+        EXPECT_EQ(Sql("SELECT group_concat(opis_id) FROM opis_transfered WHERE transfer_id = " + t), "1,3");
+        Raw(u8"DELETE FROM opis_transfered; UPDATE opisi SET transfered = 0 WHERE id IN (1, 3);");
+    }
+}
+
 // The undescribed card names what is missing in order; the described card requires nothing.
 TEST_F(TransferCardTest, RequiredChecks) {
     struct Case {
