@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "app/common/FormBuild.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
@@ -23,32 +24,51 @@ TColumnContent ColumnContent(const char* FieldName) {
 }
 
 void SizeColumnsToContent(grid::TDBGridEh* Grid) {
-    // The fit shares the grid's width in proportion to the widths the columns start from, so each
-    // starts from what it shows: a date or a code a few characters, a name many, a coded column
-    // its longest text; never narrower than its title (a multi-level title's own line) with room
-    // for the sort marker.
+    // Each column starts from what it shows: a date or a code a few characters, a name many, a
+    // coded column its longest text; never narrower than its title (a multi-level title's own
+    // line) with room for the sort marker. Dates, codes and coded texts never need more, so the
+    // width the grid has to spare goes to the columns of long texts (names, notes); a text cut
+    // short ends with an ellipsis.
     const auto width = [Grid](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
     const int margin = 8;
     const int marker = 16;
+    struct TPlan {
+        grid::TColumnEh* Column;
+        int Width;
+        bool Short;
+    };
+    std::vector<TPlan> plans;
+    bool anyLong = false;
     for (int i = 0; i < Grid->Columns()->Count(); ++i) {
         grid::TColumnEh* column = Grid->Columns()->Items(i);
         int content = 0;
+        bool isShort = true;
         switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
             case TColumnContent::Date: content = width("00.00.0000"); break;
             case TColumnContent::Code: content = width("000000"); break;
-            case TColumnContent::Name: content = width(T(u8"Наименование источника комплектования")); break;
+            case TColumnContent::Name:
+                content = width(T(u8"Наименование источника комплектования"));
+                isShort = false;
+                break;
             case TColumnContent::Text:
                 for (int k = 0; k < column->PickList()->Count(); ++k)
                     content = std::max(content, width(column->PickList()->Strings(k)));
+                isShort = column->PickList()->Count() > 0;
                 break;
         }
         const AnsiString caption = column->Title()->Caption();
         const size_t bar = caption.rfind('|');
         const AnsiString own = bar == AnsiString::npos ? caption : caption.substr(bar + 1);
         const int title = width(own) + (column->Title()->TitleButton() ? marker : 0);
-        const int w = std::max(content, title) + margin;
-        column->SetWidth(w);
-        column->SetFitWidth(column->Width());
+        plans.push_back({column, std::max(content, title) + margin, isShort});
+        if (!isShort && column->Visible()) anyLong = true;
+    }
+    for (const TPlan& p : plans) {
+        p.Column->SetEndEllipsis(true);
+        p.Column->SetWidth(p.Width);
+        p.Column->SetFitWidth(p.Column->Width());
+        // With no long text to take it, the spare width is shared by all as before.
+        p.Column->SetMaxWidth(p.Short && anyLong ? p.Width : 0);
     }
 }
 

@@ -417,5 +417,38 @@ TEST_F(JournalFramesTest, ColumnsAreSizedByTheirContent) {
     EXPECT_GT(columns->Items(2)->Width(), 5 * columns->Items(1)->Width());
 }
 
+// At a wide window's full width the inventories journal keeps its dates, codes and coded texts at
+// the widths they start from and gives what is left to the source's name; narrowed, every column
+// gives way; a cut text of any column ends in an ellipsis.
+TEST_F(JournalFramesTest, SpareWidthGoesToTheLongTexts) {
+    MainForm->actOpisi->Execute();
+    Pump();
+    grid::TDBGridEh* g = MainForm->OpisListFrame1->Grid;
+    auto* columns = g->Columns();
+    const int source = 5;
+    std::vector<int> start;
+    for (int i = 0; i < columns->Count(); ++i) start.push_back(columns->Items(i)->FitWidth());
+    for (const int width : {1600, 500}) {
+        SCOPED_TRACE(width);
+        MainForm->SetWidth(width);
+        Pump();
+        int total = 0;
+        for (int i = 0; i < columns->Count(); ++i) {
+            grid::TColumnEh* c = columns->Items(i);
+            SCOPED_TRACE(rtl::WideToAnsi(c->FieldName()));
+            EXPECT_TRUE(c->EndEllipsis());
+            if (!c->Visible()) continue;
+            total += c->Width();
+            if (i == source) continue;
+            if (width > 1000)
+                EXPECT_EQ(c->Width(), start[static_cast<size_t>(i)]);
+            else
+                EXPECT_LT(c->Width(), start[static_cast<size_t>(i)]);
+        }
+        if (width > 1000) EXPECT_GT(columns->Items(source)->Width(), 2 * start[source]);
+        EXPECT_LE(total, g->ClientWidth());
+    }
+}
+
 }  // namespace
 }  // namespace apptest
