@@ -20,37 +20,37 @@ const TComboItem NomenclatureResults[2] = {{u8"согласовано", 1}, {u8"
 TNomenclatureForm::TNomenclatureForm(rtl::TComponent* Owner)
     : TCardForm(Owner, u8"Карточка номенклатуры", HelpNomenclatureCard, ui::poMainFormCenter) {
     SetName("NomenclatureForm");
-    SetClientWidth(520);
-    SetClientHeight(330);
+    SetClientWidth(560);
+    SetClientHeight(309);
     FCardSource = DBMod->srcNomenclature.get();
     cbCurator = AddLookup(this, "cbCurator", "curator_id", u8"Куратор", 8, 140, 8, 200, DBMod->srcUsers.get(),
                           "user_id", "user_name");
-    gbNomenclature = AddGroup("gbNomenclature", u8"Номенклатура", 8, 36, 504, 252);
+    gbNomenclature = AddGroup("gbNomenclature", u8"Номенклатура", 8, 36, 544, 232);
     const int l = 10, e = 150, l2 = 268, e2 = 420;
     edRegDate = AddEditor<editors::TDBDateTimeEditEh>(gbNomenclature, "edRegDate", "reg_date", u8"Дата регистрации", l,
                                                       e, 20, 100);
     edUnitsTotal = AddEditor<editors::TDBNumberEditEh>(gbNomenclature, "edUnitsTotal", "units_total",
-                                                       u8"Кол-во дел всего", l2, e2, 20, 74);
-    cbSource = AddSourceLookup(gbNomenclature, u8"Учреждение", l, e, 46, 340);
+                                                       u8"Кол-во дел всего", l2, e2, 20, 100);
+    cbSource = AddSourceLookup(gbNomenclature, u8"Учреждение", l, e, 46, 370);
     edPermanentCount = AddEditor<editors::TDBNumberEditEh>(gbNomenclature, "edPermanentCount", "permanent_count",
                                                            u8"Из них дел п/х", l, e, 72, 100);
     edTransferCount = AddEditor<editors::TDBNumberEditEh>(gbNomenclature, "edTransferCount", "transfer_count",
-                                                          u8"в том числе для передачи", l2, e2, 72, 74);
+                                                          u8"в том числе для передачи", l2, e2, 72, 100);
     edSentDate = AddEditor<editors::TDBDateTimeEditEh>(gbNomenclature, "edSentDate", "sent_date", u8"Дата отправки", l,
                                                        e, 98, 100);
-    cbPlan = AddCombo(gbNomenclature, "cbPlan", "plan", u8"План", l2, e2 - 60, 98, 134, NomenclaturePlans);
+    cbPlan = AddCombo(gbNomenclature, "cbPlan", "plan", u8"План", l2, e2 - 60, 98, 160, NomenclaturePlans);
     cbPlan->DropDownBox()->Rows = 12;
     cbPlan->DropDownBox()->AutoDrop = true;
-    cbEPMK = AddLookup(gbNomenclature, "cbEPMK", "epmk_id", u8"Согласовано на", l, e, 124, 340, DBMod->srcEPMK.get(),
+    cbEPMK = AddLookup(gbNomenclature, "cbEPMK", "epmk_id", u8"Согласовано на", l, e, 124, 370, DBMod->srcEPMK.get(),
                        "id", "epmk_name");
     cbResult = AddCombo(gbNomenclature, "cbResult", "result_id", u8"Результат", l, e, 150, 200, NomenclatureResults);
     edEpmkNum = AddEditor<editors::TDBEditEh>(gbNomenclature, "edEpmkNum", "epmk_num", u8"№ протокола", l, e, 176, 100);
     edEpmkDate = AddEditor<editors::TDBDateTimeEditEh>(gbNomenclature, "edEpmkDate", "epmk_date", u8"Дата протокола",
-                                                       l2, e2, 176, 74);
+                                                       l2, e2, 176, 100);
     edReworkDate = AddEditor<editors::TDBDateTimeEditEh>(gbNomenclature, "edReworkDate", "rework_date",
                                                          u8"На доработку", l, e, 202, 100);
     edReturnDate = AddEditor<editors::TDBDateTimeEditEh>(gbNomenclature, "edReturnDate", "return_date", u8"Возврат", l2,
-                                                         e2, 202, 74);
+                                                         e2, 202, 100);
     Require(cbSource, u8"Учреждение");
     Require(edRegDate, u8"Дата регистрации");
     Require(cbEPMK, u8"Согласовано на");
@@ -58,7 +58,7 @@ TNomenclatureForm::TNomenclatureForm(rtl::TComponent* Owner)
     Require(edEpmkNum, u8"№ протокола");
     Require(edUnitsTotal, u8"Кол-во дел всего");
     Require(cbResult, u8"Результат");
-    MakeButtons(296, true);
+    MakeButtons(276, true);
 }
 
 }  // namespace app

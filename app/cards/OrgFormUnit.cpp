@@ -223,68 +223,69 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
 
 void TOrgForm::BuildMain() {
     db::TDataSource* src = DBMod->srcSources.get();
-    gbMain = Place<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 228);
+    gbMain = Place<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 257);
     gbMain->SetCaption(T(u8"Основное"));
     gbMain->OnExit = [this](rtl::TObject* Sender) { gbMainExit(Sender); };
     const int l = 10, e = 150, l2 = 380, e2 = 530;
     CardLabel(gbMain, u8"Сокр. название", l, 20);
     edSourceName = CardEditor<editors::TDBEditEh>(gbMain, "edSourceName", src, "source_name", e, 20, 560);
-    CardLabel(gbMain, u8"Полное название", l, 46);
-    edSourceFullname = CardEditor<editors::TDBEditEh>(gbMain, "edSourceFullname", src, "source_fullname", e, 46, 560);
-    edSourceFullname->SetHeight(42);
+    CardLabel(gbMain, u8"Полное название", l, 48);
+    edSourceFullname = CardEditor<editors::TDBEditEh>(gbMain, "edSourceFullname", src, "source_fullname", e, 48, 560);
+    edSourceFullname->SetAutoSize(false);
+    edSourceFullname->SetHeight(56);
     edSourceFullname->SetWantReturns(true);
     edSourceFullname->SetWordWrap(true);
-    CardLabel(gbMain, u8"Форма приёма", l, 94);
-    cbFormRecieve = CardCombo(gbMain, "cbFormRecieve", src, "form_recieve", e, 94, 200, FormsRecieve);
-    CardLabel(gbMain, u8"Форма собственности", l2, 94);
-    cbOwnership = CardCombo(gbMain, "cbOwnership", src, "ownership", e2, 94, 180, Ownerships);
-    CardLabel(gbMain, u8"№ фондов", l, 120);
-    edFundNum = CardEditor<editors::TDBEditEh>(gbMain, "edFundNum", src, "fund_num", e, 120, 200);
-    CardLabel(gbMain, u8"Срок вед. хранения (лет)", l2, 120);
-    edStoreYears = CardEditor<editors::TDBNumberEditEh>(gbMain, "edStoreYears", src, "store_years", e2, 120, 60);
-    CardLabel(gbMain, u8"Отрасль/рубрика", l, 146);
-    edBranch = Place<editors::TDBEditEh>(this, gbMain, "edBranch", e, 146, 560, 21);
+    CardLabel(gbMain, u8"Форма приёма", l, 112);
+    cbFormRecieve = CardCombo(gbMain, "cbFormRecieve", src, "form_recieve", e, 112, 200, FormsRecieve);
+    CardLabel(gbMain, u8"Форма собственности", l2, 112);
+    cbOwnership = CardCombo(gbMain, "cbOwnership", src, "ownership", e2, 112, 180, Ownerships);
+    CardLabel(gbMain, u8"№ фондов", l, 140);
+    edFundNum = CardEditor<editors::TDBEditEh>(gbMain, "edFundNum", src, "fund_num", e, 140, 200);
+    CardLabel(gbMain, u8"Срок вед. хранения (лет)", l2, 140);
+    edStoreYears = CardEditor<editors::TDBNumberEditEh>(gbMain, "edStoreYears", src, "store_years", e2, 140, 60);
+    CardLabel(gbMain, u8"Отрасль/рубрика", l, 168);
+    edBranch = Place<editors::TDBEditEh>(this, gbMain, "edBranch", e, 168, 560, 21);
     edBranch->SetReadOnly(true);
     editors::TEditButtonEh* pick = edBranch->EditButtons()->Add();
     pick->SetStyle(editors::ebsEllipsisEh);
     pick->OnClick = [this](rtl::TObject* Sender, bool& Handled) { edBranchEditButtons0Click(Sender, Handled); };
-    CardLabel(gbMain, u8"Профиль вельмората", l, 172);
-    cbProfile = CardCombo(gbMain, "cbProfile", src, "profile", e, 172, 200, Profiles);
-    CardLabel(gbMain, u8"Документ о сотруд-ве", l, 198);
-    edOriginNote = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNote", src, "origin_note", e, 198, 260);
+    CardLabel(gbMain, u8"Профиль вельмората", l, 196);
+    cbProfile = CardCombo(gbMain, "cbProfile", src, "profile", e, 196, 200, Profiles);
+    CardLabel(gbMain, u8"Документ о сотруд-ве", l, 224);
+    edOriginNote = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNote", src, "origin_note", e, 224, 260);
     edOriginNote->SetHint(T(u8"Договор"));
     edOriginNote->SetShowHint(true);
-    CardLabel(gbMain, u8"от", 420, 198);
-    edOriginDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", src, "origin_date", 440, 198, 100);
-    CardLabel(gbMain, u8"№", 552, 198);
-    edOriginNum = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNum", src, "origin_num", 570, 198, 140);
+    CardLabel(gbMain, u8"от", 420, 224);
+    edOriginDate = CardEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", src, "origin_date", 440, 224, 100);
+    CardLabel(gbMain, u8"№", 552, 224);
+    edOriginNum = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNum", src, "origin_num", 570, 224, 140);
 
     db::TDataSource* orgs = DBMod->srcOrgs.get();
-    gbContacts = Place<ui::TGroupBox>(this, tshMain, "gbContacts", 6, 236, 726, 128);
+    gbContacts = Place<ui::TGroupBox>(this, tshMain, "gbContacts", 6, 267, 726, 137);
     gbContacts->SetCaption(T(u8"Контактная информация"));
     gbContacts->OnExit = [this](rtl::TObject* Sender) { gbContactsExit(Sender); };
     CardLabel(gbContacts, u8"Руководитель", l, 20);
     edDirector = CardEditor<editors::TDBEditEh>(gbContacts, "edDirector", orgs, "director", e, 20, 560);
-    CardLabel(gbContacts, u8"Отв. за архив", l, 46);
+    CardLabel(gbContacts, u8"Отв. за архив", l, 48);
     edArchResponsible =
-        CardEditor<editors::TDBEditEh>(gbContacts, "edArchResponsible", orgs, "arch_responsible", e, 46, 560);
-    CardLabel(gbContacts, u8"Отв. за делопр-во", l, 72);
-    edRecordKeeper = CardEditor<editors::TDBEditEh>(gbContacts, "edRecordKeeper", orgs, "record_keeper", e, 72, 560);
-    CardLabel(gbContacts, u8"Фактический адрес", l, 98);
-    edAddress = CardEditor<editors::TDBEditEh>(gbContacts, "edAddress", orgs, "address", e, 98, 560);
+        CardEditor<editors::TDBEditEh>(gbContacts, "edArchResponsible", orgs, "arch_responsible", e, 48, 560);
+    CardLabel(gbContacts, u8"Отв. за делопр-во", l, 76);
+    edRecordKeeper = CardEditor<editors::TDBEditEh>(gbContacts, "edRecordKeeper", orgs, "record_keeper", e, 76, 560);
+    CardLabel(gbContacts, u8"Фактический адрес", l, 104);
+    edAddress = CardEditor<editors::TDBEditEh>(gbContacts, "edAddress", orgs, "address", e, 104, 560);
 
-    gbDocTypes = Place<ui::TGroupBox>(this, tshMain, "gbDocTypes", 6, 368, 500, 50);
+    gbDocTypes = Place<ui::TGroupBox>(this, tshMain, "gbDocTypes", 6, 410, 500, 60);
     gbDocTypes->SetCaption(T(u8"Виды образующихся документов"));
     gbDocTypes->OnExit = [this](rtl::TObject* Sender) { gbDocTypesExit(Sender); };
     for (int i = 0; i < 6; ++i) {
         cbDocType[i] =
-            Place<ui::TCheckBox>(this, gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 20, 76, 17);
+            Place<ui::TCheckBox>(this, gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 26, 76, 17);
         cbDocType[i]->SetCaption(T(DocTypeCaptions[i]));
     }
-    gbStorage = Place<ui::TGroupBox>(this, tshMain, "gbStorage", 512, 368, 220, 50);
+    gbStorage = Place<ui::TGroupBox>(this, tshMain, "gbStorage", 512, 410, 220, 60);
     gbStorage->SetCaption(T(u8"Хранилище"));
-    CardLabel(gbStorage, u8"№", l, 18);
-    edStorage = CardEditor<editors::TDBEditEh>(gbStorage, "edStorage", src, "storage", 30, 18, 180);
+    CardLabel(gbStorage, u8"№", l, 24);
+    edStorage = CardEditor<editors::TDBEditEh>(gbStorage, "edStorage", src, "storage", 30, 24, 180);
 }
 
 void TOrgForm::BuildPassport() {
@@ -387,14 +388,14 @@ void TOrgForm::BuildPassport() {
 void TOrgForm::BuildDocumentPages() {
     const int l = 10;
     // Inventories.
-    auto* gbOpisi = DocGroup(tshOpisi, "gbOpisi", u8"Описи", 4, 440);
+    auto* gbOpisi = DocGroup(tshOpisi, "gbOpisi", u8"Описи", 4, 420);
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
     cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
     grOpisi = AddDocGrid(gbOpisi, {"grOpisi",
                                    DBMod->srcOpisi.get(),
                                    50,
-                                   380,
+                                   360,
                                    btnAddOpis,
                                    btnDelOpis,
                                    DBMod->zOpisi.get(),
@@ -417,14 +418,14 @@ void TOrgForm::BuildDocumentPages() {
                                     {"epmk_date", u8"ЭПМК|Дата прот."},
                                     {"epmk_num", u8"ЭПМК|№ прот."},
                                     {"result_id", u8"ЭПМК|Результат", {{u8"утверждена", 1}, {u8"на доработку", 2}}}}});
-    CardLabel(tshOpisi, u8"Документы описаны по", l, 456);
-    Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 456, 100, 21);
+    CardLabel(tshOpisi, u8"Документы описаны по", l, 436);
+    Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 436, 100, 21);
     // The labels stand under the edits they name, the date's wider than its edit.
-    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 456, 80, 21);
+    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 436, 80, 21);
     edYearDescribed = CardEditor<editors::TDBEditEh>(tshOpisi, "edYearDescribed", DBMod->srcSources.get(),
-                                                     "year_described", 390, 456, 80);
-    CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 478);
-    CardLabel(tshOpisi, u8"№ протокола", 300, 478);
+                                                     "year_described", 390, 436, 80);
+    CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 458);
+    CardLabel(tshOpisi, u8"№ протокола", 300, 458);
 
     // Transfers and losses.
     auto* gbTransfer = DocGroup(tshTransfer, "gbTransfer", u8"Передача", 4, 250);
@@ -530,6 +531,7 @@ void TOrgForm::BuildDocumentPages() {
     gbDetails->SetCaption(T(u8"Подробно"));
     edEventDescription = CardEditor<editors::TDBEditEh>(gbDetails, "edEventDescription", DBMod->srcEvents.get(),
                                                         "description", l, 20, 706);
+    edEventDescription->SetAutoSize(false);
     edEventDescription->SetHeight(120);
     edEventDescription->SetWantReturns(true);
     edEventDescription->SetWordWrap(true);
@@ -559,6 +561,7 @@ void TOrgForm::BuildHistory() {
     edRenameDocNum = CardEditor<editors::TDBEditEh>(gbRenames, "edRenameDocNum", src, "document_num", e, 98, 196);
     CardLabel(gbRenames, u8"Полное наименование", l, 124);
     edRenameFullname = CardEditor<editors::TDBEditEh>(gbRenames, "edRenameFullname", src, "fullname", l, 146, 336);
+    edRenameFullname->SetAutoSize(false);
     edRenameFullname->SetHeight(60);
     edRenameFullname->SetWantReturns(true);
     edRenameFullname->SetWordWrap(true);

@@ -38,10 +38,10 @@ TPersonForm::TPersonForm(rtl::TComponent* Owner)
     // On the page itself, whose face the theme draws: the label lets it show through.
     AddLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
     edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr, 0, 100, 10, 300);
-    gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 200);
+    gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 318);
     gbNote->SetParent(tshExtra);
     edNote = AddEditor<editors::TDBEditEh>(gbNote, "edNote", "note", nullptr, 0, 10, 20, 564);
-    MakeMultiLine(edNote, 168);
+    MakeMultiLine(edNote, 286);
 
     Require(edName, u8"ФИО держателя");
     Require(edFullName, u8"Название л/ф");

@@ -14,7 +14,9 @@ TAuthForm::TAuthForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
     SetPosition(ui::poScreenCenter);
     SetHelpContext(HelpLogin);
-    SetBounds(0, 0, 300, 160);
+    // A margin like the one at the left round the controls, and no more.
+    SetClientWidth(296);
+    SetClientHeight(125);
     lblUsername = Make<ui::TLabel>(this, "lblUsername", 16, 20, 90, 13);
     lblUsername->SetCaption(T(u8"Пользователь"));
     cbUsername = Make<ui::TComboBox>(this, "cbUsername", 110, 16, 170, 21);
