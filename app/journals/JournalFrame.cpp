@@ -17,8 +17,9 @@ TColumnContent ColumnContent(const char* FieldName) {
     const auto ends = [&](std::string_view Tail) {
         return f.size() >= Tail.size() && f.substr(f.size() - Tail.size()) == Tail;
     };
-    if (ends("_date")) return TColumnContent::Date;
-    if (f == "id" || f == "num" || ends("_num") || ends("_count")) return TColumnContent::Code;
+    if (ends("_date") || f.starts_with("date_")) return TColumnContent::Date;
+    if (f == "id" || f == "num" || ends("_num") || ends("_count") || ends("_total") || f.starts_with("year_"))
+        return TColumnContent::Code;
     if (ends("_name") || f == "source_fullname" || f == "subject") return TColumnContent::Name;
     return TColumnContent::Text;
 }
@@ -26,49 +27,49 @@ TColumnContent ColumnContent(const char* FieldName) {
 void SizeColumnsToContent(grid::TDBGridEh* Grid) {
     // Each column starts from what it shows: a date or a code a few characters, a name many, a
     // coded column its longest text; never narrower than its title (a multi-level title's own
-    // line) with room for the sort marker. Dates, codes and coded texts never need more, so the
-    // width the grid has to spare goes to the columns of long texts (names, notes); a text cut
-    // short ends with an ellipsis.
+    // line) with room for the sort marker. The width the grid has to spare goes to the columns of
+    // long texts (names, notes), else to the coded texts, else to all; the others keep what they
+    // need. A text cut short ends with an ellipsis.
     const auto width = [Grid](const AnsiString& Text) { return Grid->MeasureTextExtent(Text).cx; };
     const int margin = 8;
     const int marker = 16;
+    enum TRank { LongText, CodedText, Short };
     struct TPlan {
         grid::TColumnEh* Column;
         int Width;
-        bool Short;
+        TRank Rank;
     };
     std::vector<TPlan> plans;
-    bool anyLong = false;
+    TRank spare = Short;
     for (int i = 0; i < Grid->Columns()->Count(); ++i) {
         grid::TColumnEh* column = Grid->Columns()->Items(i);
         int content = 0;
-        bool isShort = true;
+        TRank rank = Short;
         switch (ColumnContent(rtl::WideToAnsi(column->FieldName()).c_str())) {
             case TColumnContent::Date: content = width("00.00.0000"); break;
             case TColumnContent::Code: content = width("000000"); break;
             case TColumnContent::Name:
                 content = width(T(u8"Наименование источника комплектования"));
-                isShort = false;
+                rank = LongText;
                 break;
             case TColumnContent::Text:
                 for (int k = 0; k < column->PickList()->Count(); ++k)
                     content = std::max(content, width(column->PickList()->Strings(k)));
-                isShort = column->PickList()->Count() > 0;
+                rank = column->PickList()->Count() > 0 ? CodedText : LongText;
                 break;
         }
         const AnsiString caption = column->Title()->Caption();
         const size_t bar = caption.rfind('|');
         const AnsiString own = bar == AnsiString::npos ? caption : caption.substr(bar + 1);
         const int title = width(own) + (column->Title()->TitleButton() ? marker : 0);
-        plans.push_back({column, std::max(content, title) + margin, isShort});
-        if (!isShort && column->Visible()) anyLong = true;
+        plans.push_back({column, std::max(content, title) + margin, rank});
+        if (column->Visible()) spare = std::min(spare, rank);
     }
     for (const TPlan& p : plans) {
         p.Column->SetEndEllipsis(true);
         p.Column->SetWidth(p.Width);
         p.Column->SetFitWidth(p.Column->Width());
-        // With no long text to take it, the spare width is shared by all as before.
-        p.Column->SetMaxWidth(p.Short && anyLong ? p.Width : 0);
+        p.Column->SetMaxWidth(p.Rank > spare ? p.Width : 0);
     }
 }
 

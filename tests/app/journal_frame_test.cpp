@@ -239,5 +239,50 @@ TEST_F(JournalFrameTest, SentBackRowsArePaleYellow) {
     }
 }
 
+// The fit's spare width goes to the long texts; without any, to the coded texts; without those,
+// to every column; the others keep the width they start from.
+TEST_F(JournalFrameTest, SpareWidthGoesToTheLongestKindOfText) {
+    struct Case {
+        const char* Name;
+        std::vector<const char*> Fields;  // a field with '*' has a pick list
+        std::vector<bool> Grows;
+    } cases[] = {
+        {"names", {"reg_date", "kind_id*", "source_name", "epmk_num"}, {false, false, true, false}},
+        {"notes", {"reg_date", "notes", "year_from"}, {false, true, false}},
+        {"coded texts", {"date_held", "kind_id*"}, {false, true}},
+        {"dates and codes", {"reg_date", "epmk_num", "units_count"}, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* g = rtl::Create<grid::TDBGridEh>(Form);
+        g->SetBounds(0, 0, 1200, 200);
+        g->SetParent(Form);
+        for (const char* f : c.Fields) {
+            grid::TColumnEh* column = g->Columns()->Add();
+            const std::string field(f);
+            column->SetFieldName(rtl::AnsiToWide(field.substr(0, field.find('*'))));
+            column->Title()->SetCaption("T");
+            if (field.back() == '*') {
+                column->PickList()->Add("a");
+                column->KeyList()->Add("1");
+            }
+        }
+        SizeColumnsToContent(g);
+        std::vector<int> start;
+        for (int i = 0; i < g->Columns()->Count(); ++i) start.push_back(g->Columns()->Items(i)->Width());
+        g->SetAutoFitColWidths(true);
+        Pump();
+        for (size_t i = 0; i < c.Fields.size(); ++i) {
+            SCOPED_TRACE(c.Fields[i]);
+            grid::TColumnEh* column = g->Columns()->Items(static_cast<int>(i));
+            if (c.Grows[i])
+                EXPECT_GT(column->Width(), start[i]);
+            else
+                EXPECT_EQ(column->Width(), start[i]);
+        }
+        g->Free();
+    }
+}
+
 }  // namespace
 }  // namespace apptest
