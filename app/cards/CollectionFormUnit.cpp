@@ -10,14 +10,16 @@ TCollectionForm::TCollectionForm(rtl::TComponent* Owner)
     SetName("CollectionForm");
     edName = AddText("edName", "source_name", u8"Название", 20);
     edFullName = AddText("edFullName", "source_fullname", u8"Полное название коллекции", 46);
-    edFundNum = AddText("edFundNum", "fund_num", u8"№ фонда", 72, 100);
-    AddOwnership(98);
-    AddFormRecieve(124);
-    AddRubric(150);
-    edOriginNote = AddText("edOriginNote", "origin_note", u8"Образование", 176, 170);
+    // A long name, on several lines as on the personal-fund card.
+    MakeMultiLine(edFullName, 60);
+    edFundNum = AddText("edFundNum", "fund_num", u8"№ фонда", 112, 100);
+    AddOwnership(138);
+    AddFormRecieve(164);
+    AddRubric(190);
+    edOriginNote = AddText("edOriginNote", "origin_note", u8"Образование", 216, 170);
     edOriginDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от", 366, 390, 176, 90);
-    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№", 488, 506, 176, 64);
+        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от", 366, 390, 216, 90);
+    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№", 488, 506, 216, 64);
     Require(edName, u8"Название");
     Require(edFullName, u8"Полное название коллекции");
     Require(cbFormRecieve, u8"Форма приёма");

@@ -79,6 +79,8 @@ void CancelIfEditing(VUdeVizov* Query) {
 }
 
 void KeyColumn(grid::TColumnEh* Column, const std::vector<TComboItem>& Items) {
+    // A coded column reads as text, from the left, as in the journals.
+    Column->SetAlignment(db::taLeftJustify);
     for (const TComboItem& i : Items) {
         Column->PickList()->Add(T(i.Text));
         Column->KeyList()->Add(std::to_string(i.Key));
