@@ -74,22 +74,23 @@ xdotool sleep 0.5
 add_card "Карточка коллекции"
 
 # --- Page "Общая информация": the names, the form of receipt and the rubric. Places on the card:
-# the page's group holds the editors from 208 across; their rows are 26 pixels apart.
+# the page's group holds the editors from 208 across; their rows are 26 pixels apart, the full
+# name's three lines high.
 type_into 398 95 "$name" 210 88 350 14
 type_into 398 121 "$full_name" 210 114 350 14
 # "Форма приёма" drops its list down; its first item, "1. Полная", lies just below.
 for i in 1 2 3; do
-  at 318 199
+  at 318 239
   xdotool sleep 0.5
-  at 238 218
-  comes_to_show 210 192 170 14 && break
+  at 238 258
+  comes_to_show 210 232 170 14 && break
   [ "$i" -lt 3 ] || fail "no form of receipt chosen ($out/probe.png)"
 done
 "$grab" "$out/card_main.png" >/dev/null || true
 
 # The rubric's ellipsis button opens the picker: the root with children is opened with its "+",
 # its first child selected and "Выбрать" clicked (it is not the default button).
-at 577 225
+at 577 265
 picker=$(window "Выберите рубрику по классификатору")
 measure "$picker"
 "$grab" "$out/picker.png" >/dev/null || true
@@ -109,7 +110,7 @@ done
 xdotool windowfocus --sync "$card"
 xdotool sleep 1
 measure "$card"
-comes_to_show 210 218 340 14 || fail "the chosen rubric is not shown on the card ($out/probe.png)"
+comes_to_show 210 258 340 14 || fail "the chosen rubric is not shown on the card ($out/probe.png)"
 
 # --- Page "Описи": leaving the main page posts the new collection, which the fund inventories then
 # belong to.

@@ -53,13 +53,13 @@ for i in 1 2 3 4 5; do
   type_on_page 200 60 "$fullname"
   if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
     # "1. Полная", the first item, and "Муниципальная", the third.
-    on_page 200 108
-    on_page 200 127
-    on_page 600 108
-    on_page 600 159
+    on_page 200 126
+    on_page 200 145
+    on_page 600 126
+    on_page 600 177
   fi
   # "Руководитель" in the contacts.
-  on_page 200 266
+  on_page 200 297
   xdotool sleep 0.5
   row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
   [ "$row" = "$name|$fullname" ] && break
@@ -74,9 +74,9 @@ source_id=$(saved "SELECT id FROM sources")
 # group and posts the contacts with the source's id.
 for i in 1 2 3 4 5; do
   [ "$i" = 1 ] || again "$i" "$row"
-  type_on_page 200 266 "$director"
-  type_on_page 200 344 "$address"
-  on_page 600 396
+  type_on_page 200 297 "$director"
+  type_on_page 200 381 "$address"
+  on_page 600 444
   xdotool sleep 0.5
   row=$(saved "SELECT source_id || '|' || director || '|' || address FROM organisations")
   [ "$row" = "$source_id|$director|$address" ] && break
@@ -137,7 +137,7 @@ row=$(saved "SELECT source_id || '|' || kind_id || '|' || units_count || '|' || 
 xdotool windowfocus --sync "$org"
 measure "$org"
 # The inventory's row in the page's grid: its number of files in the first row's cell.
-[ "$(ink opis_row 84 161 66 9)" -gt 15 ] || fail "the inventory is not shown on its page ($out/opis_row.png)"
+[ "$(ink opis_row 40 161 210 9)" -gt 15 ] || fail "the inventory is not shown on its page ($out/opis_row.png)"
 
 # --- "Сохранить" closes the card; nothing is left to ask about.
 at 611 578
@@ -186,7 +186,7 @@ org=$(window "Карточка организации")
 measure "$org"
 "$grab" "$out/card_again.png" >/dev/null || true
 card_tab $tab_opisi
-[ "$(ink opis_again 84 161 66 9)" -gt 15 ] || fail "the inventory is not on its page ($out/opis_again.png)"
+[ "$(ink opis_again 40 161 210 9)" -gt 15 ] || fail "the inventory is not on its page ($out/opis_again.png)"
 card_tab $tab_passport
 "$grab" "$out/passport_again.png" >/dev/null || true
 card_tab $tab_main
