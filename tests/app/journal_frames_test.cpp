@@ -445,7 +445,9 @@ TEST_F(JournalFramesTest, SpareWidthGoesToTheLongTexts) {
             else
                 EXPECT_LT(c->Width(), start[static_cast<size_t>(i)]);
         }
-        if (width > 1000) EXPECT_GT(columns->Items(source)->Width(), 2 * start[source]);
+        if (width > 1000) {
+            EXPECT_GT(columns->Items(source)->Width(), 2 * start[source]);
+        }
         EXPECT_LE(total, g->ClientWidth());
     }
 }
