@@ -926,7 +926,8 @@ int TDBLookupGridEh::TitlesHeight() {
 }
 
 int TDBLookupGridEh::HeightForRows(int Rows) {
-    return TitlesHeight() + Rows * GetDataRowHeight() + GetBorderHeight() + GetSpecRowHeight();
+    return std::max(TitlesHeight() + Rows * GetDataRowHeight() + GetBorderHeight() + GetSpecRowHeight(),
+                    MinListHeight());
 }
 
 void TDBLookupGridEh::SetListRowCount(int Value) {
@@ -1063,6 +1064,9 @@ void TPopupDataGridEh::CreateParams(ui::TCreateParams& Params) {
     Params.ExStyle = (Params.ExStyle & ~ui::WS_EX_CLIENTEDGE) | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST;
     Params.WindowClassStyle |= ui::CS_SAVEBITS;
 }
+
+// A list of one short row is still as high as a scroll bar is wide, so its size grip and bar fit.
+int TPopupDataGridEh::MinListHeight() { return ui::GetSystemMetrics(ui::SM_CYVSCROLL); }
 
 void TPopupDataGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int sb = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
