@@ -119,10 +119,14 @@ void TDBGridEhFindDlg::FormKeyDown(rtl::TObject* /*Sender*/, uint16_t& Key, ui::
 }
 
 void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal) {
-    // Our datasets have no tree view: the dialog is always the short one.
-    SetClientHeight(dbcTreeFindRange->Top());
-    Label4->SetVisible(false);
-    dbcTreeFindRange->SetVisible(false);
+    // The tree range is offered only over a tree view; otherwise the dialog ends above it.
+    const bool tree = Grid && Grid->DataSet() && Grid->DataSet()->Active() && Grid->TreeViewMode();
+    if (tree)
+        SetHeight(FFullHeight);
+    else
+        SetClientHeight(dbcTreeFindRange->Top());
+    Label4->SetVisible(tree);
+    dbcTreeFindRange->SetVisible(tree);
     cbText->SetText(Text);
     if (FGrid != Grid) {
         if (FGrid) FGrid->RemoveFreeNotification(this);
@@ -169,7 +173,10 @@ void TDBGridEhFindDlg::bFindClick(rtl::TObject* /*Sender*/) {
     TColumnEh* column = sel >= 0 && sel < static_cast<int>(FFindInColumns.size()) ? FFindInColumns[sel] : nullptr;
     const bool all = sel == cbFindIn->Items()->Count() - 1;
     const TLocateTextOptionsEh options = FindDialogOptions(cbCharCase->Checked(), cbUseFormat->Checked(), all);
-    if (FGrid->LocateText(column ? column->FieldName() : WideString(), text, match, direction, options))
+    const int r = dbcTreeFindRange->ItemIndex();
+    const TLocateTextTreeFindRangeEh range =
+        r >= 0 && r <= lttInCurrentNodeEh ? static_cast<TLocateTextTreeFindRangeEh>(r) : lttInAllNodesEh;
+    if (FGrid->LocateText(column ? column->FieldName() : WideString(), text, match, direction, options, range))
         FFirstSearch = false;
 }
 

@@ -459,9 +459,11 @@ public:
     virtual AnsiString FooterCellText(TColumnEh* Column, int FooterRow) {
         return GetFooterValueText(FooterRow, Column);
     }
-    // Searches the dataset's cells (see DefaultGridLocateText); leaves the match current.
+    // Searches the dataset's cells (see DefaultGridLocateText); leaves the match current. The tree
+    // range reaches a dataset's own search; the generic one walks every record.
     bool LocateText(const WideString& FieldName, const AnsiString& Text, TLocateTextMatchTypeEh MatchType,
-                    TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options);
+                    TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options,
+                    TLocateTextTreeFindRangeEh TreeFindRange = lttInAllNodesEh);
 
     // --- events ---
     TDBGridEhClickEvent OnCellClick;
