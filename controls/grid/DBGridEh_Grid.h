@@ -759,6 +759,7 @@ protected:
     void RunEditKey(TDBGridEhEditAction Action);
     void IncSearchAppendClipboard();
     void ClearImageOrCheckBoxCell();
+    void TreeNodeKey(uint16_t Key);
     // Writes FEditText (and FEditValue for key lists) through the current column.
     void WriteCellEditText();
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
@@ -928,6 +929,8 @@ protected:
     int64_t FRecordSwitchCount = 0;
     bool FDoubleBufferedPaint = false;
     bool FInTreeUpdate = false;
+    // A tree key was pressed: its character is not typed into the cell.
+    bool FTreeKeyChar = false;
     // The off-screen image of buffered paints: kept between paints, grown with the client only.
     std::unique_ptr<ui::TBitmap> FPaintBuffer;
     // Per column, one flag per grid row: the line above that row was painted over (hidden duplicates).
