@@ -702,6 +702,8 @@ public:
     void EndMouseTracking();
     // Draws the pressed title button down while (X, Y) stays on it.
     void FollowTitleButtonPress(int X, int Y);
+    // Under a multi-level title a title button is only the leaf's own part, below its groups.
+    bool InTitleLeafPart(int GridCol, int Y);
     bool TitleButtonDown() const noexcept { return FTitleBtnDown; }
     // A Ctrl+click changed the sort markers; the notification waits for the Ctrl release.
     bool SortCtrlPending() const noexcept { return FSortCtrlPending; }
@@ -809,6 +811,7 @@ protected:
     bool IncSearchTakesChars();
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMCancelMode(ui::TWMCancelMode& Message) override;
+    void WMContextMenu(ui::TWMContextMenu& Message) override;
     // The bottom band of a data column's title where a press selects the column.
     bool InColumnSelectBand(int X, int Y);
     void DrawRecordMoveLine();

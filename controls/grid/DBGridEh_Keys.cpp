@@ -136,6 +136,8 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
     SetCol(ACol);
     ColEnter();
     if (block) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
+    // The search belongs to the column it started in.
+    IncSearchStop();
 }
 
 void TCustomDBGridEh::TabToColumn(bool Forward) {
@@ -316,7 +318,9 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             FDataLink->Reset();
             ClearGridSelection();
             if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-            if (FGridState == gsColSizing || FGridState == gsRowSizing || FGridState == gsColMoving)
+            // Every mouse mode ends: the release that follows then does nothing.
+            if (FGridState == gsColSizing || FGridState == gsRowSizing || FGridState == gsColMoving || FMouseTracking ||
+                FMouseState != msNoneEh)
                 Perform(ui::WM_CANCELMODE, 0, 0);
             break;
         case ui::VK_PRIOR:
