@@ -249,6 +249,8 @@ void TCustomDBGridEh::LinkDataSetChanged() {
 // The dataset moved Distance records: brings the current row onto the active record, repaints
 // what changed and hides the editor when the record changed.
 void TCustomDBGridEh::LinkDataSetScrolled(int Distance) {
+    // The search's own moves come back as a change, not a scroll: any other move ends it.
+    IncSearchStop();
     if (FMemTable) {
         SyncRecordViewRow();
         return;

@@ -477,7 +477,7 @@ TEST_F(GridInputTest, IncrementalSearchTakesTheDataCaseDropsDeadCharactersAndTim
     EXPECT_EQ(Grid->IncSearchText(), "");
 }
 
-TEST_F(GridInputTest, MovingToAnotherColumnEndsTheIncrementalSearch) {
+TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
     struct TCase {
@@ -490,6 +490,7 @@ TEST_F(GridInputTest, MovingToAnotherColumnEndsTheIncrementalSearch) {
         {"Left", [&] { Key(ui::VK_LEFT); }, 0},
         {"Tab", [&] { Key(ui::VK_TAB); }, 2},
         {"Shift+Tab", [&] { KeyWith({ui::VK_SHIFT}, ui::VK_TAB); }, 0},
+        {"Down, to another record", [&] { Key(ui::VK_DOWN); }, 1},
         {"a click",
          [&] {
              const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(2), Grid->Row());
