@@ -186,6 +186,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     const TGridCoord cell = MouseCoord(X, Y);
     const int titleRows = TitleRowCount();
     const bool dataRow = cell.Y >= titleRows && cell.Y < RowCount() - FFooterRowCount;
+    if (FFilterEditing && dataRow) StopFilterEdit();
 
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
         DoubleClickPress(Shift, X, Y, cell, dataRow, sizing, idx);
