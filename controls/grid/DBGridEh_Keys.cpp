@@ -326,6 +326,11 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
         case ui::VK_PRIOR:
         case ui::VK_NEXT: {
             const int d = Key == ui::VK_NEXT ? VisibleDataRowCount() : -VisibleDataRowCount();
+            // A view that loads on demand loads the page below first, so the move lands on a row.
+            if (FMemTable && d > 0) {
+                const int missing = FMemTable->ViewCurrentRecord() + d + 1 - FMemTable->ViewRecordCount();
+                if (missing > 0) FetchRecordViewRecords(missing);
+            }
             if (MultiShift) {
                 SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {

@@ -327,6 +327,25 @@ TEST_F(RecordViewTest, AViewThatLoadsOnDemandIsAskedForTheRowsTheWindowShows) {
     EXPECT_LE(View->Requests.size(), asked + 1) << "a view with nothing more is asked at most once";
 }
 
+TEST_F(RecordViewTest, PgDnAsksAViewThatLoadsOnDemandForTheNextPageFirst) {
+    View->Count = View->Loaded = 3;
+    View->Close();
+    View->Open();
+    Pump();
+    const int page = Grid->VisibleDataRowCount();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        View->SetRecNo(View->Loaded);  // the last record loaded
+        Pump();
+        const int before = View->RecNo();
+        ui::KeyPressInput(ui::VK_NEXT, 0);
+        Pump();
+        EXPECT_EQ(View->RecNo(), std::min(before + page, 40));
+        ASSERT_LE(View->RecNo(), View->Loaded) << "the page below was loaded before the move";
+        EXPECT_EQ(CurrentDataRow(), View->RecNo() - 1) << "the current row is the record's own";
+    }
+}
+
 TEST_F(RecordViewTest, InTreeModeTheRowsFollowTheViewsCountAndKeepTheDefaultHeight) {
     const int t = Grid->TitleRowCount();
     const int h = Grid->DefaultDataRowHeight();
