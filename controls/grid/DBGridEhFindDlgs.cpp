@@ -55,6 +55,8 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetClientHeight(150);
     Label1 = Label(this, "Fi&nd What:", 10, 12, 52, 13);
     cbText = Combo(this, {}, 88, 9, 316, 21);
+    cbText->DropDownBox()->Rows = 17;
+    cbText->DropDownBox()->Sizable = true;
     bFind = Place<ui::TButton>(this, 413, 9, 82, 23);
     bFind->SetCaption("&Find next");
     bFind->OnClick = [this](rtl::TObject* s) { bFindClick(s); };
@@ -65,6 +67,8 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     bCancel->OnClick = [this](rtl::TObject*) { Close(); };
     Label2 = Label(this, "Find &in:", 10, 35, 34, 13);
     cbFindIn = Combo(this, {}, 88, 32, 192, 21);
+    cbFindIn->DropDownBox()->Rows = 17;
+    cbFindIn->DropDownBox()->Sizable = true;
     cbMatchType = Label(this, "Matc&h:", 10, 58, 33, 13);
     cbMatchinType = Combo(this, {"From any part of field", "Whole field", "From beging of field"}, 88, 55, 144, 21);
     cbMatchinType->SetItemIndex(0);

@@ -552,6 +552,10 @@ TEST_F(GridInputTest, FindDialogListsTheColumnsAndFindsNextFromTheFirstRecord) {
     ASSERT_EQ(d->cbFindIn->Items()->Count(), 3);
     EXPECT_EQ(d->cbFindIn->Items()->Strings(2), "<All>");
     EXPECT_EQ(d->cbFindIn->ItemIndex(), 1);  // the current column
+    for (editors::TDBComboBoxEh* c : {d->cbText, d->cbFindIn}) {
+        EXPECT_EQ(c->DropDownBox()->Rows, 17);
+        EXPECT_TRUE(c->DropDownBox()->Sizable);
+    }
     EXPECT_TRUE(d->FirstSearch());
     d->bFindClick(nullptr);
     EXPECT_EQ(F("id")->AsInteger(), 20);
