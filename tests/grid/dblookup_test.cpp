@@ -246,6 +246,13 @@ TEST_F(LookupTest, AOneItemListIsAWholeRowHighAndAltDownDownEnterPicksTheItem) {
         List.DS->Last();
         List.DS->Delete();
     }
+    // A card's default button must not take the Enter that picks from the open list.
+    auto* save = rtl::Create<ui::TButton>(Form);
+    save->SetParent(Form);
+    save->SetBounds(200, 10, 80, 25);
+    save->SetDefault(true);
+    int saves = 0;
+    save->OnClick = [&](rtl::TObject*) { ++saves; };
     struct TCase {
         const char* Name;
         bool Bound;
@@ -277,6 +284,7 @@ TEST_F(LookupTest, AOneItemListIsAWholeRowHighAndAltDownDownEnterPicksTheItem) {
         EXPECT_FALSE(Combo->ListVisible());
         EXPECT_EQ(Combo->KeyValue(), Variant(1));
         EXPECT_EQ(Combo->EditText(), "Alpha");
+        EXPECT_EQ(saves, 0);
     }
 }
 
