@@ -138,24 +138,7 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
     }
     FGrid = Grid;
     FModal = Modal;
-    const rtl::TNotifyEvent findInChange = std::move(cbFindIn->OnChange);
-    cbFindIn->OnChange = nullptr;
-    cbFindIn->Items()->Clear();
-    FFindInColumns.clear();
-    int select = -1;
-    TColumnEh* current = Grid->CurrentColumn();
-    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-        TColumnEh* c = Grid->Columns()->Items(i);
-        if (!c->Visible()) continue;
-        if (c == current) select = static_cast<int>(FFindInColumns.size());
-        cbFindIn->Items()->Add(c->Title()->Caption());
-        FFindInColumns.push_back(c);
-    }
-    cbFindIn->Items()->Add("<All>");
-    FFindInColumns.push_back(nullptr);
-    cbFindIn->SetKeyItems(cbFindIn->Items());
-    cbFindIn->SetItemIndex(select >= 0 ? select : cbFindIn->Items()->Count() - 1);
-    cbFindIn->OnChange = findInChange;
+    FillFindIn(Grid->CurrentColumn());
     FFirstSearch = true;
     if (Visible()) Close();
     SetActiveControl(cbText);
@@ -165,11 +148,46 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
         Show();
 }
 
+std::vector<TColumnEh*> TDBGridEhFindDlg::OfferedColumns() const {
+    std::vector<TColumnEh*> shown;
+    for (int i = 0; FGrid && i < FGrid->Columns()->Count(); ++i)
+        if (TColumnEh* c = FGrid->Columns()->Items(i); c->Visible()) shown.push_back(c);
+    return shown;
+}
+
+// "Find in" offers the grid's visible columns in display order, then "<All>"; Select is chosen
+// when offered, "<All>" otherwise.
+void TDBGridEhFindDlg::FillFindIn(TColumnEh* Select) {
+    const rtl::TNotifyEvent findInChange = std::move(cbFindIn->OnChange);
+    cbFindIn->OnChange = nullptr;
+    cbFindIn->Items()->Clear();
+    FFindInColumns = OfferedColumns();
+    int select = -1;
+    for (size_t i = 0; i < FFindInColumns.size(); ++i) {
+        if (FFindInColumns[i] == Select) select = static_cast<int>(i);
+        cbFindIn->Items()->Add(FFindInColumns[i]->Title()->Caption());
+    }
+    cbFindIn->Items()->Add("<All>");
+    FFindInColumns.push_back(nullptr);
+    cbFindIn->SetKeyItems(cbFindIn->Items());
+    cbFindIn->SetItemIndex(select >= 0 ? select : cbFindIn->Items()->Count() - 1);
+    cbFindIn->OnChange = findInChange;
+}
+
 void TDBGridEhFindDlg::bFindClick(rtl::TObject* /*Sender*/) {
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const AnsiString text = cbText->Text();
     if (cbText->Items()->IndexOf(text) < 0) cbText->Items()->Add(text);
     if (!FGrid || !FGrid->DataSet() || !FGrid->DataSet()->Active()) return;
+    // Columns shown or hidden while the dialog stayed open: the list follows before the search,
+    // so a column no longer shown is never searched by name.
+    std::vector<TColumnEh*> offered = OfferedColumns();
+    offered.push_back(nullptr);
+    if (offered != FFindInColumns) {
+        const int was = cbFindIn->ItemIndex();
+        FillFindIn(was >= 0 && was < static_cast<int>(FFindInColumns.size()) ? FFindInColumns[was] : nullptr);
+        FFirstSearch = true;
+    }
     const TLocateTextDirectionEh direction = FindDialogDirection(cbFindDirection->ItemIndex(), ctrl, FFirstSearch);
     const int m = cbMatchinType->ItemIndex();
     const TLocateTextMatchTypeEh match = m == 1 ? lmtWholeEh : m == 2 ? lmtFromBeginEh : lmtAnyPartEh;

@@ -178,6 +178,19 @@ TEST_F(FindMatchTest, AHiddenColumnIsNeverOfferedAndEveryOfferedOneSearches) {
     }
     Dlg->Close();
     Pump();
+    // A column hidden while the dialog stays open drops out of the list before the next search.
+    Col(1)->SetVisible(true);
+    Pump();
+    Dlg->Execute(Grid, "Ann", false);
+    Dlg->cbFindIn->SetItemIndex(1);
+    ASSERT_EQ(Dlg->cbFindIn->Text(), "name");
+    Col(1)->SetVisible(false);
+    Pump();
+    EXPECT_NO_THROW(Dlg->bFindClick(nullptr));
+    EXPECT_EQ(Dlg->cbFindIn->Items()->IndexOf("name"), -1);
+    EXPECT_EQ(Dlg->cbFindIn->Text(), "<All>");
+    Dlg->Close();
+    Pump();
     // Two columns over one field, the first hidden: the visible one is searched.
     Col(1)->SetVisible(true);
     Grid->Columns()->Add()->SetFieldName(u"name");
