@@ -176,6 +176,7 @@ void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& F
 // insert, delete and cancel, and last the base grid's keys. Expects nothing beyond an active link
 // for data keys. Sets Key to 0 for a used key; dataset errors (a refused post) go on.
 void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
+    FTreeKeyChar = false;
     FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
     TCustomControl::KeyDown(Key, Shift);  // OnKeyDown before anything else
     if (Key == ui::VK_UP && FilterRowUpEntry(Shift)) {
