@@ -405,6 +405,18 @@ TEST_F(RecordViewTest, NumericPadKeysToggleExpandAndCollapseTheCurrentTreeNode) 
         EXPECT_FALSE(Grid->EditorMode()) << "the key is not typed into the cell";
         EXPECT_EQ(View->State(), db::dsBrowse);
     }
+    // A tree key without its character: a "-" typed after another key is the cell's again.
+    ui::KeyInput(ui::VK_SUBTRACT, true);
+    ui::KeyInput(ui::VK_SUBTRACT, false);
+    ui::KeyInput(ui::VK_SHIFT, true);
+    ui::KeyInput(ui::VK_SHIFT, false);
+    ui::CharInput('-');
+    Pump();
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_NE(Grid->InplaceEditor()->Text().find('-'), AnsiString::npos);
+    ui::KeyPressInput(ui::VK_ESCAPE, 0);
+    ui::KeyPressInput(ui::VK_ESCAPE, 0);
+    Pump();
     // A leaf has nothing to open; outside tree mode the keys leave the view alone.
     View->Toggles.clear();
     View->SetRecNo(1);
