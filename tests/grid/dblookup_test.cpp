@@ -256,17 +256,19 @@ TEST_F(LookupTest, AOneItemListIsAWholeRowHighAndAltDownDownEnterPicksTheItem) {
     struct TCase {
         const char* Name;
         bool Bound;
+        int Rid;  // the data record
     };
-    for (const TCase c : {TCase{"unbound", false}, TCase{"a field without a key yet", true}}) {
+    for (const TCase c : {TCase{"unbound", false, 0}, TCase{"a field without a key yet", true, 3},
+                          TCase{"a field whose key the list lacks", true, 2}}) {
         SCOPED_TRACE(c.Name);
         if (c.Bound) {
             Bind();
-            Data.DS->Last();  // src is Null there
+            Data.DS->Locate(u"rid", Variant(c.Rid), {});
         } else {
             BindUnbound();
         }
         Focus(Combo);
-        ASSERT_TRUE(Combo->KeyValue().IsNull());
+        ASSERT_EQ(Combo->EditText(), "");
         ui::KeyInput(ui::VK_MENU, true, true);
         ui::KeyInput(ui::VK_DOWN, true, true);
         ui::KeyInput(ui::VK_DOWN, false, true);
