@@ -37,6 +37,8 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     Constraints()->SetMinWidth(360);
     Constraints()->SetMinHeight(240);
 
+    ImageList1 = MakeCommandImages(this);
+    ImageList1->SetName("ImageList1");
     ActionManager1 = rtl::Create<ui::TActionList>(this);
     ActionManager1->SetName("ActionManager1");
     using ui::scAlt;
@@ -58,8 +60,7 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     actActivityLog = AddAction("actActivityLog", u8"Журнал действий", u8"Отчёты", 0, -1);
     actUsers = AddAction("actUsers", u8"Пользователи", u8"Настройка", 0, 3);
     actVocab = AddAction("actVocab", u8"Справочники", u8"Настройка", 0, -1);
-    // No F1 of its own: F1 stays the focused window's context help.
-    actHelp = AddAction("actHelp", u8"Помощь", u8"Справка", 0, -1);
+    actHelp = AddAction("actHelp", u8"Помощь", u8"Справка", ui::VK_F1, -1);
     actAbout = AddAction("actAbout", u8"О программе", u8"Справка", 0, -1);
     for (ui::TAction* a : JournalActions()) a->SetGroupIndex(1);
     actSources->SetChecked(true);
@@ -128,6 +129,7 @@ ui::TAction* TMainForm::AddAction(const char* Name, const char8_t* Caption, cons
 void TMainForm::BuildMenu() {
     ActionMainMenuBar1 = rtl::Create<ui::TMainMenu>(this);
     ActionMainMenuBar1->SetName("ActionMainMenuBar1");
+    ActionMainMenuBar1->SetImages(ImageList1);
     const auto add = [this](ui::TMenuItem* Parent, ui::TAction* Action) {
         auto* item = rtl::Create<ui::TMenuItem>(this);
         if (Action)
@@ -157,6 +159,16 @@ void TMainForm::BuildMenu() {
         ui::TMenuItem* parent = menu(caption);
         for (ui::TAction* a : actions) add(parent, a);
     }
+}
+
+bool TMainForm::IsShortCut(ui::TWMKey& Message) {
+    if (Message.CharCode == ui::VK_F1 && ui::ShortCutFromMessage(Message) == ui::VK_F1) {
+        ui::TControl* c = ui::FindControl(ui::GetFocus());
+        if (c && ContainsControl(c))
+            for (; c && c != this; c = c->Parent())
+                if (c->HelpContext() != 0) return false;
+    }
+    return ui::TForm::IsShortCut(Message);
 }
 
 std::vector<ui::TAction*> TMainForm::JournalActions() const {

@@ -7,6 +7,7 @@
 #include "app/shell/JournalHost.h"
 #include "framework/ui/ActnList.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/ImgList.h"
 #include "framework/ui/Menus.h"
 
 namespace ui {
@@ -31,6 +32,8 @@ class TMainForm : public ui::TForm, public IJournalHost {
 public:
     explicit TMainForm(rtl::TComponent* Owner);
 
+    // The commands' images.
+    ui::TImageList* ImageList1;
     ui::TActionList* ActionManager1;
     ui::TMainMenu* ActionMainMenuBar1;
     ui::TAction *actSources, *actOpisi, *actTransfer, *actLosses, *actNomenclature, *actDocs, *actEvents, *actChanges,
@@ -92,6 +95,9 @@ private:
     void ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame);
     // The commands the user's access level opens and the curator's restrictions.
     void SetUpAccess();
+    // F1 goes on to the context help of a focused window that has a topic of its own inside the
+    // window (a journal frame and what it holds); elsewhere it is "Помощь".
+    bool IsShortCut(ui::TWMKey& Message) override;
 };
 
 extern TMainForm* MainForm;
