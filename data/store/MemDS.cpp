@@ -481,6 +481,9 @@ void TMemDataSet::OpenCursorStep(bool InfoQuery) {
 
 void TMemDataSet::OpenStep() {
     CheckIRecordSet();
+    // The rows a provider reads while it opens come before the fields that a filter handler reads:
+    // the filter is installed again and run over them once the fields stand.
+    FIRecordSet->FilterFunc = nullptr;
     FIRecordSet->Open();
     CheckDataSetService();
     FDataSetService->AfterRecordSetOpen();

@@ -201,5 +201,19 @@ TEST_F(JournalReadTest, TheSourcesNamesAreReadWhenAJournalNeedsThem) {
     EXPECT_EQ(rtl::AnsiToUTF8(Query()->FieldByName("source_name")->AsString()), U(u8"Банк"));
 }
 
+TEST_F(JournalReadTest, TheNameSearchStaysOnAcrossOpensWithoutAnError) {
+    // The search typed in the sources journal, another journal shown and the sources again: the
+    // rows read while the journal opens are filtered once it stands, without a message.
+    MainForm->SourceListFrame1->edSearch->SetText(A(u8"Бан"));
+    Pump();
+    EXPECT_EQ(DBMod->zSources->RecordCount(), 1);
+    Choose(MainForm->actLosses);
+    Messages.clear();
+    Choose(MainForm->actSources);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(DBMod->zSources->RecordCount(), 1);
+    EXPECT_EQ(rtl::AnsiToUTF8(DBMod->zSources->FieldByName("source_name")->AsString()), U(u8"Банк"));
+}
+
 }  // namespace
 }  // namespace apptest
