@@ -229,9 +229,9 @@ void TDBMod::DataModuleCreate() {
         AddMissingColumns();
         RemoveUnusedFiles();
         CreateJournalFields();
+        // The sources are read when first needed: their journal after the login, their names with
+        // the first journal or card that shows them. The login waits for neither.
         zUsers->Open();
-        zSources->Open();
-        zLSources->Open();
         zEPMK->Open();
     } catch (const rtl::Exception& e) {
         if (!IsLockError(e)) throw;
@@ -293,8 +293,15 @@ void TDBMod::CreateJournalFields() {
         name->SetLookupKeyFields(u"id");
         name->SetLookupResultField(u"source_name");
         name->SetDataSet(q);
+        // The names are there before the first row asks for one.
+        q->BeforeOpen = [this](db::TDataSet*) { OpenSourceNames(); };
     }
 }
+
+void TDBMod::OpenSourceNames() {
+    if (!zLSources->Active()) zLSources->Open();
+}
+
 
 // ---------------------------------------------------------------------------------------------
 // Settings

@@ -152,6 +152,9 @@ public:
     void LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,
                       std::vector<int32_t>& Ids);
     void LoadDocKinds(std::vector<AnsiString>& Names, std::vector<int32_t>& Ids);
+    // The sources' names (zLSources) read when not yet: the document journals' look-ups and the
+    // cards' source lists stand on them.
+    void OpenSourceNames();
 
     // --- attached files ---
     bool AttachFile(VUdeVizov* Query);

@@ -1,5 +1,7 @@
 #include "app/shell/Main.h"
 
+#include <algorithm>
+
 #include "app/shell/AboutFormUnit.h"
 #include "app/shell/AuthFormUnit.h"
 #include "app/journals/ChangesListFrame.h"
@@ -19,6 +21,7 @@
 #include "app/settings/VocabFormUnit.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
+#include "framework/rtl/Timers.h"
 
 namespace app {
 
@@ -88,7 +91,8 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     sbStatus->SetName("sbStatus");
     sbStatus->SetAlign(ui::alBottom);
     sbStatus->SetParent(this);
-    for (int width : {260, 200, 200}) sbStatus->Panels()->Add()->SetWidth(width);
+    // The fourth panel shows how far a journal's read is while its rows are still coming.
+    for (int width : {260, 200, 200, 160}) sbStatus->Panels()->Add()->SetWidth(width);
 
     SourceListFrame1 = AddFrame<TSourceListFrame>();
     SourceListFrame1->miDelete->OnClick = [this](rtl::TObject* Sender) { SourceListFrame1miDeleteClick(Sender); };
@@ -102,6 +106,40 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     OtherFrame1 = AddFrame<TOtherFrame>();
 
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
+    FPreviousIdle = ui::Application()->OnIdle;
+    ui::Application()->OnIdle = [this](rtl::TObject* Sender, bool& Done) {
+        if (FPreviousIdle) FPreviousIdle(Sender, Done);
+        ApplicationIdle(Done);
+    };
+}
+
+TMainForm::~TMainForm() {
+    ui::Application()->OnIdle = FPreviousIdle;
+    rtl::KillTimer(this, 1);
+}
+
+TJournalFrame* TMainForm::ShownFrame() const {
+    for (TJournalFrame* f : JournalFrames())
+        if (f->Visible()) return f;
+    return nullptr;
+}
+
+bool TMainForm::ReadJournalBlock() {
+    TJournalFrame* frame = ShownFrame();
+    if (!frame || !frame->Reading()) return false;
+    frame->ReadBlock();
+    return true;
+}
+
+void TMainForm::ApplicationIdle(bool&) {
+    ReadJournalBlock();
+    TJournalFrame* frame = ShownFrame();
+    // The loop waits for input until a timer is due: a timer kept due while rows are left brings
+    // it back at once for the next block.
+    if (frame && frame->Reading())
+        rtl::SetTimer(this, 1, rtl::TTimerService::MinimumInterval, [] {});
+    else
+        rtl::KillTimer(this, 1);
 }
 
 template <class TFrameClass>
@@ -224,13 +262,13 @@ void TMainForm::actSourcesExecute(rtl::TObject*) {
     SourceListFrame1->Reset(0);
     // The sources of every year.
     DBMod->SetYear(0);
-    DBMod->zSources->Open();
+    SourceListFrame1->OpenJournal();
     JournalShown(actSources, DBMod->zSources.get());
 }
 
 void TMainForm::actOpisiExecute(rtl::TObject*) {
     ResetJournals();
-    DBMod->zOpisi->Open();
+    OpisListFrame1->OpenJournal();
     DBMod->zVNTD->Open();
     OpisListFrame1->SetVisible(true);
     OpisListFrame1->Reset(DBMod->FYear);
@@ -241,7 +279,7 @@ void TMainForm::actOpisiExecute(rtl::TObject*) {
 void TMainForm::ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame) {
     Frame->Reset(DBMod->FYear);
     Frame->SetVisible(true);
-    Frame->Query()->Open();
+    Frame->OpenJournal();
     JournalShown(Command, Frame->Query());
 }
 
@@ -286,7 +324,7 @@ void TMainForm::actChangesExecute(rtl::TObject*) {
     // The frame has no year edit: the changes of every year.
     DBMod->SetYear(0);
     ChangesListFrame1->SetVisible(true);
-    DBMod->zChanges->Open();
+    ChangesListFrame1->OpenJournal();
     JournalShown(actChanges, DBMod->zChanges.get());
 }
 
@@ -302,6 +340,16 @@ void TMainForm::JournalShown(ui::TAction* Command, db::TDataSet* Query) {
 
 void TMainForm::ShowRecordCount(db::TDataSet* Query) {
     sbStatus->Panels()->Items(1)->SetText(T(u8"Кол-во записей: ") + std::to_string(Query->RecordCount()));
+    TJournalFrame* frame = ShownFrame();
+    AnsiString progress;
+    if (frame && frame->Query() == Query && frame->Reading()) {
+        const int total = frame->RowsInJournal();
+        const int read = Query->RecordCount();
+        progress = T(u8"Чтение: ") +
+                   (total > 0 ? std::to_string(std::min(99, static_cast<int>(int64_t(read) * 100 / total))) + "%"
+                              : AnsiString("..."));
+    }
+    sbStatus->Panels()->Items(3)->SetText(progress);
 }
 
 void TMainForm::actExitExecute(rtl::TObject*) { Close(); }

@@ -88,6 +88,7 @@ TEST_F(ProgramsTest, APostWaitsOutAnotherProgramsLockAndFailsInWordsWhenItCannot
     std::optional<TLockHolder> holder(TLockHolder::Write);
     ASSERT_TRUE(holder->Held());
     Start();
+    Mod->zSources->Open();
     ASSERT_TRUE(Mod->zSources->Active());
     Mod->zSources->Edit();
     Mod->zSources->FieldByName("source_name")->SetAsString(A(u8"Сохранится"));
@@ -133,6 +134,7 @@ TEST_F(ProgramsTest, ARefusedDeletionLeavesTheSourceAndLaterWritesCommitted) {
     Raw("INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');"
         "INSERT INTO opisi (source_id) VALUES (1); INSERT INTO events (source_id) VALUES (1);");
     Start();
+    Mod->zSources->Open();
     TLockHolder reader(TLockHolder::Read);
     ASSERT_TRUE(reader.Held());
     EXPECT_NE(MessageOf([&] { Mod->zSources->Delete(); }), "");
@@ -159,6 +161,8 @@ TEST_F(ProgramsTest, AnIdleProgramLetsAnotherNumberWithoutWaiting) {
         quit.CloseWrite();
         TDBMod m(&Services);
         m.DataModuleCreate();
+        m.zSources->Open();
+        m.OpenSourceNames();
         WithoutFlushes(m);
         const bool open =
             m.zLSources->Active() && m.zLSources->RecordCount() == 100 && m.zSources->RecordCount() == 100;
@@ -283,8 +287,7 @@ TEST_F(ProgramsTest, StartUpBesideAWriterConnectsOrSaysTheDatabaseIsBusy) {
         const bool open = Mod->zServer->Connected();
         if (open) {
             ++connected;
-            EXPECT_TRUE(Mod->zUsers->Active() && Mod->zSources->Active() && Mod->zLSources->Active() &&
-                        Mod->zEPMK->Active());
+            EXPECT_TRUE(Mod->zUsers->Active() && Mod->zEPMK->Active());
             EXPECT_TRUE(Services.Messages.empty());
         } else {
             ++told;

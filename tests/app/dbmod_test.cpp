@@ -20,7 +20,9 @@ int32_t IntOrZeroOf(db::TDataSet* DataSet, const char* Field) {
 TEST_F(DBModFixture, StartUpOpensTheModuleAndRegistersMyLower) {
     EXPECT_TRUE(Mod->zServer->Connected());
     EXPECT_TRUE(Mod->zUsers->Active());
-    EXPECT_TRUE(Mod->zSources->Active());
+    // The sources wait for the journal or the card that needs them: the login does not.
+    EXPECT_FALSE(Mod->zSources->Active());
+    EXPECT_FALSE(Mod->zLSources->Active());
     EXPECT_EQ(Mod->FYear, ThisYear);
     EXPECT_EQ(FilesDir, AppDir + "/files/");
     rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
@@ -191,6 +193,8 @@ TEST_F(DBModFixture, JournalsShowTheSourceNameAndSortByIt) {
 
 TEST_F(DBModFixture, NewSourceNumbersPerKindAndTakesContactsAndPassports) {
     Mod->SetYear(0);
+    Mod->zSources->Open();
+    Mod->OpenSourceNames();
     int first = 0;
     for (int i = 0; i < 2; ++i) {
         Mod->NewSource(1);
@@ -262,6 +266,7 @@ TEST_F(DBModFixture, OnlyANewRowWithoutANumberTakesARunningNumber) {
          }},
         {"sources", jSources, "sourcekind_id",
          [&] {
+             Mod->zSources->Open();
              Mod->NewSource(1);
              Mod->zSources->FieldByName("source_name")->SetAsString("x");
              return Mod->zSources.get();
@@ -490,6 +495,7 @@ TEST_F(DBModFixture, CuratorWorksWithOwnSources) {
              (1, 1, 1, 'Своя', 7), (2, 1, 2, 'Чужая', 3);)");
     ASSERT_TRUE(Mod->CheckLogin(A(u8"Куратор"), "k"));
     EXPECT_EQ(CurrentUser.Access, alCurator);
+    Mod->zSources->Open();
     Mod->SetCurator(CurrentUser.Id);  // what the main window does for a curator
     EXPECT_EQ(Mod->zSources->RecordCount(), 1);
     EXPECT_EQ(Mod->zSources->FieldByName("source_name")->AsString(), A(u8"Своя"));
