@@ -205,6 +205,9 @@ public:
     void RollbackToSavepoint(const AnsiString& Name) override;
 
 private:
+    // Whether the engine still holds a transaction on the connection (it ends one on its own after
+    // some errors).
+    bool EngineInTransaction() const;
     TSQLiteConnection* LiteConnection() const;
 };
 
