@@ -3,6 +3,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,29 @@ void CopyWhole(const std::string& From, const std::string& To, std::error_code& 
     const int fd = ::open(To.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) Ec = std::error_code(errno, std::generic_category());
     if (fd >= 0) ::close(fd);
+}
+
+// Why a copy into the files folder failed and what to do, in the program's words.
+AnsiString CopyFailedText(const std::error_code& Ec) {
+    switch (Ec.value()) {
+        case ENOSPC:
+        case EDQUOT:
+            return T(
+                u8"На диске с папкой файлов программы не осталось места, и файл не прикреплен. Освободите место на "
+                u8"диске и прикрепите файл еще раз.");
+        case EIO:
+            return T(
+                u8"Не удается записать копию файла на диск (ошибка ввода-вывода; возможно, на диске не осталось "
+                u8"места), и файл не прикреплен. Освободите место на диске или проверьте его и прикрепите файл "
+                u8"еще раз.");
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return T(
+                u8"Папка файлов программы открыта только для чтения, и файл не прикреплен. Попросите "
+                u8"администратора разрешить запись в папку files и прикрепите файл еще раз.");
+        default: return T(u8"Не удается скопировать файл: ") + rtl::UTF8ToAnsi(Ec.message());
+    }
 }
 
 // The journal tables whose rows carry a file_id.
@@ -102,8 +126,7 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
     auto copyFailed = [&] {
         std::error_code ignored;
         fs::remove(part, ignored);
-        FServices->MessageBox(T(u8"Не удается скопировать файл: ") + rtl::UTF8ToAnsi(ec.message()), T(u8"Ошибка"),
-                              TMsgIcon::Error);
+        FServices->MessageBox(CopyFailedText(ec), T(u8"Ошибка"), TMsgIcon::Error);
         return false;
     };
     CopyWhole(picked, part, ec);

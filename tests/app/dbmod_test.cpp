@@ -36,11 +36,16 @@ TEST_F(DBModFixture, UnreadableDatabaseBringsUpTheSetupDialog) {
     Mod.reset();
     std::ofstream(Dir / "velmorat.sdb", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
     Services.OnServerSetup = [&] { return Mod->OpenOrInstallDatabase(A(u8"другая.sdb")); };
-    // Without the script the dialog can do nothing; start-up still goes on, unconnected.
+    // The file is named first; without the script the dialog can do nothing, and start-up still
+    // goes on, unconnected.
     Start();
     EXPECT_EQ(Services.ServerSetups, 1);
     EXPECT_EQ(Services.Messages,
-              std::vector<std::string>{U(u8"Файл install_db.sql не найден. Попробуйте переустановить программу")});
+              (std::vector<std::string>{NotADatabaseMessage(Dir / "velmorat.sdb"),
+                                        U(u8"Файл install_db.sql не найден. Попробуйте переустановить программу")}));
+    std::ifstream kept(Dir / "velmorat.sdb", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(4096, 'x')) << "left as it was";
+    Services.Messages.clear();
     EXPECT_FALSE(Mod->zServer->Connected());
     EXPECT_FALSE(std::filesystem::exists(Dir / "setup.ini"));
     EXPECT_FALSE(std::filesystem::exists(Dir / U(u8"другая.sdb")));
@@ -59,7 +64,7 @@ TEST_F(DBModFixture, UnreadableDatabaseBringsUpTheSetupDialog) {
     Mod->zServer->ExecSQL("DROP TABLE v_ntd");
     ASSERT_TRUE(Mod->OpenOrInstallDatabase(A(u8"другая.sdb")));
     EXPECT_NE(MessageOf([&] { Mod->zVNTD->Open(); }), "");
-    EXPECT_EQ(Services.Messages.size(), 1u);
+    EXPECT_EQ(Services.Messages.size(), 0u);
 }
 
 TEST_F(DBModFixture, LoginRefusesWhatItShould) {

@@ -104,8 +104,8 @@ TEST_F(TransferCardTest, SelectEnabledForASourceGivenByTheCaller) {
           }});
 }
 
-// A failure at the second link leaves no link and no flag, and the card open with its picks; the
-// next save writes each link once.
+// A failure at the second link leaves no transfer, no link and no flag, and the card open with its
+// new row and its picks; the next save writes the transfer and each link once.
 TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     Raw(u8"CREATE TABLE refuse (on_ INTEGER); INSERT INTO refuse VALUES (1);"
         "CREATE TRIGGER second_link BEFORE INSERT ON opis_transfered WHEN (SELECT on_ FROM refuse) = 1 AND "
@@ -115,14 +115,16 @@ TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     std::vector<std::function<void()>> steps = {[this] { Card()->cbSource->SetKeyValue(rtl::Variant(1)); }};
     Pick(steps, {0, 2});
     steps.push_back([this] { Click(Card()->btnSave); });
-    steps.push_back([this] {
+    steps.push_back([this, before] {
         EXPECT_TRUE(Card()->Visible());
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_NE(Messages[0].Text.find("refused"), std::string::npos) << Messages[0].Text;
         EXPECT_EQ(Links(), "NULL");
         EXPECT_EQ(Flagged(), "5");
         EXPECT_EQ(Shown(), "1,4") << "the picks stay";
-        EXPECT_EQ(Q()->State(), db::dsBrowse) << "the transfer itself is saved";
+        EXPECT_EQ(Transfers(), before) << "nor is the transfer itself saved";
+        EXPECT_EQ(Q()->State(), db::dsInsert);
+        EXPECT_TRUE(Card()->btnSelect->Visible()) << "a transfer not saved still takes inventories";
         Raw(u8"UPDATE refuse SET on_ = 0;");
         Click(Card()->btnSave);
     });
