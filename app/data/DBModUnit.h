@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/data/AppServices.h"
@@ -361,6 +362,8 @@ bool IsLockError(const std::exception& E);
 // What the engine's refusal E means for the user and what to do, in the program's words; empty for
 // an error that is not such a refusal.
 AnsiString RefusalText(const std::exception& E);
+// Why a copy into the files folder failed and what to do, in the program's words.
+AnsiString CopyFailedText(const std::error_code& Ec);
 
 // The program's one data module.
 extern TDBMod* DBMod;

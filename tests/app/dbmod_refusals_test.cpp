@@ -1,7 +1,9 @@
 // The engine's refusals of the file as users' machines give them (a read-only file or folder, a
 // full disk, a file that is no database or lost its end) reach the user in the program's words,
 // and leave the file as it was.
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <iterator>
 
 #include "dbmod_fixture.h"
+#include "tests/support/programs.h"
 
 namespace apptest {
 namespace {
@@ -113,6 +116,10 @@ const char8_t* const CantOpenText =
 const char8_t* const FullText =
     u8"На диске с базой данных не осталось места, и изменения не сохранены. Освободите место на диске и повторите "
     u8"действие.";
+
+const char8_t* const DiskFullCopyText =
+    u8"На диске с папкой файлов программы не осталось места, и файл не прикреплен. Освободите место на диске и "
+    u8"прикрепите файл еще раз.";
 
 struct RefusalsTest : DBModFixture {
     void SetUp() override {
@@ -244,6 +251,55 @@ TEST_F(RefusalsTest, AFileThatIsNoDatabaseIsNamedAndLeftAsItWas) {
         Mod.reset();
         EXPECT_EQ(Bytes(Dir / "velmorat.sdb"), c.Content);
     }
+}
+
+// A copy the disk has no room for attaches nothing: the user reads that the disk is full and what
+// to do, no row of files is left and no piece of the copy. The other refusals of a copy read as
+// the program's words too.
+TEST_F(RefusalsTest, ACopyOntoAFullDiskIsToldAndLeavesNothing) {
+    std::ofstream(Dir / "big.pdf", std::ios::binary) << std::string(64 * 1024, 'b');
+    Mod.reset();
+    TPipe told;
+    TProgram attaching([&] {
+        told.CloseRead();
+        // Files can grow no further than 4 KiB: the disk is full for the copy.
+        const rlimit limit{4096, 4096};
+        ::signal(SIGXFSZ, SIG_IGN);
+        FakeServices services;
+        TDBMod m(&services);
+        m.DataModuleCreate();
+        m.SetYear(0);
+        m.zOther->Open();
+        m.NewDocOther(0);
+        services.Picks.push_back((Dir / "big.pdf").string());
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool attached = m.AttachFile(m.zOther.get());
+        for (const std::string& m : services.Messages) std::fprintf(stderr, "told: %s\n", m.c_str());
+        told.Put(services.Messages.size() == 1 && services.Messages[0] == U(DiskFullCopyText) ? 1 : 0);
+        return !attached && m.zOther->FieldByName("file_id")->IsNull();
+    });
+    told.CloseWrite();
+    int32_t right = 0;
+    ASSERT_TRUE(told.Get(right));
+    EXPECT_EQ(right, 1) << "the full disk's message";
+    EXPECT_TRUE(attaching.Wait());
+    EXPECT_EQ(One("SELECT count(*) FROM files"), "0");
+    for (const auto& entry : std::filesystem::directory_iterator(Dir / "files"))
+        EXPECT_EQ(entry.path().filename(), ".lock") << "no piece of the copy";
+
+    const struct {
+        int Errno;
+        const char8_t* Text;
+    } texts[] = {{ENOSPC, DiskFullCopyText},
+                 {EIO,
+                  u8"Не удается записать копию файла на диск (ошибка ввода-вывода; возможно, на диске не "
+                  u8"осталось места), и файл не прикреплен. Освободите место на диске или проверьте его и "
+                  u8"прикрепите файл еще раз."},
+                 {EROFS,
+                  u8"Папка файлов программы открыта только для чтения, и файл не прикреплен. Попросите "
+                  u8"администратора разрешить запись в папку files и прикрепите файл еще раз."}};
+    for (const auto& t : texts)
+        EXPECT_EQ(rtl::AnsiToUTF8(CopyFailedText(std::error_code(t.Errno, std::generic_category()))), U(t.Text));
 }
 
 }  // namespace

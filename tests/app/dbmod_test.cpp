@@ -64,7 +64,8 @@ TEST_F(DBModFixture, UnreadableDatabaseBringsUpTheSetupDialog) {
     Mod->zServer->ExecSQL("DROP TABLE v_ntd");
     ASSERT_TRUE(Mod->OpenOrInstallDatabase(A(u8"другая.sdb")));
     EXPECT_NE(MessageOf([&] { Mod->zVNTD->Open(); }), "");
-    EXPECT_EQ(Services.Messages.size(), 0u);
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{NotADatabaseMessage(Dir / "velmorat.sdb")})
+        << "only the second start's word on the file";
 }
 
 TEST_F(DBModFixture, LoginRefusesWhatItShould) {
