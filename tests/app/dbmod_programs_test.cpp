@@ -446,6 +446,30 @@ TEST_F(ProgramsTest, ATransferSaveWaitsOutALockAndAFailureStoresNothing) {
     EXPECT_EQ(One("SELECT num || ':' || (SELECT next_num FROM numbers WHERE journal = 3) FROM transfer"), "2:3");
 }
 
+// Deleting a transfer while another program holds the write lock waits it out, and takes the
+// transfer, its links and its inventories' flags together.
+TEST_F(ProgramsTest, DeletingATransferWaitsOutALock) {
+    TransferSource(*this);
+    Start();
+    Mod->SetYear(0);
+    Mod->zTransfer->Open();
+    Mod->NewTransfer(1, true);
+    Mod->SaveTransfer({1, 3});
+    ASSERT_EQ(TransferState(*this), "1/2/2/2");
+    std::optional<TLockHolder> holder(TLockHolder::Write);
+    ASSERT_TRUE(holder->Held());
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) {
+        if (++retries == 2) {
+            EXPECT_TRUE(holder->Release());
+        }
+    };
+    Mod->DeleteTransfer();
+    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(TransferState(*this), "0/0/0/0");
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+}
+
 // Two programs edit one source: the later save, made from values read before the earlier save, is
 // refused in the program's words and overwrites nothing; the card then shows what is stored. A
 // save that writes only what the other left alone, or nothing at all, goes through.

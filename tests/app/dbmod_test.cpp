@@ -584,6 +584,22 @@ TEST_F(DBModFixture, DeletingASourceIsAllOrNothing) {
     EXPECT_FALSE(Mod->zServer->InTransaction());
 }
 
+// An error that is not the database's between the delete's events (here the scroll the delete makes)
+// skips the delete-error event: the deletion's transaction still goes, with nothing of it stored,
+// and the next write is committed on its own.
+TEST_F(DBModFixture, ADeletionEndedByAnotherErrorLeavesNoTransactionOpen) {
+    Raw("INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');"
+        "INSERT INTO opisi (source_id) VALUES (1);");
+    Reopen(Mod->zSources.get());
+    Mod->zSources->BeforeScroll = [](db::TDataSet*) { throw rtl::Exception("not the database's"); };
+    EXPECT_EQ(MessageOf([&] { Mod->DeleteSource(); }), "not the database's");
+    Mod->zSources->BeforeScroll = nullptr;
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    EXPECT_EQ(One("SELECT (SELECT count(*) FROM sources) || (SELECT count(*) FROM opisi)"), "11");
+    EXPECT_EQ(Mod->NextNumber(jEvents, 1), 1);
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 5"), "2") << "seen by another program";
+}
+
 TEST_F(DBModFixture, AttachOpenDetachAndDelete) {
     const std::string picked = (Dir / U(u8"опись.pdf")).string();
     std::ofstream(picked) << "pdf";

@@ -135,6 +135,36 @@ TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     EXPECT_EQ(Flagged(), "1,4,5");
 }
 
+// A card saved over another program's change of the same transfer: refused in the program's words,
+// the card stays open showing what is stored now, and the other's change stays.
+TEST_F(TransferCardTest, ASaveOverAnotherProgramsChangeShowsWhatIsStored) {
+    Raw((u8"INSERT INTO transfer (id, num, source_id, is_described, year_of, note) VALUES (20, 1, 1, 1, " +
+         std::u8string(reinterpret_cast<const char8_t*>(std::to_string(ThisYear).c_str())) + u8", 'было');")
+            .c_str());
+    Q()->Close();
+    Q()->Open();
+    Locate(20);
+    EXPECT_EQ(Open({[this] {
+                        Q()->Edit();
+                        Q()->FieldByName("note")->SetAsString(A(u8"моё"));
+                        Raw(u8"UPDATE transfer SET note = 'чужое' WHERE id = 20;");
+                        Click(Card()->btnSave);
+                    },
+                    [this] {
+                        EXPECT_TRUE(Card()->Visible());
+                        EXPECT_EQ(MessageTexts(),
+                                  std::vector<std::string>{
+                                      U(u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши "
+                                        u8"изменения не сохранены, чтобы не затереть его. Карточка показывает "
+                                        u8"сохраненные сейчас данные; внесите изменения еще раз.")});
+                        EXPECT_EQ(Q()->State(), db::dsBrowse);
+                        EXPECT_EQ(Q()->FieldByName("note")->AsString(), A(u8"чужое"));
+                        Click(Card()->btnCancel);
+                    }}),
+              ui::mrCancel);
+    EXPECT_EQ(Sql("SELECT note FROM transfer WHERE id = 20"), U(u8"чужое"));
+}
+
 // Inventories picked for one source go when the source changes: saved at once, nothing is linked;
 // picked again for the new source, only those are.
 TEST_F(TransferCardTest, ChangingTheSourceDropsThePicks) {
