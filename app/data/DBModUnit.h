@@ -339,7 +339,7 @@ private:
     // back in its OnDeleteError; DeleteSource drops it when anything else ends the delete.
     std::unique_ptr<TTransactionGuard> FDeleteTransaction;
     // A change's post: started in zChanges' BeforePost, committed in its AfterPost, rolled back in
-    // its OnPostError or when the next post begins after a failure no handler saw.
+    // its OnPostError; PostIfEditing drops it when anything else ends the post.
     std::unique_ptr<TTransactionGuard> FChangeTransaction;
     bool FChangeNumbered = false;  // and the change drew its own number in it
     // The inventories a new transfer being saved links, written right after its row.

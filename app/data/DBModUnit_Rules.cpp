@@ -214,7 +214,15 @@ void TDBMod::ShowStored(VUdeVizov* Query) {
 }
 
 void TDBMod::PostIfEditing(VUdeVizov* Query) {
-    if (IsEditing(Query)) Query->Post();
+    if (!IsEditing(Query)) return;
+    try {
+        Query->Post();
+    } catch (...) {
+        // An error that is not the database's skips the post-error event: the change's transaction
+        // goes all the same.
+        if (Query == zChanges.get()) EndChangeTransaction(false);
+        throw;
+    }
 }
 
 void TDBMod::SaveSourceCard() {

@@ -328,6 +328,24 @@ TEST_F(DBModFixture, ChangeToListOneChecksTheSourceAndRenumbersIt) {
     EXPECT_EQ(One("SELECT sourcekind_id || ':' || num FROM sources WHERE id = 5"), "4:1");
 }
 
+// A change's post ended by an error that is not the database's between its events moves nothing
+// and leaves no transaction open for later writes to join.
+TEST_F(DBModFixture, AChangeEndedByAnotherErrorLeavesNoTransactionOpen) {
+    Raw("INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (5, 5, 9, 'x');");
+    Mod->SetYear(0);
+    Mod->NewChange(1, 5);
+    Mod->zChanges->BeforeUpdateExecute = [](daccess::TCustomDADataSet*, uint16_t, daccess::TDAParams*) {
+        throw rtl::Exception("not the database's");
+    };
+    EXPECT_EQ(MessageOf([&] { Mod->PostIfEditing(Mod->zChanges.get()); }), "not the database's");
+    Mod->zChanges->BeforeUpdateExecute = nullptr;
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    EXPECT_EQ(One("SELECT sourcekind_id || ':' || num FROM sources WHERE id = 5"), "5:9");
+    EXPECT_EQ(One("SELECT count(*) FROM changes"), "0");
+    Mod->PostIfEditing(Mod->zChanges.get());
+    EXPECT_EQ(One("SELECT sourcekind_id || ':' || num || '/' || (SELECT count(*) FROM changes) FROM sources"), "1:1/1");
+}
+
 TEST_F(DBModFixture, TransferLinksInventories) {
     Mod->zTransfer->Open();
     Mod->NewTransfer(0, true);
