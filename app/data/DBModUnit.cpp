@@ -269,12 +269,15 @@ void TDBMod::ReportLocked() {
 // ---------------------------------------------------------------------------------------------
 // Transactions
 
-TTransactionGuard::TTransactionGuard(TDBMod& Module) : FModule(Module) {
+TTransactionGuard::TTransactionGuard(TDBMod& Module, bool Wait) : FModule(Module) {
     TUniConnection* c = Module.zServer.get();
     if (c->InTransaction()) return;
     // The write lock is taken at the start: a statement inside then never meets another program's
     // lock half-way, where the engine could only refuse it.
-    Module.WithBusyRetry([&] { c->StartTransaction(daccess::ilIsolated); });
+    if (Wait)
+        Module.WithBusyRetry([&] { c->StartTransaction(daccess::ilIsolated); });
+    else
+        c->StartTransaction(daccess::ilIsolated);
     FStarted = true;
 }
 

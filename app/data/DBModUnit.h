@@ -95,7 +95,8 @@ class TDBMod;
 // Inside a transaction already open it does nothing: the outer one decides.
 class TTransactionGuard {
 public:
-    explicit TTransactionGuard(TDBMod& Module);
+    // Without Wait the start is tried once: for a caller whose own retries wait.
+    explicit TTransactionGuard(TDBMod& Module, bool Wait = true);
     ~TTransactionGuard();
     TTransactionGuard(const TTransactionGuard&) = delete;
     TTransactionGuard& operator=(const TTransactionGuard&) = delete;
@@ -107,6 +108,19 @@ public:
 private:
     TDBMod& FModule;
     bool FStarted = false;
+};
+
+// The engine's refusal in the program's words, its code kept, raised once every wait for another
+// program's lock is over: no caller waits again.
+class EEngineRefusal : public daccess::EDAError {
+public:
+    using daccess::EDAError::EDAError;
+    const char* ClassName() const noexcept override { return "EEngineRefusal"; }
+    bool InheritsFromName(std::string_view name) const noexcept override {
+        return name == "EEngineRefusal" || daccess::EDAError::InheritsFromName(name);
+    }
+    std::unique_ptr<rtl::Exception> Clone() const override { return std::make_unique<EEngineRefusal>(*this); }
+    [[noreturn]] void Raise() const override { throw *this; }
 };
 
 // A save refused because another program changed the entry after it was read.

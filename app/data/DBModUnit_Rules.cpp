@@ -32,7 +32,7 @@ bool TDBMod::RetryAfter(const std::exception& E, int Attempt) {
     // A statement refused after the busy time-out changed nothing and is asked again: the engine
     // hands its lock to no queue, and under other programs' steady writing one wait can miss
     // every free moment.
-    if (!IsLockError(E) || Attempt >= BusyRetries) return false;
+    if (!IsLockError(E) || dynamic_cast<const EEngineRefusal*>(&E) || Attempt >= BusyRetries) return false;
     if (OnBusyRetry) OnBusyRetry(Attempt + 1);
     return true;
 }
@@ -47,7 +47,7 @@ void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
             const AnsiString text = RefusalText(e);
             if (text.empty()) throw;
             // The code stays: callers tell a lock from other refusals by it.
-            throw daccess::EDAError(e.ErrorCode(), text);
+            throw EEngineRefusal(e.ErrorCode(), text);
         }
     }
 }
@@ -553,7 +553,8 @@ void TDBMod::BindTransferSave() {
     zTransfer->BeforeUpdateExecute = [this](daccess::TCustomDADataSet*, uint16_t Types, daccess::TDAParams*) {
         if (!FTransferOpisi || !(Types & daccess::StatementTypeBit(daccess::stInsert))) return;
         FTransferSave.reset();  // a try that failed before its row was written
-        FTransferSave = std::make_unique<TTransactionGuard>(*this);
+        // Tried once: the post's own retries wait out a lock.
+        FTransferSave = std::make_unique<TTransactionGuard>(*this, false);
     };
     zTransfer->AfterUpdateExecute = [this](daccess::TCustomDADataSet*, uint16_t Types, daccess::TDAParams*) {
         if (!FTransferSave || !(Types & daccess::StatementTypeBit(daccess::stInsert))) return;

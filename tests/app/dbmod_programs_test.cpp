@@ -446,6 +446,31 @@ TEST_F(ProgramsTest, ATransferSaveWaitsOutALockAndAFailureStoresNothing) {
     EXPECT_EQ(One("SELECT num || ':' || (SELECT next_num FROM numbers WHERE journal = 3) FROM transfer"), "2:3");
 }
 
+// A lock held past every wait fails a transfer's save once, in the program's words, after one
+// round of waits (not a round for each try of the row), and stores nothing of it.
+TEST_F(ProgramsTest, ATransferSaveUnderALockHeldForGoodWaitsOneRound) {
+    TransferSource(*this);
+    TLockHolder holder(TLockHolder::Write);
+    ASSERT_TRUE(holder.Held());
+    Start();
+    Mod->zServer->ExecSQL("PRAGMA busy_timeout = 5");
+    Mod->SetYear(0);
+    Mod->zTransfer->Open();
+    Mod->NewTransfer(1, true);
+    Mod->zTransfer->FieldByName("num")->SetAsInteger(7);
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) { ++retries; };
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] {
+                  Mod->SaveTransfer({1, 3});
+              })),
+              U(u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз."));
+    EXPECT_EQ(retries, 40);
+    EXPECT_EQ(Mod->zTransfer->State(), db::dsInsert);
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    ASSERT_TRUE(holder.Release());
+    EXPECT_EQ(TransferState(*this), "0/0/0/0");
+}
+
 // Deleting a transfer while another program holds the write lock waits it out, and takes the
 // transfer, its links and its inventories' flags together.
 TEST_F(ProgramsTest, DeletingATransferWaitsOutALock) {
