@@ -511,6 +511,8 @@ TEST_F(ProgramsTest, ASaveOverAnotherProgramsChangeIsRefused) {
     VUdeVizov* a = other.zSources.get();
     VUdeVizov* b = Mod->zSources.get();
     // Both cards were opened on the same values.
+    a->Open();
+    b->Open();
     a->Edit();
     b->Edit();
     a->FieldByName("source_name")->SetAsString(A(u8"Архив района"));

@@ -221,7 +221,8 @@ TEST_F(StartupTest, StartsBesideAWriterThatNeverPausesComeUpConnected) {
         EXPECT_NO_THROW(Start());
         ASSERT_NE(DBMod, nullptr);
         EXPECT_TRUE(DBMod->zServer->Connected());
-        EXPECT_TRUE(DBMod->zUsers->Active() && DBMod->zSources->Active() && DBMod->zEPMK->Active());
+        // The sources wait for their journal after the login.
+        EXPECT_TRUE(DBMod->zUsers->Active() && DBMod->zEPMK->Active());
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
         EndProgram();
         ui::ClearMessageQueue();
