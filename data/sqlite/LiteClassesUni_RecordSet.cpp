@@ -38,7 +38,12 @@ bool StartsWith(const AnsiString& s, std::initializer_list<const char*> names) {
 }  // namespace
 
 namespace {
+// The first block of a read of every row, and the most any later one grows to.
 constexpr int FetchAllBlockRows = 256;
+constexpr int MaxFetchAllBlockRows = 8192;
+// The most texts a column's shared-text table takes, and the most bytes all tables' keys hold.
+constexpr size_t MaxSharedTexts = 65536;
+constexpr size_t MaxSharedBytes = size_t(8) << 20;
 
 // Blob types whose object the reader makes together with the value it reads.
 bool IsReadBlob(TMemDataType DataType) { return DataType == mdtBlob || DataType == mdtMemo || DataType == mdtWideMemo; }
@@ -58,6 +63,10 @@ void TSQLiteRecordSet::SetCommand(TCRCommand* Value) {
 
 void TSQLiteRecordSet::DoPrepare() {
     FLiteCommand->Prepare();
+    NoteCommandType();
+}
+
+void TSQLiteRecordSet::NoteCommandType() {
     TSQLite3API* api = FLiteCommand->LiteConnection()->API();
     FCommandType = FLiteCommand->Stmt() && api->sqlite3_column_count(FLiteCommand->Stmt()) > 0 ? ctCursor : ctStatement;
 }
@@ -75,7 +84,10 @@ void TSQLiteRecordSet::ExecCommand() {
     rtl::TryFinally(
         [&] {
             if (!FPrepared) {
-                DoPrepare();
+                // Run at once, so a kept statement serves: its first step prepares it again
+                // if the schema changed, before the fields are described from it.
+                FLiteCommand->PrepareToRun();
+                NoteCommandType();
                 preparedHere = true;
             }
             TCRRecordSet::ExecCommand();
@@ -577,9 +589,17 @@ bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t
 }  // namespace
 
 bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length,
-                                    bool UTF8) {
-    if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
+                                    bool UTF8, TSharedTexts* Shared) {
     const bool heap = Field->DataType == mdtExtString;
+    if (heap && Shared) {
+        const auto it = Shared->find(std::string_view(Text, Length));
+        if (it != Shared->end()) {
+            FStringHeap.AddRefStr(it->second.Buf);
+            StorePtr(Slot, it->second.Buf);
+            return it->second.Lost;
+        }
+    }
+    if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
     // A text's bytes bound its characters: when they fit the slot, decode straight into it.
     if (!heap && Length <= Field->Length) {
         const size_t n =
@@ -596,16 +616,24 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
         chars = FScratch.data();
     }
     if (n > Field->Length) Outgrown(Field, n, false);
+    const bool lost = UTF8 && LostCharacters(Text, Length, chars, n);
     if (heap) {
         char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
         if (n) std::memcpy(buf, chars, n);
         buf[n] = 0;
         StorePtr(Slot, buf);
+        // A column of texts that do not repeat stops filling its table at some point; what is
+        // in it still serves.
+        if (Shared && Shared->size() < MaxSharedTexts && FSharedBytes + Length <= MaxSharedBytes) {
+            Shared->emplace(std::string(Text, Length), TSharedText{buf, lost});
+            FStringHeap.AddRefStr(buf);
+            FSharedBytes += Length;
+        }
     } else {
         if (n) std::memcpy(Slot, chars, n);
         Slot[n] = 0;
     }
-    return UTF8 && LostCharacters(Text, Length, chars, n);
+    return lost;
 }
 
 void TSQLiteRecordSet::ReadWideText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length) {
@@ -724,7 +752,9 @@ uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, in
         case mdtString:
         case mdtExtString: {
             const char* s = text(len);
-            return ReadAnsiText(Slot, Field, s, len, UTF8) ? NullFlagInexact : 0;
+            const auto c = static_cast<size_t>(Col);
+            TSharedTexts* shared = c < FSharedTexts.size() ? &FSharedTexts[c] : nullptr;
+            return ReadAnsiText(Slot, Field, s, len, UTF8, shared) ? NullFlagInexact : 0;
         }
         case mdtWideString:
         case mdtExtWideString: {
@@ -863,9 +893,14 @@ bool TSQLiteRecordSet::FetchBlock() {
     TSQLiteConnection* conn = FLiteCommand->LiteConnection();
     TSQLite3API* api = conn->API();
     sqlite3_stmt* stmt = FLiteCommand->Stmt();
-    // Fetching everything at open reads in larger blocks: one allocation per few rows costs
-    // more than the rows themselves.
-    int rows = FFetchAll && !FUniDirectional ? std::max(FFetchRows, FetchAllBlockRows) : std::max(1, FFetchRows);
+    // Fetching everything at open reads in larger blocks, each twice the one before: one
+    // allocation per few rows costs more than the rows themselves, and the engine cannot tell
+    // how many rows are coming.
+    int rows = std::max(1, FFetchRows);
+    if (FFetchAll && !FUniDirectional) {
+        FBlockRows = FLastItem ? std::min(MaxFetchAllBlockRows, 2 * FBlockRows) : FetchAllBlockRows;
+        rows = std::max(rows, FBlockRows);
+    }
     TItemBlock* block = nullptr;
     // A forward-only read keeps one block: the rows already handed out are dropped, so none is
     // read twice.
@@ -881,9 +916,9 @@ bool TSQLiteRecordSet::FetchBlock() {
         rows = std::min<int>(rows, block->ItemCount);
         FFirstItem = FLastItem = FCurrentItem = nullptr;
     } else {
-        // The block comes zero-filled: every pointer slot is null until its row is read, so a
-        // block that fails half-way can be released safely.
-        FBlockMan.AllocBlock(block, rows);
+        // Each item is cleared just before its row is read into it, while it is in the cache
+        // anyway; the items no row reached are cut off or cleared at the end.
+        FBlockMan.AllocBlock(block, rows, false);
     }
     TRecordItem* oldFirst = FFirstItem;
     TRecordItem* oldLast = FLastItem;
@@ -892,8 +927,16 @@ bool TSQLiteRecordSet::FetchBlock() {
     try {
         TRowPlan plan;
         MakeRowPlan(plan);
+        if (FSharedTexts.size() != static_cast<size_t>(FFields.Count())) {
+            ReleaseSharedTexts();
+            FSharedTexts.resize(static_cast<size_t>(FFields.Count()));
+        }
+        const size_t itemSize = FBlockMan.ItemSize();
         while (true) {
             TRecordItem* item = FBlockMan.BlockItem(block, n);
+            // Every pointer slot null until its value is read: a row that fails half-way is
+            // released safely.
+            if (!reuse) std::memset(item, 0, itemSize);
             void* rec = TBlockManager::RecordOf(item);
             ++n;
             ReadRow(rec, plan);
@@ -908,6 +951,14 @@ bool TSQLiteRecordSet::FetchBlock() {
         if (rc == SQLITE_DONE) {
             FLiteCommand->SetCursorState(csFetched);
             FBlobPool.Reset();
+            ReleaseSharedTexts();
+        }
+        if (!reuse && n < block->ItemCount) {
+            FBlockMan.ShrinkBlock(block, n);
+            // Not cut: the rest go to the free list, which reads their slots.
+            if (n < block->ItemCount)
+                std::memset(FBlockMan.BlockItem(block, n), 0,
+                            static_cast<size_t>(block->ItemCount - n) * FBlockMan.ItemSize());
         }
         TCRRecordSet::FetchBlock(block, n, false);
         // Record numbers go on from the rows already read.
@@ -918,6 +969,7 @@ bool TSQLiteRecordSet::FetchBlock() {
         // step would start it over from its first row.
         FLiteCommand->Reset();
         if (FLiteCommand->GetCursorState() > csPrepared) FLiteCommand->SetCursorState(csFetched);
+        ReleaseSharedTexts();
         for (int i = 0; i < n; ++i) FreeComplexFields(TBlockManager::RecordOf(FBlockMan.BlockItem(block, i)), true);
         FBlockMan.FreeBlock(block);
         FFirstItem = oldFirst;
@@ -927,6 +979,20 @@ bool TSQLiteRecordSet::FetchBlock() {
         throw;
     }
     return rc != SQLITE_DONE;
+}
+
+void TSQLiteRecordSet::ReleaseSharedTexts() noexcept {
+    // An emptied heap has taken every buffer back already.
+    if (!FStringHeap.Empty())
+        for (TSharedTexts& column : FSharedTexts)
+            for (auto& [raw, text] : column) FStringHeap.DisposeBuf(text.Buf);
+    FSharedTexts.clear();
+    FSharedBytes = 0;
+}
+
+void TSQLiteRecordSet::FreeData() {
+    ReleaseSharedTexts();
+    TCRRecordSet::FreeData();
 }
 
 bool TSQLiteRecordSet::FetchNext(int /*Flag*/) {

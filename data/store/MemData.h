@@ -386,8 +386,13 @@ public:
     TBlockManager& operator=(const TBlockManager&) = delete;
     ~TBlockManager();
 
-    // A zero-filled block of ItemCount items, all counted as used; item headers are the caller's.
-    void AllocBlock(TItemBlock*& Block, int ItemCount);
+    // A block of ItemCount items, all counted as used; item headers are the caller's. Zeroed
+    // false leaves the items as the memory came, for a caller that writes each item before
+    // anything reads it: clearing them ahead only touches the whole block twice.
+    void AllocBlock(TItemBlock*& Block, int ItemCount, bool Zeroed = true);
+    // Cuts the newest block, whose items nothing links to yet, to its first ItemCount items;
+    // the block may move. The memory past them goes back before it was ever touched.
+    void ShrinkBlock(TItemBlock*& Block, int ItemCount);
     void FreeBlock(TItemBlock* Block);
     void FreeAllBlocks();
     // A block of DefaultItemCount items, all on the free list.
