@@ -382,21 +382,31 @@ private:
         bool CanonicalDates = false;                       // dates in the engine's own text forms
         rtl::TFormatSettings DateSettings;                 // the command's date and time formats
     };
-    // A text kept in the string heap during the running read, with whether the code page lost
-    // characters of it.
-    struct TSharedText {
-        void* Buf = nullptr;
-        bool Lost = false;
+    // A column's texts stored in the string heap during the running read, found by their stored
+    // bytes: a column's texts repeat (a standard note, a protocol number in many rows), and a
+    // repeat shares the buffer, whose references are counted, instead of being stored again.
+    // The table holds a reference of its own on each buffer until the read ends, so an edit
+    // between two blocks cannot pull one away under it. Open addressing on the buffers alone,
+    // at most four fifths full: the table is as small as it can be while the read runs.
+    class TSharedTexts {
+    public:
+        void* Find(std::string_view Text, size_t Hash) const noexcept;
+        // False when the table is full: the buffer, zero-terminated, is not taken.
+        bool Add(char* Buf, size_t Hash);
+        template <class F>
+        void ForEach(F Func) const {
+            for (char* s : FSlots)
+                if (s) Func(s);
+        }
+
+    private:
+        size_t Home(size_t Hash) const noexcept {
+            return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(Hash)) * FSlots.size()) >> 32);
+        }
+        void Grow();
+        std::vector<char*> FSlots;
+        size_t FCount = 0;
     };
-    struct TRawHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>()(s); }
-    };
-    // By the bytes the engine gave: a column's texts repeat (a standard note, a protocol number
-    // in many rows), and a repeat shares the buffer, whose references are counted, instead of
-    // being decoded and stored again. The table holds a reference of its own on each buffer
-    // until the read ends, so an edit between two blocks cannot pull one away under it.
-    using TSharedTexts = std::unordered_map<std::string, TSharedText, TRawHash, std::equal_to<>>;
     // How a column is kept when its values proved larger than the described field: the field's
     // type and length as described, and as they are to be kept.
     struct TStorage {
@@ -426,8 +436,9 @@ private:
     void ReadRow(void* RecBuf, const TRowPlan& Plan);
     // Reads one column value of the current row into the record; gives its null flag (1 null,
     // 0 a value, NullFlagInexact a text the code page could not hold).
+    // Text: the value's text when the caller has it already.
     uint8_t ReadValue(uint8_t* Slot, const daccess::TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
-                      bool UTF8, const TRowPlan& Plan);
+                      bool UTF8, const TRowPlan& Plan, const char* Text = nullptr);
     // True when characters were lost to the code page.
     bool ReadAnsiText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length, bool UTF8,
                       TSharedTexts* Shared = nullptr);
@@ -470,7 +481,6 @@ private:
     std::u16string FWideScratch;
     int FBlockRows = 0;                      // rows of the last block of a read of every row
     std::vector<TSharedTexts> FSharedTexts;  // by column, while a read runs
-    size_t FSharedBytes = 0;                 // bytes of the tables' keys
     // Room for the blobs of the rows being fetched.
     store::TSharedBlockPool FBlobPool;
 };

@@ -41,12 +41,26 @@ namespace {
 // The first block of a read of every row, and the most any later one grows to.
 constexpr int FetchAllBlockRows = 256;
 constexpr int MaxFetchAllBlockRows = 8192;
-// The most texts a column's shared-text table takes, and the most bytes all tables' keys hold.
+// The most texts a column's shared-text table takes: a column of texts that do not repeat
+// stops filling it there (a table of 2 MB), and what is in it still serves.
 constexpr size_t MaxSharedTexts = 65536;
-constexpr size_t MaxSharedBytes = size_t(8) << 20;
 
 // Blob types whose object the reader makes together with the value it reads.
 bool IsReadBlob(TMemDataType DataType) { return DataType == mdtBlob || DataType == mdtMemo || DataType == mdtWideMemo; }
+
+// Types read from the value's text alone.
+bool IsReadAsText(TMemDataType DataType) {
+    switch (DataType) {
+        case mdtString:
+        case mdtExtString:
+        case mdtWideString:
+        case mdtExtWideString:
+        case mdtDate:
+        case mdtTime:
+        case mdtDateTime: return true;
+        default: return false;
+    }
+}
 }  // namespace
 
 TSQLiteRecordSet::TSQLiteRecordSet() {
@@ -591,14 +605,6 @@ bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t
 bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length,
                                     bool UTF8, TSharedTexts* Shared) {
     const bool heap = Field->DataType == mdtExtString;
-    if (heap && Shared) {
-        const auto it = Shared->find(std::string_view(Text, Length));
-        if (it != Shared->end()) {
-            FStringHeap.AddRefStr(it->second.Buf);
-            StorePtr(Slot, it->second.Buf);
-            return it->second.Lost;
-        }
-    }
     if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
     // A text's bytes bound its characters: when they fit the slot, decode straight into it.
     if (!heap && Length <= Field->Length) {
@@ -618,17 +624,20 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
     if (n > Field->Length) Outgrown(Field, n, false);
     const bool lost = UTF8 && LostCharacters(Text, Length, chars, n);
     if (heap) {
+        const size_t hash = Shared ? std::hash<std::string_view>()(std::string_view(chars, n)) : 0;
+        if (Shared) {
+            if (void* kept = Shared->Find(std::string_view(chars, n), hash)) {
+                FStringHeap.AddRefStr(kept);
+                StorePtr(Slot, kept);
+                return lost;
+            }
+        }
         char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
         if (n) std::memcpy(buf, chars, n);
         buf[n] = 0;
         StorePtr(Slot, buf);
-        // A column of texts that do not repeat stops filling its table at some point; what is
-        // in it still serves.
-        if (Shared && Shared->size() < MaxSharedTexts && FSharedBytes + Length <= MaxSharedBytes) {
-            Shared->emplace(std::string(Text, Length), TSharedText{buf, lost});
-            FStringHeap.AddRefStr(buf);
-            FSharedBytes += Length;
-        }
+        // A text with a zero character in it never gets here (it is refused above).
+        if (Shared && Shared->Add(buf, hash)) FStringHeap.AddRefStr(buf);
     } else {
         if (n) std::memcpy(Slot, chars, n);
         Slot[n] = 0;
@@ -741,9 +750,9 @@ void TSQLiteRecordSet::ReadBytes(uint8_t* Slot, const TCRFieldDesc* Field, int C
 }
 
 uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, int Col, TSQLite3API* API,
-                                    sqlite3_stmt* Stmt, bool UTF8, const TRowPlan& Plan) {
+                                    sqlite3_stmt* Stmt, bool UTF8, const TRowPlan& Plan, const char* Text) {
     auto text = [&](size_t& len) {
-        const char* s = reinterpret_cast<const char*>(API->sqlite3_column_text(Stmt, Col));
+        const char* s = Text ? Text : reinterpret_cast<const char*>(API->sqlite3_column_text(Stmt, Col));
         len = s ? static_cast<size_t>(API->sqlite3_column_bytes(Stmt, Col)) : 0;
         return s ? s : "";
     };
@@ -853,6 +862,18 @@ void TSQLiteRecordSet::ReadRow(void* RecBuf, const TRowPlan& Plan) {
     uint8_t* nulls = rec + FDataSize;
     for (const TCRFieldDesc* field : Plan.Values) {
         const int col = field->FieldNo - 1;
+        if (IsReadAsText(field->DataType)) {
+            // The text itself tells a NULL (no text at all) without asking for the type first;
+            // only a missing text is asked about, since running out of memory gives none too.
+            const auto* s = reinterpret_cast<const char*>(api->sqlite3_column_text(stmt, col));
+            if (s) {
+                nulls[col] = ReadValue(rec + field->Offset, field, col, api, stmt, utf8, Plan, s);
+                continue;
+            }
+            if (api->sqlite3_column_type(stmt, col) != SQLITE_NULL) conn->Check(SQLITE_NOMEM);
+            nulls[col] = 1;
+            continue;
+        }
         if (api->sqlite3_column_type(stmt, col) == SQLITE_NULL) {
             nulls[col] = 1;
             if (IsReadBlob(field->DataType)) StoreBlob(rec + field->Offset, field, nullptr, 0);
@@ -981,13 +1002,43 @@ bool TSQLiteRecordSet::FetchBlock() {
     return rc != SQLITE_DONE;
 }
 
+void* TSQLiteRecordSet::TSharedTexts::Find(std::string_view Text, size_t Hash) const noexcept {
+    if (FSlots.empty()) return nullptr;
+    const size_t n = Text.size();
+    for (size_t i = Home(Hash);; i = i + 1 == FSlots.size() ? 0 : i + 1) {
+        const char* s = FSlots[i];
+        if (!s) return nullptr;
+        // Kept texts hold no zero character: equal up to Text's end and ending there.
+        if (std::strncmp(s, Text.data(), n) == 0 && s[n] == 0) return FSlots[i];
+    }
+}
+
+bool TSQLiteRecordSet::TSharedTexts::Add(char* Buf, size_t Hash) {
+    if (FCount >= MaxSharedTexts) return false;
+    if (5 * (FCount + 1) > 4 * FSlots.size()) Grow();
+    size_t i = Home(Hash);
+    while (FSlots[i]) i = i + 1 == FSlots.size() ? 0 : i + 1;
+    FSlots[i] = Buf;
+    ++FCount;
+    return true;
+}
+
+void TSQLiteRecordSet::TSharedTexts::Grow() {
+    std::vector<char*> old(std::max<size_t>(64, FSlots.size() + FSlots.size() / 2));
+    old.swap(FSlots);
+    for (char* s : old) {
+        if (!s) continue;
+        size_t i = Home(std::hash<std::string_view>()(std::string_view(s)));
+        while (FSlots[i]) i = i + 1 == FSlots.size() ? 0 : i + 1;
+        FSlots[i] = s;
+    }
+}
+
 void TSQLiteRecordSet::ReleaseSharedTexts() noexcept {
     // An emptied heap has taken every buffer back already.
     if (!FStringHeap.Empty())
-        for (TSharedTexts& column : FSharedTexts)
-            for (auto& [raw, text] : column) FStringHeap.DisposeBuf(text.Buf);
+        for (TSharedTexts& column : FSharedTexts) column.ForEach([this](void* Buf) { FStringHeap.DisposeBuf(Buf); });
     FSharedTexts.clear();
-    FSharedBytes = 0;
 }
 
 void TSQLiteRecordSet::FreeData() {

@@ -413,7 +413,10 @@ public:
     // Bytes of one item: header plus record.
     size_t ItemSize() const noexcept { return sizeof(TRecordItem) + static_cast<size_t>(RecordSize); }
     // Item Index (0-based) of a block.
-    TRecordItem* BlockItem(TItemBlock* Block, int Index) const noexcept;
+    TRecordItem* BlockItem(TItemBlock* Block, int Index) const noexcept {
+        return reinterpret_cast<TRecordItem*>(reinterpret_cast<uint8_t*>(Block) + sizeof(TItemBlock) +
+                                              static_cast<size_t>(Index) * ItemSize());
+    }
 
     // Head of the free list (doubly linked through Prev and Next).
     TRecordItem* FirstFree = nullptr;

@@ -15,11 +15,6 @@ namespace {
 
 TBlockManager::~TBlockManager() { FreeAllBlocks(); }
 
-TRecordItem* TBlockManager::BlockItem(TItemBlock* Block, int Index) const noexcept {
-    return reinterpret_cast<TRecordItem*>(reinterpret_cast<uint8_t*>(Block) + sizeof(TItemBlock) +
-                                          static_cast<size_t>(Index) * ItemSize());
-}
-
 void TBlockManager::AllocBlock(TItemBlock*& Block, int ItemCount, bool Zeroed) {
     if (ItemCount < 1 || ItemCount > 0xFFFF) Failed(__LINE__);
     size_t bytes = sizeof(TItemBlock) + static_cast<size_t>(ItemCount) * ItemSize();
