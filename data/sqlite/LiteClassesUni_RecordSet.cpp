@@ -42,7 +42,7 @@ namespace {
 constexpr int FetchAllBlockRows = 256;
 constexpr int MaxFetchAllBlockRows = 8192;
 // The most texts a column's shared-text table takes: a column of texts that do not repeat
-// stops filling it there (a table of 2 MB), and what is in it still serves.
+// stops filling it there (a table of about 1 MB), and what is in it still serves.
 constexpr size_t MaxSharedTexts = 65536;
 
 // Blob types whose object the reader makes together with the value it reads.
@@ -919,7 +919,7 @@ bool TSQLiteRecordSet::FetchBlock() {
     // how many rows are coming.
     int rows = std::max(1, FFetchRows);
     if (FFetchAll && !FUniDirectional) {
-        FBlockRows = FLastItem ? std::min(MaxFetchAllBlockRows, 2 * FBlockRows) : FetchAllBlockRows;
+        FBlockRows = FLastItem && FBlockRows ? std::min(MaxFetchAllBlockRows, 2 * FBlockRows) : FetchAllBlockRows;
         rows = std::max(rows, FBlockRows);
     }
     TItemBlock* block = nullptr;
