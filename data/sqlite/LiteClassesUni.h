@@ -398,6 +398,11 @@ private:
             for (char* s : FSlots)
                 if (s) Func(s);
         }
+        // The column's last text as the engine gave it, and its kept buffer: a value repeating
+        // the row before is taken without decoding or looking it up.
+        std::string LastRaw;
+        char* LastBuf = nullptr;
+        bool LastLost = false;
 
     private:
         size_t Home(size_t Hash) const noexcept {

@@ -605,6 +605,12 @@ bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t
 bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length,
                                     bool UTF8, TSharedTexts* Shared) {
     const bool heap = Field->DataType == mdtExtString;
+    if (heap && Shared && Shared->LastBuf && Shared->LastRaw.size() == Length &&
+        std::memcmp(Shared->LastRaw.data(), Text, Length) == 0) {
+        FStringHeap.AddRefStr(Shared->LastBuf);
+        StorePtr(Slot, Shared->LastBuf);
+        return Shared->LastLost;
+    }
     if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
     // A text's bytes bound its characters: when they fit the slot, decode straight into it.
     if (!heap && Length <= Field->Length) {
@@ -625,19 +631,29 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
     const bool lost = UTF8 && LostCharacters(Text, Length, chars, n);
     if (heap) {
         const size_t hash = Shared ? std::hash<std::string_view>()(std::string_view(chars, n)) : 0;
-        if (Shared) {
-            if (void* kept = Shared->Find(std::string_view(chars, n), hash)) {
-                FStringHeap.AddRefStr(kept);
-                StorePtr(Slot, kept);
-                return lost;
+        char* kept = Shared ? static_cast<char*>(Shared->Find(std::string_view(chars, n), hash)) : nullptr;
+        if (kept) {
+            FStringHeap.AddRefStr(kept);
+            StorePtr(Slot, kept);
+        } else {
+            char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
+            if (n) std::memcpy(buf, chars, n);
+            buf[n] = 0;
+            StorePtr(Slot, buf);
+            // A text with a zero character in it never gets here (it is refused above).
+            if (Shared && Shared->Add(buf, hash)) {
+                FStringHeap.AddRefStr(buf);
+                kept = buf;
             }
         }
-        char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
-        if (n) std::memcpy(buf, chars, n);
-        buf[n] = 0;
-        StorePtr(Slot, buf);
-        // A text with a zero character in it never gets here (it is refused above).
-        if (Shared && Shared->Add(buf, hash)) FStringHeap.AddRefStr(buf);
+        // Only a buffer the table holds a reference on may serve the next row.
+        if (Shared) {
+            Shared->LastBuf = kept;
+            if (kept) {
+                Shared->LastRaw.assign(Text, Length);
+                Shared->LastLost = lost;
+            }
+        }
     } else {
         if (n) std::memcpy(Slot, chars, n);
         Slot[n] = 0;
