@@ -580,7 +580,12 @@ bool TSQLiteRecordSet::ReadDate(uint8_t* Slot, const TCRFieldDesc* Field, const 
     // Decoded text is never longer than its source, so a short value needs no string of its own.
     char buf[40];
     bool ok;
-    if (Text && Length <= sizeof buf) {
+    // A date as the engine writes it is ASCII, which reads the same decoded or not.
+    const bool ascii = Text && Length <= sizeof buf &&
+                       std::all_of(Text, Text + Length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        ok = ParseDate(std::string_view(Text, Length), Field->DataType, Plan, d);
+    } else if (Text && Length <= sizeof buf) {
         const size_t n = UTF8 ? TSQLiteConnection::DecodeUTF8To(Text, Length, buf, Length) : Length;
         if (!UTF8 && n) std::memcpy(buf, Text, n);
         ok = ParseDate(std::string_view(buf, n), Field->DataType, Plan, d);
