@@ -403,6 +403,16 @@ private:
         std::string LastRaw;
         char* LastBuf = nullptr;
         bool LastLost = false;
+        // Texts found again; a column whose texts mostly do not repeat gives its table up.
+        size_t Hits = 0;
+        bool Off = false;
+        size_t Count() const noexcept { return FCount; }
+        // Forgets every text; the caller gives back the references first.
+        void Clear() noexcept {
+            std::vector<char*>().swap(FSlots);
+            FCount = 0;
+            LastBuf = nullptr;
+        }
 
     private:
         size_t Home(size_t Hash) const noexcept {

@@ -40,10 +40,12 @@ bool StartsWith(const AnsiString& s, std::initializer_list<const char*> names) {
 namespace {
 // The first block of a read of every row, and the most any later one grows to.
 constexpr int FetchAllBlockRows = 256;
-constexpr int MaxFetchAllBlockRows = 8192;
+constexpr int MaxFetchAllBlockRows = 1024;
 // The most texts a column's shared-text table takes: a column of texts that do not repeat
 // stops filling it there (a table of about 1 MB), and what is in it still serves.
 constexpr size_t MaxSharedTexts = 65536;
+// The texts a column's table takes before it is given up unless half its texts were repeats.
+constexpr size_t SharedTextsTrial = 4096;
 
 // Blob types whose object the reader makes together with the value it reads.
 bool IsReadBlob(TMemDataType DataType) { return DataType == mdtBlob || DataType == mdtMemo || DataType == mdtWideMemo; }
@@ -610,8 +612,10 @@ bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t
 bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length,
                                     bool UTF8, TSharedTexts* Shared) {
     const bool heap = Field->DataType == mdtExtString;
+    if (Shared && Shared->Off) Shared = nullptr;
     if (heap && Shared && Shared->LastBuf && Shared->LastRaw.size() == Length &&
         std::memcmp(Shared->LastRaw.data(), Text, Length) == 0) {
+        ++Shared->Hits;
         FStringHeap.AddRefStr(Shared->LastBuf);
         StorePtr(Slot, Shared->LastBuf);
         return Shared->LastLost;
@@ -638,6 +642,7 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
         const size_t hash = Shared ? std::hash<std::string_view>()(std::string_view(chars, n)) : 0;
         char* kept = Shared ? static_cast<char*>(Shared->Find(std::string_view(chars, n), hash)) : nullptr;
         if (kept) {
+            ++Shared->Hits;
             FStringHeap.AddRefStr(kept);
             StorePtr(Slot, kept);
         } else {
@@ -649,6 +654,13 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
             if (Shared && Shared->Add(buf, hash)) {
                 FStringHeap.AddRefStr(buf);
                 kept = buf;
+                // Mostly new texts after a fair trial: the table costs more than it saves.
+                if (Shared->Count() >= SharedTextsTrial && Shared->Hits < Shared->Count()) {
+                    Shared->ForEach([this](void* Buf) { FStringHeap.DisposeBuf(Buf); });
+                    Shared->Clear();
+                    Shared->Off = true;
+                    return lost;
+                }
             }
         }
         // Only a buffer the table holds a reference on may serve the next row.

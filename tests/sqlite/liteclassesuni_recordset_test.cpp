@@ -568,13 +568,14 @@ TEST_F(LiteTest, ColumnOriginsComeFromColumnMetadataOrFromTheParsedSQL) {
 // arrive once and in order, and the last block holds only the rows read.
 TEST_F(LiteTest, AReadOfManyRowsKeepsEveryRowInOrderAcrossGrowingBlocks) {
     TSQLiteConnection* c = Open();
-    Exec(c, "CREATE TABLE t (id INTEGER, note VARCHAR(100), kind VARCHAR(40), d DATE)");
+    Exec(c, "CREATE TABLE t (id INTEGER, note VARCHAR(100), kind VARCHAR(40), d DATE, u VARCHAR(40))");
     Exec(c,
          A(u8"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) INSERT INTO t SELECT x,"
            u8" CASE WHEN x % 1000 = 0 THEN NULL ELSE 'Опись дел № ' || (x / 3) END,"
            u8" CASE WHEN x % 7 = 0 THEN NULL ELSE 'вид ' || (x % 5) END,"
-           u8" date('2020-01-01', '+' || (x % 400) || ' days') FROM n"));
-    auto rs = Query(c, "SELECT id, note, kind, d FROM t ORDER BY id");
+           u8" date('2020-01-01', '+' || (x % 400) || ' days'), 'шифр ' || x FROM n"));
+    // Texts that repeat (note, kind) and ones that never do (u), whose sharing is given up.
+    auto rs = Query(c, "SELECT id, note, kind, d, u FROM t ORDER BY id");
     rs->SetProp(daccess::pidFlatBuffers, Variant(false));
     rs->Open();
     ASSERT_EQ(rs->Fields()[1]->DataType, mdtExtString);
@@ -593,6 +594,7 @@ TEST_F(LiteTest, AReadOfManyRowsKeepsEveryRowInOrderAcrossGrowingBlocks) {
         else
             ASSERT_EQ(r[2].AsAnsiString(), A(u8"вид ") + std::to_string(x % 5)) << x;
         ASSERT_FALSE(r[3].IsNull()) << x;
+        ASSERT_EQ(r[4].AsAnsiString(), A(u8"шифр ") + std::to_string(x)) << x;
     }
     int items = 0;
     for (store::TItemBlock* b = rs->BlockManager().FirstBlock; b; b = b->Older) {
