@@ -45,7 +45,7 @@ constexpr int MaxFetchAllBlockRows = 1024;
 // stops filling it there (a table of about 1 MB), and what is in it still serves.
 constexpr size_t MaxSharedTexts = 65536;
 // The texts a column's table takes before it is given up unless half its texts were repeats.
-constexpr size_t SharedTextsTrial = 4096;
+constexpr size_t SharedTextsTrial = 1024;
 
 // Blob types whose object the reader makes together with the value it reads.
 bool IsReadBlob(TMemDataType DataType) { return DataType == mdtBlob || DataType == mdtMemo || DataType == mdtWideMemo; }
