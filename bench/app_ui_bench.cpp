@@ -7,6 +7,8 @@
 //   BM_RawOpenInventories      the same SELECT prepared and stepped, every column copied into a vector
 //                              of typed structs with the source's name joined from a map made once,
 //                              and the rows the grid shows drawn as text on the same kind of surface
+//   BM_RawOpenInventoriesLean  the same with the file opened without the engine's per-call lock and
+//                              the vector reserved from a count of the rows taken first
 //   BM_TitleSortClick          a title click re-sorting by a text column, then the repaint
 //   BM_SourceSortClick         the same on the source's name, looked up by source_id for every row
 //   BM_SortByInteger           IndexFieldNames on an integer column, ascending and descending in turn
@@ -219,10 +221,17 @@ double RawDate(const unsigned char* t) {
     return era * 146097 + doe - 719468 + 25569;
 }
 
-void BM_RawOpenInventories(benchmark::State& state) {
+// Lean: the file opened without the engine's per-call lock and the vector reserved from a count
+// taken first, as a program that owns its connection would read it.
+void RawOpenInventories(benchmark::State& state, bool Lean) {
     Program& p = Prog(static_cast<int>(state.range(0)));
     sqlite3* db = nullptr;
-    sqlite3_open("velmorat.sdb", &db);
+    if (Lean)
+        sqlite3_open_v2("velmorat.sdb", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    else
+        sqlite3_open("velmorat.sdb", &db);
+    sqlite3_stmt* counting = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM opisi WHERE year_of = ?", -1, &counting, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM opisi WHERE year_of = ?", -1, &st, nullptr);
     sqlite3_stmt* names = nullptr;
@@ -245,6 +254,12 @@ void BM_RawOpenInventories(benchmark::State& state) {
         while (sqlite3_step(names) == SQLITE_ROW)
             sources.emplace(sqlite3_column_int64(names, 0),
                             reinterpret_cast<const char*>(sqlite3_column_text(names, 1)));
+        if (Lean) {
+            sqlite3_reset(counting);
+            sqlite3_bind_int(counting, 1, app::ThisYear);
+            if (sqlite3_step(counting) == SQLITE_ROW)
+                rows.reserve(static_cast<size_t>(sqlite3_column_int64(counting, 0)));
+        }
         sqlite3_reset(st);
         sqlite3_bind_int(st, 1, app::ThisYear);
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -310,10 +325,16 @@ void BM_RawOpenInventories(benchmark::State& state) {
     ColdOpen(state, count, open);
     std::vector<TRawInventory>().swap(rows);
     sqlite3_finalize(names);
+    sqlite3_finalize(counting);
     sqlite3_finalize(st);
     sqlite3_close(db);
 }
+
+void BM_RawOpenInventories(benchmark::State& state) { RawOpenInventories(state, false); }
 BENCHMARK(BM_RawOpenInventories)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_RawOpenInventoriesLean(benchmark::State& state) { RawOpenInventories(state, true); }
+BENCHMARK(BM_RawOpenInventoriesLean)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // A click on the title of the data column Column, then the repaint, each iteration.
 void SortClicks(benchmark::State& state, int Column) {

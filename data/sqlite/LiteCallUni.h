@@ -49,6 +49,10 @@ using Tsqlite3_rekey = int (*)(sqlite3* db, const void* key, int keyLength);
 // The client library loaded when none is named.
 inline constexpr const char* DefaultClientLibrary = "libsqlite3.so.0";
 
+// How a connection opens its file: read and write, made when missing, and without the engine's
+// own lock around every call, since a connection is only ever used by one thread at a time.
+inline constexpr int OpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
 namespace detail {
 [[noreturn]] void RaiseNotLinked();
 [[noreturn]] void RaiseNoEncryption();

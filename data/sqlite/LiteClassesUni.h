@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -117,6 +118,17 @@ public:
     void RemoveLiveCommand(TSQLiteCommand* Command) noexcept { FLiveCommands.erase(Command); }
     void SetKey(const AnsiString& Key);
 
+    // Prepared statements kept for reuse, keyed by their text as the engine got it. A statement
+    // taken is the caller's until it is kept again; keeping resets it and drops its bindings. A
+    // borrowed handle or one being closed keeps nothing: what would be kept is finalized. The
+    // engine prepares a kept statement again itself when the schema changed under it.
+    TStatementOwner TakeStatement(std::string_view SQL);
+    void KeepStatement(AnsiString SQL, TStatementOwner Stmt) noexcept;
+    void FreeStatements() noexcept;
+    size_t KeptStatementCount() const noexcept { return FKept.size(); }
+    // The most statements kept at once; beyond it the one kept longest ago goes.
+    static constexpr size_t MaxKeptStatements = 64;
+
     void ApplyBusyTimeout();
     void ApplyReadUncommitted();
     void ApplyDefaultCollations();
@@ -188,6 +200,12 @@ private:
 
     rtl::TOwnedPtr<TSQLite3API> FAPI;
     // Finalized through FAPI, so declared after it.
+    struct TKeptStatement {
+        AnsiString SQL;
+        TStatementOwner Stmt;
+    };
+    std::vector<TKeptStatement> FKept;  // oldest first
+    bool FClosing = false;
     rtl::TOwnedPtr<TSQLiteCommand> FInternalCommand;
     rtl::TOwnedPtr<TSQLiteTypes> FTypes;
     rtl::TOwnedPtr<TSQLiteCollationManager> FCollationManager;
@@ -255,6 +273,10 @@ public:
     static const daccess::TParamDescClass& GetParamDescClass() { return TCRCommand::GetParamDescClass(); }
 
     void Prepare() override;
+    // Prepares for a run that follows at once: a statement the connection kept for this text is
+    // taken instead of compiling it again. Its columns are only sure after its first step, which
+    // prepares it again when the schema changed; Prepare always compiles anew.
+    void PrepareToRun();
     void Unprepare() override;
     bool GetPrepared() const override { return static_cast<bool>(FStmt); }
     void Execute(int Iters = 1) override;
@@ -286,6 +308,7 @@ public:
     const AnsiString& TimeFormat() const noexcept { return FTimeFormat; }
 
 private:
+    void PrepareStatement(bool Reuse);
     void BindParam(int Index, daccess::TParamDesc* Param);
     AnsiString FormatDateValue(store::TMemDataType DataType, rtl::TDateTime Value) const;
 
@@ -298,6 +321,7 @@ private:
     };
     std::vector<TBoundText> FBoundTexts;
     TStatementOwner FStmt;
+    AnsiString FStmtSQL;  // the text FStmt was prepared from, as the engine got it
     uint8_t FCursorState = daccess::csInactive;
     int FLastStepResult = 0;
     int FRowsAffected = 0;
@@ -336,6 +360,7 @@ public:
     bool GetProp(int Prop, Variant& Value) override;
 
     void InternalOpen(bool DisableInitFields = false) override;
+    void FreeData() override;
     void SetConnection(daccess::TCRConnection* Value) override;
     void SetSQL(const AnsiString& Value) override;
 
@@ -360,6 +385,46 @@ private:
         bool CanonicalDates = false;                       // dates in the engine's own text forms
         rtl::TFormatSettings DateSettings;                 // the command's date and time formats
     };
+    // A column's texts stored in the string heap during the running read, found by their stored
+    // bytes: a column's texts repeat (a standard note, a protocol number in many rows), and a
+    // repeat shares the buffer, whose references are counted, instead of being stored again.
+    // The table holds a reference of its own on each buffer until the read ends, so an edit
+    // between two blocks cannot pull one away under it. Open addressing on the buffers alone,
+    // at most four fifths full: the table is as small as it can be while the read runs.
+    class TSharedTexts {
+    public:
+        void* Find(std::string_view Text, size_t Hash) const noexcept;
+        // False when the table is full: the buffer, zero-terminated, is not taken.
+        bool Add(char* Buf, size_t Hash);
+        template <class F>
+        void ForEach(F Func) const {
+            for (char* s : FSlots)
+                if (s) Func(s);
+        }
+        // The column's last text as the engine gave it, and its kept buffer: a value repeating
+        // the row before is taken without decoding or looking it up.
+        std::string LastRaw;
+        char* LastBuf = nullptr;
+        bool LastLost = false;
+        // Texts found again; a column whose texts mostly do not repeat gives its table up.
+        size_t Hits = 0;
+        bool Off = false;
+        size_t Count() const noexcept { return FCount; }
+        // Forgets every text; the caller gives back the references first.
+        void Clear() noexcept {
+            std::vector<char*>().swap(FSlots);
+            FCount = 0;
+            LastBuf = nullptr;
+        }
+
+    private:
+        size_t Home(size_t Hash) const noexcept {
+            return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(Hash)) * FSlots.size()) >> 32);
+        }
+        void Grow();
+        std::vector<char*> FSlots;
+        size_t FCount = 0;
+    };
     // How a column is kept when its values proved larger than the described field: the field's
     // type and length as described, and as they are to be kept.
     struct TStorage {
@@ -371,6 +436,9 @@ private:
     // Thrown while the fields may still change: the rows read so far are dropped and the
     // statement is read again with the fields' new storage.
     struct TRestartFetch {};
+
+    // The command kind from the prepared statement's columns.
+    void NoteCommandType();
 
     // --- describing ---
     WideString DescribeOrigin(daccess::TCRFieldDesc* Field, int Col);
@@ -386,14 +454,18 @@ private:
     void ReadRow(void* RecBuf, const TRowPlan& Plan);
     // Reads one column value of the current row into the record; gives its null flag (1 null,
     // 0 a value, NullFlagInexact a text the code page could not hold).
+    // Text: the value's text when the caller has it already.
     uint8_t ReadValue(uint8_t* Slot, const daccess::TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
-                      bool UTF8, const TRowPlan& Plan);
+                      bool UTF8, const TRowPlan& Plan, const char* Text = nullptr);
     static bool IsNumberType(store::TMemDataType DataType);
     // Refuses a text or blob read into a number field that is not a number (SValueNotANumber).
     void CheckNumberText(const daccess::TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
                          bool UTF8) const;
     // True when characters were lost to the code page.
-    bool ReadAnsiText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length, bool UTF8);
+    bool ReadAnsiText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length, bool UTF8,
+                      TSharedTexts* Shared = nullptr);
+    // Gives back the shared-text tables' references: the read is over or its rows are going.
+    void ReleaseSharedTexts() noexcept;
     void ReadWideText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length);
     // Puts a new blob holding Bytes at Data into a record's slot.
     void StoreBlob(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const void* Data, size_t Bytes);
@@ -429,6 +501,8 @@ private:
     bool FReshaped = false;
     std::string FScratch;
     std::u16string FWideScratch;
+    int FBlockRows = 0;                      // rows of the last block of a read of every row
+    std::vector<TSharedTexts> FSharedTexts;  // by column, while a read runs
     // Room for the blobs of the rows being fetched.
     store::TSharedBlockPool FBlobPool;
 };

@@ -59,7 +59,11 @@ void TSQLiteCommand::SetConnection(TCRConnection* Value) {
     FLiteConnection = static_cast<TSQLiteConnection*>(Value);
 }
 
-void TSQLiteCommand::Prepare() {
+void TSQLiteCommand::Prepare() { PrepareStatement(false); }
+
+void TSQLiteCommand::PrepareToRun() { PrepareStatement(true); }
+
+void TSQLiteCommand::PrepareStatement(bool Reuse) {
     if (FStmt) return;
     if (!FLiteConnection) throw rtl::Exception(SConnectionNotDefined);
     if (std::all_of(FSQL.begin(), FSQL.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
@@ -71,6 +75,15 @@ void TSQLiteCommand::Prepare() {
         encoded = FLiteConnection->EncodeString(FSQL);
         sql = encoded;
     }
+    if (Reuse) {
+        if (TStatementOwner kept = FLiteConnection->TakeStatement(sql)) {
+            FLiteConnection->AddLiveCommand(this);
+            FStmtSQL.assign(sql);
+            FStmt = std::move(kept);
+            FCursorState = csPrepared;
+            return;
+        }
+    }
     TSQLite3API* api = FLiteConnection->API();
     TStatementOwner stmt(TFinalizeStatement{api});
     const char* tail = nullptr;
@@ -79,16 +92,25 @@ void TSQLiteCommand::Prepare() {
     // The engine compiles only the first statement: running it alone would drop the rest unseen.
     if (tail && !OnlyBlanksAndComments(std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))))
         throw rtl::Exception(SMultipleStatements);
-    if (stmt) FLiteConnection->AddLiveCommand(this);
+    if (stmt) {
+        FLiteConnection->AddLiveCommand(this);
+        FStmtSQL.assign(sql);
+    }
     FStmt = std::move(stmt);
     FCursorState = csPrepared;
 }
 
 void TSQLiteCommand::Unprepare() {
     if (!FStmt) return;
-    FStmt.reset();
+    TStatementOwner stmt = std::move(FStmt);
+    if (FLiteConnection) {
+        FLiteConnection->RemoveLiveCommand(this);
+        // Kept before the bound texts go: keeping unbinds them.
+        FLiteConnection->KeepStatement(std::move(FStmtSQL), std::move(stmt));
+    }
+    stmt.reset();
+    FStmtSQL.clear();
     FBoundTexts.clear();
-    if (FLiteConnection) FLiteConnection->RemoveLiveCommand(this);
     FCursorState = csInactive;
 }
 
@@ -100,7 +122,7 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
     if (FCursorState > csPrepared) return;
     const bool prepareHere = !FStmt;
     try {
-        if (prepareHere) Prepare();
+        if (prepareHere) PrepareToRun();
         if (!FLiteConnection) throw rtl::Exception(SConnectionNotDefined);
         TSQLite3API* api = FLiteConnection->API();
         // A statement that text prepares to nothing (only a comment) has no handle: nothing to run.

@@ -552,12 +552,42 @@ TSQLiteConnection::~TSQLiteConnection() {
     } catch (...) {
         // A destructor cannot report; a database the engine would not close stays its to free.
     }
+    FClosing = true;
     FFunctionManager.reset();
     FCollationManager.reset();
     FTypes.reset();
     FInternalCommand.reset();
+    FreeStatements();
     FAPI.reset();
 }
+
+TStatementOwner TSQLiteConnection::TakeStatement(std::string_view SQL) {
+    // Newest first: the statement used last is the likeliest to be wanted again.
+    for (size_t i = FKept.size(); i-- > 0;) {
+        if (FKept[i].SQL != SQL) continue;
+        TStatementOwner stmt = std::move(FKept[i].Stmt);
+        FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
+        return stmt;
+    }
+    return TStatementOwner(TFinalizeStatement{FAPI.get()});
+}
+
+void TSQLiteConnection::KeepStatement(AnsiString SQL, TStatementOwner Stmt) noexcept {
+    if (!Stmt || !FConnected || !FNativeConnection || FClosing || !FAPI->SQLite) return;
+    sqlite3_stmt* st = Stmt.get();
+    // A statement is kept idle: no transaction of its own, and no binding left pointing at
+    // text its last user is about to free.
+    FAPI->sqlite3_reset(st);
+    for (int i = FAPI->sqlite3_bind_parameter_count(st); i > 0; --i) FAPI->sqlite3_bind_null(st, i);
+    try {
+        FKept.push_back({std::move(SQL), std::move(Stmt)});
+    } catch (...) {
+        return;  // not kept: finalized on the way out
+    }
+    if (FKept.size() > MaxKeptStatements) FKept.erase(FKept.begin());
+}
+
+void TSQLiteConnection::FreeStatements() noexcept { FKept.clear(); }
 
 const TCRCommandClass& TSQLiteConnection::GetCommandClass() const { return TSQLiteCommand::StaticClass(); }
 
@@ -655,8 +685,12 @@ void TSQLiteConnection::Connect(const AnsiString& ConnectString) {
         rtl::UTF8String name = rtl::AnsiToUTF8(FDatabase);
         sqlite3* db = nullptr;
         // Direct mode opens through the page codec, keyed before the engine reads the header.
+        // Without the engine's per-connection mutex: a connection, and every statement of it, is
+        // used by one thread at a time (the pool hands a connection to one caller until it comes
+        // back, and nothing else runs statements from other threads), so the lock on every
+        // column call only cost time. The shared cache keeps its own locks either way.
         int rc = FAPI->Direct() ? OpenCodecDatabase(name.c_str(), &db, FEncryptionKey, FEncryptionAlgorithm)
-                                : FAPI->sqlite3_open(name.c_str(), &db);
+                                : FAPI->sqlite3_open_v2(name.c_str(), &db, OpenFlags, nullptr);
         FAPI->SQLite = db;
         Check(rc);
         if (!FEncryptionKey.empty()) SetKey(FEncryptionKey);
@@ -695,6 +729,8 @@ int64_t TSQLiteConnection::TotalChanges() {
 // live statements are finalized and it is tried again; any other failure keeps the handle, which
 // the caller reports), which a deleter could not tell anyone.
 int TSQLiteConnection::CloseHandle() {
+    rtl::TScopedValue<bool> closing(FClosing, true);
+    FreeStatements();
     int rc = FAPI->sqlite3_close(FAPI->SQLite);
     if (rc == SQLITE_BUSY) {
         // Statements still prepared keep the database open: finalize what is left and try again.

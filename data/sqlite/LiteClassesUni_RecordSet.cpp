@@ -40,10 +40,31 @@ bool StartsWith(const AnsiString& s, std::initializer_list<const char*> names) {
 }  // namespace
 
 namespace {
+// The first block of a read of every row, and the most any later one grows to.
 constexpr int FetchAllBlockRows = 256;
+constexpr int MaxFetchAllBlockRows = 1024;
+// The most texts a column's shared-text table takes: a column of texts that do not repeat
+// stops filling it there (a table of about 1 MB), and what is in it still serves.
+constexpr size_t MaxSharedTexts = 65536;
+// The texts a column's table takes before it is given up unless half its texts were repeats.
+constexpr size_t SharedTextsTrial = 1024;
 
 // Blob types whose object the reader makes together with the value it reads.
 bool IsReadBlob(TMemDataType DataType) { return DataType == mdtBlob || DataType == mdtMemo || DataType == mdtWideMemo; }
+
+// Types read from the value's text alone.
+bool IsReadAsText(TMemDataType DataType) {
+    switch (DataType) {
+        case mdtString:
+        case mdtExtString:
+        case mdtWideString:
+        case mdtExtWideString:
+        case mdtDate:
+        case mdtTime:
+        case mdtDateTime: return true;
+        default: return false;
+    }
+}
 }  // namespace
 
 TSQLiteRecordSet::TSQLiteRecordSet() {
@@ -60,6 +81,10 @@ void TSQLiteRecordSet::SetCommand(TCRCommand* Value) {
 
 void TSQLiteRecordSet::DoPrepare() {
     FLiteCommand->Prepare();
+    NoteCommandType();
+}
+
+void TSQLiteRecordSet::NoteCommandType() {
     TSQLite3API* api = FLiteCommand->LiteConnection()->API();
     FCommandType = FLiteCommand->Stmt() && api->sqlite3_column_count(FLiteCommand->Stmt()) > 0 ? ctCursor : ctStatement;
 }
@@ -77,7 +102,10 @@ void TSQLiteRecordSet::ExecCommand() {
     rtl::TryFinally(
         [&] {
             if (!FPrepared) {
-                DoPrepare();
+                // Run at once, so a kept statement serves: its first step prepares it again
+                // if the schema changed, before the fields are described from it.
+                FLiteCommand->PrepareToRun();
+                NoteCommandType();
                 preparedHere = true;
             }
             TCRRecordSet::ExecCommand();
@@ -556,7 +584,12 @@ bool TSQLiteRecordSet::ReadDate(uint8_t* Slot, const TCRFieldDesc* Field, const 
     // Decoded text is never longer than its source, so a short value needs no string of its own.
     char buf[40];
     bool ok;
-    if (Text && Length <= sizeof buf) {
+    // A date as the engine writes it is ASCII, which reads the same decoded or not.
+    const bool ascii = Text && Length <= sizeof buf &&
+                       std::all_of(Text, Text + Length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        ok = ParseDate(std::string_view(Text, Length), Field->DataType, Plan, d);
+    } else if (Text && Length <= sizeof buf) {
         const size_t n = UTF8 ? TSQLiteConnection::DecodeUTF8To(Text, Length, buf, Length) : Length;
         if (!UTF8 && n) std::memcpy(buf, Text, n);
         ok = ParseDate(std::string_view(buf, n), Field->DataType, Plan, d);
@@ -579,9 +612,17 @@ bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t
 }  // namespace
 
 bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length,
-                                    bool UTF8) {
-    if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
+                                    bool UTF8, TSharedTexts* Shared) {
     const bool heap = Field->DataType == mdtExtString;
+    if (Shared && Shared->Off) Shared = nullptr;
+    if (heap && Shared && Shared->LastBuf && Shared->LastRaw.size() == Length &&
+        std::memcmp(Shared->LastRaw.data(), Text, Length) == 0) {
+        ++Shared->Hits;
+        FStringHeap.AddRefStr(Shared->LastBuf);
+        StorePtr(Slot, Shared->LastBuf);
+        return Shared->LastLost;
+    }
+    if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
     // A text's bytes bound its characters: when they fit the slot, decode straight into it.
     if (!heap && Length <= Field->Length) {
         const size_t n =
@@ -598,16 +639,45 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
         chars = FScratch.data();
     }
     if (n > Field->Length) Outgrown(Field, n, false);
+    const bool lost = UTF8 && LostCharacters(Text, Length, chars, n);
     if (heap) {
-        char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
-        if (n) std::memcpy(buf, chars, n);
-        buf[n] = 0;
-        StorePtr(Slot, buf);
+        const size_t hash = Shared ? std::hash<std::string_view>()(std::string_view(chars, n)) : 0;
+        char* kept = Shared ? static_cast<char*>(Shared->Find(std::string_view(chars, n), hash)) : nullptr;
+        if (kept) {
+            ++Shared->Hits;
+            FStringHeap.AddRefStr(kept);
+            StorePtr(Slot, kept);
+        } else {
+            char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
+            if (n) std::memcpy(buf, chars, n);
+            buf[n] = 0;
+            StorePtr(Slot, buf);
+            // A text with a zero character in it never gets here (it is refused above).
+            if (Shared && Shared->Add(buf, hash)) {
+                FStringHeap.AddRefStr(buf);
+                kept = buf;
+                // Mostly new texts after a fair trial: the table costs more than it saves.
+                if (Shared->Count() >= SharedTextsTrial && Shared->Hits < Shared->Count()) {
+                    Shared->ForEach([this](void* Buf) { FStringHeap.DisposeBuf(Buf); });
+                    Shared->Clear();
+                    Shared->Off = true;
+                    return lost;
+                }
+            }
+        }
+        // Only a buffer the table holds a reference on may serve the next row.
+        if (Shared) {
+            Shared->LastBuf = kept;
+            if (kept) {
+                Shared->LastRaw.assign(Text, Length);
+                Shared->LastLost = lost;
+            }
+        }
     } else {
         if (n) std::memcpy(Slot, chars, n);
         Slot[n] = 0;
     }
-    return UTF8 && LostCharacters(Text, Length, chars, n);
+    return lost;
 }
 
 void TSQLiteRecordSet::ReadWideText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length) {
@@ -715,9 +785,9 @@ void TSQLiteRecordSet::ReadBytes(uint8_t* Slot, const TCRFieldDesc* Field, int C
 }
 
 uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, int Col, TSQLite3API* API,
-                                    sqlite3_stmt* Stmt, bool UTF8, const TRowPlan& Plan) {
+                                    sqlite3_stmt* Stmt, bool UTF8, const TRowPlan& Plan, const char* Text) {
     auto text = [&](size_t& len) {
-        const char* s = reinterpret_cast<const char*>(API->sqlite3_column_text(Stmt, Col));
+        const char* s = Text ? Text : reinterpret_cast<const char*>(API->sqlite3_column_text(Stmt, Col));
         len = s ? static_cast<size_t>(API->sqlite3_column_bytes(Stmt, Col)) : 0;
         return s ? s : "";
     };
@@ -726,7 +796,9 @@ uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, in
         case mdtString:
         case mdtExtString: {
             const char* s = text(len);
-            return ReadAnsiText(Slot, Field, s, len, UTF8) ? NullFlagInexact : 0;
+            const auto c = static_cast<size_t>(Col);
+            TSharedTexts* shared = c < FSharedTexts.size() ? &FSharedTexts[c] : nullptr;
+            return ReadAnsiText(Slot, Field, s, len, UTF8, shared) ? NullFlagInexact : 0;
         }
         case mdtWideString:
         case mdtExtWideString: {
@@ -825,6 +897,18 @@ void TSQLiteRecordSet::ReadRow(void* RecBuf, const TRowPlan& Plan) {
     uint8_t* nulls = rec + FDataSize;
     for (const TCRFieldDesc* field : Plan.Values) {
         const int col = field->FieldNo - 1;
+        if (IsReadAsText(field->DataType)) {
+            // The text itself tells a NULL (no text at all) without asking for the type first;
+            // only a missing text is asked about, since running out of memory gives none too.
+            const auto* s = reinterpret_cast<const char*>(api->sqlite3_column_text(stmt, col));
+            if (s) {
+                nulls[col] = ReadValue(rec + field->Offset, field, col, api, stmt, utf8, Plan, s);
+                continue;
+            }
+            if (api->sqlite3_column_type(stmt, col) != SQLITE_NULL) conn->Check(SQLITE_NOMEM);
+            nulls[col] = 1;
+            continue;
+        }
         const int type = api->sqlite3_column_type(stmt, col);
         if (type == SQLITE_NULL) {
             nulls[col] = 1;
@@ -902,9 +986,14 @@ bool TSQLiteRecordSet::FetchBlock() {
     TSQLiteConnection* conn = FLiteCommand->LiteConnection();
     TSQLite3API* api = conn->API();
     sqlite3_stmt* stmt = FLiteCommand->Stmt();
-    // Fetching everything at open reads in larger blocks: one allocation per few rows costs
-    // more than the rows themselves.
-    int rows = FFetchAll && !FUniDirectional ? std::max(FFetchRows, FetchAllBlockRows) : std::max(1, FFetchRows);
+    // Fetching everything at open reads in larger blocks, each twice the one before: one
+    // allocation per few rows costs more than the rows themselves, and the engine cannot tell
+    // how many rows are coming.
+    int rows = std::max(1, FFetchRows);
+    if (FFetchAll && !FUniDirectional) {
+        FBlockRows = FLastItem && FBlockRows ? std::min(MaxFetchAllBlockRows, 2 * FBlockRows) : FetchAllBlockRows;
+        rows = std::max(rows, FBlockRows);
+    }
     TItemBlock* block = nullptr;
     // A forward-only read keeps one block: the rows already handed out are dropped, so none is
     // read twice.
@@ -920,9 +1009,9 @@ bool TSQLiteRecordSet::FetchBlock() {
         rows = std::min<int>(rows, block->ItemCount);
         FFirstItem = FLastItem = FCurrentItem = nullptr;
     } else {
-        // The block comes zero-filled: every pointer slot is null until its row is read, so a
-        // block that fails half-way can be released safely.
-        FBlockMan.AllocBlock(block, rows);
+        // Each item is cleared just before its row is read into it, while it is in the cache
+        // anyway; the items no row reached are cut off or cleared at the end.
+        FBlockMan.AllocBlock(block, rows, false);
     }
     TRecordItem* oldFirst = FFirstItem;
     TRecordItem* oldLast = FLastItem;
@@ -931,8 +1020,16 @@ bool TSQLiteRecordSet::FetchBlock() {
     try {
         TRowPlan plan;
         MakeRowPlan(plan);
+        if (FSharedTexts.size() != static_cast<size_t>(FFields.Count())) {
+            ReleaseSharedTexts();
+            FSharedTexts.resize(static_cast<size_t>(FFields.Count()));
+        }
+        const size_t itemSize = FBlockMan.ItemSize();
         while (true) {
             TRecordItem* item = FBlockMan.BlockItem(block, n);
+            // Every pointer slot null until its value is read: a row that fails half-way is
+            // released safely.
+            if (!reuse) std::memset(item, 0, itemSize);
             void* rec = TBlockManager::RecordOf(item);
             ++n;
             ReadRow(rec, plan);
@@ -947,6 +1044,14 @@ bool TSQLiteRecordSet::FetchBlock() {
         if (rc == SQLITE_DONE) {
             FLiteCommand->SetCursorState(csFetched);
             FBlobPool.Reset();
+            ReleaseSharedTexts();
+        }
+        if (!reuse && n < block->ItemCount) {
+            FBlockMan.ShrinkBlock(block, n);
+            // Not cut: the rest go to the free list, which reads their slots.
+            if (n < block->ItemCount)
+                std::memset(FBlockMan.BlockItem(block, n), 0,
+                            static_cast<size_t>(block->ItemCount - n) * FBlockMan.ItemSize());
         }
         TCRRecordSet::FetchBlock(block, n, false);
         // Record numbers go on from the rows already read.
@@ -957,6 +1062,7 @@ bool TSQLiteRecordSet::FetchBlock() {
         // step would start it over from its first row.
         FLiteCommand->Reset();
         if (FLiteCommand->GetCursorState() > csPrepared) FLiteCommand->SetCursorState(csFetched);
+        ReleaseSharedTexts();
         for (int i = 0; i < n; ++i) FreeComplexFields(TBlockManager::RecordOf(FBlockMan.BlockItem(block, i)), true);
         FBlockMan.FreeBlock(block);
         FFirstItem = oldFirst;
@@ -966,6 +1072,50 @@ bool TSQLiteRecordSet::FetchBlock() {
         throw;
     }
     return rc != SQLITE_DONE;
+}
+
+void* TSQLiteRecordSet::TSharedTexts::Find(std::string_view Text, size_t Hash) const noexcept {
+    if (FSlots.empty()) return nullptr;
+    const size_t n = Text.size();
+    for (size_t i = Home(Hash);; i = i + 1 == FSlots.size() ? 0 : i + 1) {
+        const char* s = FSlots[i];
+        if (!s) return nullptr;
+        // Kept texts hold no zero character: equal up to Text's end and ending there.
+        if (std::strncmp(s, Text.data(), n) == 0 && s[n] == 0) return FSlots[i];
+    }
+}
+
+bool TSQLiteRecordSet::TSharedTexts::Add(char* Buf, size_t Hash) {
+    if (FCount >= MaxSharedTexts) return false;
+    if (5 * (FCount + 1) > 4 * FSlots.size()) Grow();
+    size_t i = Home(Hash);
+    while (FSlots[i]) i = i + 1 == FSlots.size() ? 0 : i + 1;
+    FSlots[i] = Buf;
+    ++FCount;
+    return true;
+}
+
+void TSQLiteRecordSet::TSharedTexts::Grow() {
+    std::vector<char*> old(std::max<size_t>(64, FSlots.size() + FSlots.size() / 2));
+    old.swap(FSlots);
+    for (char* s : old) {
+        if (!s) continue;
+        size_t i = Home(std::hash<std::string_view>()(std::string_view(s)));
+        while (FSlots[i]) i = i + 1 == FSlots.size() ? 0 : i + 1;
+        FSlots[i] = s;
+    }
+}
+
+void TSQLiteRecordSet::ReleaseSharedTexts() noexcept {
+    // An emptied heap has taken every buffer back already.
+    if (!FStringHeap.Empty())
+        for (TSharedTexts& column : FSharedTexts) column.ForEach([this](void* Buf) { FStringHeap.DisposeBuf(Buf); });
+    FSharedTexts.clear();
+}
+
+void TSQLiteRecordSet::FreeData() {
+    ReleaseSharedTexts();
+    TCRRecordSet::FreeData();
 }
 
 bool TSQLiteRecordSet::FetchNext(int /*Flag*/) {

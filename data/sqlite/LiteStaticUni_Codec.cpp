@@ -489,8 +489,7 @@ int OpenCodecDatabase(const char* FileName, sqlite3** Db, const AnsiString& Key,
     PendingCodec = std::move(codec);
     // A private cache: a shared one would hand this connection pages another one decrypted,
     // whatever its own key.
-    int rc = sqlite3_open_v2(FileName, Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE,
-                             CodecVfsName);
+    int rc = sqlite3_open_v2(FileName, Db, OpenFlags | SQLITE_OPEN_PRIVATECACHE, CodecVfsName);
     // Not taken when there is no file, as for ":memory:".
     PendingCodec.reset();
     if (rc != SQLITE_OK || !*Db) return rc;

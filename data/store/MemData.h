@@ -386,8 +386,13 @@ public:
     TBlockManager& operator=(const TBlockManager&) = delete;
     ~TBlockManager();
 
-    // A zero-filled block of ItemCount items, all counted as used; item headers are the caller's.
-    void AllocBlock(TItemBlock*& Block, int ItemCount);
+    // A block of ItemCount items, all counted as used; item headers are the caller's. Zeroed
+    // false leaves the items as the memory came, for a caller that writes each item before
+    // anything reads it: clearing them ahead only touches the whole block twice.
+    void AllocBlock(TItemBlock*& Block, int ItemCount, bool Zeroed = true);
+    // Cuts the newest block, whose items nothing links to yet, to its first ItemCount items;
+    // the block may move. The memory past them goes back before it was ever touched.
+    void ShrinkBlock(TItemBlock*& Block, int ItemCount);
     void FreeBlock(TItemBlock* Block);
     void FreeAllBlocks();
     // A block of DefaultItemCount items, all on the free list.
@@ -408,7 +413,10 @@ public:
     // Bytes of one item: header plus record.
     size_t ItemSize() const noexcept { return sizeof(TRecordItem) + static_cast<size_t>(RecordSize); }
     // Item Index (0-based) of a block.
-    TRecordItem* BlockItem(TItemBlock* Block, int Index) const noexcept;
+    TRecordItem* BlockItem(TItemBlock* Block, int Index) const noexcept {
+        return reinterpret_cast<TRecordItem*>(reinterpret_cast<uint8_t*>(Block) + sizeof(TItemBlock) +
+                                              static_cast<size_t>(Index) * ItemSize());
+    }
 
     // Head of the free list (doubly linked through Prev and Next).
     TRecordItem* FirstFree = nullptr;

@@ -15,15 +15,10 @@ namespace {
 
 TBlockManager::~TBlockManager() { FreeAllBlocks(); }
 
-TRecordItem* TBlockManager::BlockItem(TItemBlock* Block, int Index) const noexcept {
-    return reinterpret_cast<TRecordItem*>(reinterpret_cast<uint8_t*>(Block) + sizeof(TItemBlock) +
-                                          static_cast<size_t>(Index) * ItemSize());
-}
-
-void TBlockManager::AllocBlock(TItemBlock*& Block, int ItemCount) {
+void TBlockManager::AllocBlock(TItemBlock*& Block, int ItemCount, bool Zeroed) {
     if (ItemCount < 1 || ItemCount > 0xFFFF) Failed(__LINE__);
     size_t bytes = sizeof(TItemBlock) + static_cast<size_t>(ItemCount) * ItemSize();
-    void* mem = std::calloc(1, bytes);
+    void* mem = Zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
     if (!mem) throw rtl::EOutOfMemory("Out of memory");
     Block = static_cast<TItemBlock*>(mem);
     Block->ItemCount = static_cast<uint16_t>(ItemCount);
@@ -32,6 +27,20 @@ void TBlockManager::AllocBlock(TItemBlock*& Block, int ItemCount) {
     Block->Older = FirstBlock;
     if (FirstBlock) FirstBlock->Newer = Block;
     FirstBlock = Block;
+}
+
+void TBlockManager::ShrinkBlock(TItemBlock*& Block, int ItemCount) {
+    if (Block != FirstBlock || ItemCount < 1 || ItemCount > Block->ItemCount) Failed(__LINE__);
+    if (ItemCount == Block->ItemCount) return;
+    const size_t bytes = sizeof(TItemBlock) + static_cast<size_t>(ItemCount) * ItemSize();
+    // A shrink that cannot be done leaves a block that is only larger than it needs to be.
+    void* mem = std::realloc(Block, bytes);
+    if (!mem) return;
+    Block = static_cast<TItemBlock*>(mem);
+    Block->ItemCount = static_cast<uint16_t>(ItemCount);
+    Block->UsedCount = static_cast<uint16_t>(ItemCount);
+    FirstBlock = Block;
+    if (Block->Older) Block->Older->Newer = Block;
 }
 
 void TBlockManager::FreeBlock(TItemBlock* Block) {

@@ -563,3 +563,144 @@ TEST_F(LiteTest, ColumnOriginsComeFromColumnMetadataOrFromTheParsedSQL) {
     EXPECT_EQ(rs->TablesInfo()->Items(0)->TableName(), "sources");
     EXPECT_EQ(rs->TablesInfo()->Items(0)->GetTableNameFull(), "sources");
 }
+
+// A read of every row grows its blocks as it goes: rows on both sides of every block's edge
+// arrive once and in order, and the last block holds only the rows read.
+TEST_F(LiteTest, AReadOfManyRowsKeepsEveryRowInOrderAcrossGrowingBlocks) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (id INTEGER, note VARCHAR(100), kind VARCHAR(40), d DATE, u VARCHAR(40))");
+    Exec(c,
+         A(u8"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) INSERT INTO t SELECT x,"
+           u8" CASE WHEN x % 1000 = 0 THEN NULL ELSE 'Опись дел № ' || (x / 3) END,"
+           u8" CASE WHEN x % 7 = 0 THEN NULL ELSE 'вид ' || (x % 5) END,"
+           u8" date('2020-01-01', '+' || (x % 400) || ' days'), 'шифр ' || x FROM n"));
+    // Texts that repeat (note, kind) and ones that never do (u), whose sharing is given up.
+    auto rs = Query(c, "SELECT id, note, kind, d, u FROM t ORDER BY id");
+    rs->SetProp(daccess::pidFlatBuffers, Variant(false));
+    rs->Open();
+    ASSERT_EQ(rs->Fields()[1]->DataType, mdtExtString);
+    ASSERT_EQ(rs->GetRecordCount(), 20000);
+    const auto rows = Rows(rs.get());
+    ASSERT_EQ(rows.size(), 20000u);
+    for (int x = 1; x <= 20000; ++x) {
+        const auto& r = rows[size_t(x - 1)];
+        ASSERT_EQ(r[0].AsInteger(), x);
+        if (x % 1000 == 0)
+            ASSERT_TRUE(r[1].IsNull()) << x;
+        else
+            ASSERT_EQ(r[1].AsAnsiString(), A(u8"Опись дел № ") + std::to_string(x / 3)) << x;
+        if (x % 7 == 0)
+            ASSERT_TRUE(r[2].IsNull()) << x;
+        else
+            ASSERT_EQ(r[2].AsAnsiString(), A(u8"вид ") + std::to_string(x % 5)) << x;
+        ASSERT_FALSE(r[3].IsNull()) << x;
+        ASSERT_EQ(r[4].AsAnsiString(), A(u8"шифр ") + std::to_string(x)) << x;
+    }
+    int items = 0;
+    for (store::TItemBlock* b = rs->BlockManager().FirstBlock; b; b = b->Older) {
+        EXPECT_EQ(b->UsedCount, b->ItemCount);
+        items += b->ItemCount;
+    }
+    EXPECT_EQ(items, 20000);
+    EXPECT_EQ(rs->BlockManager().FirstFree, nullptr);
+}
+
+// A text read again shares the buffer of its first reading; each row still owns its value: an
+// edit of one leaves the others, even an edit between two blocks of the read that leaves no
+// row holding the first reading, and text the code page lost stays marked as such.
+TEST_F(LiteTest, RepeatedTextsShareTheirBufferYetEditSeparately) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (id INTEGER, note VARCHAR(100))");
+    // Text the code page cannot hold comes through the wide form, as a user would type it.
+    Exec(c, A(u8"INSERT INTO t VALUES (1, 'Опись дел'), (2, 'Опись дел'), (3, 'Опись дел'), (4, 'Опись де'),"
+              u8" (5, char(28450, 23383) || ' x'), (6, char(28450, 23383) || ' x'), (7, NULL), (8, 'Опись дел')"));
+    const auto slotOf = [](TSQLiteRecordSet* Rs, const void* Buf) {
+        const void* p;
+        std::memcpy(&p, static_cast<const uint8_t*>(Buf) + Rs->Fields()[1]->Offset, sizeof p);
+        return p;
+    };
+    const auto update = [](TSQLiteRecordSet* Rs, int Row, const char* Text) {
+        void* buf = Rs->AllocRecBuf();
+        Rs->SetToBegin();
+        for (int i = 0; i < Row; ++i) Rs->GetNextRecord(buf);
+        Rs->PutFieldAsVariant(2, buf, Variant(AnsiString(Text)));
+        Rs->UpdateRecord(buf);
+        Rs->FreeRecBuf(buf);
+    };
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "read at once" : "read in blocks of two");
+        auto rs = Query(c, "SELECT id, note FROM t ORDER BY id", all, 2);
+        rs->SetProp(daccess::pidFlatBuffers, Variant(false));
+        rs->Open();
+        ASSERT_EQ(rs->Fields()[1]->DataType, mdtExtString);
+        if (!all) {
+            // Both rows that hold the first reading let it go before the rest are read.
+            update(rs.get(), 1, "first");
+            update(rs.get(), 2, "second");
+            rs->FetchAll();
+        }
+        void* buf = rs->AllocRecBuf();
+        std::vector<const void*> heap;
+        std::vector<bool> inexact;
+        rs->SetToBegin();
+        for (rs->GetNextRecord(buf); !rs->GetEof(); rs->GetNextRecord(buf)) {
+            heap.push_back(slotOf(rs.get(), buf));
+            inexact.push_back(rs->GetInexact(2, buf));
+        }
+        rs->FreeRecBuf(buf);
+        ASSERT_EQ(heap.size(), 8u);
+        EXPECT_EQ(heap[2], heap[7]);
+        EXPECT_NE(heap[2], heap[3]) << "a prefix is another text";
+        EXPECT_EQ(heap[4], heap[5]);
+        EXPECT_EQ(inexact, (std::vector<bool>{false, false, false, false, true, true, false, false}));
+        if (all) {
+            EXPECT_EQ(heap[0], heap[2]);
+            EXPECT_EQ(store::TStringHeap::RefCount(heap[2]), 4) << "one per row, none left to the read";
+            update(rs.get(), 2, "second");
+            EXPECT_EQ(store::TStringHeap::RefCount(heap[2]), 3);
+        } else {
+            EXPECT_EQ(store::TStringHeap::RefCount(heap[2]), 2);
+        }
+        const auto rows = Rows(rs.get());
+        EXPECT_EQ(rows[0][1].AsAnsiString(), all ? A(u8"Опись дел") : AnsiString("first"));
+        EXPECT_EQ(rows[1][1].AsAnsiString(), "second");
+        EXPECT_EQ(rows[2][1].AsAnsiString(), A(u8"Опись дел"));
+        EXPECT_EQ(rows[5][1].AsAnsiString(), A(u8"?? x"));
+        EXPECT_EQ(rows[7][1].AsAnsiString(), A(u8"Опись дел"));
+    }
+    // Closed half-way through a read, the record set gives everything back (the leak checker
+    // and the heap's own checks see to it).
+    auto half = Query(c, "SELECT id, note FROM t ORDER BY id", false, 3);
+    half->SetProp(daccess::pidFlatBuffers, Variant(false));
+    half->Open();
+    half->Close();
+}
+
+// A value that stops the read part way through a row, in a block after the first: the rows
+// before stay as they were, the half-read row and its block go without touching slots that were
+// never written (the fresh block is not cleared ahead), and the same statement reads everything
+// once the value fits.
+TEST_F(LiteTest, AReadStoppedPartWayThroughARowReleasesOnlyWhatItRead) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (a VARCHAR(100), i INTEGER, b VARCHAR(100), m TEXT)");
+    Exec(c,
+         A(u8"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000) INSERT INTO t SELECT"
+           u8" 'текст ' || x, CASE WHEN x = 2003 THEN 1099511627776 ELSE x END, 'ещё ' || x, 'памятка ' || x FROM n"));
+    auto rs = Query(c, "SELECT a, i, b, m FROM t ORDER BY rowid", false, 1000);
+    rs->SetProp(daccess::pidFlatBuffers, Variant(false));
+    rs->Open();
+    ASSERT_EQ(rs->Fields()[2]->DataType, mdtExtString);
+    ASSERT_EQ(rs->Fields()[1]->DataType, store::mdtInt32);
+    const std::string msg = MessageOf([&] { rs->FetchAll(); });
+    EXPECT_EQ(msg.rfind("Field: i\r\n", 0), 0u) << msg;
+    EXPECT_EQ(rs->GetRecordCount(), 2000);
+    const auto rows = Rows(rs.get());
+    ASSERT_EQ(rows.size(), 2000u);
+    EXPECT_EQ(rows[1999][2].AsAnsiString(), A(u8"ещё 2000"));
+    EXPECT_EQ(rows[1999][3].AsAnsiString(), A(u8"памятка 2000"));
+    rs->Close();
+    Exec(c, "UPDATE t SET i = 7 WHERE i > 3000");
+    auto all = Query(c, "SELECT a, i, b, m FROM t ORDER BY rowid", true);
+    all->Open();
+    EXPECT_EQ(all->GetRecordCount(), 3000);
+}

@@ -175,3 +175,38 @@ TEST(BlockManager, FreeAllBlocks) {
     EXPECT_EQ(BlockCount(m), 0);
     EXPECT_EQ(m.FirstFree, nullptr);
 }
+
+// A provider that read fewer rows than it made room for cuts its block to them: the block keeps
+// its place in the list whether it moved or not, and its items serve like any other.
+TEST(BlockManager, ShrunkBlockKeepsItsPlaceAndItsItems) {
+    TBlockManager m;
+    m.RecordSize = 25;
+    TItemBlock* older;
+    m.AllocBlock(older, 3, false);
+    older->UsedCount = 3;
+    TItemBlock* block;
+    m.AllocBlock(block, 5000, false);
+    for (int i = 0; i < 7; ++i) {
+        TRecordItem* item = m.BlockItem(block, i);
+        std::memset(item, 0, m.ItemSize());
+        item->CheckByte = ItemCheckUsed;
+        std::memset(TBlockManager::RecordOf(item), 'a' + i, 25);
+    }
+    m.ShrinkBlock(block, 7);
+    EXPECT_EQ(V(block->ItemCount), 7);
+    EXPECT_EQ(V(block->UsedCount), 7);
+    EXPECT_EQ(m.FirstBlock, block);
+    EXPECT_EQ(V(block->Older), older);
+    EXPECT_EQ(V(older->Newer), block);
+    for (int i = 0; i < 7; ++i) {
+        TRecordItem* item = m.BlockItem(block, i);
+        item->Block = block;
+        EXPECT_EQ(TBlockManager::RecordOf(item)[24], 'a' + i);
+    }
+    // No free items were left behind: the next item comes from a new block.
+    EXPECT_EQ(m.FirstFree, nullptr);
+    for (int i = 0; i < 7; ++i) m.FreeItem(m.BlockItem(block, i));
+    EXPECT_EQ(m.FirstBlock, older);
+    EXPECT_EQ(V(older->Newer), nullptr);
+    CheckFreeList(m);
+}
