@@ -62,6 +62,9 @@ AnsiString TFilterList::Text() const {
 // ---------------------------------------------------------------------------------------------
 // Components
 
+// Makes the connection (SQLite provider, its options) and every query and source of the module,
+// unconnected. Services answer the module's questions to the user; without them the desktop's
+// own are used. DataModuleCreate connects.
 TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     if (!FServices) {
         FOwnServices = std::make_unique<TDesktopServices>();
@@ -178,6 +181,10 @@ void TDBMod::ReportLocked() {
                           rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
 }
 
+// Connects to "velmorat.sdb" in the working folder (offering the set-up dialog when it fails,
+// telling the user when another program holds the file), sets the year and date of today, brings
+// an older database's columns up to date, clears abandoned file copies and opens the lists every
+// form reads. Leaves the module unconnected, every query closed, when the file cannot be used.
 void TDBMod::DataModuleCreate() {
     AppDir = std::filesystem::current_path().string();
     FilesDir = AppDir + "/files/";
@@ -379,6 +386,9 @@ void TDBMod::ApplyDocFilter() {
 
 void TDBMod::ApplySourceFilter() { zSources->SetFilterSQL(GetSourceFilterText()); }
 
+// Shows only the rows of Query whose source_name contains Text, letters of any case (an empty
+// Text shows every row). Replaces the query's filter and its OnFilterRecord; the query may be
+// closed and opened again meanwhile.
 void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
     if (Text.empty()) {
         Query->SetFiltered(false);
