@@ -23,11 +23,12 @@ const char* KindName(rtl::TErrorKind Kind) {
 
 }  // namespace
 
-TExpectError::TExpectError(std::string Part) : FPart(std::move(Part)), FOuter(gExpected.exchange(this)) {}
+TExpectError::TExpectError(std::string Part, bool MustCome)
+    : FPart(std::move(Part)), FMustCome(MustCome), FOuter(gExpected.exchange(this)) {}
 
 TExpectError::~TExpectError() {
     gExpected = FOuter;
-    if (FSeen.empty())
+    if (FMustCome && FSeen.empty())
         ADD_FAILURE() << "an error was expected" << (FPart.empty() ? "" : " containing \"" + FPart + "\"")
                       << " and none came";
 }

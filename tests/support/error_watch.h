@@ -18,10 +18,11 @@
 namespace testsupport {
 
 // Lets errors through while it lives: each must contain Part (any text when empty); when it ends,
-// at least one must have come.
+// at least one must have come, unless MustCome is false (a helper that answers boxes a test may or
+// may not raise).
 class TExpectError {
 public:
-    explicit TExpectError(std::string Part = {});
+    explicit TExpectError(std::string Part = {}, bool MustCome = true);
     ~TExpectError();
     TExpectError(const TExpectError&) = delete;
     TExpectError& operator=(const TExpectError&) = delete;
@@ -32,6 +33,7 @@ public:
 private:
     friend void WatchError(rtl::TErrorKind Kind, const rtl::AnsiString& Text);
     std::string FPart;
+    bool FMustCome;
     std::vector<std::string> FSeen;
     TExpectError* FOuter;
 };
