@@ -74,9 +74,9 @@ TEST_F(DrawTest, CachedFacesMatchDirectDrawing) {
         TRaster cached(c.W + 4, c.H + 4), direct(c.W + 4, c.H + 4);
         const TRect r = Bounds(2, 2, c.W, c.H);
         UseButtonBitmapCache = true;
-        DrawEditButtonFace(cached.DC(), r, Back, c.Style, c.DownPart, c.Flat, c.Active, c.Enabled, editors::cbChecked);
+        DrawEditButtonFace(cached.DC(), r, Back, c.Style, c.DownPart, c.Flat, c.Active, c.Enabled, cbChecked);
         UseButtonBitmapCache = false;
-        DrawEditButtonFace(direct.DC(), r, Back, c.Style, c.DownPart, c.Flat, c.Active, c.Enabled, editors::cbChecked);
+        DrawEditButtonFace(direct.DC(), r, Back, c.Style, c.DownPart, c.Flat, c.Active, c.Enabled, cbChecked);
         EXPECT_TRUE(cached.SameAs(direct));
         // Nothing outside the face's rectangle.
         EXPECT_EQ(cached.At(1, 1), clWhite);
@@ -87,21 +87,21 @@ TEST_F(DrawTest, CachedFacesMatchDirectDrawing) {
 TEST_F(DrawTest, FaceCacheKeepsOneEntryPerKeyUntilFlushed) {
     TRecordingSurface s(100, 100);
     TCanvas c(&s);
-    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, false, true, editors::cbUnchecked);
-    DrawEditButtonFace(&c, Rect(30, 0, 47, 20), Back, bfsDropDown, 0, false, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, false, true, cbUnchecked);
+    DrawEditButtonFace(&c, Rect(30, 0, 47, 20), Back, bfsDropDown, 0, false, false, true, cbUnchecked);
     EXPECT_EQ(ButtonsBitmapCache().Count(), 1);
     auto blits = s.OfKind(TDrawOp::Blit);
     ASSERT_EQ(blits.size(), 2u);
     EXPECT_EQ(blits[0]->Source, blits[1]->Source);
     EXPECT_EQ(blits[1]->Rect, Rect(30, 0, 47, 20));
 
-    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 1, false, false, true, editors::cbUnchecked);
-    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, true, true, editors::cbUnchecked);
+    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 1, false, false, true, cbUnchecked);
+    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, true, true, cbUnchecked);
     EXPECT_EQ(ButtonsBitmapCache().Count(), 3);
 
     FlushButtonBitmapCache();
     EXPECT_EQ(ButtonsBitmapCache().Count(), 0);
-    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(&c, Rect(0, 0, 17, 20), Back, bfsDropDown, 0, false, false, true, cbUnchecked);
     EXPECT_EQ(ButtonsBitmapCache().Count(), 1);
 
     // Negative sizes share the empty face and draw nothing.
@@ -112,7 +112,7 @@ TEST_F(DrawTest, FaceCacheKeepsOneEntryPerKeyUntilFlushed) {
 
 TEST_F(DrawTest, UpDownPairOfOddHeightLeavesTheMiddleRowInTheBackColour) {
     TRaster r(17, 21);
-    DrawEditButtonFace(r.DC(), Rect(0, 0, 17, 21), Back, bfsUpDown, 2, false, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(r.DC(), Rect(0, 0, 17, 21), Back, bfsUpDown, 2, false, false, true, cbUnchecked);
     // Two halves of 10 rows, one cached entry each.
     EXPECT_EQ(ButtonsBitmapCache().Count(), 2);
     EXPECT_EQ(ButtonsBitmapCache().GetBitmap({17, 10, bfsUpDown, false, false, false, true, false, 0})->Height(), 10);
@@ -122,14 +122,14 @@ TEST_F(DrawTest, UpDownPairOfOddHeightLeavesTheMiddleRowInTheBackColour) {
 
     // An even height leaves no band.
     TRaster even(17, 20);
-    DrawEditButtonFace(even.DC(), Rect(0, 0, 17, 20), Back, bfsUpDown, 0, false, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(even.DC(), Rect(0, 0, 17, 20), Back, bfsUpDown, 0, false, false, true, cbUnchecked);
     for (int y = 0; y < 20; ++y) EXPECT_NE(even.At(0, y), Back) << y;
 }
 
 TEST_F(DrawTest, FlatInactiveFaceIsFramedInTheBackColourWithoutThemes) {
     ThemeServices().SetThemesEnabled(false);
     TRaster r(17, 20);
-    DrawEditButtonFace(r.DC(), Rect(0, 0, 17, 20), Back, bfsEllipsis, 0, true, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(r.DC(), Rect(0, 0, 17, 20), Back, bfsEllipsis, 0, true, false, true, cbUnchecked);
     EXPECT_EQ(r.At(0, 0), Back);
     EXPECT_EQ(r.At(16, 19), Back);
     EXPECT_EQ(r.At(8, 0), Back);
@@ -140,7 +140,7 @@ TEST_F(DrawTest, FlatInactiveFaceIsFramedInTheBackColourWithoutThemes) {
 
     // Flat up/down pair in frame mode: halves inset by one, the band between them in the back colour.
     TRaster pair(17, 20);
-    DrawEditButtonFace(pair.DC(), Rect(0, 0, 17, 20), Back, bfsUpDown, 0, true, false, true, editors::cbUnchecked);
+    DrawEditButtonFace(pair.DC(), Rect(0, 0, 17, 20), Back, bfsUpDown, 0, true, false, true, cbUnchecked);
     EXPECT_EQ(pair.At(8, 9), Back);
     EXPECT_EQ(pair.At(8, 10), Back);
     EXPECT_NE(pair.At(8, 8), Back);
@@ -151,7 +151,7 @@ TEST_F(DrawTest, CheckBoxFaceIsACentredSquare) {
     TRecordingSurface s(100, 100);
     TCanvas c(&s);
     // 20 wide, 13 high: the square is 13 x 13 with the odd pixel on the right.
-    DrawEditButtonFace(&c, Rect(0, 0, 20, 13), Back, bfsCheckBox, 0, true, false, true, editors::cbGrayed);
+    DrawEditButtonFace(&c, Rect(0, 0, 20, 13), Back, bfsCheckBox, 0, true, false, true, cbGrayed);
     auto blits = s.OfKind(TDrawOp::Blit);
     ASSERT_EQ(blits.size(), 1u);
     // Themes on: never flat, so no inset.
@@ -159,7 +159,7 @@ TEST_F(DrawTest, CheckBoxFaceIsACentredSquare) {
 
     ThemeServices().SetThemesEnabled(false);
     s.Clear();
-    DrawEditButtonFace(&c, Rect(0, 0, 20, 13), Back, bfsCheckBox, 0, true, false, true, editors::cbGrayed);
+    DrawEditButtonFace(&c, Rect(0, 0, 20, 13), Back, bfsCheckBox, 0, true, false, true, cbGrayed);
     blits = s.OfKind(TDrawOp::Blit);
     ASSERT_EQ(blits.size(), 1u);
     EXPECT_EQ(blits[0]->Rect, Rect(4, 1, 15, 12));
