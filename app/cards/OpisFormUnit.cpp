@@ -35,6 +35,9 @@ bool NoValue(const TEditor* Editor) {
 
 }  // namespace
 
+// Builds the inventory card over the data module's inventories source (DBMod must exist): the
+// source, kind and commission look-ups, counts and dates, the file buttons. The card stays hidden;
+// the journal shows it on a row.
 TOpisForm::TOpisForm(rtl::TComponent* Owner) : TCardForm(Owner, u8"Карточка описи", HelpOpisCard) {
     SetName("OpisForm");
     SetClientWidth(560);

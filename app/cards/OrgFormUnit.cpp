@@ -101,6 +101,9 @@ editors::TDBComboBoxEh* FilterCombo(rtl::TComponent* Owner, ui::TWinControl* Par
 
 }  // namespace
 
+// Builds the organisation card on the data module's sources (DBMod must exist): the curator,
+// the seven pages and the buttons. Nothing is opened here; the card's show opens what its pages
+// read, and it stays hidden until then.
 TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("OrgForm");
     SetCaption(T(u8"Карточка организации"));
@@ -224,6 +227,9 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
     return grid;
 }
 
+// The general page: the source's names, forms, fund numbers, rubric and agreement (srcSources), its
+// contacts (srcOrgs), the kinds of documents it makes and its storage. Each group posts as the
+// focus leaves it. Needs tshMain; binds editors only, opens nothing.
 void TOrgForm::BuildMain() {
     db::TDataSource* src = DBMod->srcSources.get();
     gbMain = Place<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 257);
@@ -291,6 +297,9 @@ void TOrgForm::BuildMain() {
     edStorage = CardEditor<editors::TDBEditEh>(gbStorage, "edStorage", src, "storage", 30, 24, 180);
 }
 
+// The passport page: the year edit (1999 up to the program's year) that picks the passport, the
+// archive's details and storage conditions bound to srcPassport, and the grid of the passport's
+// document rows (srcDocs). Needs tshPassport and ThisYear set; opens nothing.
 void TOrgForm::BuildPassport() {
     db::TDataSource* src = DBMod->srcPassport.get();
     tshPassport->OnHide = [this](rtl::TObject* Sender) { tshPassportHide(Sender); };
@@ -388,6 +397,10 @@ void TOrgForm::BuildPassport() {
     KeyColumn(AddColumn(grDocs, "state_part", u8"Гос. часть"), {{u8"Да", 1}, {u8"Нет", 2}});
 }
 
+// The source's six document journals on their pages: inventories, events with their details,
+// transfers, losses, local acts and nomenclatures, each a grid with its add and delete buttons and
+// its card (AddDocGrid), with kind filters where the journal has kinds. Needs the pages and the
+// data module's journal sources; the grids show whatever the source's filter lets through.
 void TOrgForm::BuildDocumentPages() {
     const int l = 10;
     // Inventories.

@@ -2,8 +2,6 @@
 #include "app/data/DBModUnit.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -11,9 +9,6 @@
 #include <utility>
 #include <string_view>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "app/common/AppAssert.h"
 #include "data/access/DBAccess_Error.h"
@@ -22,6 +17,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/IniFiles.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/TextSearch.h"
 
 namespace app {
 
@@ -68,6 +64,9 @@ AnsiString TFilterList::Text() const {
 // ---------------------------------------------------------------------------------------------
 // Components
 
+// Makes the connection (SQLite provider, its options) and every query and source of the module,
+// unconnected. Services answer the module's questions to the user; without them the desktop's
+// own are used. DataModuleCreate connects.
 TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     if (!FServices) {
         FOwnServices = std::make_unique<TDesktopServices>();
@@ -334,6 +333,10 @@ void TDBMod::ReportNotADatabase(const std::filesystem::path& File) {
         rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
 }
 
+// Connects to "velmorat.sdb" in the working folder (offering the set-up dialog when it fails,
+// telling the user when another program holds the file), sets the year and date of today, brings
+// an older database's columns up to date, clears abandoned file copies and opens the lists every
+// form reads. Leaves the module unconnected, every query closed, when the file cannot be used.
 void TDBMod::DataModuleCreate() {
     AppDir = std::filesystem::current_path().string();
     FilesDir = AppDir + "/files/";
@@ -554,6 +557,9 @@ void TDBMod::ApplyDocFilter() {
 
 void TDBMod::ApplySourceFilter() { zSources->SetFilterSQL(GetSourceFilterText()); }
 
+// Shows only the rows of Query whose source_name contains Text, letters of any case (an empty
+// Text shows every row). Replaces the query's filter and its OnFilterRecord; the query may be
+// closed and opened again meanwhile.
 void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
     if (Text.empty()) {
         Query->SetFiltered(false);
@@ -563,104 +569,18 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
     // The text is matched as it is, not placed in a filter literal: quotes and the filter
     // language's wildcard characters then stand for themselves. Letters are compared folded to
     // lower case by the single-byte code page's table.
-    static const std::array<unsigned char, 256> Fold = [] {
-        std::array<unsigned char, 256> fold{};
-        for (int c = 0; c < 256; ++c) {
-            const char ch = static_cast<char>(c);
-            fold[c] = static_cast<unsigned char>(rtl::AnsiLowerCase(std::string_view(&ch, 1))[0]);
-        }
-        return fold;
-    }();
     struct TMatch {
-        AnsiString Pattern;
-        // The bytes that fold to the pattern's first letter: where a match may begin.
-        std::array<bool, 256> First{};
+        explicit TMatch(const AnsiString& Text) : Search(Text) {}
+        rtl::TFoldedSearch Search;
         // The field found by name once; a query opened again makes its fields anew.
         db::TField* Field = nullptr;
         int Index = -1;
         // For a name read whole (not kept as single-byte text where it lies), the buffer kept
         // from row to row.
         std::vector<char> Name;
-        // Where the first two letters have at most two bytes each (a letter's two cases), the
-        // places where both stand in turn are found eight at a time, each byte repeated across
-        // a word; only those are compared.
-        bool Pairs = false;
-        uint64_t First1 = 0, First2 = 0, Second1 = 0, Second2 = 0;
-        // The high bit of each byte of Word that equals the repeated byte.
-        static uint64_t Equal(uint64_t Word, uint64_t Repeated) {
-            constexpr uint64_t low = 0x7F7F7F7F7F7F7F7Full;
-            const uint64_t v = Word ^ Repeated;
-            return ~(((v & low) + low) | v | low);
-        }
-        bool MatchesAt(const unsigned char* s) const {
-            const auto* p = reinterpret_cast<const unsigned char*>(Pattern.data());
-            size_t k = 1;
-            while (k < Pattern.size() && Fold[s[k]] == p[k]) ++k;
-            return k == Pattern.size();
-        }
-        // Searched as it lies, each byte folded only as far as a match is tried.
-        bool Contains(std::string_view Name) const {
-            const size_t n = Name.size(), m = Pattern.size();
-            if (n < m) return false;
-            const auto* s = reinterpret_cast<const unsigned char*>(Name.data());
-            const size_t last = n - m;
-            size_t i = 0;
-            if (Pairs) {
-#if defined(__SSE2__)
-                // Sixteen places at a time where the processor compares sixteen bytes at once.
-                const __m128i a1 = _mm_set1_epi8(static_cast<char>(First1)),
-                              a2 = _mm_set1_epi8(static_cast<char>(First2)),
-                              b1 = _mm_set1_epi8(static_cast<char>(Second1)),
-                              b2 = _mm_set1_epi8(static_cast<char>(Second2));
-                for (; i + 17 <= n && i <= last; i += 16) {
-                    const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                    const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
-                    const __m128i both = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(w0, a1), _mm_cmpeq_epi8(w0, a2)),
-                                                       _mm_or_si128(_mm_cmpeq_epi8(w1, b1), _mm_cmpeq_epi8(w1, b2)));
-                    for (unsigned at = static_cast<unsigned>(_mm_movemask_epi8(both)); at; at &= at - 1) {
-                        const size_t j = i + static_cast<size_t>(__builtin_ctz(at));
-                        if (j > last) return false;
-                        if (MatchesAt(s + j)) return true;
-                    }
-                }
-#endif
-                static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
-                for (; i + 9 <= n && i <= last; i += 8) {
-                    uint64_t w0, w1;
-                    std::memcpy(&w0, s + i, 8);
-                    std::memcpy(&w1, s + i + 1, 8);
-                    uint64_t at = (Equal(w0, First1) | Equal(w0, First2)) & (Equal(w1, Second1) | Equal(w1, Second2));
-                    while (at) {
-                        const size_t j = i + static_cast<size_t>(__builtin_ctzll(at)) / 8;
-                        if (j > last) return false;
-                        if (MatchesAt(s + j)) return true;
-                        at &= at - 1;
-                    }
-                }
-            }
-            for (; i <= last; ++i)
-                if (First[s[i]] && MatchesAt(s + i)) return true;
-            return false;
-        }
+        bool Contains(std::string_view Name) const { return Search.FoundIn(Name); }
     };
-    auto match = std::make_shared<TMatch>();
-    for (char c : Text) match->Pattern += static_cast<char>(Fold[static_cast<unsigned char>(c)]);
-    // The bytes that fold to each of the first two letters, repeated across a word.
-    std::vector<uint64_t> firsts, seconds;
-    for (int c = 0; c < 256; ++c) {
-        const uint64_t repeated = 0x0101010101010101ull * static_cast<uint64_t>(c);
-        match->First[c] = Fold[c] == static_cast<unsigned char>(match->Pattern[0]);
-        if (match->First[c]) firsts.push_back(repeated);
-        if (match->Pattern.size() > 1 && Fold[c] == static_cast<unsigned char>(match->Pattern[1]))
-            seconds.push_back(repeated);
-    }
-    if (!firsts.empty() && firsts.size() <= 2 && !seconds.empty() && seconds.size() <= 2) {
-        match->Pairs = true;
-        match->First1 = firsts.front();
-        match->First2 = firsts.back();
-        match->Second1 = seconds.front();
-        match->Second2 = seconds.back();
-    }
+    auto match = std::make_shared<TMatch>(Text);
     Query->SetFilter("");
     Query->SetOnFilterRecord([match](db::TDataSet* DataSet, bool& Accept) {
         TMatch& m = *match;

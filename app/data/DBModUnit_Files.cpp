@@ -141,6 +141,9 @@ bool TDBMod::OpenFileRow(int32_t FileId) {
     return !zFiles->IsEmpty();
 }
 
+// Asks for a file, copies it into the files folder and records it, then points Query's file_id at
+// it (putting Query in edit when it is not inserting). False, with the reason shown, when the user
+// cancels or the copy fails; the files folder never keeps a row without its copy.
 bool TDBMod::AttachFile(VUdeVizov* Query) {
     std::string picked;
     if (!FServices->OpenFileDialog(T(u8"Все файлы|*.*"), picked)) return false;

@@ -108,6 +108,9 @@ void TDBMod::GiveNumberBack(db::TDataSet* DataSet) {
     if (givenBack && IsEditing(DataSet)) DataSet->FieldByName("num")->Clear();
 }
 
+// Wraps Query's post events: a post that meets another program's lock is tried again (up to
+// BusyRetries), a running number drawn for a failed or cancelled post is given back, and the
+// query's own handlers still run, once. Call once per query, after its own handlers are set.
 void TDBMod::BindPostRetry(VUdeVizov* Query) {
     db::TDataSetNotifyEvent before = Query->BeforePost, after = Query->AfterPost;
     Query->BeforePost = [this, before](db::TDataSet* d) {
@@ -241,6 +244,10 @@ void TDBMod::NumberAndYear(db::TDataSet* DataSet, uint8_t Journal, const char* D
     if (DateField) DataSet->FieldByName("year_of")->SetAsInteger(YearOfField(DataSet->FieldByName(DateField)));
 }
 
+// Sets the rules of every journal query: numbers and years drawn on post, a source deleted with
+// its documents in one transaction, passports and fund inventories given their year and source,
+// users checked so that an administrator remains, and the lock retries of BindPostRetry. Needs
+// the queries made; called once, by the constructor.
 void TDBMod::BindRules() {
     zSources->BeforePost = [this](db::TDataSet* d) { DrawNumber(d, jSources, "sourcekind_id"); };
     zSources->AfterPost = [this](db::TDataSet* d) { SourceAfterPost(d); };

@@ -7,6 +7,9 @@ namespace app {
 
 TOpisSelectForm* OpisSelectForm = nullptr;
 
+// Builds the inventory picker: its own query of the accepted inventories not yet transferred of the
+// source in FSourceId, shown in a grid where Ctrl+click marks several. Opens on show, closes on
+// close; the form stays hidden until shown.
 TOpisSelectForm::TOpisSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("OpisSelectForm");
     SetCaption(T(u8"Выбор описей"));

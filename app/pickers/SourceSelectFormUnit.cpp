@@ -10,6 +10,9 @@ namespace app {
 
 TSourceSelectForm* SourceSelectForm = nullptr;
 
+// Builds the source picker over the data module's sources (DBMod must exist); a double click or
+// "Выбрать" picks the row under the cursor. The sources are opened on show when closed, and
+// closed again on close.
 TSourceSelectForm::TSourceSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("SourceSelectForm");
     SetCaption(T(u8"Выбор источника"));

@@ -34,6 +34,9 @@ TEditor* Bound(ui::TWinControl* Parent, const char* Name, const char* Field, int
 
 }  // namespace
 
+// Builds the users dialog over the data module's users source (DBMod must exist): the list, the
+// user's name, password, position, access level and "Отключен" flag, and the buttons; only
+// "Сохранить" keeps pending edits. Stays hidden until shown.
 TUsersForm::TUsersForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("UsersForm");
     SetCaption(T(u8"Пользователи"));

@@ -49,6 +49,9 @@ bool IsEditing(VUdeVizov* Q) { return Q->Active() && (Q->State() == db::dsEdit |
 
 }  // namespace
 
+// Builds the vocabularies dialog: a page each for the kinds of documents and the expert
+// commissions, bound to the data module's sources (DBMod must exist); only "Сохранить" keeps
+// pending edits. Stays hidden until shown.
 TVocabForm::TVocabForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("VocabForm");
     SetCaption(T(u8"Справочники"));

@@ -31,6 +31,9 @@ namespace {
 const char8_t* const Journals = u8"Журналы";
 }  // namespace
 
+// Builds the main window: the nine journal commands with their menu, the journal frames (each
+// hidden until its command), the help and exit commands and the status bar. Needs DBMod; opens
+// no journal, the first command does.
 TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetName("MainForm");
     SetCaption(T(u8"Вельморат"));

@@ -1,7 +1,10 @@
 #include "framework/rtl/Exceptions.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+
+#include "framework/rtl/ErrorWatch.h"
 
 namespace rtl {
 
@@ -13,11 +16,20 @@ AnsiString AssertionMessage(const AnsiString& text, const AnsiString& unit, int 
 
 std::mutex gHandlerLock;
 TExceptionHandler gHandler;
+std::atomic<TErrorWatcher> gWatcher{nullptr};
 
 }  // namespace
 
+TErrorWatcher SetErrorWatcher(TErrorWatcher Watcher) noexcept { return gWatcher.exchange(Watcher); }
+
+void ReportError(TErrorKind Kind, const AnsiString& Text) {
+    if (TErrorWatcher watcher = gWatcher.load()) watcher(Kind, Text);
+}
+
 EAssertionFailed::EAssertionFailed(AnsiString text, AnsiString unit, int line)
-    : Exception(AssertionMessage(text, unit, line)), FText(std::move(text)), FUnit(std::move(unit)), FLine(line) {}
+    : Exception(AssertionMessage(text, unit, line)), FText(std::move(text)), FUnit(std::move(unit)), FLine(line) {
+    ReportError(TErrorKind::Assertion, Message());
+}
 
 void AssertFail(const AnsiString& text, const char* unit, int line) { throw EAssertionFailed(text, unit, line); }
 
@@ -38,6 +50,9 @@ bool ApplicationExceptionHandlerInstalled() {
 
 void HandleException(const Exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;
+    // A failed assertion was reported as it was raised.
+    if (!dynamic_cast<const EAssertionFailed*>(&e))
+        ReportError(TErrorKind::Unhandled, AnsiString(e.ClassName()) + ": " + e.Message());
     TExceptionHandler handler;
     {
         std::lock_guard lock(gHandlerLock);

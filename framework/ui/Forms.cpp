@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/rtl/ErrorWatch.h"
 #include "framework/rtl/Timers.h"
 
 namespace ui {
@@ -887,13 +888,20 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::HandleException(const rtl::Exception& E) { rtl::HandleException(E); }
 
+namespace {
+// The box of an exception: its watcher heard of it as the exception.
+thread_local bool ShowingException = false;
+}  // namespace
+
 void TApplication::ShowException(const rtl::Exception& E) {
     AnsiString text = E.Message();
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    MessageBox(text, FTitle, MB_OK | MB_ICONERROR);
+    ShowingException = true;
+    rtl::TryFinally([&] { MessageBox(text, FTitle, MB_OK | MB_ICONERROR); }, [] { ShowingException = false; });
 }
 
 int TApplication::MessageBox(const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+    if ((Flags & 0xF0u) == MB_ICONERROR && !ShowingException) rtl::ReportError(rtl::TErrorKind::ErrorBox, Text);
     if (MessageBoxHandler) return MessageBoxHandler(Text, Caption, Flags);
     FShownMessages.push_back(Text);
     return IDOK;

@@ -380,19 +380,22 @@ TEST_F(CardFamilyTest, FileButtons) {
         ASSERT_TRUE(std::filesystem::exists(copy));
         Messages.clear();
         Scripted.Opened.clear();
-        RunModal(card, {[&] { Click(card->btnFile); },
-                        [&] {
-                            EXPECT_EQ(Scripted.Opened, std::vector<std::string>{copy});
-                            std::filesystem::rename(copy, copy + ".moved");
-                            Click(card->btnFile);
-                        },
-                        [&] {
-                            EXPECT_EQ(MessageTexts(),
-                                      std::vector<std::string>{
-                                          U(u8"Файл не обнаружен. Возможно он был удален или переименован.")});
-                            std::filesystem::rename(copy + ".moved", copy);
-                            Click(card->btnCancel);
-                        }});
+        {
+            TExpectError missing("Файл не обнаружен");
+            RunModal(card, {[&] { Click(card->btnFile); },
+                            [&] {
+                                EXPECT_EQ(Scripted.Opened, std::vector<std::string>{copy});
+                                std::filesystem::rename(copy, copy + ".moved");
+                                Click(card->btnFile);
+                            },
+                            [&] {
+                                EXPECT_EQ(MessageTexts(),
+                                          std::vector<std::string>{
+                                              U(u8"Файл не обнаружен. Возможно он был удален или переименован.")});
+                                std::filesystem::rename(copy + ".moved", copy);
+                                Click(card->btnCancel);
+                            }});
+        }
         Answers = {ui::IDYES};
         RunModal(card, {[&] { Click(card->btnDetachFile); },
                         [&] {

@@ -210,5 +210,25 @@ TEST_F(FilesCrashTest, StartUpClearsLeftoversOnlyWhenRunningAlone) {
     EXPECT_EQ(Mod->zLosses->FieldByName("file_id")->AsInteger(), 78);
 }
 
+// Most journal rows have no file: rows whose file is NULL beside rows with files leave the clean-up
+// whole, abandoned copies and rows still go and the file in use stays.
+TEST_F(FilesCrashTest, StartUpClearsLeftoversBesideRowsWithoutAFile) {
+    Mod->NewLoss(0);
+    Mod->zLosses->Post();
+    SavedLoss("old.pdf");
+    Mod->NewLoss(0);
+    Mod->zLosses->Post();
+    const std::string used = One("SELECT file_id FROM losses WHERE file_id IS NOT NULL");
+    Mod.reset();
+    ASSERT_EQ(One("SELECT count(*) FROM losses WHERE file_id IS NULL"), "2");
+    Raw("INSERT INTO files (id, file_name) VALUES (50, 'unused.doc')");
+    for (const char* name : {"50.doc", "51.pdf", "~9-1.part"}) std::ofstream(FilesDir + name) << "x";
+    Start();
+    EXPECT_EQ(One("SELECT group_concat(id) FROM files"), used);
+    EXPECT_TRUE(fs::exists(FilesDir + used + ".pdf"));
+    for (const char* name : {"50.doc", "51.pdf", "~9-1.part"}) EXPECT_FALSE(fs::exists(FilesDir + name)) << name;
+    EXPECT_EQ(One("SELECT count(*) FROM losses"), "3");
+}
+
 }  // namespace
 }  // namespace apptest

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@
 #include "framework/rtl/Text.h"
 #include "scripted_files.h"
 #include "tests/support/error_message_fixture.h"
+#include "tests/support/error_watch.h"
 
 namespace apptest {
 
 using namespace app;
 using rtl::AnsiString;
+using testsupport::TExpectError;
 
 inline AnsiString A(const char8_t* s) { return rtl::UTF8ToAnsi(std::u8string_view(s)); }
 

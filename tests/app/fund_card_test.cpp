@@ -182,7 +182,10 @@ TEST_F(FundCardTest, LeavingTheInventoriesPostsTheFundRowBeingTyped) {
         EXPECT_FALSE(Fund()->Active());
         Click(card->btnCancel);
     });
-    EXPECT_EQ(Open(2, steps), ui::mrCancel);
+    {
+        TExpectError refused("refused");
+        EXPECT_EQ(Open(2, steps), ui::mrCancel);
+    }
     EXPECT_EQ(Sql("SELECT group_concat(opis_num || ':' || opis_name) FROM opisi_fond WHERE source_id = 2"),
               U(u8"1:Письма,2:Дневники,9:Альбомы"));
 }

@@ -172,6 +172,55 @@ TEST_F(JournalFramesCardsTest, DoubleClickOnAnEmptyJournalOpensNothing) {
     }
 }
 
+// A double click on a data row opens the card of that row, not of the row above or below, with the
+// grid scrolled past its first rows and with a frozen column.
+TEST_F(JournalFramesCardsTest, DoubleClickOpensTheRowUnderTheMouseInScrolledAndFrozenGrids) {
+    for (const TJournalCard& j : Journals) {
+        SCOPED_TRACE(j.Name);
+        j.Command()->Execute();
+        ui::Application()->ProcessMessages();
+        TJournalFrame* frame = j.Frame();
+        VUdeVizov* q = frame->Query();
+        ASSERT_TRUE(q->Active());
+        for (int i = 0; i < 40; ++i) {
+            q->Append();
+            j.Fill(q);
+            q->Post();
+        }
+        ui::Application()->ProcessMessages();
+        grid::TDBGridEh* g = frame->Grid;
+        for (int frozen : {0, 1}) {
+            g->SetFrozenCols(frozen);
+            // Scrolled: the cursor at the last row, the top row far past the first.
+            q->Last();
+            ui::Application()->ProcessMessages();
+            const int visible = g->VisibleDataRowCount();
+            ASSERT_GT(visible, 3);
+            ASSERT_LT(visible, q->RecordCount()) << "the grid must scroll";
+            for (int row : {0, visible / 2, visible - 2}) {
+                SCOPED_TRACE("frozen " + std::to_string(frozen) + ", row " + std::to_string(row));
+                // The id the row shows, read from the grid's own window of records: neither the
+                // cursor nor what the grid shows moves.
+                db::TDataLink* link = g->DataLink();
+                const int active = link->ActiveRecord();
+                link->SetActiveRecord(row);
+                const int32_t expected = q->FieldByName("id")->AsInteger();
+                link->SetActiveRecord(active);
+                int32_t opened = 0;
+                Drive([&] { DoubleClickRow(g, row); }, {[&] {
+                          EXPECT_TRUE(j.Card()->Visible());
+                          opened = q->FieldByName("id")->AsInteger();
+                          Click(j.Card()->btnCancel);
+                      }});
+                EXPECT_EQ(opened, expected);
+            }
+        }
+        g->SetFrozenCols(0);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+        Messages.clear();
+    }
+}
+
 class TransferFrameCardsTest : public JournalFramesCardsTest {
 public:
     void SetUp() override {

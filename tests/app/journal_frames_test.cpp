@@ -231,8 +231,11 @@ TEST_F(JournalFramesTest, RefusedTransferDeleteKeepsItsLinks) {
     std::vector<std::string> shown;
     ui::Application()->OnException = [&](rtl::TObject*, const rtl::Exception& E) { shown.push_back(E.what()); };
     Answer = ui::IDYES;
-    Click(MainForm->TransferListFrame1->btnDelete);
-    Pump();
+    {
+        TExpectError kept("kept");
+        Click(MainForm->TransferListFrame1->btnDelete);
+        Pump();
+    }
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("kept"), std::string::npos) << shown[0];
     sqlite3* db = nullptr;

@@ -105,6 +105,7 @@ TEST_F(ListChangesCardTest, ARefusedSaveIsAllOrNothing) {
                           changes = Sql("SELECT count(*) FROM changes");
         Raw(reinterpret_cast<const char8_t*>(("UPDATE refuse SET what = " + std::to_string(c.Refuse) + ";").c_str()));
         bool saved = false;
+        TExpectError refused("refused");
         Drive([&] { saved = ChangeSourceInList(DecisionInclude, c.Source); },
               {[this] { Click(Card()->btnSave); },
                [&] {
@@ -137,6 +138,7 @@ TEST_F(ListChangesCardTest, ARefusedCommitKeepsNothing) {
                               nullptr),
               SQLITE_OK);
     bool saved = true;
+    TExpectError locked("database is locked");
     Drive([&] { saved = ChangeSourceInList(DecisionInclude, 3); }, {[&] {
               ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sources;", nullptr, nullptr, nullptr),
                         SQLITE_OK);

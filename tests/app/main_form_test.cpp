@@ -400,6 +400,7 @@ TEST_F(MainFormTest, MissingOpenerGivesTheErrorBox) {
     const std::string saved = old ? old : "";
     std::filesystem::create_directories(Dir / "bin");
     ::setenv("PATH", (Dir / "bin").c_str(), 1);
+    TExpectError noOpener("Не удается запустить программу для открытия файла");
     const bool opened = Services.OpenWithDesktop((Dir / "a.pdf").string());
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_FALSE(opened);

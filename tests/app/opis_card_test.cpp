@@ -124,7 +124,10 @@ TEST_F(OpisCardTest, ClosingRule) {
         Messages.clear();
         const int before = std::stoi(Sql("SELECT count(*) FROM opisi"));
         NewComplete();
+        std::optional<TExpectError> refused;
+        if (c.Steps.size() > 1) refused.emplace("refused");
         EXPECT_EQ(RunModal(Card(), c.Steps), c.Result);
+        refused.reset();
         EXPECT_EQ(Q()->State(), db::dsBrowse);
         EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM opisi")), before + c.Added);
         // The next new row starts clean: appending posts nothing left behind.
@@ -248,6 +251,7 @@ TEST_F(OpisCardTest, FileButtons) {
     EXPECT_EQ(Sql("SELECT file_name FROM files WHERE id = " + id), U(u8"акт.pdf"));
     ASSERT_TRUE(std::filesystem::exists(copy));
     Messages.clear();
+    std::optional<TExpectError> missing(std::in_place, "Файл не обнаружен");
     RunModal(Card(), {[&] {
                           EXPECT_EQ(caption(), U(u8"Открыть файл"));
                           Click(Card()->btnFile);
@@ -267,6 +271,7 @@ TEST_F(OpisCardTest, FileButtons) {
                           std::filesystem::rename(copy + ".moved", copy);
                           Click(Card()->btnCancel);
                       }});
+    missing.reset();
     // Detach: No keeps it; Yes detaches in the card only; closing keeps the file; saving removes it.
     Messages.clear();
     Answers = {ui::IDNO, ui::IDYES};
@@ -310,6 +315,7 @@ TEST_F(OpisCardTest, ASaveRefusedByAnotherProgramsLockKeepsTheCard) {
         else
             Locate(2);
         Messages.clear();
+        TExpectError locked("База данных занята другой программой");
         RunModal(Card(), {[&] {
                               TypeInto(Card(), "edUnitsCount", "42");
                               ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);

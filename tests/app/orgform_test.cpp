@@ -598,13 +598,15 @@ TEST_F(OrgCardTest, ContactsTypedFirstAreSavedWithTheNewSource) {
 TEST_F(OrgCardTest, ARefusedPostOnLeavingTheMainGroupKeepsTheFocus) {
     Raw(u8"CREATE TRIGGER refuse_rename BEFORE UPDATE ON sources BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     LocateSource(1);
+    std::optional<TExpectError> refused(std::in_place, "refused");
     RunModal(Card(), {[this] { TypeInto(Card(), "edSourceName", "X"); }, [this] { Click(Card()->edDirector); },
-                      [this] {
+                      [this, &refused] {
                           ASSERT_EQ(Messages.size(), 1u);
                           EXPECT_NE(Messages[0].Text.find("refused"), std::string::npos) << Messages[0].Text;
                           EXPECT_EQ(Card()->ActiveControl(), Card()->edSourceName);
                           EXPECT_TRUE(Editing(DBMod->zSources.get()));
                           EXPECT_EQ(Card()->edSourceName->Text(), "X");
+                          refused.reset();
                           Messages.clear();
                           Answers = {ui::IDNO};
                           Key(ui::VK_ESCAPE);

@@ -146,6 +146,7 @@ TEST_F(StartupTest, FailedInstallLeavesNoFileAndKeepsTheDialog) {
         out << in.rdbuf() << "\nINSERT INTO no_such_table VALUES (1);\n";
     }
     ChooseDatabase(u8"новая.sdb");
+    std::optional<TExpectError> failed(std::in_place, "no_such_table");
     Step([&] {
         ASSERT_NE(SQLSetupFrm, nullptr) << "the dialog stays open";
         EXPECT_FALSE(std::filesystem::exists(Dir / U(u8"новая.sdb")));
@@ -156,6 +157,7 @@ TEST_F(StartupTest, FailedInstallLeavesNoFileAndKeepsTheDialog) {
     });
     ChooseDatabase(u8"новая.sdb");
     EXPECT_NO_THROW(Start());
+    failed.reset();
     EXPECT_TRUE(DBMod->zServer->Connected());
     EXPECT_TRUE(std::filesystem::exists(Dir / U(u8"новая.sdb")));
 }

@@ -128,7 +128,10 @@ TEST_F(TransferCardTest, FailedLinkWritesNothing) {
         Raw(u8"UPDATE refuse SET on_ = 0;");
         Click(Card()->btnSave);
     });
-    EXPECT_EQ(Add(true, steps), ui::mrOk);
+    {
+        TExpectError refused("refused");
+        EXPECT_EQ(Add(true, steps), ui::mrOk);
+    }
     EXPECT_EQ(Transfers(), before + 1);
     const std::string t = LastTransfer();
     EXPECT_EQ(Links(), "1:" + t + ",4:" + t);
@@ -325,7 +328,10 @@ TEST_F(TransferCardTest, ClosingRule) {
             std::vector<std::function<void()>> steps = {[this] { FillUndescribed(); }};
             if (described) Pick(steps, {0});
             w.Steps(card, steps);
+            std::optional<TExpectError> refused;
+            if (std::string_view(w.Name) == "a post that fails") refused.emplace("refused");
             EXPECT_EQ(Add(described, steps), w.Result);
+            refused.reset();
             EXPECT_EQ(Q()->State(), db::dsBrowse);
             EXPECT_EQ(Transfers(), before + w.Added);
             EXPECT_EQ(Links(), described && w.Added ? "1:" + LastTransfer() : "NULL");

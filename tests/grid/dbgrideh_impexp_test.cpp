@@ -71,6 +71,8 @@ struct TBoxScript {
     unsigned LastFlags = 0;
 
 private:
+    // The boxes answered here ask about a value that failed: error boxes the tests count themselves.
+    testsupport::TExpectError FValueErrors{"Error during insert value", false};
     std::vector<int> FAnswers;
 };
 

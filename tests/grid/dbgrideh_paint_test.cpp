@@ -179,9 +179,12 @@ TEST_F(JournalPaint, AnEventThatRaisesLeavesTheActiveRecordAndAPaintNeverMovesTh
     Grid->OnGetCellParams = [this](rtl::TObject*, TColumnEh*, ui::TFont*, ui::TColor&, TGridDrawState) {
         if (F("id")->AsInteger() == 30) throw rtl::Exception("boom");
     };
-    try {
-        PaintAll();
-    } catch (const rtl::Exception&) {
+    {
+        testsupport::TExpectError boom("boom");
+        try {
+            PaintAll();
+        } catch (const rtl::Exception&) {
+        }
     }
     EXPECT_EQ(ds->RecNo(), recNo);
     EXPECT_EQ(Grid->DataLink()->ActiveRecord(), active);

@@ -105,7 +105,10 @@ TEST_F(GridCenterTest, TheHiddenWindowRereadsTheColoursOnASystemColourChange) {
     EXPECT_EQ(style->Changes, afterCreate + 1);
     // An error there reaches the application's handler, not the sender.
     style->Fail = true;
-    EXPECT_NO_THROW(ui::SendMessage(style->HiddenWindow(), ui::WM_SYSCOLORCHANGE));
+    {
+        testsupport::TExpectError colours("colours");
+        EXPECT_NO_THROW(ui::SendMessage(style->HiddenWindow(), ui::WM_SYSCOLORCHANGE));
+    }
     ASSERT_FALSE(ui::Application()->ShownMessages().empty());
     EXPECT_EQ(ui::Application()->ShownMessages().back(), "colours.");
     const ui::HWND wnd = style->HiddenWindow();

@@ -46,7 +46,7 @@ TEST(BcdDigitsTest, SignificantDigitsScaleAndIntegrality) {
         SCOPED_TRACE(std::string(c.Digits) + "/" + std::to_string(c.Places));
         const rtl::TBcd b = MakeBcd(c.Digits, c.Places, true);
         int lastByte = 99;
-        EXPECT_EQ(BcdSignificantDigits(b, &lastByte), c.Significant);
+        EXPECT_EQ(store::BcdSignificantDigits(b, &lastByte), c.Significant);
         EXPECT_EQ(lastByte, c.LastByte);
         EXPECT_EQ(BcdActualScale(b), c.Scale);
         EXPECT_EQ(BcdIsInteger(b), c.Integer);
@@ -57,7 +57,7 @@ TEST(BcdDigitsTest, MalformedHeaderStaysInsideTheRecord) {
     rtl::TBcd b = MakeBcd("15", 1);
     b.Precision = 200;           // more digits than the record holds
     b.SignSpecialPlaces = 0x3F;  // more places than digits
-    EXPECT_EQ(BcdSignificantDigits(b), 2);
+    EXPECT_EQ(store::BcdSignificantDigits(b), 2);
     EXPECT_EQ(BcdActualScale(b), 1);  // 64 digits, 63 of them places; the '5' is the first place
     EXPECT_FALSE(BcdIsInteger(b));
 }

@@ -154,6 +154,28 @@ TEST(MemDataSetEdit, InsertAppendEditPostCancelAndDeleteReachTheStore) {
     link->SetDataSource(nullptr);
 }
 
+// Delete on a record being inserted drops only the new record: no stored record goes, neither the
+// one the cursor stood on nor its neighbours, and the updater is asked nothing.
+TEST(MemDataSetEdit, DeleteOfARecordBeingInsertedDropsOnlyTheNewRecord) {
+    for (bool append : {false, true}) {
+        SCOPED_TRACE(append ? "append" : "insert");
+        TEdit e(4);
+        e.DS->SetRecNo(2);
+        if (append)
+            e.DS->Append();
+        else
+            e.DS->Insert();
+        e.F("id")->SetAsInteger(15);
+        e.DS->Delete();
+        EXPECT_EQ(e.DS->State(), dsBrowse);
+        EXPECT_EQ(e.Ids(), (Ids{10, 20, 30, 40}));
+        EXPECT_EQ(e.DS->RecordCount(), 4);
+        // Back on a stored record: the one it left, or for an append the last.
+        EXPECT_EQ(e.F("id")->AsInteger(), append ? 40 : 20);
+        EXPECT_EQ(e.Updater().Log, Log{});
+    }
+}
+
 TEST(DataSetService, DefaultFieldClassesAndUpdater) {
     rtl::TOwnedPtr<TMemDataSet> ds(rtl::Create<TMemDataSet>(nullptr));
     ds->CheckDataSetService();

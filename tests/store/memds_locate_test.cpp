@@ -798,3 +798,47 @@ TEST(LookupFields, EachPassReadsTheLookupDataSetAsItIsThen) {
     rows = p.Rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "21:B000"), rows.end());
 }
+
+// The key index a pass makes lives as long as the pass: a key added to the lookup dataset after it
+// is found; a filtered lookup dataset answers only with the rows it shows; rows of the lookup
+// dataset moved while a pass runs are looked up where they stand now.
+TEST(LookupFields, TheKeyIndexOfAPassLastsOnlyForThePass) {
+    {
+        TPeopleWithCities p({"integer key", mdtInt32, false, false});
+        p.People->SetIndexFieldNames("city");
+        p.Cities->Append();
+        p.Cities.F("cid")->SetAsInteger(21);
+        p.Cities.F("city")->SetAsString("B000");
+        p.Cities->Post();
+        EXPECT_EQ(p.Cities->Lookup(u"cid", Variant(21), u"city").AsAnsiString(), "B000");
+        EXPECT_EQ(p.Cities->Lookup(u"cid", Variant(5), u"city").AsAnsiString(), "C115");
+    }
+    {
+        // City 3 is C101, which the filter hides: no pass nor single lookup finds it.
+        TPeopleWithCities p({"filtered cities", mdtInt32, false, true});
+        p.People->SetIndexFieldNames("city");
+        const std::vector<std::string> rows = p.Rows();
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "3:-"), rows.end());
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "5:C115"), rows.end());
+        EXPECT_TRUE(p.Cities->Lookup(u"cid", Variant(3), u"city").IsNull());
+    }
+    {
+        TPeopleWithCities p({"integer key", mdtInt32, false, false});
+        const std::vector<std::string> single = p.Rows();
+        bool sorted = false;
+        p.People->SetOnFilterRecord([&p, &sorted](db::TDataSet*, bool& Accept) {
+            // The first row checked turns the lookup dataset round under the pass.
+            if (!sorted) {
+                sorted = true;
+                p.Cities->SetIndexFieldNames("city DESC");
+            }
+            Accept = !p.City->IsNull() && p.City->AsString() < "C105";
+        });
+        p.People->SetFiltered(true);
+        std::vector<std::string> kept;
+        for (const std::string& row : single)
+            if (CityOf(row) != "-" && CityOf(row) < "C105") kept.push_back(row);
+        EXPECT_TRUE(sorted);
+        EXPECT_EQ(p.Rows(), kept);
+    }
+}

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/ui/StdCtrls.h"
 #include "tests/support/editors_fixture.h"
 #include "tests/support/ui_fixture.h"
 

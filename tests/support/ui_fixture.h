@@ -10,10 +10,12 @@
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Forms.h"
+#include "tests/support/error_watch.h"
 
 namespace uitest {
 
 using namespace ui;
+using testsupport::TExpectError;
 
 // A control that logs the messages it handles.
 class TLogControl : public TCustomControl {

@@ -55,7 +55,10 @@ TEST_F(PanelTest, AButtonWhoseClickRaisesLetsTheMouseGo) {
     int others = 0;
     other->OnClick = [&](TObject*) { ++others; };
     Form->Show();
-    Click(failing, 5, 5);
+    {
+        TExpectError refused("refused");
+        Click(failing, 5, 5);
+    }
     EXPECT_EQ(GetCaptureControl(), nullptr);
     EXPECT_EQ(GetCapture(), HWND{0});
     Click(other, 5, 5);

@@ -347,8 +347,11 @@ TEST_F(UiTest, AnOnExitThatRaisesKeepsTheFocusWhereItWas) {
         Log.clear();
         Application()->ClearShownMessages();
         refusing->OnExit = [](TObject*) { throw rtl::Exception("Value required"); };
-        KeyPressInput(VK_TAB);  // A -> B by the tab order
-        Pump();
+        {
+            TExpectError required("Value required");
+            KeyPressInput(VK_TAB);  // A -> B by the tab order
+            Pump();
+        }
         EXPECT_EQ(Application()->ShownMessages(), std::vector<AnsiString>{"Value required."}) << refusing->Name();
         EXPECT_EQ(GetFocus(), a->Handle()) << refusing->Name();
         EXPECT_EQ(Form->ActiveControl(), a);

@@ -41,6 +41,7 @@ TEST_F(DialogTest, MessageDlgAsksWithTheButtonSetAndGivesTheScriptedAnswer) {
                                             MB_YESNOCANCEL | MB_ICONWARNING}));
     EXPECT_THROW(MessageDlg("?", mtCustom, {mbYes, mbAll}), rtl::EInvalidOperation);
     answers = {mrAll};
+    TExpectError box("Ignore?");
     EXPECT_EQ(MessageDlg("Ignore?", mtError, {mbYes, mbNo, mbAll}), mrAll);
     EXPECT_EQ(asked.back(), MB_YESNOALL | MB_ICONERROR);
     Application()->MessageBoxHandler = nullptr;

@@ -23,7 +23,10 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerReachesTheApplicationAndTheLoopGoes
         MouseInput(WM_LBUTTONUP, At(a, 1, 1));
         Clock.Advance(1000);
     }
-    Pump();
+    {
+        TExpectError notInteger("is not a valid integer value");
+        Pump();
+    }
     EXPECT_EQ(handled, 3);
     // The message gets its full stop; EAbort shows nothing.
     EXPECT_EQ(Application()->ShownMessages(), (std::vector<std::string>{"'x' is not a valid integer value."}));
@@ -36,7 +39,10 @@ TEST_F(ApplicationTest, AnExceptionInAHandlerReachesTheApplicationAndTheLoopGoes
         if (M.Msg == WM_USER + 9) throw std::runtime_error("plain");
         a->WndProc(M);
     };
-    Pump();
+    {
+        TExpectError plain("plain");
+        Pump();
+    }
     a->WindowProc = nullptr;
     EXPECT_EQ(classes, (std::vector<std::string>{"Exception"}));
 }
