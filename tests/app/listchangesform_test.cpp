@@ -138,7 +138,7 @@ TEST_F(ListChangesCardTest, ARefusedCommitKeepsNothing) {
                               nullptr),
               SQLITE_OK);
     bool saved = true;
-    TExpectError locked("database is locked");
+    TExpectError locked(U(u8"База данных занята другой программой"));
     Drive([&] { saved = ChangeSourceInList(DecisionInclude, 3); }, {[&] {
               ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sources;", nullptr, nullptr, nullptr),
                         SQLITE_OK);

@@ -189,6 +189,7 @@ TEST_F(StartupTest, DialogListsDatabaseFilesAndReopensAnExistingOne) {
 // A database that opens but lacks the tables: start-up shows the error and goes on.
 TEST_F(StartupTest, DatabaseWithoutTablesShowsTheErrorAndGoesOn) {
     Raw(u8"CREATE TABLE unrelated (x INTEGER);");
+    TExpectError shown("no such table");
     EXPECT_NO_THROW(Start());
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_NE(Messages[0].Text.find("no such table"), std::string::npos) << Messages[0].Text;
