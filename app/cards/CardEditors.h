@@ -4,14 +4,31 @@
 #pragma once
 
 #include <span>
-#include <string>
 
 #include "app/common/FormBuild.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
-#include "framework/ui/ComCtrls.h"
-#include "framework/ui/Forms.h"
-#include "framework/ui/StdCtrls.h"
+#include "framework/rtl/Classes.h"
+
+// What the cards only point to: a unit that builds or works an editor includes its header.
+namespace db {
+class TDataSource;
+}
+namespace ui {
+class TPageControl;
+class TTabSheet;
+}  // namespace ui
+namespace editors {
+class TCustomDBEditEh;
+class TDBCheckBoxEh;
+class TDBComboBoxEh;
+class TDBDateTimeEditEh;
+class TDBEditEh;
+class TDBNumberEditEh;
+}  // namespace editors
+namespace grid {
+class TColumnEh;
+class TDBGridEh;
+class TDBLookupComboboxEh;
+}  // namespace grid
 
 namespace app {
 

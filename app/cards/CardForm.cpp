@@ -3,6 +3,11 @@
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
 #include "framework/ui/Dialogs.h"
+#include "framework/ui/ComCtrls.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -10,8 +10,6 @@
 
 #include "app/cards/CardEditors.h"
 #include "app/data/DBModUnit.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBLookupEh.h"
 #include "framework/ui/Buttons.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"

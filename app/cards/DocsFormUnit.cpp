@@ -1,4 +1,6 @@
 #include "app/cards/DocsFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -1,6 +1,8 @@
 #include "app/cards/EventFormUnit.h"
 
 #include "app/common/FormBuild.h"
+#include "data/components/Uni.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -10,6 +10,9 @@
 #include "app/cards/PersonFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -1,4 +1,7 @@
 #include "app/cards/LossesFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "app/cards/EventFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -3,6 +3,9 @@
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
 #include "app/shell/FormServices.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

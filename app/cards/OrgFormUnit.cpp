@@ -12,6 +12,10 @@
 #include "app/cards/OpisFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

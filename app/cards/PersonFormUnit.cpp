@@ -1,4 +1,5 @@
 #include "app/cards/PersonFormUnit.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

@@ -3,6 +3,10 @@
 #include "app/common/FormBuild.h"
 #include "app/pickers/OpisSelectFormUnit.h"
 #include "app/cards/TransferUndescribedFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

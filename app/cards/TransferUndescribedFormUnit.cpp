@@ -1,6 +1,9 @@
 #include "app/cards/TransferUndescribedFormUnit.h"
 
 #include "app/common/FormBuild.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 

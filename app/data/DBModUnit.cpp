@@ -20,6 +20,8 @@
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/IniFiles.h"
+#include "data/components/UniDump.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -161,11 +163,16 @@ rtl::TOwnedPtr<VUdeVizov> TDBMod::TaskQuery(const AnsiString& SQL) {
     return q;
 }
 
+namespace {
+
+// A database file to open: one that exists and is not empty (an empty file is a missing database).
 bool HasDatabaseFile(const std::filesystem::path& File) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(File, ec);
     return !ec && size > 0;
 }
+
+}  // namespace
 
 AnsiString MyLower(const AnsiString& Text) { return rtl::AnsiLowerCase(Text); }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,10 +11,18 @@
 #include <vector>
 
 #include "app/data/AppServices.h"
-#include "data/components/Uni.h"
-#include "data/components/UniDump.h"
+#include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Text.h"
+
+// The module's datasets are held here by pointer only: a unit that works a query or the connection
+// includes "data/components/Uni.h", one that works the dump "data/components/UniDump.h".
+namespace components {
+class TUniConnection;
+class TUniDataSource;
+class TUniDump;
+class VUdeVizov;
+}  // namespace components
 
 namespace app {
 
@@ -284,9 +291,6 @@ bool IsLockError(const std::exception& E);
 
 // The program's one data module.
 extern TDBMod* DBMod;
-
-// A database file to open: one that exists and is not empty (an empty file is a missing database).
-bool HasDatabaseFile(const std::filesystem::path& File);
 
 // The year of a date value; an empty (null) date counts as the current year.
 int32_t YearOfField(db::TField* Field);

@@ -9,7 +9,10 @@
 #include <system_error>
 
 #include "app/common/AppAssert.h"
+#include "app/common/FormBuild.h"
 #include "app/data/DBModUnit.h"
+#include "framework/rtl/Ownership.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -19,7 +22,6 @@ namespace {
 const char8_t* const NotFoundText = u8"Файл не обнаружен. Возможно он был удален или переименован.";
 const char8_t* const NotFoundCaption = u8"Файл отсутствует";
 
-AnsiString T(const char8_t* Utf8) { return rtl::UTF8ToAnsi(std::u8string_view(Utf8)); }
 
 int32_t FileIdOf(VUdeVizov* Query) {
     APP_ASSERT(Query && Query->Active(), "the entry's query is open where its file is read");

@@ -2,6 +2,7 @@
 
 #include "app/common/FormBuild.h"
 #include "controls/grid/DBGridEh.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

@@ -5,6 +5,7 @@
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

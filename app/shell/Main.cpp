@@ -19,6 +19,7 @@
 #include "app/settings/VocabFormUnit.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
