@@ -150,8 +150,7 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
         ui::Application()->HandleException(e);
         // A row the query took but the database then refused (a commit refused) is no longer the
         // card's to save: the card closes as cancelled, unless it has more of its own to write.
-        const db::TDataSetState state = CardQuery()->State();
-        if (state != db::dsEdit && state != db::dsInsert && !SavePending()) SetModalResult(ui::mrCancel);
+        if (!IsEditing(CardQuery()) && !SavePending()) SetModalResult(ui::mrCancel);
         return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);

@@ -147,10 +147,7 @@ editors::TDBComboBoxEh* TFundCardForm::AddFormRecieve(int Top) {
 
 void TFundCardForm::AddRubric(int Top) {
     CardLabel(gbMain, u8"Рубрика", LabelLeft, Top);
-    edRubric = rtl::Create<editors::TDBEditEh>(this);
-    edRubric->SetName("edRubric");
-    edRubric->SetBounds(EditLeft, Top, EditWidth, 21);
-    edRubric->SetParent(gbMain);
+    edRubric = Make<editors::TDBEditEh>(this, gbMain, "edRubric", EditLeft, Top, EditWidth, 21);
     edRubric->SetReadOnly(true);
     editors::TEditButtonEh* button = edRubric->EditButtons()->Add();
     button->SetStyle(editors::ebsEllipsisEh);

@@ -78,10 +78,7 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
 
     gbOpisi = AddGroup("gbOpisi", u8"Состав передаваемых документов", 8, 224, 624, 280);
     using namespace grid;
-    grOpisTransfered = rtl::Create<TDBGridEh>(this);
-    grOpisTransfered->SetName("grOpisTransfered");
-    grOpisTransfered->SetBounds(l, 20, 604, 188);
-    grOpisTransfered->SetParent(gbOpisi);
+    grOpisTransfered = Make<TDBGridEh>(this, gbOpisi, "grOpisTransfered", l, 20, 604, 188);
     grOpisTransfered->SetFlat(true);
     grOpisTransfered->SetAutoFitColWidths(true);
     grOpisTransfered->SetReadOnly(true);

@@ -185,7 +185,7 @@ void TDBMod::OpenAttachedFile(VUdeVizov* Query) {
 
 bool TDBMod::DetachFile(VUdeVizov* Query) {
     // Posting here would save a card's pending row past the card's own check.
-    if (Query->State() != db::dsInsert && Query->State() != db::dsEdit) Query->Edit();
+    if (!IsEditing(Query)) Query->Edit();
     Query->FieldByName("file_id")->SetAsInteger(0);
     return true;
 }
