@@ -9,7 +9,7 @@ src="$PWD"
 build="$src/build/release"
 
 packages=(cmake g++ ninja-build pkg-config libsqlite3-dev zlib1g-dev libicu-dev libbenchmark-dev
-          qt6-base-dev qt6-qpa-plugins fonts-liberation2 sqlite3 xdg-utils)
+          qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-liberation2 sqlite3 xdg-utils)
 install_missing() {
   local missing=() p
   for p in "${packages[@]}"; do

@@ -1,12 +1,16 @@
 // The inventories journal on the headless main window, beside the raw engine and the standard
 // library doing the same work: 10,000 sources with Cyrillic names and 3, 10 or 100 inventories each
 // (30,000, 100,000 or 1,000,000 rows), all of the current year so that the journal shows every one.
-//   BM_OpenInventoriesJournal  the command: reset, open, frame shown, grid painted once, count
+//   BM_OpenInventoriesJournal  the command: reset, open, every row read, frame shown, grid painted once,
+//                              count
+//   BM_FirstScreenInventories  the command up to its first painted screen (1,000 and 1,000,000 rows)
 //   BM_RawOpenInventories      the same SELECT prepared and stepped, every column copied into a vector
 //                              of typed structs with the source's name joined from a map made once,
 //                              and the rows the grid shows drawn as text on the same kind of surface
 //   BM_TitleSortClick          a title click re-sorting by a text column, then the repaint
 //   BM_SourceSortClick         the same on the source's name, looked up by source_id for every row
+//   BM_SortByInteger           IndexFieldNames on an integer column, ascending and descending in turn
+//   BM_SortByLookedUpName      the same on the looked-up source name
 //   BM_BaselineSortKeys        std::stable_sort of row indices by precomputed ICU sort keys
 //   BM_OpenInventoryCard       a double click on a row: the bound card shown, painted once, closed
 //   BM_PaintUnboundCard        the same card with no dataset, shown, painted once and hidden
@@ -38,6 +42,7 @@
 #include "app/shell/Main.h"
 #include "app/cards/OpisFormUnit.h"
 #include "app/journals/OpisListFrame.h"
+#include "controls/grid/DBGridEh.h"
 #include "app/shell/Program.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ComCtrls.h"
@@ -50,9 +55,10 @@ namespace {
 
 constexpr int Sources = 10000;
 
-// The seed, written by the engine itself so that the generator stays a few statements; PerSource
-// inventories for each source.
-std::string Seed(int PerSource) {
+// The seed, written by the engine itself so that the generator stays a few statements; Rows
+// inventories spread over the sources (fewer rows than sources: one each for the first ones).
+std::string Seed(int Rows) {
+    const int PerSource = std::max(1, Rows / Sources);
     return R"(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)
 INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curator_id, ownership)
@@ -64,7 +70,8 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000),
 INSERT INTO opisi (num, kind_id, source_id, reg_date, year_of, epmk_date, epmk_num, result_id, note, units_count)
   SELECT i * 3 + j, 1 + (i + j) % 11, i, date('now'), CAST(strftime('%Y', 'now') AS INTEGER), date('now'),
          'протокол ' || ((i * 3 + j) * 7919 % 30011), 1 + (i + j) % 2, 'Опись дел постоянного хранения', 10 + j
-  FROM n, k;
+  FROM n, k LIMIT )" +
+           std::to_string(Rows) + R"(;
 )";
 }
 
@@ -78,7 +85,7 @@ bench::TInstalledDatabase& Database(int Rows) {
         std::filesystem::current_path(home);
         f = std::make_unique<bench::TInstalledDatabase>("velmorat_app_ui_bench");
         char* error = nullptr;
-        if (sqlite3_exec(f->Db, Seed(Rows / Sources).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        if (sqlite3_exec(f->Db, Seed(Rows).c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
             std::fprintf(stderr, "seed: %s\n", error);
             std::abort();
         }
@@ -155,6 +162,8 @@ void BM_OpenInventoriesJournal(benchmark::State& state) {
     const auto open = [&] {
         p.Surface()->Clear();
         app::MainForm->actOpisi->Execute();
+        // The whole journal: the rows after the first screen read at once, not in the idle.
+        app::MainForm->OpisListFrame1->FinishRead();
         p.Paint();
         benchmark::DoNotOptimize(app::MainForm->sbStatus->Panels()->Items(1)->Text());
     };
@@ -168,6 +177,24 @@ void BM_OpenInventoriesJournal(benchmark::State& state) {
     ColdOpen(state, rows, open);
 }
 BENCHMARK(BM_OpenInventoriesJournal)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The command up to its first painted screen, the rest of the rows still to be read in the idle;
+// the read is ended outside the timing.
+void BM_FirstScreenInventories(benchmark::State& state) {
+    Program& p = Prog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        p.Surface()->Clear();
+        app::MainForm->actOpisi->Execute();
+        p.Paint();
+        benchmark::DoNotOptimize(app::MainForm->sbStatus->Panels()->Items(1)->Text());
+        state.PauseTiming();
+        state.counters["rows_shown_at_once"] = app::DBMod->zOpisi->RecordCount();
+        app::MainForm->ResetJournals();
+        state.ResumeTiming();
+    }
+    state.counters["texts"] = static_cast<double>(p.Surface()->Texts().size());
+}
+BENCHMARK(BM_FirstScreenInventories)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // An inventory as a program of its own would hold it: each column in its declared type.
 struct TRawInventory {
@@ -293,6 +320,8 @@ BENCHMARK(BM_RawOpenInventories)->Arg(30000)->Arg(100000)->Arg(1000000)->Unit(be
 void SortClicks(benchmark::State& state, int Column) {
     Program& p = Prog(static_cast<int>(state.range(0)));
     app::MainForm->actOpisi->Execute();
+    // A sort waits for the last row: the journal read whole first.
+    app::MainForm->OpisListFrame1->FinishRead();
     p.Paint();
     grid::TDBGridEh* g = app::MainForm->OpisListFrame1->grOpisi;
     const ui::TRect r = g->SingleCellRect(g->DataToGridCol(Column), 0);
@@ -307,6 +336,36 @@ void SortClicks(benchmark::State& state, int Column) {
     SetPerRow(state, app::DBMod->zOpisi->RecordCount());
     state.SetLabel(app::DBMod->zOpisi->IndexFieldNames());
 }
+
+// The order set by IndexFieldNames as a title click sets it, ascending and descending in turn, then
+// the repaint; resident_growth_pct: the process's resident size after the sorts over before them.
+void SortByField(benchmark::State& state, const char* Field) {
+    Program& p = Prog(static_cast<int>(state.range(0)));
+    app::MainForm->actOpisi->Execute();
+    app::MainForm->OpisListFrame1->FinishRead();
+    p.Paint();
+    malloc_trim(0);
+    const long before = StatusKB("VmRSS:");
+    bool descending = false;
+    for (auto _ : state) {
+        p.Surface()->Clear();
+        descending = !descending;
+        app::DBMod->zOpisi->SetIndexFieldNames(rtl::AnsiString(Field) + (descending ? " DESC" : " ASC"));
+        p.Paint();
+    }
+    malloc_trim(0);
+    state.counters["resident_growth_pct"] = 100.0 * static_cast<double>(StatusKB("VmRSS:") - before) / before;
+    SetPerRow(state, app::DBMod->zOpisi->RecordCount());
+    app::DBMod->zOpisi->SetIndexFieldNames("");
+}
+
+// units_count: an integer column of the journal.
+void BM_SortByInteger(benchmark::State& state) { SortByField(state, "units_count"); }
+BENCHMARK(BM_SortByInteger)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// source_name: the source's name looked up by source_id.
+void BM_SortByLookedUpName(benchmark::State& state) { SortByField(state, "source_name"); }
+BENCHMARK(BM_SortByLookedUpName)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // epmk_num: a text column with a title button.
 void BM_TitleSortClick(benchmark::State& state) { SortClicks(state, 4); }

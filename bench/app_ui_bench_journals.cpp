@@ -123,6 +123,8 @@ Journals& J() {
 void BM_NameSearchKeystroke(benchmark::State& state) {
     Journals& j = J();
     app::MainForm->actSources->Execute();
+    // The whole journal searched: its rows read before the first keystroke.
+    app::MainForm->SourceListFrame1->FinishRead();
     j.Paint();
     ui::TEdit* search = app::MainForm->SourceListFrame1->edSearch;
     search->SetFocus();
@@ -182,6 +184,8 @@ void BM_OpenSourcesJournal(benchmark::State& state) {
     for (auto _ : state) {
         j.Surface()->Clear();
         app::MainForm->actSources->Execute();
+        // Every row read, as the raw statement reads them.
+        app::MainForm->SourceListFrame1->FinishRead();
         j.Paint();
         benchmark::DoNotOptimize(app::MainForm->sbStatus->Panels()->Items(1)->Text());
     }
@@ -228,6 +232,8 @@ void BM_SwitchJournals(benchmark::State& state) {
         for (int i = 0; i < state.range(0); ++i) {
             j.Surface()->Clear();
             commands[i % commands.size()]->Execute();
+            // Every row read, as the raw statements read them.
+            if (app::TJournalFrame* f = app::MainForm->ShownFrame()) f->FinishRead();
             j.Paint();
         }
     }

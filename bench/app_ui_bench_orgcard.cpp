@@ -111,6 +111,7 @@ struct OrgCards {
         Files.Close();
         bench::RestartProgram(Services);
         app::MainForm->actSources->Execute();
+        app::MainForm->SourceListFrame1->FinishRead();
         ui::Application()->ProcessMessages();
         app::MainForm->UpdateWindow();
     }

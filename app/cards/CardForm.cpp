@@ -146,11 +146,16 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
     // button, and the user's next click would land on "Сохранить" again.
     try {
         SaveCard();
+    } catch (const EEntryChanged& e) {
+        // Nothing was written over the other user's change: the card shows what is stored now.
+        DBMod->Services().MessageBox(e.Message(), T(u8"Запись изменена"), TMsgIcon::Warning);
+        DBMod->ShowStored(CardQuery());
+        return;
     } catch (const rtl::Exception& e) {
         ui::Application()->HandleException(e);
         // A row the query took but the database then refused (a commit refused) is no longer the
-        // card's to save: the card closes as cancelled, unless it has more of its own to write.
-        if (!IsEditing(CardQuery()) && !SavePending()) SetModalResult(ui::mrCancel);
+        // card's to save: the card closes as cancelled.
+        if (!IsEditing(CardQuery())) SetModalResult(ui::mrCancel);
         return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);

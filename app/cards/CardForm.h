@@ -82,9 +82,6 @@ protected:
     virtual void CardShow() {}
     // What "Сохранить" writes once the check passes: the row. An error keeps the card open.
     virtual void SaveCard() { DBMod->PostIfEditing(CardQuery()); }
-    // True while what the card writes beside its row is still unsaved after the row was posted: a
-    // failed save then keeps the card open for the next.
-    virtual bool SavePending() const { return false; }
     void FormShow(rtl::TObject* Sender);
     // Any close but a save cancels the row's edits and drops the files attached on this visit.
     void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);

@@ -7,6 +7,7 @@
 #include "app/cards/DocsFormUnit.h"
 #include "app/cards/EventFormUnit.h"
 #include "app/journals/JournalFrame.h"
+#include "app/shell/FormServices.h"
 #include "app/cards/LossesFormUnit.h"
 #include "app/cards/NomenclatureFormUnit.h"
 #include "app/cards/OpisFormUnit.h"
@@ -477,6 +478,9 @@ void TOrgForm::BuildDocumentPages() {
     file->KeyList()->Add("0");
     file->SetCheckboxes(true);
     file->SetReadOnly(true);
+    // The title shows the picture of a file in place of its caption.
+    grAppDocs->SetTitleImages(MakeCommandImages(this));
+    file->Title()->SetImageIndex(ImageFile);
     file->SetOnGetCellParams([](grid::TColumnEh* Column, bool, grid::TColCellParamsEh* Params) {
         db::TField* f = Column->Field();
         const bool present = f && !f->IsNull() && f->AsInteger() >= 1;

@@ -189,9 +189,7 @@ std::vector<int32_t> TTransferForm::ShownOpisIds() const {
 }
 
 void TTransferForm::SaveCard() {
-    DBMod->PostIfEditing(CardQuery());
-    if (!FNewTransfer) return;
-    DBMod->SaveTransferOpisi(CardQuery()->FieldByName("id")->AsInteger(), ShownOpisIds());
+    DBMod->SaveTransfer(FNewTransfer ? ShownOpisIds() : std::vector<int32_t>());
     // Written: the transfer is a saved one now, and a later save links nothing again.
     FNewTransfer = false;
 }

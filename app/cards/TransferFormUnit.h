@@ -50,10 +50,9 @@ public:
 
 protected:
     void CardShow() override;
-    // The transfer, then the links of the picked inventories and their flags, all or none.
+    // The transfer with the links of the picked inventories and their flags, all or none: after a
+    // failure the card stays open with its row and its picks.
     void SaveCard() override;
-    // The picks of a new transfer whose links failed: the transfer is saved, the links are not.
-    bool SavePending() const override { return FNewTransfer; }
 
 private:
     // The source the combo shows; 0 when none.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string_view>
 #include <vector>
 #if defined(__SSE2__)
@@ -22,6 +23,7 @@
 #include "framework/rtl/IniFiles.h"
 #include "data/components/UniDump.h"
 #include "data/components/Uni.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace app {
 
@@ -80,6 +82,10 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     for (const char* line : {"SQLite.BusyTimeout=350", "SQLite.ReadUncommitted=True", "SQLite.EnableSharedCache=True",
                              "SQLite.ForeignKeys=False"})
         zServer->SpecificOptions()->Add(line);
+    // Every transaction takes the write lock when it begins, waiting for it there: one begun only
+    // for reading that writes later can meet another program's lock half-way, where the engine
+    // refuses at once and a wait cannot help.
+    zServer->UsedTransaction()->SetIsolationLevel(daccess::ilIsolated);
 
     MakeSource(srcSources, MakeQuery(zSources, "SELECT * FROM sources"));
     MakeSource(srcOpisi, MakeQuery(zOpisi, "SELECT * FROM opisi"));
@@ -127,6 +133,10 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
 }
 
 TDBMod::~TDBMod() {
+    // Transactions still held roll back while their connection is there.
+    FTransferSave.reset();
+    FChangeTransaction.reset();
+    FDeleteTransaction.reset();
     DataModuleDestroy();
     FOpisiRule.reset();
     // Data sources and details go before the queries they point at, the connection last.
@@ -183,9 +193,150 @@ bool IsLockError(const std::exception& E) {
     return code == 5 || code == 6;  // the engine's busy and locked codes
 }
 
+namespace {
+// The engine's primary result codes the program puts into its own words.
+enum : int {
+    EngineBusy = 5,
+    EngineLocked = 6,
+    EngineReadOnly = 8,
+    EngineIOError = 10,
+    EngineCorrupt = 11,
+    EngineFull = 13,
+    EngineCantOpen = 14,
+    EngineNotADatabase = 26
+};
+
+bool IsDamagedError(const std::exception& E) {
+    const auto* e = dynamic_cast<const daccess::EDAError*>(&E);
+    return e && ((e->ErrorCode() & 0xff) == EngineCorrupt || (e->ErrorCode() & 0xff) == EngineNotADatabase);
+}
+
+const char8_t* const NotADatabaseText =
+    u8"Файл «%s» не является базой данных программы или поврежден, и программа не может с ним работать. "
+    u8"Файл оставлен как есть. Укажите другой файл базы данных или восстановите этот из резервной копии.";
+}  // namespace
+
+AnsiString RefusalText(const std::exception& E) {
+    if (dynamic_cast<const EEntryChanged*>(&E)) return static_cast<const rtl::Exception&>(E).Message();
+    const auto* e = dynamic_cast<const daccess::EDAError*>(&E);
+    if (!e) return {};
+    const char8_t* text = nullptr;
+    switch (e->ErrorCode() & 0xff) {
+        case EngineBusy:
+        case EngineLocked:
+            text =
+                u8"База данных занята другой программой, и изменения не сохранены. Подождите, пока она закончит "
+                u8"работу с базой, и повторите действие.";
+            break;
+        case EngineReadOnly:
+            text =
+                u8"Файл базы данных или его папка открыты только для чтения, и изменения не сохранены. "
+                u8"Попросите администратора разрешить запись в файл и в его папку и повторите действие.";
+            break;
+        case EngineFull:
+            text =
+                u8"На диске с базой данных не осталось места, и изменения не сохранены. Освободите место на "
+                u8"диске и повторите действие.";
+            break;
+        case EngineIOError:
+            text =
+                u8"Не удается записать файл базы данных на диск (ошибка ввода-вывода), и изменения не сохранены. "
+                u8"Проверьте диск и место на нем и повторите действие.";
+            break;
+        case EngineCantOpen:
+            text =
+                u8"Не удается открыть файл базы данных для записи: файл или его папка недоступны или открыты только "
+                u8"для чтения. Изменения не сохранены; попросите администратора проверить права на файл и папку "
+                u8"и повторите действие.";
+            break;
+        case EngineCorrupt:
+        case EngineNotADatabase:
+            text =
+                u8"Файл базы данных поврежден или не является базой данных программы, и изменения не сохранены. "
+                u8"Восстановите файл из резервной копии.";
+            break;
+        default: return {};
+    }
+    return rtl::UTF8ToAnsi(std::u8string_view(text));
+}
+
+bool TDBMod::ReportRefusal(const std::exception& E) {
+    const AnsiString text = RefusalText(E);
+    if (text.empty()) return false;
+    FServices->MessageBox(text, rtl::UTF8ToAnsi(u8"Ошибка"), TMsgIcon::Warning);
+    return true;
+}
+
 void TDBMod::ReportLocked() {
     FServices->MessageBox(rtl::UTF8ToAnsi(u8"База данных занята другой программой и сейчас не может быть прочитана. "
                                           u8"Закройте программу и запустите ее еще раз."),
+                          rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+TTransactionGuard::TTransactionGuard(TDBMod& Module, bool Wait) : FModule(Module) {
+    TUniConnection* c = Module.zServer.get();
+    if (c->InTransaction()) return;
+    // The write lock is taken at the start: a statement inside then never meets another program's
+    // lock half-way, where the engine could only refuse it.
+    if (Wait)
+        Module.WithBusyRetry([&] { c->StartTransaction(daccess::ilIsolated); });
+    else
+        c->StartTransaction(daccess::ilIsolated);
+    FStarted = true;
+}
+
+TTransactionGuard::~TTransactionGuard() { Rollback(); }
+
+void TTransactionGuard::Commit() {
+    if (!FStarted) return;
+    // A commit waits for other programs' reads to end; refused, it leaves the transaction open, and
+    // the destructor rolls it back.
+    FModule.WithBusyRetry([&] { FModule.zServer->Commit(); });
+    FStarted = false;
+}
+
+void TTransactionGuard::Rollback() noexcept {
+    if (!std::exchange(FStarted, false)) return;
+    try {
+        if (FModule.zServer->InTransaction()) FModule.zServer->Rollback();
+    } catch (const std::exception&) {
+        // The engine rolls back a transaction whose rollback fails when the connection closes.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+bool TDBMod::CheckDatabaseFile(const std::string& File) {
+    // The header names the format, the page size and, while it is valid, the file's length in
+    // pages: a file shorter than that lost its end.
+    std::array<unsigned char, 100> header{};
+    std::ifstream in(File, std::ios::binary);
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const bool whole = in.gcount() == static_cast<std::streamsize>(header.size());
+    const auto be32 = [&](size_t At) {
+        return uint32_t{header[At]} << 24 | uint32_t{header[At + 1]} << 16 | uint32_t{header[At + 2]} << 8 |
+               uint32_t{header[At + 3]};
+    };
+    bool good = whole && std::memcmp(header.data(), "SQLite format 3\0", 16) == 0;
+    if (good) {
+        uint32_t pageSize = uint32_t{header[16]} << 8 | header[17];
+        if (pageSize == 1) pageSize = 65536;
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(File, ec);
+        const bool sizeValid = be32(92) == be32(24) && be32(28) > 0;
+        good = !ec && pageSize >= 512 && (pageSize & (pageSize - 1)) == 0 &&
+               (!sizeValid || uintmax_t{be32(28)} * pageSize <= size);
+    }
+    if (!good) ReportNotADatabase(File);
+    return good;
+}
+
+void TDBMod::ReportNotADatabase(const std::string& File) {
+    FServices->MessageBox(rtl::Format(rtl::UTF8ToAnsi(std::u8string_view(NotADatabaseText)), {rtl::UTF8ToAnsi(File)}),
                           rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
 }
 
@@ -195,16 +346,18 @@ void TDBMod::DataModuleCreate() {
     // The full path: the engine would make a missing file empty, with no tables, under a bare name.
     const std::filesystem::path file = std::filesystem::path(AppDir) / "velmorat.sdb";
     zServer->SetDatabase(rtl::UTF8ToAnsi(file.string()));
-    bool failed = !HasDatabaseFile(file);
+    // An empty file is a database still to be made: the server-setup dialog makes it.
+    bool failed = !HasDatabaseFile(file) || !CheckDatabaseFile(file);
     bool locked = false;
     if (!failed) {
         try {
-            zServer->Connect();
+            WithBusyRetry([&] { zServer->Connect(); });
         } catch (const rtl::Exception& e) {
-            // A file another program keeps locked past the busy time-out is no case for the
-            // server-setup dialog: the user is told so instead.
+            // A file another program keeps locked past every wait is no case for the server-setup
+            // dialog: the user is told so instead.
             locked = IsLockError(e);
             failed = !locked && !zServer->Connected();
+            if (IsDamagedError(e)) ReportNotADatabase(file);
         }
     }
     // Start-up goes on, with or without a connection; the first open reports a closed one.
@@ -233,18 +386,27 @@ void TDBMod::DataModuleCreate() {
         return;
     }
     try {
+        // Reads wait out other programs' writing as saves do.
         AddMissingColumns();
         RemoveUnusedFiles();
-        CreateJournalFields();
-        zUsers->Open();
-        zSources->Open();
-        zLSources->Open();
-        zEPMK->Open();
+        WithBusyRetry([&] { CreateJournalFields(); });
+        // The sources are read when first needed: their journal after the login, their names with
+        // the first journal or card that shows them. The login waits for neither.
+        for (VUdeVizov* q : {zUsers.get(), zEPMK.get()}) WithBusyRetry([&] { q->Open(); });
     } catch (const rtl::Exception& e) {
-        if (!IsLockError(e)) throw;
-        // No query half-open: the module stands as after a connect that failed.
+        const AnsiString refusal = RefusalText(e);
+        // A database that opens but will not serve (tables missing) is shown by the caller.
+        if (refusal.empty()) throw;
+        // No query half-open and nothing stored half: the module stands as after a connect that
+        // failed, and the user reads what happened.
+        for (VUdeVizov* q : {zUsers.get(), zSources.get(), zLSources.get(), zEPMK.get()}) q->Close();
         zServer->Disconnect();
-        ReportLocked();
+        if (IsLockError(e))
+            ReportLocked();
+        else if (IsDamagedError(e))
+            ReportNotADatabase(file);
+        else
+            FServices->MessageBox(refusal, rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
     }
 }
 
@@ -300,8 +462,16 @@ void TDBMod::CreateJournalFields() {
         name->SetLookupKeyFields(u"id");
         name->SetLookupResultField(u"source_name");
         name->SetDataSet(q);
+        // The names are there before the first row asks for one.
+        q->BeforeOpen = [this](db::TDataSet*) { OpenSourceNames(); };
     }
 }
+
+void TDBMod::OpenSourceNames() {
+    // Read first by a journal or card, after the start-up: it waits out other programs as they do.
+    if (!zLSources->Active()) WithBusyRetry([&] { zLSources->Open(); });
+}
+
 
 // ---------------------------------------------------------------------------------------------
 // Settings

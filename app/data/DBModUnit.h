@@ -8,9 +8,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/data/AppServices.h"
+#include "data/access/DBAccess_Error.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Text.h"
@@ -91,6 +94,54 @@ private:
     int FFd = -1;
 };
 
+class TDBMod;
+
+// A transaction for one scope: where none is open it starts one, taking the write lock at once
+// and waiting out other programs' locks as every write does; Commit commits it; leaving the scope
+// without Commit rolls it back (a refused commit too, which leaves the engine's transaction open).
+// Inside a transaction already open it does nothing: the outer one decides.
+class TTransactionGuard {
+public:
+    // Without Wait the start is tried once: for a caller whose own retries wait.
+    explicit TTransactionGuard(TDBMod& Module, bool Wait = true);
+    ~TTransactionGuard();
+    TTransactionGuard(const TTransactionGuard&) = delete;
+    TTransactionGuard& operator=(const TTransactionGuard&) = delete;
+    void Commit();
+    // Rolls back now what it started; the guard then holds nothing.
+    void Rollback() noexcept;
+    bool Started() const noexcept { return FStarted; }
+
+private:
+    TDBMod& FModule;
+    bool FStarted = false;
+};
+
+// The engine's refusal in the program's words, its code kept, raised once every wait for another
+// program's lock is over: no caller waits again.
+class EEngineRefusal : public daccess::EDAError {
+public:
+    using daccess::EDAError::EDAError;
+    const char* ClassName() const noexcept override { return "EEngineRefusal"; }
+    bool InheritsFromName(std::string_view name) const noexcept override {
+        return name == "EEngineRefusal" || daccess::EDAError::InheritsFromName(name);
+    }
+    std::unique_ptr<rtl::Exception> Clone() const override { return std::make_unique<EEngineRefusal>(*this); }
+    [[noreturn]] void Raise() const override { throw *this; }
+};
+
+// A save refused because another program changed the entry after it was read.
+class EEntryChanged : public db::EDatabaseError {
+public:
+    using db::EDatabaseError::EDatabaseError;
+    const char* ClassName() const noexcept override { return "EEntryChanged"; }
+    bool InheritsFromName(std::string_view name) const noexcept override {
+        return name == "EEntryChanged" || db::EDatabaseError::InheritsFromName(name);
+    }
+    std::unique_ptr<rtl::Exception> Clone() const override { return std::make_unique<EEntryChanged>(*this); }
+    [[noreturn]] void Raise() const override { throw *this; }
+};
+
 class TDBMod {
 public:
     // Services default to the desktop's; the working folder is the current directory.
@@ -150,6 +201,13 @@ public:
     // Links the inventories to the transfer and marks them transferred, all in one transaction: a
     // failure part-way writes none of them.
     void SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds);
+    // Posts the transfer being edited in zTransfer and, for a new one, links the inventories and
+    // marks them transferred, all in one transaction. On failure nothing of it is stored and the
+    // row stays in its edit state, so that the same save may be tried again.
+    void SaveTransfer(const std::vector<int32_t>& OpisIds);
+    // Deletes the current source with its documents (zSources' delete rules); a transaction the
+    // delete left open by any failure is rolled back.
+    void DeleteSource();
     // Deletes the current transfer with its inventory links in one transaction; the inventories it
     // received lose their transfered flag (unless another transfer still holds them), so that the
     // inventory picker offers them again.
@@ -159,6 +217,9 @@ public:
     void LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,
                       std::vector<int32_t>& Ids);
     void LoadDocKinds(std::vector<AnsiString>& Names, std::vector<int32_t>& Ids);
+    // The sources' names (zLSources) read when not yet: the document journals' look-ups and the
+    // cards' source lists stand on them.
+    void OpenSourceNames();
 
     // --- attached files ---
     bool AttachFile(VUdeVizov* Query);
@@ -173,7 +234,8 @@ public:
 
     // --- schema ---
     // Adds the columns of AddedColumns that an older database lacks, at the end of their tables, in
-    // one transaction; a table the database does not have is left to fail where it is used.
+    // one transaction that a failure rolls back whole; a table the database does not have is left to
+    // fail where it is used.
     void AddMissingColumns();
 
     // --- login ---
@@ -194,6 +256,22 @@ public:
     std::function<void(const char* Step)> OnFileStep;
     // A hook that runs before a statement refused for another program's lock is tried again.
     std::function<void(int Attempt)> OnBusyRetry;
+    // A hook that runs between the steps of a transfer's save ("row", "link", "flag", "commit");
+    // tests stop the program there.
+    std::function<void(const char* Step)> OnTransferStep;
+
+    // Runs Statement, trying it again while another program's lock refuses it, as long as a
+    // running number would wait; a refusal of the engine that is left is raised in the program's
+    // words. Every write and start-up read goes through here.
+    void WithBusyRetry(const std::function<void()>& Statement);
+    // Whether a statement refused with E is to be tried again (its Attempt-th time): another
+    // program's lock, and attempts left.
+    bool RetryAfter(const std::exception& E, int Attempt);
+    // Tells the user what a refusal of the engine means and what to do; false for another error.
+    bool ReportRefusal(const std::exception& E);
+    // After a save refused over another program's change: the query leaves its edits and shows the
+    // row as it is stored now.
+    void ShowStored(VUdeVizov* Query);
 
     // Components, created with the module; the connection is freed last.
     rtl::TOwnedPtr<TUniConnection> zServer;
@@ -237,11 +315,21 @@ private:
     void SettingsWrite(const char* Section, const char* Key, const AnsiString& Value);
     // Tells the user that another program keeps the database locked.
     void ReportLocked();
-    // Runs Statement, trying it again while another program's lock refuses it, as long as a
-    // running number would wait.
-    void WithBusyRetry(const std::function<void()>& Statement);
-    // Every post waits out other programs' locks, and a number its failed save took goes back.
+    // Whether the file at start-up is one the engine can read: false, with the message shown, for
+    // a file that is not a database or is cut short. The file is only read.
+    bool CheckDatabaseFile(const std::string& File);
+    void ReportNotADatabase(const std::string& File);
+    // The cards' queries refuse to save over an entry another program changed since it was read.
+    void CheckChangesOnSave(VUdeVizov* Query, const char* Table);
+    // Every post and delete waits out other programs' locks, and a number its failed save took
+    // goes back.
     void BindPostRetry(VUdeVizov* Query);
+    // A new transfer's row with its links and flags in one transaction (SaveTransfer).
+    void BindTransferSave();
+    void WriteTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds);
+    void TransferStep(const char* Step) {
+        if (OnTransferStep) OnTransferStep(Step);
+    }
     void PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataAction& Action);
     // Hands the number the row drew for its save back when no other took one after it.
     void GiveNumberBack(db::TDataSet* DataSet);
@@ -271,9 +359,16 @@ private:
     // nothing is cleared while another program may have a card open.
     TFilesLock FFilesLock;
     int FPartCount = 0;
-    bool FOwnDeleteTransaction = false;  // a source's deletion started the open transaction
-    bool FOwnChangeTransaction = false;  // a change's post started the open transaction
-    bool FChangeNumbered = false;        // and drew the change's own number in it
+    // A source's deletion: started in zSources' BeforeDelete, committed in its AfterDelete, rolled
+    // back in its OnDeleteError; DeleteSource drops it when anything else ends the delete.
+    std::unique_ptr<TTransactionGuard> FDeleteTransaction;
+    // A change's post: started in zChanges' BeforePost, committed in its AfterPost, rolled back in
+    // its OnPostError; PostIfEditing drops it when anything else ends the post.
+    std::unique_ptr<TTransactionGuard> FChangeTransaction;
+    bool FChangeNumbered = false;  // and the change drew its own number in it
+    // The inventories a new transfer being saved links, written right after its row.
+    const std::vector<int32_t>* FTransferOpisi = nullptr;
+    std::unique_ptr<TTransactionGuard> FTransferSave;  // from the row's INSERT to right after it
 };
 
 // Refuses a user name that holds a line break: the settings file keeps one name per line.
@@ -288,6 +383,11 @@ std::span<const TAddedColumn> AddedColumns();
 
 // The engine's busy or locked error: another program held the file past the busy time-out.
 bool IsLockError(const std::exception& E);
+// What the engine's refusal E means for the user and what to do, in the program's words; empty for
+// an error that is not such a refusal.
+AnsiString RefusalText(const std::exception& E);
+// Why a copy into the files folder failed and what to do, in the program's words.
+AnsiString CopyFailedText(const std::error_code& Ec);
 
 // The program's one data module.
 extern TDBMod* DBMod;

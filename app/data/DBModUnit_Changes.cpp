@@ -37,18 +37,17 @@ void TDBMod::ChangeBeforePost(db::TDataSet* DataSet) {
     const bool moves = DataSet->State() == db::dsInsert ||
                        IntOrZero(decision->OldValue()) != IntOrZero(decision->Value()) ||
                        IntOrZero(source->OldValue()) != IntOrZero(source->Value());
-    if (!zServer->InTransaction()) {
-        zServer->StartTransaction();
-        FOwnChangeTransaction = true;
-    }
+    FChangeTransaction = std::make_unique<TTransactionGuard>(*this);
     FChangeNumbered = DataSet->FieldByName("num")->IsNull();
     try {
         NumberAndYear(DataSet, jChanges, "epmk_date");
         if (moves) {
             const int32_t kind = IntOrZero(decision->Value()) == 1 ? 1 : 4;
             const int32_t num = NextNumber(jSources, kind);
-            zServer->ExecSQL("UPDATE sources SET sourcekind_id = :K, num = :N WHERE id = :S",
-                             {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(source->AsInteger())});
+            WithBusyRetry([&] {
+                zServer->ExecSQL("UPDATE sources SET sourcekind_id = :K, num = :N WHERE id = :S",
+                                 {rtl::Variant(kind), rtl::Variant(num), rtl::Variant(source->AsInteger())});
+            });
         }
     } catch (...) {
         EndChangeTransaction(false);
@@ -57,7 +56,7 @@ void TDBMod::ChangeBeforePost(db::TDataSet* DataSet) {
 }
 
 void TDBMod::ChangeAfterPost(db::TDataSet*) {
-    if (!FOwnChangeTransaction) return;
+    if (!FChangeTransaction) return;
     try {
         EndChangeTransaction(true);
     } catch (...) {
@@ -69,22 +68,18 @@ void TDBMod::ChangeAfterPost(db::TDataSet*) {
 }
 
 void TDBMod::EndChangeTransaction(bool Commit) {
-    if (!std::exchange(FOwnChangeTransaction, false)) return;
+    const std::unique_ptr<TTransactionGuard> change = std::move(FChangeTransaction);
+    if (!change) return;
     const bool numbered = std::exchange(FChangeNumbered, false);
+    // A refused commit is rolled back as the guard goes.
     if (Commit) {
-        // A commit the engine refuses (another program reading past the busy time-out) leaves the
-        // transaction open: every later write would join it and be lost with it.
-        try {
-            zServer->Commit();
-            return;
-        } catch (...) {
-            if (zServer->InTransaction()) zServer->Rollback();
-            throw;
-        }
+        change->Commit();
+        return;
     }
-    zServer->Rollback();
+    const bool own = change->Started();
+    change->Rollback();
     // The number drawn in the transaction went back with it: the next try draws one again.
-    if (numbered && IsEditing(zChanges.get())) zChanges->FieldByName("num")->Clear();
+    if (own && numbered && IsEditing(zChanges.get())) zChanges->FieldByName("num")->Clear();
 }
 
 }  // namespace app

@@ -3,10 +3,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
@@ -40,14 +42,68 @@ int64_t CopyIdOf(const std::string& Name) {
     return std::stoll(Name.substr(0, digits));
 }
 
-// The copy is on the disk, not only in the system's cache, before its row says it exists.
+// The copy is on the disk, not only in the system's cache, before its row says it exists. Written
+// here, not by the library's copy, so that a full disk is told as such: the library's copy reports
+// a write cut short by a full disk as an input/output error.
 void CopyWhole(const std::string& From, const std::string& To, std::error_code& Ec) {
-    fs::copy_file(From, To, fs::copy_options::overwrite_existing, Ec);
-    if (Ec) return;
-    const int fd = ::open(To.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) Ec = std::error_code(errno, std::generic_category());
-    if (fd >= 0) ::close(fd);
+    Ec.clear();
+    const auto fail = [&] { Ec = std::error_code(errno, std::generic_category()); };
+    const int in = ::open(From.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail();
+    const int out = ::open(To.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        fail();
+        ::close(in);
+        return;
+    }
+    std::vector<char> buffer(1 << 16);
+    while (!Ec) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            fail();
+        } else if (got == 0) {
+            if (::fsync(out) != 0) fail();
+            break;
+        }
+        for (ssize_t done = 0; got > 0 && done < got && !Ec;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put >= 0)
+                done += put;
+            else if (errno != EINTR)
+                fail();
+        }
+    }
+    if (::close(out) != 0 && !Ec) fail();
+    ::close(in);
 }
+
+}  // namespace
+
+AnsiString CopyFailedText(const std::error_code& Ec) {
+    switch (Ec.value()) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return T(
+                u8"На диске с папкой файлов программы не осталось места, и файл не прикреплен. Освободите место на "
+                u8"диске и прикрепите файл еще раз.");
+        case EIO:
+            return T(
+                u8"Не удается записать копию файла на диск (ошибка ввода-вывода; возможно, на диске не осталось "
+                u8"места), и файл не прикреплен. Освободите место на диске или проверьте его и прикрепите файл "
+                u8"еще раз.");
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return T(
+                u8"Папка файлов программы открыта только для чтения, и файл не прикреплен. Попросите "
+                u8"администратора разрешить запись в папку files и прикрепите файл еще раз.");
+        default: return T(u8"Не удается скопировать файл: ") + rtl::UTF8ToAnsi(Ec.message());
+    }
+}
+
+namespace {
 
 // The journal tables whose rows carry a file_id.
 const char* const FileTables[] = {"opisi",        "transfer",      "losses",    "events",
@@ -104,8 +160,7 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
     auto copyFailed = [&] {
         std::error_code ignored;
         fs::remove(part, ignored);
-        FServices->MessageBox(T(u8"Не удается скопировать файл: ") + rtl::UTF8ToAnsi(ec.message()), T(u8"Ошибка"),
-                              TMsgIcon::Error);
+        FServices->MessageBox(CopyFailedText(ec), T(u8"Ошибка"), TMsgIcon::Error);
         return false;
     };
     CopyWhole(picked, part, ec);

@@ -6,6 +6,7 @@
 #include "app/common/FormBuild.h"
 #include "app/data/DBModUnit.h"
 #include "data/access/DBAccess_Error.h"
+#include "data/access/DBAccess_Updater.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "data/components/Uni.h"
@@ -29,18 +30,27 @@ int32_t YearOfField(db::TField* Field) {
 // ---------------------------------------------------------------------------------------------
 // Running numbers
 
-void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
+bool TDBMod::RetryAfter(const std::exception& E, int Attempt) {
     // A statement refused after the busy time-out changed nothing and is asked again: the engine
     // hands its lock to no queue, and under other programs' steady writing one wait can miss
     // every free moment.
+    if (!IsLockError(E) || dynamic_cast<const EEngineRefusal*>(&E) || Attempt >= BusyRetries) return false;
+    if (OnBusyRetry) OnBusyRetry(Attempt + 1);
+    return true;
+}
+
+void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
     for (int attempt = 0;; ++attempt) {
         try {
             Statement();
             return;
         } catch (const daccess::EDAError& e) {
-            if (!IsLockError(e) || attempt >= BusyRetries) throw;
+            if (RetryAfter(e, attempt)) continue;
+            const AnsiString text = RefusalText(e);
+            if (text.empty()) throw;
+            // The code stays: callers tell a lock from other refusals by it.
+            throw EEngineRefusal(e.ErrorCode(), text);
         }
-        if (OnBusyRetry) OnBusyRetry(attempt + 1);
     }
 }
 
@@ -133,6 +143,22 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
         FPostAttempts.erase(d);
         if (after) after(d);
     };
+    // A delete waits out locks as a post does, and a refusal left is told in the program's words.
+    db::TDataSetErrorEvent deleteFailed = Query->OnDeleteError;
+    Query->OnDeleteError = [this, deleteFailed](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
+        if (RetryAfter(E, FPostAttempts[d]++)) {
+            Action = db::daRetry;
+            return;
+        }
+        FPostAttempts.erase(d);
+        if (deleteFailed) deleteFailed(d, E, Action);
+        const AnsiString text = RefusalText(E);
+        if (!text.empty()) throw db::EDatabaseError(text);
+    };
+    Query->AfterDelete = [this, afterDelete = Query->AfterDelete](db::TDataSet* d) {
+        FPostAttempts.erase(d);
+        if (afterDelete) afterDelete(d);
+    };
     Query->BeforeCancel = [this](db::TDataSet* d) {
         try {
             GiveNumberBack(d);
@@ -144,18 +170,61 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
 }
 
 void TDBMod::PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataAction& Action) {
-    if (IsLockError(E) && FPostAttempts[DataSet]++ < BusyRetries) {
-        if (OnBusyRetry) OnBusyRetry(FPostAttempts[DataSet]);
+    // A new transfer's transaction ends with the try that failed: the next try opens its own, and
+    // the number goes back outside it.
+    if (DataSet == zTransfer.get()) FTransferSave.reset();
+    if (RetryAfter(E, FPostAttempts[DataSet]++)) {
         Action = db::daRetry;
         return;
     }
     FPostAttempts.erase(DataSet);
     GiveNumberBack(DataSet);
     if (IsLockError(E)) throw db::EDatabaseError(SaveLockedText());
+    // The values read for the card are no longer the stored ones: nothing is written over them.
+    if (E.Message() == daccess::SRecordChanged)
+        throw EEntryChanged(rtl::UTF8ToAnsi(
+            u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши изменения не сохранены, "
+            u8"чтобы не затереть его. Карточка показывает сохраненные сейчас данные; внесите изменения еще раз."));
+    const AnsiString text = RefusalText(E);
+    if (!text.empty()) throw db::EDatabaseError(text);
+}
+
+void TDBMod::CheckChangesOnSave(VUdeVizov* Query, const char* Table) {
+    // The columns the save writes are read again under its own lock and compared with the values
+    // the card read: another program's change of any of them refuses the save. Only an edit that
+    // changes something pays for the read.
+    db::TDataSetNotifyEvent before = Query->BeforePost;
+    const AnsiString table = Table;
+    Query->BeforePost = [Query, before, table](db::TDataSet* d) {
+        AnsiString columns;
+        if (d->State() == db::dsEdit && d->Modified())
+            for (db::TField* f : d->Fields()) {
+                if (f->FieldKind() != db::fkData || f->IsBlob() || rtl::VarSameValue(f->Value(), f->OldValue()))
+                    continue;
+                if (!columns.empty()) columns += ", ";
+                columns += "\"" + rtl::WideToAnsi(f->FieldName()) + "\"";
+            }
+        Query->SetLockMode(columns.empty() ? daccess::lmNone : daccess::lmOptimistic);
+        if (!columns.empty()) Query->SetSQLLock("SELECT " + columns + " FROM " + table + " WHERE id = :Old_id");
+        if (before) before(d);
+    };
+}
+
+void TDBMod::ShowStored(VUdeVizov* Query) {
+    if (IsEditing(Query)) Query->Cancel();
+    if (Query->Active() && !Query->IsEmpty()) WithBusyRetry([&] { Query->RefreshRecord(); });
 }
 
 void TDBMod::PostIfEditing(VUdeVizov* Query) {
-    if (IsEditing(Query)) Query->Post();
+    if (!IsEditing(Query)) return;
+    try {
+        Query->Post();
+    } catch (...) {
+        // An error that is not the database's skips the post-error event: the change's transaction
+        // goes all the same.
+        if (Query == zChanges.get()) EndChangeTransaction(false);
+        throw;
+    }
 }
 
 void TDBMod::SaveSourceCard() {
@@ -179,21 +248,22 @@ void TDBMod::BindRules() {
     zSources->AfterPost = [this](db::TDataSet* d) { SourceAfterPost(d); };
     zSources->BeforeDelete = [this](db::TDataSet* d) { SourceBeforeDelete(d); };
     zSources->AfterDelete = [this](db::TDataSet*) {
-        if (!std::exchange(FOwnDeleteTransaction, false)) return;
-        // A commit the engine refuses (another program reading past the busy time-out) leaves
-        // the transaction open: every later write would join it and be lost with it.
+        const std::unique_ptr<TTransactionGuard> deletion = std::move(FDeleteTransaction);
+        if (!deletion) return;
         try {
-            zServer->Commit();
+            deletion->Commit();
         } catch (...) {
-            if (zServer->InTransaction()) zServer->Rollback();
-            // The source is still in the file: the journal shows it again.
+            // Rolled back as the guard goes: the source is still in the file, and the journal
+            // shows it again.
+            deletion->Rollback();
             zSources->Close();
             zSources->Open();
             throw;
         }
     };
+    // Runs once the delete has failed for good (not before each try of the source's own row).
     zSources->OnDeleteError = [this](db::TDataSet*, db::EDatabaseError&, db::TDataAction&) {
-        if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
+        FDeleteTransaction.reset();
     };
     zOpisi->BeforePost = [this](db::TDataSet* d) { NumberAndYear(d, jOpisi, "reg_date"); };
     zOpisi->AfterScroll = [this](db::TDataSet* d) { OpisiAfterScroll(d); };
@@ -225,6 +295,22 @@ void TDBMod::BindRules() {
         KeepAnAdministrator(d, false);
     };
     zUsers->BeforeDelete = [this](db::TDataSet* d) { KeepAnAdministrator(d, true); };
+    const std::pair<VUdeVizov*, const char*> cardTables[] = {{zSources.get(), "sources"},
+                                                             {zOpisi.get(), "opisi"},
+                                                             {zTransfer.get(), "transfer"},
+                                                             {zLosses.get(), "losses"},
+                                                             {zEvents.get(), "events"},
+                                                             {zChanges.get(), "changes"},
+                                                             {zNomenclature.get(), "nomenclature"},
+                                                             {zDocsApp.get(), "docs_approval"},
+                                                             {zOther.get(), "docs_other"},
+                                                             {zOrgs.get(), "organisations"},
+                                                             {zPassport.get(), "passport"},
+                                                             {zDocs.get(), "documents"},
+                                                             {zRenames.get(), "renames"},
+                                                             {zOpisFond.get(), "opisi_fond"}};
+    for (const auto& [q, table] : cardTables) CheckChangesOnSave(q, table);
+    BindTransferSave();
     for (VUdeVizov* q : {zSources.get(), zOpisi.get(), zTransfer.get(), zLosses.get(), zEvents.get(), zChanges.get(),
                          zNomenclature.get(), zDocsApp.get(), zOther.get(), zOrgs.get(), zPassport.get(), zDocs.get(),
                          zRenames.get(), zOpisFond.get(), zUsers.get(), zDocKind.get(), zEPMK.get(), zFiles.get()})
@@ -275,25 +361,35 @@ void TDBMod::SourceAfterPost(db::TDataSet* DataSet) {
 }
 
 void TDBMod::SourceBeforeDelete(db::TDataSet* DataSet) {
+    // Left on purpose, as the rules of deletion say: the organisation's own row (organisations)
+    // and the fund's inventories (opisi_fond) stay in the file.
     static const char* const Tables[] = {"opisi",      "passport",      "transfer", "losses",  "events",
                                          "docs_other", "docs_approval", "renames",  "changes", "nomenclature"};
     const int32_t id = DataSet->Fields()[0]->AsInteger();
     // The documents and the source go together or not at all: the transaction is committed after
     // the source's own row is deleted, and rolled back when anything before fails.
-    if (!zServer->InTransaction()) {
-        zServer->StartTransaction();
-        FOwnDeleteTransaction = true;
-    }
-    try {
-        int step = 0;
-        for (const char* table : Tables) {
-            if (OnDeleteSourceStep) OnDeleteSourceStep(step++);
+    FDeleteTransaction.reset();
+    auto deletion = std::make_unique<TTransactionGuard>(*this);
+    int step = 0;
+    for (const char* table : Tables) {
+        if (OnDeleteSourceStep) OnDeleteSourceStep(step++);
+        WithBusyRetry([&] {
             zServer->ExecSQL(AnsiString("DELETE FROM ") + table + " WHERE source_id = :ID", {rtl::Variant(id)});
-        }
+        });
+    }
+    FDeleteTransaction = std::move(deletion);
+}
+
+void TDBMod::DeleteSource() {
+    // Whatever ends the delete between its events (an error that is not the database's skips the
+    // delete-error event), no transaction of it stays open for later writes to join.
+    try {
+        zSources->Delete();
     } catch (...) {
-        if (std::exchange(FOwnDeleteTransaction, false)) zServer->Rollback();
+        FDeleteTransaction.reset();
         throw;
     }
+    FDeleteTransaction.reset();
 }
 
 void TDBMod::OpisiAfterScroll(db::TDataSet*) { ApplyOpisiReadOnly(); }
@@ -438,45 +534,81 @@ void TDBMod::LinkOpisToTransfer(int32_t OpisId, int32_t TransferId) {
 
 void TDBMod::SaveTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds) {
     if (OpisIds.empty()) return;
-    const bool own = !zServer->InTransaction();
-    if (own) zServer->StartTransaction();
+    TTransactionGuard guard(*this);
+    WriteTransferOpisi(TransferId, OpisIds);
+    guard.Commit();
+}
+
+void TDBMod::WriteTransferOpisi(int32_t TransferId, const std::vector<int32_t>& OpisIds) {
+    for (int32_t id : OpisIds) {
+        WithBusyRetry([&] { LinkOpisToTransfer(id, TransferId); });
+        TransferStep("link");
+        WithBusyRetry([&] { zServer->ExecSQL("UPDATE opisi SET transfered = 1 WHERE id = :O", {rtl::Variant(id)}); });
+        TransferStep("flag");
+    }
+}
+
+void TDBMod::BindTransferSave() {
+    // A new transfer's row, its links and its inventories' flags are one transaction, opened just
+    // before each try of the row's INSERT and committed right after it, inside the post: a failure
+    // anywhere fails the post, and the row stays in insert state for the next save.
+    zTransfer->BeforeUpdateExecute = [this](daccess::TCustomDADataSet*, uint16_t Types, daccess::TDAParams*) {
+        if (!FTransferOpisi || !(Types & daccess::StatementTypeBit(daccess::stInsert))) return;
+        FTransferSave.reset();  // a try that failed before its row was written
+        // Tried once: the post's own retries wait out a lock.
+        FTransferSave = std::make_unique<TTransactionGuard>(*this, false);
+    };
+    zTransfer->AfterUpdateExecute = [this](daccess::TCustomDADataSet*, uint16_t Types, daccess::TDAParams*) {
+        if (!FTransferSave || !(Types & daccess::StatementTypeBit(daccess::stInsert))) return;
+        const std::unique_ptr<TTransactionGuard> save = std::move(FTransferSave);
+        TransferStep("row");
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT last_insert_rowid()");
+        WithBusyRetry([&] { q->Open(); });
+        const int32_t id = q->Fields()[0]->AsInteger();
+        q->Close();
+        WriteTransferOpisi(id, *FTransferOpisi);
+        TransferStep("commit");
+        save->Commit();
+        TransferStep("committed");
+    };
+}
+
+void TDBMod::SaveTransfer(const std::vector<int32_t>& OpisIds) {
+    VUdeVizov* q = zTransfer.get();
+    if (!IsEditing(q)) return;
+    const bool links = q->State() == db::dsInsert && !OpisIds.empty();
+    FTransferOpisi = links ? &OpisIds : nullptr;
     try {
-        for (int32_t id : OpisIds) {
-            LinkOpisToTransfer(id, TransferId);
-            zServer->ExecSQL("UPDATE opisi SET transfered = 1 WHERE id = :O", {rtl::Variant(id)});
-        }
-        if (own) zServer->Commit();
+        q->Post();
     } catch (...) {
-        // A commit the engine refuses leaves the transaction open as well.
-        if (own && zServer->InTransaction()) zServer->Rollback();
+        FTransferOpisi = nullptr;
+        FTransferSave.reset();
         throw;
     }
+    FTransferOpisi = nullptr;
+    FTransferSave.reset();
 }
 
 void TDBMod::DeleteTransfer() {
     if (!zTransfer->Active() || zTransfer->IsEmpty()) return;
     const rtl::Variant id(zTransfer->FieldByName("id")->AsInteger());
-    const bool own = !zServer->InTransaction();
-    if (own) zServer->StartTransaction();
-    try {
+    TTransactionGuard guard(*this);
+    WithBusyRetry([&] {
         zServer->ExecSQL(
             "UPDATE opisi SET transfered = 0 WHERE id IN (SELECT opis_id FROM opis_transfered WHERE transfer_id = :T) "
             "AND id NOT IN (SELECT opis_id FROM opis_transfered WHERE transfer_id <> :O)",
             {id, id});
         zServer->ExecSQL("DELETE FROM opis_transfered WHERE transfer_id = :T", {id});
-        zTransfer->Delete();
-        if (own) zServer->Commit();
-    } catch (...) {
-        if (own && zServer->InTransaction()) zServer->Rollback();
-        throw;
-    }
+    });
+    zTransfer->Delete();
+    guard.Commit();
 }
 
 void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
     Ids.clear();
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");
     q->Params()->Items(0)->SetAsInteger(zTransfer->FieldByName("id")->AsInteger());
-    q->Open();
+    WithBusyRetry([&] { q->Open(); });
     for (q->First(); !q->Eof(); q->Next()) {
         if (!Ids.empty()) Ids += ", ";
         Ids += std::to_string(q->Fields()[1]->AsInteger());
@@ -489,7 +621,7 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     // No rubric is no rubric, not a broken condition.
     if (rubric->IsNull()) return;
     zBranches->SetFilterSQL("id = " + std::to_string(rubric->AsInteger()));
-    zBranches->Open();
+    WithBusyRetry([&] { zBranches->Open(); });
     rtl::TryFinally(
         [&] {
             if (zBranches->RecordCount() == 1)

@@ -23,7 +23,7 @@ void TDBMod::AddMissingColumns() {
     for (const TAddedColumn& c : Added) {
         rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT name FROM pragma_table_info(:T)");
         q->Params()->Items(0)->SetAsString(c.Table);
-        q->Open();
+        WithBusyRetry([&] { q->Open(); });
         // No columns: no such table.
         if (q->IsEmpty()) continue;
         bool found = false;
@@ -31,15 +31,12 @@ void TDBMod::AddMissingColumns() {
         if (!found) missing.push_back(&c);
     }
     if (missing.empty()) return;
-    zServer->StartTransaction();
-    try {
-        for (const TAddedColumn* c : missing)
+    TTransactionGuard guard(*this);
+    for (const TAddedColumn* c : missing)
+        WithBusyRetry([&] {
             zServer->ExecSQL(AnsiString("ALTER TABLE ") + c->Table + " ADD COLUMN " + c->Column + " " + c->Declaration);
-        zServer->Commit();
-    } catch (...) {
-        if (zServer->InTransaction()) zServer->Rollback();
-        throw;
-    }
+        });
+    guard.Commit();
 }
 
 }  // namespace app

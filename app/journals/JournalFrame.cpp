@@ -8,9 +8,43 @@
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "controls/editors/ToolCtrlsEh_Buttons.h"
+#include "data/access/CRAccess_RecordSet.h"
 #include "framework/ui/Dialogs.h"
 
 namespace app {
+
+namespace {
+
+// Tells the frame when its query opens or closes.
+class TReadLink : public db::TDataLink {
+public:
+    explicit TReadLink(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+
+protected:
+    void ActiveChanged() override { FChanged(); }
+
+private:
+    std::function<void()> FChanged;
+};
+
+// At most Rows more rows of a query opened without FetchAll, its current record staying where it
+// is. A failed read keeps the rows before it and ends the statement.
+void FetchRows(VUdeVizov* Query, int Rows) {
+    daccess::TCRRecordSet* rs = Query->ICRRecordSet();
+    if (!rs) return;
+    rs->SetProp(daccess::pidFetchRows, Rows);
+    rtl::TryFinally([&] { rs->FetchNext(0); },
+                    [&] {
+                        rs->SetProp(daccess::pidFetchRows, Query->FetchRows());
+                        // The controls learn of the rows added, the user's row staying current.
+                        if (Query->Active()) {
+                            Query->UpdateCursorPos();
+                            Query->Resync({});
+                        }
+                    });
+}
+
+}  // namespace
 
 TColumnContent ColumnContent(const char* FieldName) {
     const std::string_view f(FieldName);
@@ -164,6 +198,11 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
         }
     }
     Grid->SetDataSource(Source);
+    FReadLink = std::make_unique<TReadLink>([this] { ReadRestarted(); });
+    FReadLink->SetDataSource(Source);
+    Grid->OnKeyDown = [this](rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift) {
+        GridKeyDown(Sender, Key, Shift);
+    };
     Grid->OnDblClick = [this](rtl::TObject* Sender) { GridDblClick(Sender); };
     Grid->SetParent(tcKinds ? static_cast<ui::TWinControl*>(tcKinds) : this);
     if (SortByTitle) Grid->OnSortMarkingChanged = [this](rtl::TObject* Sender) { GridSortMarkingChanged(Sender); };
@@ -183,8 +222,14 @@ void TJournalFrame::GridSortMarkingChanged(rtl::TObject*) {
     // A Ctrl+click can take the only marker away: the rows keep the order they have.
     if (marked->Count() == 0) return;
     grid::TColumnEh* column = marked->Items(0);
-    Query()->SetIndexFieldNames(rtl::WideToAnsi(column->FieldName()) +
-                                (column->Title()->SortMarker() == grid::smUpEh ? " ASC" : " DESC"));
+    const AnsiString index =
+        rtl::WideToAnsi(column->FieldName()) + (column->Title()->SortMarker() == grid::smUpEh ? " ASC" : " DESC");
+    // A sort needs every row: it is made when the last is read, the window meanwhile answering.
+    if (Reading()) {
+        FPendingIndex = index;
+        return;
+    }
+    Query()->SetIndexFieldNames(index);
 }
 
 void TJournalFrame::GridGetCellParams(rtl::TObject*, grid::TColumnEh*, ui::TFont*, ui::TColor& Background,
@@ -209,6 +254,9 @@ void TJournalFrame::SetCuratorRestrictions(bool Curator) {
 
 void TJournalFrame::btnAddClick(rtl::TObject*) {
     if (!Query()->Active()) return;
+    FinishRead();
+    if (!Query()->Active()) return;
+    DBMod->OpenSourceNames();
     if (AddRow() && FCountAfterAdd) UpdateCount();
 }
 
@@ -233,6 +281,8 @@ void TJournalFrame::btnDeleteClick(rtl::TObject*) {
     if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
                        ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
         return;
+    FinishRead();
+    if (!Query()->Active() || Query()->IsEmpty()) return;
     DeleteRow();
     // The count shown is the journal's, not the one before the delete.
     UpdateCount();
@@ -240,7 +290,11 @@ void TJournalFrame::btnDeleteClick(rtl::TObject*) {
 
 void TJournalFrame::GridDblClick(rtl::TObject*) {
     // An empty journal has no row to show.
-    if (Query()->Active() && !Query()->IsEmpty()) EditRow();
+    if (!Query()->Active() || Query()->IsEmpty()) return;
+    FinishRead();
+    if (!Query()->Active() || Query()->IsEmpty()) return;
+    DBMod->OpenSourceNames();
+    EditRow();
 }
 
 void TJournalFrame::edYearChange(rtl::TObject*) {
@@ -257,6 +311,66 @@ void TJournalFrame::tcKindsChange(rtl::TObject*) {
 
 void TJournalFrame::UpdateCount() {
     if (FHost && Query()->Active()) FHost->ShowRecordCount(Query());
+}
+
+void TJournalFrame::OpenJournal() {
+    VUdeVizov* q = Query();
+    if (q->Active()) q->Close();
+    q->SpecificOptions()->SetValues("SQLite.FetchAll", "False");
+    q->SetFetchRows(FirstRows);
+    q->Open();
+}
+
+bool TJournalFrame::Reading() const {
+    VUdeVizov* q = Query();
+    return q->Active() && !q->GetFetchAll() && !q->FetchFinished();
+}
+
+void TJournalFrame::ReadRestarted() {
+    FPendingIndex.clear();
+    FPendingLast = false;
+    FRowsInJournal = -1;
+}
+
+void TJournalFrame::ReadBlock() {
+    VUdeVizov* q = Query();
+    // A row being edited keeps the read waiting.
+    if (!Reading() || q->State() != db::dsBrowse) return;
+    try {
+        // Counted once per read, after the first screen, for the progress shown.
+        if (FRowsInJournal < 0)
+            FRowsInJournal = q->CountServerRows("SELECT count(*) FROM (\r\n" + q->GetFinalSQL() + "\r\n)");
+        FetchRows(q, BlockRows);
+    } catch (const rtl::Exception& e) {
+        // A journal short of rows would pass for the whole one: none stay.
+        q->Close();
+        if (FHost) FHost->ShowRecordCount(q);
+        ui::Application()->ShowException(e);
+        return;
+    }
+    if (!Reading()) {
+        const AnsiString index = FPendingIndex;
+        const bool last = FPendingLast;
+        FPendingIndex.clear();
+        FPendingLast = false;
+        if (!index.empty()) q->SetIndexFieldNames(index);
+        if (last) q->Last();
+    }
+    UpdateCount();
+}
+
+void TJournalFrame::FinishRead() {
+    if (!Reading()) return;
+    while (Reading() && Query()->State() == db::dsBrowse) {
+        ReadBlock();
+    }
+}
+
+void TJournalFrame::GridKeyDown(rtl::TObject*, uint16_t& Key, ui::TShiftState Shift) {
+    if (Key == ui::VK_END && Shift.Contains(ui::ssCtrl) && !Shift.Contains(ui::ssShift) && Reading()) {
+        FPendingLast = true;
+        Key = 0;
+    }
 }
 
 }  // namespace app

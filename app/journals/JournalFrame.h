@@ -2,6 +2,7 @@
 // query and the record count shown by the window that hosts the frame.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "app/data/DBModUnit.h"
@@ -42,6 +43,10 @@ void SizeColumnsToContent(grid::TDBGridEh* Grid);
 class TJournalFrame : public ui::TFrame {
     RTL_CLASS(TJournalFrame, ui::TFrame)
 public:
+    // Rows read when the journal opens (more than a screen holds) and then per block.
+    static constexpr int FirstRows = 100;
+    static constexpr int BlockRows = 5000;
+
     // Kinds: the tab texts after "Все"; none gives the frame no tabs. MinYear 0: no year edit.
     // DeleteButton false: the frame deletes in its own way (the sources' menu).
     TJournalFrame(rtl::TComponent* Owner, const std::vector<const char8_t*>& Kinds, int MinYear, int HelpTopic,
@@ -76,6 +81,21 @@ public:
     void edYearChange(rtl::TObject* Sender);
     virtual void tcKindsChange(rtl::TObject* Sender);
     void UpdateCount();
+
+    // The journal's query opened with its first rows only; the rest come block by block from
+    // ReadBlock, between the user's input. It stays so for every later open (a filter's too).
+    void OpenJournal();
+    // Rows of the open journal are still to be read.
+    bool Reading() const;
+    // The next block; once the last is in, the sort and the move to the last row asked for meanwhile
+    // are made. A failed read closes the journal, every row read so far going with it, and shows
+    // the engine's message.
+    void ReadBlock();
+    // The rest read now: a card or a delete does not meet a read half done (a row written while
+    // the statement is still stepping could come back to it a second time).
+    void FinishRead();
+    // The rows of the open journal as counted when its read began; -1 before.
+    int RowsInJournal() const noexcept { return FRowsInJournal; }
     // The query ordered by the first sort-marked column; with no marker left the order stays.
     void GridSortMarkingChanged(rtl::TObject* Sender);
     // A row whose result is 2 (sent back for rework) is drawn on the frame's row colour.
@@ -99,7 +119,16 @@ protected:
     // buttons re-sort the query; RowColour clNone: rows keep the grid's colour.
     void MakeGrid(const char* Name, db::TDataSource* Source, const std::vector<TJournalColumn>& Columns,
                   bool SortByTitle, ui::TColor RowColour);
+    // The open or close of the query, seen by the read: a new read starts from nothing asked.
+    void ReadRestarted();
+    // Keys before the grid's: Ctrl+End while rows are still read waits for the last of them.
+    void GridKeyDown(rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
     ui::TColor FRowColour = ui::clNone;
+    std::unique_ptr<db::TDataLink> FReadLink;
+    // What the user asked for while rows were still read: the order and the move to the last row.
+    AnsiString FPendingIndex;
+    bool FPendingLast = false;
+    int FRowsInJournal = -1;
     IJournalHost* FHost = nullptr;
     bool FResetting = false;
     bool FCountAfterAdd = true;

@@ -151,7 +151,7 @@ void TSourceListFrame::miDeleteClick(rtl::TObject*) {
     if (ui::MessageBox(T(u8"Действительно удалить запись? Данное действие отменить невозможно!"), T(u8"Удаление"),
                        ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
         return;
-    Query()->Delete();
+    DBMod->DeleteSource();
     UpdateCount();
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/SQLSetupFrmUnit.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Dialogs.h"
+#include "framework/ui/Graphics.h"
 
 namespace app {
 
@@ -43,6 +44,180 @@ bool TFormServices::ServerSetup() {
     int result = ui::mrNone;
     rtl::TryFinally([&] { result = form->ShowModal(); }, [&] { SQLSetupFrm = nullptr; });
     return result == ui::mrOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The commands' images, drawn for this program: one character a pixel, '.' transparent.
+
+namespace {
+
+constexpr int ImageSize = 16;
+
+const char* const CommandPictures[][ImageSize] = {
+    // 0: an attached file (the title of a file column)
+    {
+        "................",
+        "..kkkkkkkk......",
+        "..kwwwwwwkk.....",
+        "..kwwwwwwkwk....",
+        "..kwwwwwwkkkk...",
+        "..kwwwwwwwwwk...",
+        "..kwggggggwwk...",
+        "..kwwwwwwwwwk...",
+        "..kwggggggwwk...",
+        "..kwwwwwwwwwk...",
+        "..kwggggggwwk...",
+        "..kwwwwwwwwwk...",
+        "..kwggggwwwwk...",
+        "..kwwwwwwwwwk...",
+        "..kkkkkkkkkkk...",
+        "................",
+    },
+    // 1: inventories, a numbered list
+    {
+        "................",
+        ".kkkkkkkkkkkkk..",
+        ".kwwwwwwwwwwwk..",
+        ".kwbbwggggggwk..",
+        ".kwbbwwwwwwwwk..",
+        ".kwwwwwwwwwwwk..",
+        ".kwbbwggggggwk..",
+        ".kwbbwwwwwwwwk..",
+        ".kwwwwwwwwwwwk..",
+        ".kwbbwggggggwk..",
+        ".kwbbwwwwwwwwk..",
+        ".kwwwwwwwwwwwk..",
+        ".kwbbwggggwwwk..",
+        ".kwbbwwwwwwwwk..",
+        ".kkkkkkkkkkkkk..",
+        "................",
+    },
+    // 2: transfers, documents coming into a folder
+    {
+        "..........GG....",
+        "..........GG....",
+        "..........GG....",
+        "........GGGGGG..",
+        ".........GGGG...",
+        "..kkkk....GG....",
+        ".kyyyyk.........",
+        "kkkkkkkkkkkkkkk.",
+        "kyyyyyyyyyyyyyk.",
+        "kyyyyyyyyyyyyyk.",
+        "kyyyyyyyyyyyyyk.",
+        "kyyyyyyyyyyyyyk.",
+        "kyyyyyyyyyyyyyk.",
+        "kYYYYYYYYYYYYYk.",
+        "kkkkkkkkkkkkkkk.",
+        "................",
+    },
+    // 3: users
+    {
+        "................",
+        "...kkk..........",
+        "..ksssk...kkk...",
+        "..ksssk..ksssk..",
+        "..ksssk..ksssk..",
+        "...kkk...ksssk..",
+        ".kkbbbkk..kkk...",
+        "kbbbbbbbk.kGGk..",
+        "kbbbbbbbkkGGGGk.",
+        "kbbbbbbbkGGGGGGk",
+        "kbbbbbbbkGGGGGGk",
+        "kbbbbbbbkGGGGGGk",
+        "kkkkkkkkkkkkkkkk",
+        "................",
+        "................",
+        "................",
+    },
+    // 4: local normative acts, a document with its seal
+    {
+        "................",
+        ".kkkkkkkkkkk....",
+        ".kwwwwwwwwwk....",
+        ".kwgggggggwk....",
+        ".kwwwwwwwwwk....",
+        ".kwgggggggwk....",
+        ".kwwwwwwwwwk....",
+        ".kwgggggggwk....",
+        ".kwwwwwwwrrrr...",
+        ".kwggggwrrwwrr..",
+        ".kwwwwwrrwrrwrr.",
+        ".kwwwwwrrwrrwrr.",
+        ".kkkkkkkrrwwrr..",
+        "........rrrr....",
+        ".........rr.....",
+        "................",
+    },
+    // 5: losses, a document crossed out
+    {
+        "................",
+        ".kkkkkkkkkkk....",
+        ".kwwwwwwwwwk....",
+        ".kwgggggggwk....",
+        ".kwwwwwwwwwk....",
+        ".kwgggggggwk....",
+        ".kwwwwwwwwwk....",
+        ".kwggggrrwwk.rr.",
+        ".kwwwwwwrrwkrr..",
+        ".kwgggggwrrrr...",
+        ".kwwwwwwwwrr....",
+        ".kwgggggwrrrr...",
+        ".kwwwwwwrrwkrr..",
+        ".kkkkkkrrkkk.rr.",
+        "................",
+        "................",
+    },
+    // 6: events, a calendar page
+    {
+        "................",
+        "..k..k..k..k....",
+        "kkkkkkkkkkkkkkk.",
+        "krrrrrrrrrrrrrk.",
+        "krrrrrrrrrrrrrk.",
+        "kkkkkkkkkkkkkkk.",
+        "kwwwwwwwwwwwwwk.",
+        "kwggwggwggwggwk.",
+        "kwwwwwwwwwwwwwk.",
+        "kwggwggwbbwggwk.",
+        "kwwwwwwwbbwwwwk.",
+        "kwggwggwggwggwk.",
+        "kwwwwwwwwwwwwwk.",
+        "kkkkkkkkkkkkkkk.",
+        "................",
+        "................",
+    },
+};
+
+ui::TColor PaletteColor(char C) {
+    switch (C) {
+        case 'k': return static_cast<ui::TColor>(ui::RGB(64, 64, 64));     // outline
+        case 'w': return static_cast<ui::TColor>(ui::RGB(255, 255, 255));  // paper
+        case 'g': return static_cast<ui::TColor>(ui::RGB(150, 150, 150));  // lines of text
+        case 'y': return static_cast<ui::TColor>(ui::RGB(240, 196, 72));   // folder
+        case 'Y': return static_cast<ui::TColor>(ui::RGB(192, 144, 32));   // folder's shade
+        case 'G': return static_cast<ui::TColor>(ui::RGB(32, 150, 64));    // arrow, second person
+        case 'b': return static_cast<ui::TColor>(ui::RGB(48, 96, 192));    // marks, first person
+        case 's': return static_cast<ui::TColor>(ui::RGB(240, 200, 160));  // faces
+        case 'r': return static_cast<ui::TColor>(ui::RGB(208, 48, 48));    // seal, cross, calendar head
+        default: return ui::clFuchsia;
+    }
+}
+
+}  // namespace
+
+ui::TImageList* MakeCommandImages(rtl::TComponent* Owner) {
+    auto* list = rtl::Create<ui::TImageList>(Owner);
+    list->SetSize(ImageSize, ImageSize);
+    constexpr int count = static_cast<int>(std::size(CommandPictures));
+    ui::TBitmap strip;
+    strip.SetSize(ImageSize * count, ImageSize);
+    for (int i = 0; i < count; ++i)
+        for (int y = 0; y < ImageSize; ++y)
+            for (int x = 0; x < ImageSize; ++x)
+                strip.Canvas()->SetPixel(i * ImageSize + x, y, PaletteColor(CommandPictures[i][y][x]));
+    list->AddMasked(&strip, ui::clFuchsia);
+    return list;
 }
 
 bool StartProcess(const std::vector<std::string>& Argv) { return SpawnDetached(Argv); }

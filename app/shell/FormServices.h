@@ -8,6 +8,7 @@
 
 #include "app/data/AppServices.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/ImgList.h"
 
 namespace app {
 
@@ -22,6 +23,11 @@ public:
     // Shows the server-setup dialog modally; it lives only while it is shown.
     bool ServerSetup() override;
 };
+
+// The images of the main window's commands and of the file column's title, 16 by 16: 0 an
+// attached file, 1 inventories, 2 transfers, 3 users, 4 local normative acts, 5 losses, 6 events.
+ui::TImageList* MakeCommandImages(rtl::TComponent* Owner);
+inline constexpr int ImageFile = 0;
 
 // Starts Argv[0], found on PATH, with the given arguments (no shell) and returns at once
 // (SpawnDetached). False when it could not be started.

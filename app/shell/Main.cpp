@@ -1,5 +1,7 @@
 #include "app/shell/Main.h"
 
+#include <algorithm>
+
 #include "app/shell/AboutFormUnit.h"
 #include "app/shell/AuthFormUnit.h"
 #include "app/journals/ChangesListFrame.h"
@@ -20,6 +22,7 @@
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
 #include "data/components/Uni.h"
+#include "framework/rtl/Timers.h"
 
 namespace app {
 
@@ -38,6 +41,8 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     Constraints()->SetMinWidth(360);
     Constraints()->SetMinHeight(240);
 
+    ImageList1 = MakeCommandImages(this);
+    ImageList1->SetName("ImageList1");
     ActionManager1 = rtl::Create<ui::TActionList>(this);
     ActionManager1->SetName("ActionManager1");
     using ui::scAlt;
@@ -59,8 +64,7 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     actActivityLog = AddAction("actActivityLog", u8"Журнал действий", u8"Отчёты", 0, -1);
     actUsers = AddAction("actUsers", u8"Пользователи", u8"Настройка", 0, 3);
     actVocab = AddAction("actVocab", u8"Справочники", u8"Настройка", 0, -1);
-    // No F1 of its own: F1 stays the focused window's context help.
-    actHelp = AddAction("actHelp", u8"Помощь", u8"Справка", 0, -1);
+    actHelp = AddAction("actHelp", u8"Помощь", u8"Справка", ui::VK_F1, -1);
     actAbout = AddAction("actAbout", u8"О программе", u8"Справка", 0, -1);
     for (ui::TAction* a : JournalActions()) a->SetGroupIndex(1);
     actSources->SetChecked(true);
@@ -88,7 +92,8 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     sbStatus->SetName("sbStatus");
     sbStatus->SetAlign(ui::alBottom);
     sbStatus->SetParent(this);
-    for (int width : {260, 200, 200}) sbStatus->Panels()->Add()->SetWidth(width);
+    // The fourth panel shows how far a journal's read is while its rows are still coming.
+    for (int width : {260, 200, 200, 160}) sbStatus->Panels()->Add()->SetWidth(width);
 
     SourceListFrame1 = AddFrame<TSourceListFrame>();
     SourceListFrame1->miDelete->OnClick = [this](rtl::TObject* Sender) { SourceListFrame1miDeleteClick(Sender); };
@@ -102,6 +107,40 @@ TMainForm::TMainForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     OtherFrame1 = AddFrame<TOtherFrame>();
 
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
+    FPreviousIdle = ui::Application()->OnIdle;
+    ui::Application()->OnIdle = [this](rtl::TObject* Sender, bool& Done) {
+        if (FPreviousIdle) FPreviousIdle(Sender, Done);
+        ApplicationIdle(Done);
+    };
+}
+
+TMainForm::~TMainForm() {
+    ui::Application()->OnIdle = FPreviousIdle;
+    rtl::KillTimer(this, 1);
+}
+
+TJournalFrame* TMainForm::ShownFrame() const {
+    for (TJournalFrame* f : JournalFrames())
+        if (f->Visible()) return f;
+    return nullptr;
+}
+
+bool TMainForm::ReadJournalBlock() {
+    TJournalFrame* frame = ShownFrame();
+    if (!frame || !frame->Reading()) return false;
+    frame->ReadBlock();
+    return true;
+}
+
+void TMainForm::ApplicationIdle(bool&) {
+    ReadJournalBlock();
+    TJournalFrame* frame = ShownFrame();
+    // The loop waits for input until a timer is due: a timer kept due while rows are left brings
+    // it back at once for the next block.
+    if (frame && frame->Reading())
+        rtl::SetTimer(this, 1, rtl::TTimerService::MinimumInterval, [] {});
+    else
+        rtl::KillTimer(this, 1);
 }
 
 template <class TFrameClass>
@@ -129,6 +168,7 @@ ui::TAction* TMainForm::AddAction(const char* Name, const char8_t* Caption, cons
 void TMainForm::BuildMenu() {
     ActionMainMenuBar1 = rtl::Create<ui::TMainMenu>(this);
     ActionMainMenuBar1->SetName("ActionMainMenuBar1");
+    ActionMainMenuBar1->SetImages(ImageList1);
     const auto add = [this](ui::TMenuItem* Parent, ui::TAction* Action) {
         auto* item = rtl::Create<ui::TMenuItem>(this);
         if (Action)
@@ -158,6 +198,16 @@ void TMainForm::BuildMenu() {
         ui::TMenuItem* parent = menu(caption);
         for (ui::TAction* a : actions) add(parent, a);
     }
+}
+
+bool TMainForm::IsShortCut(ui::TWMKey& Message) {
+    if (Message.CharCode == ui::VK_F1 && ui::ShortCutFromMessage(Message) == ui::VK_F1) {
+        ui::TControl* c = ui::FindControl(ui::GetFocus());
+        if (c && ContainsControl(c))
+            for (; c && c != this; c = c->Parent())
+                if (c->HelpContext() != 0) return false;
+    }
+    return ui::TForm::IsShortCut(Message);
 }
 
 std::vector<ui::TAction*> TMainForm::JournalActions() const {
@@ -213,13 +263,13 @@ void TMainForm::actSourcesExecute(rtl::TObject*) {
     SourceListFrame1->Reset(0);
     // The sources of every year.
     DBMod->SetYear(0);
-    DBMod->zSources->Open();
+    SourceListFrame1->OpenJournal();
     JournalShown(actSources, DBMod->zSources.get());
 }
 
 void TMainForm::actOpisiExecute(rtl::TObject*) {
     ResetJournals();
-    DBMod->zOpisi->Open();
+    OpisListFrame1->OpenJournal();
     DBMod->zVNTD->Open();
     OpisListFrame1->SetVisible(true);
     OpisListFrame1->Reset(DBMod->FYear);
@@ -230,7 +280,7 @@ void TMainForm::actOpisiExecute(rtl::TObject*) {
 void TMainForm::ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame) {
     Frame->Reset(DBMod->FYear);
     Frame->SetVisible(true);
-    Frame->Query()->Open();
+    Frame->OpenJournal();
     JournalShown(Command, Frame->Query());
 }
 
@@ -275,7 +325,7 @@ void TMainForm::actChangesExecute(rtl::TObject*) {
     // The frame has no year edit: the changes of every year.
     DBMod->SetYear(0);
     ChangesListFrame1->SetVisible(true);
-    DBMod->zChanges->Open();
+    ChangesListFrame1->OpenJournal();
     JournalShown(actChanges, DBMod->zChanges.get());
 }
 
@@ -291,6 +341,16 @@ void TMainForm::JournalShown(ui::TAction* Command, db::TDataSet* Query) {
 
 void TMainForm::ShowRecordCount(db::TDataSet* Query) {
     sbStatus->Panels()->Items(1)->SetText(T(u8"Кол-во записей: ") + std::to_string(Query->RecordCount()));
+    TJournalFrame* frame = ShownFrame();
+    AnsiString progress;
+    if (frame && frame->Query() == Query && frame->Reading()) {
+        const int total = frame->RowsInJournal();
+        const int read = Query->RecordCount();
+        progress = T(u8"Чтение: ") +
+                   (total > 0 ? std::to_string(std::min(99, static_cast<int>(int64_t(read) * 100 / total))) + "%"
+                              : AnsiString("..."));
+    }
+    sbStatus->Panels()->Items(3)->SetText(progress);
 }
 
 void TMainForm::actExitExecute(rtl::TObject*) { Close(); }

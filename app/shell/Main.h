@@ -7,6 +7,7 @@
 #include "app/shell/JournalHost.h"
 #include "framework/ui/ActnList.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/ImgList.h"
 #include "framework/ui/Menus.h"
 
 namespace ui {
@@ -30,7 +31,10 @@ class TMainForm : public ui::TForm, public IJournalHost {
     RTL_CLASS(TMainForm, ui::TForm)
 public:
     explicit TMainForm(rtl::TComponent* Owner);
+    ~TMainForm() override;
 
+    // The commands' images.
+    ui::TImageList* ImageList1;
     ui::TActionList* ActionManager1;
     ui::TMainMenu* ActionMainMenuBar1;
     ui::TAction *actSources, *actOpisi, *actTransfer, *actLosses, *actNomenclature, *actDocs, *actEvents, *actChanges,
@@ -71,8 +75,14 @@ public:
     // The about box, made for this showing and freed after it.
     void actAboutExecute(rtl::TObject* Sender);
 
-    // The status bar's count panel: the journal query's record count.
+    // The status bar's count panel: the journal query's record count; while the journal's rows are
+    // still read, the progress panel beside it says how far the read is.
     void ShowRecordCount(db::TDataSet* Query) override;
+    // The journal shown, or none.
+    TJournalFrame* ShownFrame() const;
+    // One block of the shown journal's rows, when some are left to read (the message loop's idle
+    // runs it). False when nothing was left.
+    bool ReadJournalBlock();
     // The nine journal commands, in the menu's order.
     std::vector<ui::TAction*> JournalActions() const;
     // The nine journal frames, in the commands' order.
@@ -92,6 +102,12 @@ private:
     void ShowDocJournal(ui::TAction* Command, TJournalFrame* Frame);
     // The commands the user's access level opens and the curator's restrictions.
     void SetUpAccess();
+    // F1 goes on to the context help of a focused window that has a topic of its own inside the
+    // window (a journal frame and what it holds); elsewhere it is "Помощь".
+    bool IsShortCut(ui::TWMKey& Message) override;
+    // The loop's idle: the shown journal read on; the wait for input is kept short meanwhile.
+    void ApplicationIdle(bool& Done);
+    ui::TIdleEvent FPreviousIdle;
 };
 
 extern TMainForm* MainForm;

@@ -1,6 +1,7 @@
 #include "app/shell/Program.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/settings/AddressFormUnit.h"
 #include "app/shell/AuthFormUnit.h"
@@ -55,17 +56,29 @@ void EndHelp() {
 void StartGridUnits(IAppServices&) { grid::InitGridUnits(); }
 void EndGridUnits() { grid::DoneGridUnits(); }
 
+ui::TExceptionEvent ExceptionsBeforeData;
+
 void StartData(IAppServices& Services) {
     DBMod = new TDBMod(&Services);
+    // The engine's refusals that reach no handler of their own are told in the program's words.
+    ExceptionsBeforeData = ui::Application()->OnException;
+    ui::Application()->OnException = [](rtl::TObject* Sender, const rtl::Exception& E) {
+        if (DBMod && DBMod->ReportRefusal(E)) return;
+        if (ExceptionsBeforeData)
+            ExceptionsBeforeData(Sender, E);
+        else
+            ui::Application()->ShowException(E);
+    };
     try {
         DBMod->DataModuleCreate();
     } catch (const rtl::Exception& e) {
         // A database that opens but will not serve (tables missing): the program shows why and goes on.
-        ui::Application()->ShowException(e);
+        ui::Application()->HandleException(e);
     }
 }
 
 void EndData() {
+    ui::Application()->OnException = std::exchange(ExceptionsBeforeData, nullptr);
     delete DBMod;
     DBMod = nullptr;
 }

@@ -440,6 +440,8 @@ public:
 
 protected:
     void CreateParams(ui::TCreateParams& Params) override;
+    // The window is multi-line for its layout; only an editor that takes Enter keeps line breaks.
+    bool KeepsLineBreaks() const override { return MultiLine() && FEditWantReturns; }
     void CreateWnd() override;
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

@@ -55,6 +55,8 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetClientHeight(150);
     Label1 = Label(this, "Fi&nd What:", 10, 12, 52, 13);
     cbText = Combo(this, {}, 88, 9, 316, 21);
+    cbText->DropDownBox()->Rows = 17;
+    cbText->DropDownBox()->Sizable = true;
     bFind = Place<ui::TButton>(this, 413, 9, 82, 23);
     bFind->SetCaption("&Find next");
     bFind->OnClick = [this](rtl::TObject* s) { bFindClick(s); };
@@ -65,6 +67,8 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     bCancel->OnClick = [this](rtl::TObject*) { Close(); };
     Label2 = Label(this, "Find &in:", 10, 35, 34, 13);
     cbFindIn = Combo(this, {}, 88, 32, 192, 21);
+    cbFindIn->DropDownBox()->Rows = 17;
+    cbFindIn->DropDownBox()->Sizable = true;
     cbMatchType = Label(this, "Matc&h:", 10, 58, 33, 13);
     cbMatchinType = Combo(this, {"From any part of field", "Whole field", "From beging of field"}, 88, 55, 144, 21);
     cbMatchinType->SetItemIndex(0);
@@ -119,10 +123,14 @@ void TDBGridEhFindDlg::FormKeyDown(rtl::TObject* /*Sender*/, uint16_t& Key, ui::
 }
 
 void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal) {
-    // Our datasets have no tree view: the dialog is always the short one.
-    SetClientHeight(dbcTreeFindRange->Top());
-    Label4->SetVisible(false);
-    dbcTreeFindRange->SetVisible(false);
+    // The tree range is offered only over a tree view; otherwise the dialog ends above it.
+    const bool tree = Grid && Grid->DataSet() && Grid->DataSet()->Active() && Grid->TreeViewMode();
+    if (tree)
+        SetHeight(FFullHeight);
+    else
+        SetClientHeight(dbcTreeFindRange->Top());
+    Label4->SetVisible(tree);
+    dbcTreeFindRange->SetVisible(tree);
     cbText->SetText(Text);
     if (FGrid != Grid) {
         if (FGrid) FGrid->RemoveFreeNotification(this);
@@ -130,24 +138,7 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
     }
     FGrid = Grid;
     FModal = Modal;
-    const rtl::TNotifyEvent findInChange = std::move(cbFindIn->OnChange);
-    cbFindIn->OnChange = nullptr;
-    cbFindIn->Items()->Clear();
-    FFindInColumns.clear();
-    int select = -1;
-    TColumnEh* current = Grid->CurrentColumn();
-    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-        TColumnEh* c = Grid->Columns()->Items(i);
-        if (!c->Visible()) continue;
-        if (c == current) select = static_cast<int>(FFindInColumns.size());
-        cbFindIn->Items()->Add(c->Title()->Caption());
-        FFindInColumns.push_back(c);
-    }
-    cbFindIn->Items()->Add("<All>");
-    FFindInColumns.push_back(nullptr);
-    cbFindIn->SetKeyItems(cbFindIn->Items());
-    cbFindIn->SetItemIndex(select >= 0 ? select : cbFindIn->Items()->Count() - 1);
-    cbFindIn->OnChange = findInChange;
+    FillFindIn(Grid->CurrentColumn());
     FFirstSearch = true;
     if (Visible()) Close();
     SetActiveControl(cbText);
@@ -157,11 +148,46 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
         Show();
 }
 
+std::vector<TColumnEh*> TDBGridEhFindDlg::OfferedColumns() const {
+    std::vector<TColumnEh*> shown;
+    for (int i = 0; FGrid && i < FGrid->Columns()->Count(); ++i)
+        if (TColumnEh* c = FGrid->Columns()->Items(i); c->Visible()) shown.push_back(c);
+    return shown;
+}
+
+// "Find in" offers the grid's visible columns in display order, then "<All>"; Select is chosen
+// when offered, "<All>" otherwise.
+void TDBGridEhFindDlg::FillFindIn(TColumnEh* Select) {
+    const rtl::TNotifyEvent findInChange = std::move(cbFindIn->OnChange);
+    cbFindIn->OnChange = nullptr;
+    cbFindIn->Items()->Clear();
+    FFindInColumns = OfferedColumns();
+    int select = -1;
+    for (size_t i = 0; i < FFindInColumns.size(); ++i) {
+        if (FFindInColumns[i] == Select) select = static_cast<int>(i);
+        cbFindIn->Items()->Add(FFindInColumns[i]->Title()->Caption());
+    }
+    cbFindIn->Items()->Add("<All>");
+    FFindInColumns.push_back(nullptr);
+    cbFindIn->SetKeyItems(cbFindIn->Items());
+    cbFindIn->SetItemIndex(select >= 0 ? select : cbFindIn->Items()->Count() - 1);
+    cbFindIn->OnChange = findInChange;
+}
+
 void TDBGridEhFindDlg::bFindClick(rtl::TObject* /*Sender*/) {
     const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
     const AnsiString text = cbText->Text();
     if (cbText->Items()->IndexOf(text) < 0) cbText->Items()->Add(text);
     if (!FGrid || !FGrid->DataSet() || !FGrid->DataSet()->Active()) return;
+    // Columns shown or hidden while the dialog stayed open: the list follows before the search,
+    // so a column no longer shown is never searched by name.
+    std::vector<TColumnEh*> offered = OfferedColumns();
+    offered.push_back(nullptr);
+    if (offered != FFindInColumns) {
+        const int was = cbFindIn->ItemIndex();
+        FillFindIn(was >= 0 && was < static_cast<int>(FFindInColumns.size()) ? FFindInColumns[was] : nullptr);
+        FFirstSearch = true;
+    }
     const TLocateTextDirectionEh direction = FindDialogDirection(cbFindDirection->ItemIndex(), ctrl, FFirstSearch);
     const int m = cbMatchinType->ItemIndex();
     const TLocateTextMatchTypeEh match = m == 1 ? lmtWholeEh : m == 2 ? lmtFromBeginEh : lmtAnyPartEh;
@@ -169,7 +195,10 @@ void TDBGridEhFindDlg::bFindClick(rtl::TObject* /*Sender*/) {
     TColumnEh* column = sel >= 0 && sel < static_cast<int>(FFindInColumns.size()) ? FFindInColumns[sel] : nullptr;
     const bool all = sel == cbFindIn->Items()->Count() - 1;
     const TLocateTextOptionsEh options = FindDialogOptions(cbCharCase->Checked(), cbUseFormat->Checked(), all);
-    if (FGrid->LocateText(column ? column->FieldName() : WideString(), text, match, direction, options))
+    const int r = dbcTreeFindRange->ItemIndex();
+    const TLocateTextTreeFindRangeEh range =
+        r >= 0 && r <= lttInCurrentNodeEh ? static_cast<TLocateTextTreeFindRangeEh>(r) : lttInAllNodesEh;
+    if (FGrid->LocateText(column ? column->FieldName() : WideString(), text, match, direction, options, range))
         FFirstSearch = false;
 }
 

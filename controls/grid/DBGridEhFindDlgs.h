@@ -44,6 +44,9 @@ protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
 private:
+    std::vector<TColumnEh*> OfferedColumns() const;
+    void FillFindIn(TColumnEh* Select);
+
     TCustomDBGridEh* FGrid = nullptr;
     std::vector<TColumnEh*> FFindInColumns;
     int FFullHeight = 0;

@@ -459,9 +459,11 @@ public:
     virtual AnsiString FooterCellText(TColumnEh* Column, int FooterRow) {
         return GetFooterValueText(FooterRow, Column);
     }
-    // Searches the dataset's cells (see DefaultGridLocateText); leaves the match current.
+    // Searches the dataset's cells (see DefaultGridLocateText); leaves the match current. The tree
+    // range reaches a dataset's own search; the generic one walks every record.
     bool LocateText(const WideString& FieldName, const AnsiString& Text, TLocateTextMatchTypeEh MatchType,
-                    TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options);
+                    TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options,
+                    TLocateTextTreeFindRangeEh TreeFindRange = lttInAllNodesEh);
 
     // --- events ---
     TDBGridEhClickEvent OnCellClick;
@@ -700,6 +702,8 @@ public:
     void EndMouseTracking();
     // Draws the pressed title button down while (X, Y) stays on it.
     void FollowTitleButtonPress(int X, int Y);
+    // Under a multi-level title a title button is only the leaf's own part, below its groups.
+    bool InTitleLeafPart(int GridCol, int Y);
     bool TitleButtonDown() const noexcept { return FTitleBtnDown; }
     // A Ctrl+click changed the sort markers; the notification waits for the Ctrl release.
     bool SortCtrlPending() const noexcept { return FSortCtrlPending; }
@@ -757,6 +761,7 @@ protected:
     void RunEditKey(TDBGridEhEditAction Action);
     void IncSearchAppendClipboard();
     void ClearImageOrCheckBoxCell();
+    void TreeNodeKey(uint16_t Key);
     // Writes FEditText (and FEditValue for key lists) through the current column.
     void WriteCellEditText();
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
@@ -806,6 +811,7 @@ protected:
     bool IncSearchTakesChars();
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMCancelMode(ui::TWMCancelMode& Message) override;
+    void WMContextMenu(ui::TWMContextMenu& Message) override;
     // The bottom band of a data column's title where a press selects the column.
     bool InColumnSelectBand(int X, int Y);
     void DrawRecordMoveLine();
@@ -926,6 +932,8 @@ protected:
     int64_t FRecordSwitchCount = 0;
     bool FDoubleBufferedPaint = false;
     bool FInTreeUpdate = false;
+    // A tree key was pressed: its character is not typed into the cell.
+    bool FTreeKeyChar = false;
     // The off-screen image of buffered paints: kept between paints, grown with the client only.
     std::unique_ptr<ui::TBitmap> FPaintBuffer;
     // Per column, one flag per grid row: the line above that row was painted over (hidden duplicates).

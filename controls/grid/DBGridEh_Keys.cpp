@@ -1,5 +1,7 @@
 // The data grid's keys: record and column navigation through the dataset, record selection with
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
+#include <utility>
+
 #include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/rtl/Assert.h"
@@ -134,6 +136,8 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
     SetCol(ACol);
     ColEnter();
     if (block) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
+    // The search belongs to the column it started in.
+    IncSearchStop();
 }
 
 void TCustomDBGridEh::TabToColumn(bool Forward) {
@@ -172,6 +176,7 @@ void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& F
 // insert, delete and cancel, and last the base grid's keys. Expects nothing beyond an active link
 // for data keys. Sets Key to 0 for a used key; dataset errors (a refused post) go on.
 void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
+    FTreeKeyChar = false;
     FToggleSelect = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
     TCustomControl::KeyDown(Key, Shift);  // OnKeyDown before anything else
     if (Key == ui::VK_UP && FilterRowUpEntry(Shift)) {
@@ -314,12 +319,19 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             FDataLink->Reset();
             ClearGridSelection();
             if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-            if (FGridState == gsColSizing || FGridState == gsRowSizing || FGridState == gsColMoving)
+            // Every mouse mode ends: the release that follows then does nothing.
+            if (FGridState == gsColSizing || FGridState == gsRowSizing || FGridState == gsColMoving || FMouseTracking ||
+                FMouseState != msNoneEh)
                 Perform(ui::WM_CANCELMODE, 0, 0);
             break;
         case ui::VK_PRIOR:
         case ui::VK_NEXT: {
             const int d = Key == ui::VK_NEXT ? VisibleDataRowCount() : -VisibleDataRowCount();
+            // A view that loads on demand loads the page below first, so the move lands on a row.
+            if (FMemTable && d > 0) {
+                const int missing = FMemTable->ViewCurrentRecord() + d + 1 - FMemTable->ViewRecordCount();
+                if (missing > 0) FetchRecordViewRecords(missing);
+            }
             if (MultiShift) {
                 SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {
@@ -385,9 +397,44 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
                 ClearImageOrCheckBoxCell();
             break;
         case ui::VK_F2: SetEditorMode(true); break;
+        case ui::VK_MULTIPLY:
+        case ui::VK_ADD:
+        case ui::VK_SUBTRACT:
+            if (!TreeViewMode()) {
+                BaseGridKeyDown(Key, Shift);
+                return false;
+            }
+            TreeNodeKey(Key);
+            break;
         default: BaseGridKeyDown(Key, Shift); return false;
     }
     return true;
+}
+
+// The numeric pad's "*", "+" and "-" in tree view: toggle, open or close the current node. The
+// character the key types after it is the tree's too, not the cell's.
+void TCustomDBGridEh::TreeNodeKey(uint16_t Key) {
+    FTreeKeyChar = true;
+    editors::IMemTableEh* view = RecordView();
+    db::TDataSet* ds = DataSet();
+    if (!view->CurrentNodeHasChildren()) return;
+    const bool expanded = view->CurrentNodeExpanded() != 0;
+    if ((Key == ui::VK_ADD && expanded) || (Key == ui::VK_SUBTRACT && !expanded)) return;
+    const int remembered = view->ViewCurrentRecord();
+    FDataLink->UpdateRecord();
+    ds->DisableControls();
+    rtl::TryFinally(
+        [&] {
+            const int record = view->ToggleNode(ds->RecNo() - 1, !expanded);
+            const rtl::TScopedValue<bool> inTreeUpdate(FInTreeUpdate, true);
+            if (record <= 0 || record == ds->RecNo())
+                view->RestoreCurrentRecord(remembered);
+            else
+                ds->SetRecNo(record);
+        },
+        [&] { ds->EnableControls(); });
+    Invalidate();
+    UpdateVertScrollBar();
 }
 
 // A clipboard key runs its command only when the grid offers it and it can run now.
@@ -425,6 +472,8 @@ bool TCustomDBGridEh::IncSearchTakesChars() {
 
 void TCustomDBGridEh::WMChar(ui::TWMKey& Message) {
     const auto c = static_cast<unsigned char>(Message.CharCode);
+    const bool treeKeyChar = std::exchange(FTreeKeyChar, false);
+    if (treeKeyChar && (c == '*' || c == '+' || c == '-')) return;
     // Space steps a check-box or image cell (backward with Shift), as a click on it does.
     if (c == ' ' && !FOptions.Contains(dgRowSelect) && DataLinkActive() && !IncSearchTakesChars()) {
         TColumnEh* col = CurrentColumn();

@@ -9,6 +9,7 @@
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/ui/Menus.h"
 #include "framework/ui/Messages.h"
 
 namespace grid {
@@ -19,10 +20,19 @@ using ui::ssCtrl;
 using ui::ssDouble;
 using ui::ssShift;
 
+bool TCustomDBGridEh::InTitleLeafPart(int GridCol, int Y) {
+    if (!FUseMultiTitle || !FOptions.Contains(dgTitles)) return true;
+    const int dataCol = GridToDataCol(GridCol);
+    if (dataCol < 0 || dataCol >= static_cast<int>(FLeafFieldArr.size()) || !FLeafFieldArr[dataCol]) return true;
+    // The leaf is drawn at the bottom of the title cell, as high as its own level.
+    const TRect r = SingleCellRect(GridCol, 0);
+    return Y >= r.Bottom - FLeafFieldArr[dataCol]->CellHeight + 1;
+}
+
 void TCustomDBGridEh::FollowTitleButtonPress(int X, int Y) {
     const TGridCoord cell = MouseCoord(X, Y);
     const bool down = FPressedTitleCol >= 0 && X >= 0 && Y >= 0 && X < ClientWidth() && Y < ClientHeight() &&
-                      cell.Y == 0 && cell.X == FPressedTitleCol;
+                      cell.Y == 0 && cell.X == FPressedTitleCol && InTitleLeafPart(cell.X, Y);
     if (down == FTitleBtnDown) return;
     FTitleBtnDown = down;
     if (HandleAllocated()) InvalidateRow(0);
@@ -137,7 +147,29 @@ void TCustomDBGridEh::WMLButtonDown(ui::TWMMouse& Message) {
 
 void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
     EndMouseTracking();
+    FTracedSizingCol = -1;
     TCustomGridEh::WMCancelMode(Message);
+}
+
+// A right release over a column with its own menu pops that menu instead of the grid's.
+void TCustomDBGridEh::WMContextMenu(ui::TWMContextMenu& Message) {
+    const TPoint screen{Message.XPos, Message.YPos};
+    if (Message.Result == 0 && !(screen.X == -1 && screen.Y == -1) && HandleAllocated() && !Designing()) {
+        const TPoint p = ScreenToClient(screen);
+        const TGridCoord cell = MouseCoord(p.X, p.Y);
+        const int dataCol = GridToDataCol(cell.X);
+        ui::TPopupMenu* menu = cell.Y >= 0 && dataCol >= 0 && dataCol < FColumns->Count()
+                                   ? FColumns->Items(dataCol)->PopupMenu()
+                                   : nullptr;
+        if (menu && menu->AutoPopup()) {
+            SendCancelMode(nullptr);
+            menu->SetPopupComponent(this);
+            menu->Popup(screen.X, screen.Y);
+            Message.Result = 1;
+            return;
+        }
+    }
+    TCustomGridEh::WMContextMenu(Message);
 }
 
 // A press over the grid: double clicks, title buttons, sizing, the indicator, data cells and
@@ -154,6 +186,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     const TGridCoord cell = MouseCoord(X, Y);
     const int titleRows = TitleRowCount();
     const bool dataRow = cell.Y >= titleRows && cell.Y < RowCount() - FFooterRowCount;
+    if (FFilterEditing && dataRow) StopFilterEdit();
 
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
         DoubleClickPress(Shift, X, Y, cell, dataRow, sizing, idx);
@@ -236,6 +269,7 @@ bool TCustomDBGridEh::ColumnBandPress(ui::TShiftState Shift, int X, int Y, TGrid
 // column (Button changes for the steps after). True when a title button is now held down.
 bool TCustomDBGridEh::TitleButtonPress(ui::TMouseButton& Button, int X, int Y, TGridCoord Cell) {
     if (!(Cell.Y >= 0 && Cell.Y < TitleRowCount() && Cell.X >= FIndicatorColCount && !Designing())) return false;
+    if (Cell.Y == 0 && !InTitleLeafPart(Cell.X, Y)) return false;
     if (Button == mbRight && FOptionsEh.Contains(dghColumnMove)) {
         FRightColumnMove = true;
         Button = mbLeft;

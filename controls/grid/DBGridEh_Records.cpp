@@ -249,6 +249,8 @@ void TCustomDBGridEh::LinkDataSetChanged() {
 // The dataset moved Distance records: brings the current row onto the active record, repaints
 // what changed and hides the editor when the record changed.
 void TCustomDBGridEh::LinkDataSetScrolled(int Distance) {
+    // The search's own moves come back as a change, not a scroll: any other move ends it.
+    IncSearchStop();
     if (FMemTable) {
         SyncRecordViewRow();
         return;
@@ -555,7 +557,8 @@ void TCustomDBGridEh::RestorePosition(const TSavedPosition& Position) {
 }
 
 bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& Text, TLocateTextMatchTypeEh MatchType,
-                                 TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options) {
+                                 TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options,
+                                 TLocateTextTreeFindRangeEh TreeFindRange) {
     // The outermost of nested searches shows the hourglass and puts the old cursor back.
     if (FLocateNesting++ == 0) {
         FLocateSavedCursor = ui::Screen()->Cursor();
@@ -568,8 +571,8 @@ bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& 
         }
     } restore{this};
     if (TDatasetFeaturesEh* f = FeaturesForDataSet(DataSet()))
-        return f->LocateText(this, FieldName, lttInAllNodesEh, MatchType, Direction, Options, Text);
-    return DefaultGridLocateText(this, FieldName, Text, lttInAllNodesEh, MatchType, Direction, Options);
+        return f->LocateText(this, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
+    return DefaultGridLocateText(this, FieldName, Text, TreeFindRange, MatchType, Direction, Options);
 }
 
 }  // namespace grid

@@ -574,23 +574,24 @@ void TDBLookupGridEh::MoveListBy(int Distance) {
         SelectSpecRow();
         return;
     }
+    bool fromKey = false;
     if (FSpecRowSelected) {
         ds->First();
         if (Distance > 0) --Distance;
-    } else if (!FKeyValue.IsNull()) {
-        const int row = KeyRowIndex();
-        if (row < 0) {
-            // The key's record scrolled out of the rows: show it again and drop the move.
-            KeyValueChanged();
-            return;
-        }
+    } else if (const int row = KeyRowIndex(); row >= 0) {
         DataLink()->MoveBy(row - DataLink()->ActiveRecord());
+        fromKey = true;
+    } else if (FindKeyRecord()) {
+        // The key's record scrolled out of the rows: show it again and drop the move.
+        KeyValueChanged();
+        return;
     } else {
-        // No key yet: the first record is where a move starts.
+        // No key yet, or one the list does not hold (a new record's 0): the first record is where
+        // a move starts.
         ds->First();
         if (Distance > 0) --Distance;
     }
-    if (Distance == 0 && !FKeyValue.IsNull() && !FSpecRowSelected) return;
+    if (Distance == 0 && fromKey) return;
     ds->MoveBy(Distance);
     FInternalSelection = true;
     rtl::TryFinally([&] { TakeCurrentRecord(); }, [&] { FInternalSelection = false; });
@@ -926,7 +927,8 @@ int TDBLookupGridEh::TitlesHeight() {
 }
 
 int TDBLookupGridEh::HeightForRows(int Rows) {
-    return TitlesHeight() + Rows * GetDataRowHeight() + GetBorderHeight() + GetSpecRowHeight();
+    return std::max(TitlesHeight() + Rows * GetDataRowHeight() + GetBorderHeight() + GetSpecRowHeight(),
+                    MinListHeight());
 }
 
 void TDBLookupGridEh::SetListRowCount(int Value) {
@@ -1063,6 +1065,9 @@ void TPopupDataGridEh::CreateParams(ui::TCreateParams& Params) {
     Params.ExStyle = (Params.ExStyle & ~ui::WS_EX_CLIENTEDGE) | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST;
     Params.WindowClassStyle |= ui::CS_SAVEBITS;
 }
+
+// A list of one short row is still as high as a scroll bar is wide, so its size grip and bar fit.
+int TPopupDataGridEh::MinListHeight() { return ui::GetSystemMetrics(ui::SM_CYVSCROLL); }
 
 void TPopupDataGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     const int sb = ui::GetSystemMetrics(ui::SM_CXVSCROLL);

@@ -179,6 +179,8 @@ public:
     virtual bool CanChangeKeyValue();
     virtual bool CanFindKeyRecord(const std::vector<db::TField*>& Fields, const Variant& Value);
     virtual int GetBorderHeight();
+    // The least height the window may have, whatever its rows need.
+    virtual int MinListHeight() { return 0; }
     virtual int GetSpecRowHeight();
     virtual int GetDataRowHeight();
     virtual void KeyValueChanged();
@@ -297,6 +299,7 @@ public:
 
     void KeyValueChanged() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    int MinListHeight() override;
 
 protected:
     void CreateParams(ui::TCreateParams& Params) override;

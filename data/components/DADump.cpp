@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "framework/db/DB.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -213,8 +216,13 @@ void TDADumpProcessor::RowWritten(const AnsiString& Table, int TableNum, int Tab
                                 Count > 0 ? std::min(100, static_cast<int>(Number * 100LL / Count)) : 100);
 }
 
+void TDADumpProcessor::RaiseInexact(const AnsiString& Table, db::TField* Field) {
+    throw rtl::Exception(rtl::Format(SBackupInexactValue, {rtl::WideToAnsi(Field->FieldName()), Table}));
+}
+
 void TDADumpProcessor::BackupRows(const AnsiString& Table, bool NameColumns, int TableNum, int TableCount) {
     TCustomDADataSet* ds = FQuery;
+    FTable = Table;
     if (ds->IsEmpty()) return;
     const AnsiString prefix = InsertPrefix(Table, NameColumns);
     const int count = ds->RecordCount();
@@ -272,14 +280,57 @@ AnsiString TDADumpProcessor::GetFieldValueForDump(db::TField* Field) {
                 if (c == rtl::FormatSettings().DecimalSeparator) c = '.';
             return s;
         }
-        default:
+        default: {
             if (FUTF8) return Quoted(rtl::WideToUTF8(Field->AsWideString()));
+            // A text read with characters the code page lacks holds '?' in their place.
+            store::TData* data = daccess::TDBAccessUtils::GetIRecordSet(FQuery);
+            const int no = FQuery->FieldNoOfDesc(Field);
+            if (data && no > 0 && FQuery->ActiveBuffer() && data->GetInexact(no, FQuery->ActiveBuffer()))
+                RaiseInexact(FTable, Field);
             return Quoted(Field->AsString());
+        }
     }
 }
 
 // =============================================================================================
 // TDADump
+
+namespace {
+
+// A statement that begins, commits or rolls back a transaction: its first word ("END" is
+// "COMMIT"), comments and blanks before it skipped. Savepoints are not among them.
+enum TTransactionStatement { tsNone, tsBegin, tsCommit, tsRollback };
+
+TTransactionStatement TransactionStatementOf(const AnsiString& SQL) {
+    size_t p = 0;
+    for (;;) {
+        while (p < SQL.size() && std::isspace(static_cast<unsigned char>(SQL[p]))) ++p;
+        if (SQL.compare(p, 2, "--") == 0) {
+            p = SQL.find('\n', p);
+            if (p == AnsiString::npos) return tsNone;
+        } else if (SQL.compare(p, 2, "/*") == 0) {
+            p = SQL.find("*/", p + 2);
+            if (p == AnsiString::npos) return tsNone;
+            p += 2;
+        } else {
+            break;
+        }
+    }
+    size_t e = p;
+    while (e < SQL.size() && std::isalpha(static_cast<unsigned char>(SQL[e]))) ++e;
+    const AnsiString word = rtl::UpperCase(SQL.substr(p, e - p));
+    // "ROLLBACK TO" undoes to a savepoint and leaves the transaction going.
+    if (word == "ROLLBACK") {
+        const AnsiString rest = rtl::UpperCase(rtl::Trim(SQL.substr(e)));
+        if (rest.rfind("TO", 0) == 0 || rest.rfind("TRANSACTION TO", 0) == 0) return tsNone;
+        return tsRollback;
+    }
+    if (word == "BEGIN") return tsBegin;
+    if (word == "COMMIT" || word == "END") return tsCommit;
+    return tsNone;
+}
+
+}  // namespace
 
 TDADump::TDADump(rtl::TComponent* Owner) : TComponent(Owner) {
     FSQL.reset(rtl::Create<rtl::TStringList>());
@@ -353,8 +404,24 @@ void TDADump::BackupQuery(const AnsiString& Query) { RunBackup(nullptr, Query); 
 void TDADump::BackupToStream(rtl::TStream* Stream, const AnsiString& Query) { RunBackup(Stream, Query); }
 
 void TDADump::BackupToFile(const AnsiString& FileName, const AnsiString& Query) {
-    rtl::TFileStream file(FileName, rtl::fmCreate);
-    RunBackup(&file, Query);
+    // Written whole under a name of its own first: a backup that fails leaves no half file, and an
+    // earlier backup of the name stays as it was.
+    const std::filesystem::path path(rtl::AnsiToUTF8(FileName));
+    std::filesystem::path part = path;
+    part += ".part";
+    try {
+        {
+            rtl::TFileStream file(rtl::UTF8ToAnsi(part.string()), rtl::fmCreate);
+            RunBackup(&file, Query);
+        }
+        std::error_code ec;
+        std::filesystem::rename(part, path, ec);
+        if (ec) throw rtl::Exception(ec.message());
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        throw;
+    }
 }
 
 void TDADump::RestoreFromFile(const AnsiString& FileName) {
@@ -369,9 +436,21 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
     script->OnError = OnError;
     const int64_t size = Stream->Size();
     TDAScriptUtils::SetStream(script.get(), Stream);
+    bool own = false;
+    // A script that holds its own transaction (BEGIN ... COMMIT, as a database's text dump does)
+    // joins the restore's: its BEGIN and COMMIT are left out, and a ROLLBACK fails the restore.
+    script->BeforeExecute = [&own, before = script->BeforeExecute](rtl::TObject* Sender, AnsiString& SQL, bool& Omit) {
+        if (before) before(Sender, SQL, Omit);
+        if (Omit || !own) return;
+        switch (TransactionStatementOf(SQL)) {
+            case tsBegin:
+            case tsCommit: Omit = true; break;
+            case tsRollback: throw rtl::Exception(SRestoreScriptRollsBack);
+            case tsNone: break;
+        }
+    };
     // All or nothing, and one commit instead of one per statement: unless the caller runs a
     // transaction of its own, the restore runs in one.
-    bool own = false;
     if (FConnection) BeginConnection();
     rtl::TryFinally(
         [&] {

@@ -16,6 +16,12 @@ inline constexpr const char* DADumpUnit = "DADump";
 inline constexpr const char* SBackupQueryOneTable =
     "To execute BackupQuery TableNames must have not more than one table";
 inline constexpr const char* SQueryOneTable = "Query must contain one table";
+// A backup in the single-byte code page would write '?' for the characters it cannot represent.
+inline constexpr const char* SBackupInexactValue =
+    "The value of column %s of table %s holds characters the client code page cannot represent, so a backup "
+    "without Unicode would lose them. Turn on the UseUnicode option to back up this table";
+// A script's own ROLLBACK inside the restore's transaction.
+inline constexpr const char* SRestoreScriptRollsBack = "The script rolls its transaction back: nothing is restored";
 inline constexpr const char* SConnectionNotConnected = "Connection is not connected";
 
 class TDADump;
@@ -112,11 +118,14 @@ protected:
     AnsiString InsertPrefix(const AnsiString& Table, bool NameColumns);
     // Tells OnBackupProgress that row Number of Count (0: not known) is written.
     void RowWritten(const AnsiString& Table, int TableNum, int TableCount, int Number, int Count);
+    // Refuses a value the single-byte output cannot hold (SBackupInexactValue).
+    [[noreturn]] void RaiseInexact(const AnsiString& Table, db::TField* Field);
     // Text of the single-byte code page in the output's encoding.
     AnsiString Out(const AnsiString& Text) { return FUTF8 ? rtl::AnsiToUTF8(Text) : Text; }
 
     TDADump* FDump;
     daccess::TCustomDADataSet* FQuery = nullptr;
+    AnsiString FTable;  // the table whose rows are being written
     bool FUTF8 = false;
     bool FBOMWritten = false;
     std::string FPending;  // lines not yet written to the stream

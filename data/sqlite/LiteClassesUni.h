@@ -205,6 +205,9 @@ public:
     void RollbackToSavepoint(const AnsiString& Name) override;
 
 private:
+    // Whether the engine still holds a transaction on the connection (it ends one on its own after
+    // some errors).
+    bool EngineInTransaction() const;
     TSQLiteConnection* LiteConnection() const;
 };
 
@@ -385,6 +388,10 @@ private:
     // 0 a value, NullFlagInexact a text the code page could not hold).
     uint8_t ReadValue(uint8_t* Slot, const daccess::TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
                       bool UTF8, const TRowPlan& Plan);
+    static bool IsNumberType(store::TMemDataType DataType);
+    // Refuses a text or blob read into a number field that is not a number (SValueNotANumber).
+    void CheckNumberText(const daccess::TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
+                         bool UTF8) const;
     // True when characters were lost to the code page.
     bool ReadAnsiText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length, bool UTF8);
     void ReadWideText(uint8_t* Slot, const daccess::TCRFieldDesc* Field, const char* Text, size_t Length);

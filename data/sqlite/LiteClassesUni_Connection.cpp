@@ -864,13 +864,42 @@ void TSQLiteTransaction::BeginWork() {
 
 void TSQLiteTransaction::CommitWork() {
     CheckActive();
-    if (FNativeTransaction) LiteConnection()->ExecuteInternal("COMMIT");
+    if (FNativeTransaction) {
+        try {
+            LiteConnection()->ExecuteInternal("COMMIT");
+        } catch (const rtl::Exception&) {
+            // A commit refused for a lock leaves the transaction to be committed again; one the
+            // engine rolled back on its own (a full disk, an I/O error) is over.
+            if (!EngineInTransaction()) FActive = false;
+            throw;
+        }
+    }
     FActive = false;
+}
+
+bool TSQLiteTransaction::EngineInTransaction() const {
+    // The engine refuses a BEGIN inside a transaction; one that it takes is given back at once.
+    TSQLiteConnection* conn = LiteConnection();
+    try {
+        conn->ExecuteInternal("BEGIN");
+    } catch (const rtl::Exception&) {
+        return true;
+    }
+    conn->ExecuteInternal("ROLLBACK");
+    return false;
 }
 
 void TSQLiteTransaction::RollbackWork() {
     CheckActive();
-    if (FNativeTransaction) LiteConnection()->ExecuteInternal("ROLLBACK");
+    if (FNativeTransaction) {
+        try {
+            LiteConnection()->ExecuteInternal("ROLLBACK");
+        } catch (const rtl::Exception&) {
+            // The engine ends a transaction on its own after a full disk or an I/O error: the
+            // rollback then finds none, and the transaction is over all the same.
+            if (EngineInTransaction()) throw;
+        }
+    }
     FActive = false;
 }
 

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteConstsUni.h"
@@ -823,13 +825,50 @@ void TSQLiteRecordSet::ReadRow(void* RecBuf, const TRowPlan& Plan) {
     uint8_t* nulls = rec + FDataSize;
     for (const TCRFieldDesc* field : Plan.Values) {
         const int col = field->FieldNo - 1;
-        if (api->sqlite3_column_type(stmt, col) == SQLITE_NULL) {
+        const int type = api->sqlite3_column_type(stmt, col);
+        if (type == SQLITE_NULL) {
             nulls[col] = 1;
             if (IsReadBlob(field->DataType)) StoreBlob(rec + field->Offset, field, nullptr, 0);
             continue;
         }
+        if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && IsNumberType(field->DataType))
+            CheckNumberText(field, col, api, stmt, utf8);
         nulls[col] = ReadValue(rec + field->Offset, field, col, api, stmt, utf8, Plan);
     }
+}
+
+bool TSQLiteRecordSet::IsNumberType(TMemDataType DataType) {
+    switch (DataType) {
+        case mdtInt16:
+        case mdtInt32:
+        case mdtInt64:
+        case mdtBoolean:
+        case mdtFloat:
+        case mdtCurrency:
+        case mdtBCD:
+        case mdtFmtBCD: return true;
+        default: return false;
+    }
+}
+
+void TSQLiteRecordSet::CheckNumberText(const TCRFieldDesc* Field, int Col, TSQLite3API* API, sqlite3_stmt* Stmt,
+                                       bool UTF8) const {
+    // The engine reads a text that is no number as 0, or as the number it begins with: a value
+    // the field cannot hold as it stands is refused instead.
+    const auto* p = reinterpret_cast<const char*>(API->sqlite3_column_text(Stmt, Col));
+    const std::string text(p ? p : "", p ? static_cast<size_t>(API->sqlite3_column_bytes(Stmt, Col)) : 0);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    bool number = first != std::string::npos && text.find('\0') == std::string::npos;
+    if (number) {
+        const std::string trimmed = text.substr(first, last - first + 1);
+        char* end = nullptr;
+        std::strtod(trimmed.c_str(), &end);
+        number = end == trimmed.c_str() + trimmed.size() && trimmed.find_first_of("xXnNiI") == std::string::npos;
+    }
+    if (number) return;
+    const AnsiString shown = UTF8 ? rtl::UTF8ToAnsi(text) : AnsiString(text);
+    RaiseForField(Field, rtl::Format(SValueNotANumber, {AnsiString("'") + shown + "'"}));
 }
 
 bool TSQLiteRecordSet::DumpRowReady() const {

@@ -260,8 +260,14 @@ void TCustomLiteDumpProcessor::AppendLiteral(rtl::AnsiString& Out, TSQLite3API* 
                 AppendQuoted(Out, text);
             } else if (!StoredUTF8) {
                 AppendQuoted(Out, rtl::AnsiToUTF8(text));
+            } else if (FUTF8) {
+                AppendQuoted(Out, rtl::WideToUTF8(rtl::UTF8ToWide(text)));
             } else {
-                AppendQuoted(Out, FUTF8 ? rtl::WideToUTF8(rtl::UTF8ToWide(text)) : rtl::UTF8ToAnsi(text));
+                // The code page has no place for some of the characters: a '?' would be written
+                // and restored over them.
+                const rtl::AnsiString ansi = rtl::UTF8ToAnsi(text);
+                if (rtl::IsValidUTF8(text) && rtl::AnsiToUTF8(ansi) != text) FInexact = true;
+                AppendQuoted(Out, ansi);
             }
             return;
         }
@@ -297,7 +303,9 @@ void TCustomLiteDumpProcessor::BackupRows(const rtl::AnsiString& Table, bool Nam
         line = prefix;
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) line += ", ";
+            FInexact = false;
             AppendLiteral(line, api, stmt, columns[i], storedUTF8);
+            if (FInexact) RaiseInexact(Table, FQuery->Fields()[static_cast<int>(i)]);
         }
         line += ");";
         WriteLine(line);

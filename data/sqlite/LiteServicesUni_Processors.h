@@ -302,6 +302,7 @@ private:
     // Out: a number, X'..' for a blob, NULL, a quoted text, or CAST(X'..' AS TEXT) for a text
     // holding a zero character, which a quoted literal would cut.
     void AppendLiteral(rtl::AnsiString& Out, TSQLite3API* API, sqlite3_stmt* Stmt, int Col, bool StoredUTF8);
+    bool FInexact = false;  // the last literal lost characters the code page lacks
 };
 
 }  // namespace sqlite

@@ -267,6 +267,7 @@ void TMemDataSet::SetIRecordSet(std::unique_ptr<TData> Store) {
     if (FCalcFieldsInStore) {
         Value->AfterInitFieldsEvent = [this] { CalcFieldsToStore(); };
         Value->CalcRecordEvent = [this](void* Target, const void* Source) { CalculateRecordFields(Target, Source); };
+        Value->CalcKeyFunc = [this](const TFieldDesc* Calculated) { return CalculatedFieldKey(Calculated); };
         Value->BulkCalcEvent = [this](bool Begin) {
             if (Begin)
                 BeginLookupPass();
@@ -480,6 +481,9 @@ void TMemDataSet::OpenCursorStep(bool InfoQuery) {
 
 void TMemDataSet::OpenStep() {
     CheckIRecordSet();
+    // The rows a provider reads while it opens come before the fields that a filter handler reads:
+    // the filter is installed again and run over them once the fields stand.
+    FIRecordSet->FilterFunc = nullptr;
     FIRecordSet->Open();
     CheckDataSetService();
     FDataSetService->AfterRecordSetOpen();
@@ -1011,6 +1015,23 @@ void TMemDataSet::CalcFieldsToStore() {
         d->DescKind = FCacheCalcFields ? fdkCalculated : fdkCalculatedArea;
         FCalcFieldsMapping.emplace_back(descs.Add(std::move(d)), f);
     }
+}
+
+const TFieldDesc* TMemDataSet::CalculatedFieldKey(const TFieldDesc* Calculated) {
+    if (OnCalcFields || !FIRecordSet) return nullptr;
+    for (const auto& [d, f] : FCalcFieldsMapping) {
+        if (d != Calculated) continue;
+        if (f->FieldKind() != fkLookup || !f->LookupDataSet()) return nullptr;
+        const WideString keys = rtl::Trim(f->KeyFields());
+        if (keys.empty() || keys.find(u';') != WideString::npos) return nullptr;
+        const TField* key = FindField(keys);
+        if (!key || key->FieldKind() != fkData) return nullptr;
+        const TFieldDesc* k = FIRecordSet->FindField(key->FullName());
+        if (!k || k->DescKind != fdkData || k->HasParent()) return nullptr;
+        const TMemDataType type = k->DataType;
+        return type == mdtInt16 || type == mdtInt32 || type == mdtInt64 ? k : nullptr;
+    }
+    return nullptr;
 }
 
 void TMemDataSet::CalculateRecordFields(void* Record, const void* Source) {

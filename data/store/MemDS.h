@@ -400,6 +400,9 @@ protected:
     void CalcFieldsToStore();
     // Computes the calculated fields of a stored record (Source: the record area to use).
     void CalculateRecordFields(void* Record, const void* Source);
+    // The stored integer field a calculated field's value follows alone (a look-up by one key
+    // field, with no OnCalcFields that could change it); null otherwise.
+    const TFieldDesc* CalculatedFieldKey(const TFieldDesc* Calculated);
 
     // --- filter and key search hooks ---
     // Posts pending edits and brings the store's cursor to the current record before a
@@ -485,6 +488,10 @@ private:
         bool Usable = false;
         const TFieldDesc* Desc = nullptr;
         std::unordered_map<int64_t, std::pair<int, const TRecordItem*>> Rows;
+        // The results found during the pass, of the one result field list first asked for: a key
+        // that many records share is looked up once.
+        WideString ResultFields;
+        std::unordered_map<int64_t, rtl::Variant> Results;
     };
     bool IndexedLookup(const WideString& KeyFields, const rtl::Variant& KeyValues, const WideString& ResultFields,
                        rtl::Variant& Result);

@@ -1064,6 +1064,13 @@ bool TMemDataSet::IndexedLookup(const WideString& KeyFields, const Variant& KeyV
         index.Usable = false;
         return false;
     }
+    if (index.ResultFields.empty()) index.ResultFields = ResultFields;
+    const bool cached = index.ResultFields == ResultFields;
+    if (cached)
+        if (const auto r = index.Results.find(key); r != index.Results.end()) {
+            Result = r->second;
+            return true;
+        }
     CheckBrowseMode();
     CursorPosChanged();
     UpdateCursorPos();
@@ -1075,6 +1082,7 @@ bool TMemDataSet::IndexedLookup(const WideString& KeyFields, const Variant& KeyV
     md->GetRecord(candidate.Get());
     data->SetToBookmark(saved);
     Result = LookupResult(candidate.Get(), ResultFields);
+    if (cached) index.Results.emplace(key, Result);
     return true;
 }
 

@@ -3,6 +3,9 @@
 // the value comparisons, which order the same way.
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "data/store/DAConsts.h"
@@ -353,12 +356,112 @@ void ReadKey(TMemData& Data, const TFieldDesc* f, const TSortColumn& Column, con
     }
 }
 
+// Every row's key of a calculated text column (a looked-up name, say). Such texts repeat from row
+// to row: each distinct one gets its collation key once, and where the stored key field that
+// decides the text is known, the text is calculated once per distinct value of it. The rows then
+// get the rank of their text among the distinct ones, so the sort compares integers. Nothing is
+// kept for the next sort: the texts are calculated anew by then.
+void ReadRepeatedTextKeys(TMemData& Data, const TSortColumn& Column, const TSortRecords& Records,
+                          const std::vector<TRecordItem*>& Items, TColumnKeys& Keys, std::vector<TSortEntry>* Entries,
+                          TTextSortKeys& Fresh) {
+    const TFieldDesc* f = Column.FieldDesc;
+    const size_t count = Records.Count();
+    const bool trim = f->Fixed ? Data.TrimFixedChar : Data.TrimVarChar;
+    const bool wide = IsWideText(f->DataType);
+    const bool fold = f->DataType == mdtGuid;
+    Fresh.Kind = 0;
+    const TFieldDesc* keyField = Data.CalcKeyFunc ? Data.CalcKeyFunc(f) : nullptr;
+    // The distinct texts, each stored once; the map's views point into them.
+    std::deque<std::string> texts;
+    std::unordered_map<std::string_view, TKeyValue> made;
+    struct TMade {
+        TKeyValue Value;
+        uint8_t Null;
+    };
+    std::unordered_map<int64_t, TMade> byKey;
+    std::optional<TMade> byNullKey;
+    WideString wideText;
+    for (size_t i = 0; i < count; ++i) {
+        TKeyValue& v = Entries ? (*Entries)[i].Key : Keys.Values[i];
+        uint8_t& null = Entries ? (*Entries)[i].Null : Keys.Null[i];
+        int64_t key = 0;
+        bool keyNull = false;
+        if (keyField) {
+            const auto* stored = static_cast<const uint8_t*>(TBlockManager::RecordOf(Items[i]));
+            keyNull = Data.NullFlagSet(stored, keyField->FieldNo);
+            if (!keyNull) {
+                const uint8_t* slot = stored + keyField->Offset;
+                key = keyField->DataType == mdtInt16   ? Load<int16_t>(slot)
+                      : keyField->DataType == mdtInt32 ? Load<int32_t>(slot)
+                                                       : Load<int64_t>(slot);
+            }
+            const TMade* seen = nullptr;
+            if (keyNull) {
+                if (byNullKey) seen = &*byNullKey;
+            } else if (const auto it = byKey.find(key); it != byKey.end()) {
+                seen = &it->second;
+            }
+            if (seen) {
+                v = seen->Value;
+                null = seen->Null;
+                continue;
+            }
+        }
+        const void* rec = Records[i];
+        v.Int = 0;
+        null = Data.NullFlagSet(rec, f->FieldNo);
+        if (!null) {
+            const std::string_view text =
+                KeySourceText(f, static_cast<const uint8_t*>(rec) + f->Offset, trim, wideText);
+            auto it = made.find(text);
+            if (it == made.end()) {
+                TKeyValue k;
+                k.Text.Off = static_cast<uint32_t>(Keys.Arena.size());
+                k.Text.Len = AppendTextKey(Keys.Arena, text, wide, Column.SortType, fold);
+                it = made.emplace(texts.emplace_back(text), k).first;
+            }
+            v = it->second;
+        }
+        if (keyField) {
+            if (keyNull)
+                byNullKey = TMade{v, null};
+            else
+                byKey.emplace(key, TMade{v, null});
+        }
+    }
+    // The distinct keys in order; equal keys (texts the collation does not tell apart) share a rank.
+    std::vector<TKeyValue> distinct;
+    distinct.reserve(made.size());
+    for (const auto& [text, k] : made) distinct.push_back(k);
+    const std::string_view arena = Keys.Arena;
+    const auto keyOf = [arena](const TKeyValue& k) { return arena.substr(k.Text.Off, k.Text.Len); };
+    std::sort(distinct.begin(), distinct.end(),
+              [&](const TKeyValue& a, const TKeyValue& b) { return keyOf(a) < keyOf(b); });
+    std::unordered_map<uint32_t, int64_t> rankOf;
+    rankOf.reserve(distinct.size());
+    int64_t rank = 0;
+    for (size_t d = 0; d < distinct.size(); ++d) {
+        if (d > 0 && keyOf(distinct[d]) != keyOf(distinct[d - 1])) ++rank;
+        rankOf.emplace(distinct[d].Text.Off, rank);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        TKeyValue& v = Entries ? (*Entries)[i].Key : Keys.Values[i];
+        const uint8_t null = Entries ? (*Entries)[i].Null : Keys.Null[i];
+        v.Int = null ? 0 : rankOf.at(v.Text.Off);
+    }
+    Keys.Kind = TKeyKind::Int;
+    Keys.Arena.clear();
+    Keys.Arena.shrink_to_fit();
+}
+
 // Every row's key of a text column, taken from Old where the row's text is the one its key there
 // was made from; Fresh gets the texts and the rows in the records' order, and the keys later.
 void ReadTextKeys(TMemData& Data, const TSortColumn& Column, const TSortRecords& Records,
                   const std::vector<TRecordItem*>& Items, TColumnKeys& Keys, std::vector<TSortEntry>* Entries,
                   const TTextSortKeys& Old, TTextSortKeys& Fresh) {
     const TFieldDesc* f = Column.FieldDesc;
+    if (f->DescKind == fdkCalculatedArea)
+        return ReadRepeatedTextKeys(Data, Column, Records, Items, Keys, Entries, Fresh);
     const size_t count = Records.Count();
     const bool trim = f->Fixed ? Data.TrimFixedChar : Data.TrimVarChar;
     const bool wide = IsWideText(f->DataType);

@@ -321,6 +321,9 @@ public:
     TFilterFunc FilterMDFunc;
     TNotifyStoreEvent AfterInitFieldsEvent;
     TCalcRecordEvent CalcRecordEvent;
+    // The stored integer field that alone decides a calculated one (a look-up's key), or null: a
+    // pass over many records then calculates that field once per distinct key.
+    std::function<const TFieldDesc*(const TFieldDesc* Calculated)> CalcKeyFunc;
     // Told before and after a pass that calculates many records (true at the start).
     std::function<void(bool Begin)> BulkCalcEvent;
     // Keeps a bulk calculation pass open while it lives.

@@ -11,10 +11,13 @@
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include "framework/qt/QtClipboard.h"
@@ -41,6 +44,7 @@ struct TBackendState {
     bool Deactivated = false;
     std::unique_ptr<TQtSurface> Measurer;
     bool OwnOpenPresenter = false;
+    std::unique_ptr<QTranslator> Translator;
 };
 
 TBackendState& State() {
@@ -194,24 +198,56 @@ bool IsFixedSize(const ui::TWinControl* Control) {
 
 }  // namespace
 
+namespace {
+
+// The form a modal form was shown from, when it is shown.
+QWindow* ModalOwnerWindow(const ui::TWinControl* Control) {
+    const auto* form = dynamic_cast<const ui::TCustomForm*>(Control);
+    if (!form || !form->FormState().Contains(ui::fsModal) || !form->ModalOwner()) return nullptr;
+    const ui::TWinControl* owner = ui::FindControl(form->ModalOwner());
+    return owner && owner != Control ? NativeWindow(owner) : nullptr;
+}
+
+// What the window manager is told the window is. A drop-down is placed by us, above the others,
+// never taking the keyboard from the form it serves. A modal form is a dialog kept above the
+// window it was shown from, with no minimise button (it would hide alone and leave its owner
+// dead) and no maximise button unless it may be resized. A fixed-size form tells the window
+// manager its size is fixed: no maximise button, no resize handle or grips.
+Qt::WindowFlags FlagsFor(const ui::TWinControl* Control, bool Modal) {
+    if (IsDropDown(Control))
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+    const bool fixed = IsFixedSize(Control);
+    if (fixed && static_cast<const ui::TCustomForm*>(Control)->BorderStyle() == ui::TFormBorderStyle::bsNone)
+        return (Modal ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
+    if (!fixed && !Modal) return Qt::Window;
+    Qt::WindowFlags f = (Modal ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (!fixed) f |= Qt::WindowMaximizeButtonHint;
+    if (!Modal && static_cast<const ui::TCustomForm*>(Control)->BorderStyle() == ui::TFormBorderStyle::bsSingle)
+        f |= Qt::WindowMinimizeButtonHint;
+    return f;
+}
+
+}  // namespace
+
+bool TNativeWindow::ApplyKind(bool Check) {
+    const auto* form = dynamic_cast<const ui::TCustomForm*>(FControl);
+    const bool modal = form && form->FormState().Contains(ui::fsModal);
+    const Qt::WindowFlags f = FlagsFor(FControl, modal);
+    QWindow* owner = modal ? ModalOwnerWindow(FControl) : nullptr;
+    // Window-modal: Qt then blocks only the owner's chain, never our drop-downs, and the window
+    // manager is told the dialog is modal.
+    const Qt::WindowModality modality = modal ? Qt::WindowModal : Qt::NonModal;
+    const bool same = flags() == f && transientParent() == owner && this->modality() == modality;
+    if (Check || same) return same;
+    setFlags(f);
+    setTransientParent(owner);
+    setModality(modality);
+    return true;
+}
+
 TNativeWindow::TNativeWindow(ui::TWinControl* Control, TQtSurface* Surface) : FControl(Control), FSurface(Surface) {
-    if (IsDropDown(Control)) {
-        // Placed by us, above the others, never taking the keyboard from the form it serves.
-        setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
-    } else if (!IsFixedSize(Control)) {
-        setFlags(Qt::Window);
-    } else {
-        // A dialog's frame: no maximise button, and (its size being fixed in SyncWindows) no
-        // resize handle or grips from the window manager.
-        Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
-        const ui::TFormBorderStyle b = static_cast<ui::TCustomForm*>(Control)->BorderStyle();
-        if (b == ui::TFormBorderStyle::bsNone)
-            f = Qt::Window | Qt::FramelessWindowHint;
-        else if (b == ui::TFormBorderStyle::bsSingle)
-            f |= Qt::WindowMinimizeButtonHint;
-        setFlags(f);
-    }
+    ApplyKind();
     // The window system minimised or restored the window: the form's state follows.
     connect(this, &QWindow::windowStateChanged, this, [this](Qt::WindowState) {
         auto* form = dynamic_cast<ui::TCustomForm*>(FControl);
@@ -332,12 +368,30 @@ void TNativeWindow::keyReleaseEvent(QKeyEvent* Event) {
     if (altGr) SyncModifiers(Event->modifiers());
 }
 
+namespace {
+// The native window of the modal form shown last and still up.
+QWindow* TopModalWindow() {
+    const auto& tops = ui::detail::TopLevelWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const auto* form = dynamic_cast<const ui::TCustomForm*>(*it);
+        if (form && form->FormState().Contains(ui::fsModal) && form->IsWindowVisible() && form->IsWindowEnabled())
+            if (QWindow* w = NativeWindow(form)) return w;
+    }
+    return nullptr;
+}
+}  // namespace
+
 void TNativeWindow::focusInEvent(QFocusEvent*) {
     if (!FControl->HandleAllocated() || IsDropDown(FControl)) return;
     Guarded([&] {
         if (ui::GetActiveWindow() == FControl->Handle()) return;
         if (auto* form = dynamic_cast<ui::TCustomForm*>(FControl)) {
-            if (form->IsWindowEnabled()) ui::SetActiveWindow(form->Handle());
+            if (form->IsWindowEnabled())
+                ui::SetActiveWindow(form->Handle());
+            else if (QWindow* modal = TopModalWindow())
+                // A window shut by a modal form hands the keyboard to that form, as the platform
+                // activates the dialog of a clicked owner: keys never go to a window that ignores them.
+                modal->requestActivate();
         } else {
             ui::SetActiveWindow(FControl->Handle());
         }
@@ -442,7 +496,11 @@ void SyncWindows() {
             const std::optional<QCursor> custom = CustomCursor(w.FShownCursor);
             w.setCursor(custom ? *custom : QCursor(shape));
         }
+        // The window manager reads the window's kind when the window is mapped: a form that went
+        // modal (or back) between two rounds is mapped again.
+        if (w.isVisible() && !w.ApplyKind(true)) w.hide();
         if (!w.isVisible()) {
+            w.ApplyKind();
             w.show();
             if (!IsDropDown(c) && ui::GetActiveWindow() == c->Handle()) w.requestActivate();
             s->TakeDirty();
@@ -529,7 +587,16 @@ void Install() {
         });
         st.OwnOpenPresenter = true;
     }
+    if (qobject_cast<QApplication*>(app)) {
+        auto t = std::make_unique<QTranslator>();
+        if (t->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            QCoreApplication::installTranslator(t.get()))
+            st.Translator = std::move(t);
+    }
 }
+
+bool RussianTranslationsLoaded() { return State().Translator != nullptr; }
 
 void Uninstall() {
     auto& st = State();
@@ -547,6 +614,8 @@ void Uninstall() {
     ui::SetPrimarySelectionHandler({});
     ui::Application()->WaitHandler = nullptr;
     if (st.OwnOpenPresenter) ui::TOpenDialog::SetPresenter(nullptr);
+    if (st.Translator) QCoreApplication::removeTranslator(st.Translator.get());
+    st.Translator.reset();
     st.OwnOpenPresenter = false;
     st.Installed = false;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QRasterWindow>
+#include <QWidget>
 
 #include "framework/ui/Controls.h"
 #include "framework/ui/Forms.h"
@@ -44,6 +45,14 @@ QString FileDialogFilter(const rtl::AnsiString& Filter);
 bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, const rtl::AnsiString& Filter,
                     const rtl::AnsiString& InitialDir);
 
+// A Qt dialog about to be shown is made a dialog of the model's active window (kept above it),
+// with no minimise button, and a maximise button only when Sizeable.
+void KeepAboveActiveWindow(QWidget& Dialog, bool Sizeable);
+
+// Qt's own dialogs speak Russian: Install loads Qt's Russian translations (the distribution's
+// translation files) into a QApplication. False when they are not there.
+bool RussianTranslationsLoaded();
+
 // Messages the application shows (errors, questions) in a QtWidgets message box; the program
 // installs it, tests keep answering for the user. Needs a QApplication.
 void InstallMessageBox();
@@ -57,6 +66,9 @@ class TNativeWindow : public QRasterWindow {
 public:
     TNativeWindow(ui::TWinControl* Control, TQtSurface* Surface);
     ui::TWinControl* Control() const noexcept { return FControl; }
+    // The window's kind, owner and modality for the window manager, from the model's form; set
+    // while the window is hidden. Check only tells whether they are set already.
+    bool ApplyKind(bool Check = false);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
+#include <QWindow>
 
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtSurface.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/Forms.h"
 
 namespace qtback {
 
@@ -22,13 +24,31 @@ QString FileDialogFilter(const rtl::AnsiString& Filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+void KeepAboveActiveWindow(QWidget& Dialog, bool Sizeable) {
+    // Like the program's own modal forms: no minimise button, maximise only when it may be resized.
+    Qt::WindowFlags f = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint;
+    if (Sizeable) f |= Qt::WindowMaximizeButtonHint;
+    Dialog.setWindowFlags(f);
+    const ui::HWND active = ui::GetActiveWindow();
+    const ui::TWinControl* owner = active ? ui::FindControl(active) : nullptr;
+    QWindow* w = owner ? NativeWindow(owner) : nullptr;
+    if (!w) return;
+    Dialog.winId();
+    Dialog.windowHandle()->setTransientParent(w);
+}
+
 bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, const rtl::AnsiString& Filter,
                     const rtl::AnsiString& InitialDir) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw rtl::EInvalidOperation("The file dialog needs a QApplication");
     // The user answers in Qt's own loop; the model's windows keep what they showed.
-    const QString chosen = QFileDialog::getOpenFileName(nullptr, AnsiToQString(Title), AnsiToQString(InitialDir),
-                                                        FileDialogFilter(Filter));
+    QFileDialog dialog(nullptr, AnsiToQString(Title), AnsiToQString(InitialDir), FileDialogFilter(Filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    KeepAboveActiveWindow(dialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog.selectedFiles().constFirst();
     if (chosen.isEmpty()) return false;
     const std::u16string w = chosen.toStdU16String();
     for (char16_t c : w)
@@ -41,8 +61,11 @@ bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, con
 
 }  // namespace qtback
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <algorithm>
 #include <utility>
@@ -52,6 +75,27 @@ bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, con
 #include "framework/ui/Forms.h"
 
 namespace qtback {
+
+namespace {
+
+// The window manager cuts a caption wider than the window ("Внимание! ... ение записи"): the box
+// is made at least as wide as its caption in the title's (bold) font, with room for the title
+// bar's icon and buttons.
+constexpr int TitleBarAllowance = 120;
+
+void FitCaption(QMessageBox& Box) {
+    QFont title = QApplication::font();
+    title.setBold(true);
+    const int least = QFontMetrics(title).horizontalAdvance(Box.windowTitle()) + TitleBarAllowance;
+    auto* grid = qobject_cast<QGridLayout*>(Box.layout());
+    if (!grid) return;
+    const QMargins m = grid->contentsMargins();
+    grid->addItem(
+        new QSpacerItem(std::max(0, least - m.left() - m.right()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 int ShowMessageBox(const rtl::AnsiString& Text, const rtl::AnsiString& Caption, unsigned Flags) {
     QMessageBox box;
@@ -84,6 +128,8 @@ int ShowMessageBox(const rtl::AnsiString& Text, const rtl::AnsiString& Caption, 
         return nullptr;
     }();
     if (escape) box.setEscapeButton(escape->first);
+    FitCaption(box);
+    KeepAboveActiveWindow(box, false);
     box.exec();
     for (const auto& [button, result] : answers)
         if (box.clickedButton() == button) return result;

@@ -296,6 +296,17 @@ uint16_t InputStamp() {
 void PostInput(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     detail::PostInputMessage(Wnd, Msg, WParam, LParam, InputStamp());
 }
+
+// Keys and characters go to the focused window; behind a waiting click they find their window
+// when they are handled, once the click has moved the focus.
+void PostKeyboardInput(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (detail::KeyboardInputWaits()) {
+        detail::PostInputMessage(0, Msg, WParam, LParam, static_cast<uint16_t>(InputStamp() | detail::KeysToFocus));
+        return;
+    }
+    const HWND target = In().Focus ? In().Focus : In().Active;
+    if (target) PostInput(target, Msg, WParam, LParam);
+}
 }  // namespace
 
 int16_t GetKeyState(int VirtKey) {
@@ -476,8 +487,6 @@ void KeyInput(uint16_t Key, bool Down, bool Sys) {
     const bool wasDown = GetKeyState(Key) < 0;
     SetKeyState(Key, Down);
     const bool alt = GetKeyState(VK_MENU) < 0;
-    HWND target = In().Focus ? In().Focus : In().Active;
-    if (!target) return;
     uint32_t data = 1;
     if (alt) data |= 0x20000000;
     if (wasDown) data |= 0x40000000;
@@ -486,17 +495,15 @@ void KeyInput(uint16_t Key, bool Down, bool Sys) {
     // Alt with Ctrl is the AltGr of many layouts: its keys and characters are ordinary typing.
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     if (Key == VK_F10 || ((Sys || alt || Key == VK_MENU) && !ctrl)) msg = Down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
-    PostInput(target, msg, Key, static_cast<LPARAM>(static_cast<int32_t>(data)));
+    PostKeyboardInput(msg, Key, static_cast<LPARAM>(static_cast<int32_t>(data)));
     if (Key == VK_F1 && Down && !alt && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0)
-        PostInput(target, WM_KEYF1, 0, 0);
+        PostKeyboardInput(WM_KEYF1, 0, 0);
 }
 
 void CharInput(char Char) {
     detail::ForgetMessageKeys();
-    HWND target = In().Focus ? In().Focus : In().Active;
-    if (!target) return;
     const bool alt = GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0;
-    PostInput(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<uint8_t>(Char), alt ? 0x20000001 : 1);
+    PostKeyboardInput(alt ? WM_SYSCHAR : WM_CHAR, static_cast<uint8_t>(Char), alt ? 0x20000001 : 1);
 }
 
 void KeyPressInput(uint16_t Key, char Char) {

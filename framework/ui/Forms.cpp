@@ -379,6 +379,10 @@ int TCustomForm::ShowModal() {
     if (HWND focus = GetFocus()) SendMessage(focus, WM_CANCELMODE);
     FFormState.Include(fsModal);
     const HWND activeBefore = GetActiveWindow();
+    FModalOwner = activeBefore;
+    if (!FModalOwner || FModalOwner == FHandle)
+        if (TCustomForm* main = Application()->MainForm(); main && main != this && main->HandleAllocated())
+            FModalOwner = main->Handle();
     std::vector<HWND> disabled;
     // Only the windows on screen: a hidden form keeps its window enabled, so that it takes input
     // when it is shown modally from this one later.
@@ -392,6 +396,7 @@ int TCustomForm::ShowModal() {
             if (TWinControl* w = FindControl(h)) w->EnableWindow(true);
         disabled.clear();
         FFormState.Exclude(fsModal);
+        FModalOwner = 0;
     };
     try {
         Show();
@@ -816,6 +821,14 @@ bool TApplication::IsKeyMsg(TMsg& Msg) {
     return target->Perform(CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
 }
 
+namespace {
+// An F1 taken as a shortcut asks for no help: the WM_KEYF1 queued right behind it goes unhandled.
+void DropKeyF1() {
+    TMsg f1;
+    PeekMessage(f1, 0, WM_KEYF1, WM_KEYF1, PM_REMOVE);
+}
+}  // namespace
+
 bool TApplication::ProcessMessage() {
     rtl::ProcessTimers();
     TMsg msg;
@@ -825,7 +838,12 @@ bool TApplication::ProcessMessage() {
         return true;
     }
     try {
-        if (!detail::ThumbDragMessage(msg) && !detail::MenuMessage(msg) && !IsKeyMsg(msg)) DispatchMessage(msg);
+        if (!detail::ThumbDragMessage(msg) && !detail::MenuMessage(msg)) {
+            if (!IsKeyMsg(msg))
+                DispatchMessage(msg);
+            else if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1)
+                DropKeyF1();
+        }
     } catch (...) {
         HandleException(this);
     }

@@ -64,6 +64,9 @@ public:
     TModalResult ModalResult() const noexcept { return FModalResult; }
     void SetModalResult(TModalResult Value) noexcept { FModalResult = Value; }
     TFormState FormState() const noexcept { return FFormState; }
+    // While shown modally: the window that was active when it was shown (the main form when none
+    // was), which the window manager keeps it above; 0 otherwise.
+    HWND ModalOwner() const noexcept { return FModalOwner; }
     bool Active() const noexcept { return FActive; }
 
     TWinControl* ActiveControl() const noexcept { return FActiveControl; }
@@ -164,6 +167,7 @@ protected:
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
     TModalResult FModalResult = mrNone;
+    HWND FModalOwner = 0;
     TFormState FFormState;
     bool FActive = false;
     bool FKeyPreview = false;

@@ -178,8 +178,15 @@ inline void CopyOut(TMsg& To, const TQueued& From) noexcept {
     To.pt.Y = From.pt.Y;
 }
 
+[[gnu::noinline]] HWND KeyboardTarget() {
+    const HWND focus = GetFocus();
+    return focus ? focus : GetActiveWindow();
+}
+
+inline HWND TargetOf(const TQueued& M) { return (M.keys & detail::KeysToFocus) ? KeyboardTarget() : M.hwnd; }
+
 bool Matches(const TQueued& M, HWND Wnd, UINT Min, UINT Max) {
-    if (Wnd != 0 && M.hwnd != Wnd) return false;
+    if (Wnd != 0 && TargetOf(M) != Wnd) return false;
     if (Min == 0 && Max == 0) return true;
     return M.message >= Min && M.message <= Max;
 }
@@ -277,6 +284,23 @@ namespace detail {
 bool PostInputMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, uint16_t Keys) {
     return Post(Wnd, Msg, WParam, LParam, static_cast<uint16_t>(Keys | KeysStamped));
 }
+bool KeyboardInputWaits() {
+    return State().Queue.any_of([](const TQueued& M) {
+        if (!(M.keys & KeysStamped)) return false;
+        if (M.keys & KeysToFocus) return true;
+        switch (M.message) {
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+            case WM_RBUTTONDOWN:
+            case WM_RBUTTONDBLCLK:
+            case WM_MBUTTONDOWN:
+            case WM_MBUTTONDBLCLK:
+            case WM_NCLBUTTONDOWN:
+            case WM_NCLBUTTONDBLCLK: return true;
+            default: return false;
+        }
+    });
+}
 uint16_t MessageKeys() { return State().LastKeys; }
 void ForgetMessageKeys() { State().LastKeys = 0; }
 }  // namespace detail
@@ -286,14 +310,29 @@ void PostQuitMessage(int ExitCode) { PostMessage(0, WM_QUIT, static_cast<WPARAM>
 namespace {
 
 // Filtered retrieval and the generated WM_PAINT, kept out of the plain loop's path.
+// As on the platform, messages the program posted come before the user's input (and timers): a
+// control that posts itself a typed character while it opens an editor gets it before the
+// characters typed after it.
+inline bool IsPosted(const TQueued& M) { return !(M.keys & detail::KeysStamped) && M.message != WM_TIMER; }
+
 [[gnu::noinline]] bool PeekFiltered(TMsg& Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg) {
     auto& s = State();
-    for (size_t i = 0, n = s.Queue.size(); i < n; ++i) {
+    const size_t n = s.Queue.size();
+    size_t pick = n;
+    for (size_t i = 0; i < n; ++i) {
         if (!Matches(s.Queue[i], Wnd, MsgFilterMin, MsgFilterMax)) continue;
-        CopyOut(Msg, s.Queue[i]);
+        if (IsPosted(s.Queue[i])) {
+            pick = i;
+            break;
+        }
+        if (pick == n) pick = i;
+    }
+    if (pick < n) {
+        CopyOut(Msg, s.Queue[pick]);
+        Msg.hwnd = TargetOf(s.Queue[pick]);
         if (RemoveMsg & PM_REMOVE) {
-            if (s.Queue[i].keys) s.LastKeys = s.Queue[i].keys;
-            s.Queue.erase(i);
+            if (s.Queue[pick].keys) s.LastKeys = s.Queue[pick].keys;
+            s.Queue.erase(pick);
             s.LastTime = Msg.time;
             s.LastPos = Msg.pt;
         }
@@ -316,7 +355,7 @@ namespace {
 
 bool PeekMessage(TMsg& Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg) {
     auto& s = State();
-    if ((Wnd | MsgFilterMin | MsgFilterMax) != 0 || s.Queue.empty())
+    if ((Wnd | MsgFilterMin | MsgFilterMax) != 0 || s.Queue.empty() || (s.Queue.front().keys & detail::KeysStamped))
         return PeekFiltered(Msg, Wnd, MsgFilterMin, MsgFilterMax, RemoveMsg);
     const TQueued& front = s.Queue.front();
     CopyOut(Msg, front);

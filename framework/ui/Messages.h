@@ -826,6 +826,13 @@ namespace detail {
 // so keys that went up meanwhile do not change what the message meant. Any direct change of
 // the key state forgets it.
 inline constexpr uint16_t KeysStamped = 0x8000;
+// Keyboard input queued with this bit (and no window) goes to the window that has the focus when
+// the message is retrieved: a click waiting ahead of the keys moves the focus first, however far
+// behind the program is.
+inline constexpr uint16_t KeysToFocus = 0x4000;
+// Whether keyboard input arriving now must wait for its window: a mouse press, or keys that wait
+// for theirs, are queued ahead of it.
+bool KeyboardInputWaits();
 bool PostInputMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, uint16_t Keys);
 // The stamp of the last retrieved input message (0: none since the key state last changed).
 uint16_t MessageKeys();

@@ -141,6 +141,9 @@ protected:
     // Replaces the selection as a user edit would: limit, case, undo, notification. False when
     // nothing could be inserted (read-only, limit reached).
     bool ReplaceSelection(const AnsiString& Value, bool CanUndo, bool Typing = false);
+    // Whether inserted line breaks stay line breaks; otherwise each becomes a space. A multi-line
+    // window may still hold a one-line edit.
+    virtual bool KeepsLineBreaks() const { return MultiLine(); }
     // Text to draw (the password character hides it).
     AnsiString DisplayText(std::string_view Part) const;
     int TextWidthOf(std::string_view Part);

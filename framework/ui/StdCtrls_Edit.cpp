@@ -209,16 +209,17 @@ void TCustomEdit::SaveUndo() {
 bool TCustomEdit::ReplaceSelection(const AnsiString& Value, bool CanUndo, bool Typing) {
     AnsiString v;
     v.reserve(Value.size());
-    // A single-line edit keeps every pasted line, joined by spaces, instead of dropping the rest.
+    // A one-line edit keeps every pasted line, joined by spaces, instead of dropping the rest.
+    const bool lines = KeepsLineBreaks();
     for (size_t i = 0; i < Value.size(); ++i) {
         const char c = Value[i];
         if (c == '\0') break;
-        if (!MultiLine() && (c == '\r' || c == '\n')) {
+        if (!lines && (c == '\r' || c == '\n')) {
             if (c == '\r' && i + 1 < Value.size() && Value[i + 1] == '\n') ++i;
             v += ' ';
-        } else if (MultiLine() && c == '\n' && (i == 0 || Value[i - 1] != '\r')) {
+        } else if (lines && c == '\n' && (i == 0 || Value[i - 1] != '\r')) {
             v += "\r\n";
-        } else if (MultiLine() && c == '\r' && (i + 1 >= Value.size() || Value[i + 1] != '\n')) {
+        } else if (lines && c == '\r' && (i + 1 >= Value.size() || Value[i + 1] != '\n')) {
             v += "\r\n";
         } else {
             v += c;

@@ -46,6 +46,13 @@ inline void MakeInstalledDatabase(const std::filesystem::path& File,
     dump->RestoreFromFile(Script);
 }
 
+// What start-up says of a file that is not a database it can open.
+inline std::string NotADatabaseMessage(const std::filesystem::path& File) {
+    return U(u8"Файл «") + File.string() +
+           U(u8"» не является базой данных программы или поврежден, и программа не может с ним работать. Файл "
+             u8"оставлен как есть. Укажите другой файл базы данных или восстановите этот из резервной копии.");
+}
+
 struct FakeServices : ScriptedFiles<IAppServices> {
     std::vector<std::string> Messages;
     bool MessageBox(const AnsiString& Text, const AnsiString&, TMsgIcon) override {

@@ -2,6 +2,8 @@
 // the busy time-out, an idle program beside a busy one, three programs numbering and posting at
 // once, and start-up beside a writer. Processes talk through pipes; a program that hangs is ended
 // by its own alarm, so no test waits for ever.
+#include <signal.h>
+
 #include <optional>
 #include <set>
 
@@ -73,11 +75,6 @@ struct ProgramsTest : DBModFixture {
         // before one starts, and opened again when it runs beside them.
         Mod.reset();
     }
-    std::string LockMessage() const {
-        return U(
-            u8"База данных занята другой программой и сейчас не может быть прочитана. "
-            u8"Закройте программу и запустите ее еще раз.");
-    }
 };
 
 // Another program holds the write lock past the busy time-out: our post waits as a number does
@@ -88,6 +85,7 @@ TEST_F(ProgramsTest, APostWaitsOutAnotherProgramsLockAndFailsInWordsWhenItCannot
     std::optional<TLockHolder> holder(TLockHolder::Write);
     ASSERT_TRUE(holder->Held());
     Start();
+    Mod->zSources->Open();
     ASSERT_TRUE(Mod->zSources->Active());
     Mod->zSources->Edit();
     Mod->zSources->FieldByName("source_name")->SetAsString(A(u8"Сохранится"));
@@ -133,6 +131,7 @@ TEST_F(ProgramsTest, ARefusedDeletionLeavesTheSourceAndLaterWritesCommitted) {
     Raw("INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');"
         "INSERT INTO opisi (source_id) VALUES (1); INSERT INTO events (source_id) VALUES (1);");
     Start();
+    Mod->zSources->Open();
     TLockHolder reader(TLockHolder::Read);
     ASSERT_TRUE(reader.Held());
     EXPECT_NE(MessageOf([&] { Mod->zSources->Delete(); }), "");
@@ -159,6 +158,8 @@ TEST_F(ProgramsTest, AnIdleProgramLetsAnotherNumberWithoutWaiting) {
         quit.CloseWrite();
         TDBMod m(&Services);
         m.DataModuleCreate();
+        m.zSources->Open();
+        m.OpenSourceNames();
         WithoutFlushes(m);
         const bool open =
             m.zLSources->Active() && m.zLSources->RecordCount() == 100 && m.zSources->RecordCount() == 100;
@@ -256,9 +257,10 @@ TEST_F(ProgramsTest, ThreeProgramsNumberAndPostAtOnce) {
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
 }
 
-// Start-up beside a program that takes numbers without pause: each start either connects with
-// every start-up query open, or says in words that the database is busy and leaves nothing open.
-TEST_F(ProgramsTest, StartUpBesideAWriterConnectsOrSaysTheDatabaseIsBusy) {
+// Start-up beside a program that takes numbers without pause: each start waits out the writer's
+// locks as a save does and connects with every start-up query open, never telling the user that the
+// database is busy.
+TEST_F(ProgramsTest, StartUpBesideAWriterThatNeverPausesConnects) {
     TPipe writing, stop;
     TProgram writer([&] {
         writing.CloseRead();
@@ -276,28 +278,18 @@ TEST_F(ProgramsTest, StartUpBesideAWriterConnectsOrSaysTheDatabaseIsBusy) {
     int32_t started = 0;
     ASSERT_TRUE(writing.Get(started));
 
-    int connected = 0, told = 0;
     for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i + 1));
         Services.Messages.clear();
         Start();
-        const bool open = Mod->zServer->Connected();
-        if (open) {
-            ++connected;
-            EXPECT_TRUE(Mod->zUsers->Active() && Mod->zSources->Active() && Mod->zLSources->Active() &&
-                        Mod->zEPMK->Active());
-            EXPECT_TRUE(Services.Messages.empty());
-        } else {
-            ++told;
-            EXPECT_EQ(Services.Messages, std::vector<std::string>{LockMessage()});
-            for (VUdeVizov* q : {Mod->zUsers.get(), Mod->zSources.get(), Mod->zLSources.get(), Mod->zEPMK.get()})
-                EXPECT_FALSE(q->Active());
-        }
+        EXPECT_TRUE(Mod->zServer->Connected());
+        EXPECT_TRUE(Mod->zUsers->Active() && Mod->zEPMK->Active());
+        EXPECT_EQ(Services.Messages, std::vector<std::string>{});
         Mod.reset();
     }
     stop.CloseWrite();
     EXPECT_TRUE(writer.Wait());
     EXPECT_EQ(Services.ServerSetups, 0);
-    EXPECT_EQ(connected + told, 10);
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
 }
 
@@ -371,6 +363,185 @@ TEST_F(ProgramsTest, ProgramsSavingAndEditingAtOnceLoseNothing) {
             std::to_string(programs * (Saves - Saves / 3)) + ":" + std::to_string(programs * (Saves - Saves / 3)));
         EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
     }
+}
+
+// The source 1 with the approved inventories 1 and 3, not yet transferred.
+void TransferSource(ProgramsTest& T) {
+    T.Raw(
+        u8"INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (1, 1, 1, 'Завод');"
+        "INSERT INTO opisi (id, num, kind_id, source_id, result_id, transfered) VALUES "
+        "(1, 1, 1, 1, 1, 0), (3, 3, 1, 1, 1, 0);");
+}
+
+// The transfers, their links and the inventories' flags, as another program reads them.
+std::string TransferState(ProgramsTest& T) {
+    return T.One(
+        "SELECT (SELECT count(*) FROM transfer) || '/' || (SELECT count(*) FROM opis_transfered) || '/' || "
+        "(SELECT count(*) FROM opisi WHERE transfered = 1) || '/' || (SELECT count(*) FROM opis_transfered t "
+        "JOIN transfer r ON r.id = t.transfer_id)");
+}
+
+// A program killed at every step of saving a new transfer with two inventories leaves either the
+// transfer with both its links and both flags, or nothing of it; never a transfer without its
+// inventories.
+TEST_F(ProgramsTest, ATransferSaveKilledAtAnyStepIsStoredWholeOrNotAtAll) {
+    TransferSource(*this);
+    const std::pair<const char*, int> steps[] = {{"row", 1},  {"link", 1},   {"flag", 1},     {"link", 2},
+                                                 {"flag", 2}, {"commit", 1}, {"committed", 1}};
+    for (const auto& [step, nth] : steps) {
+        SCOPED_TRACE(std::string(step) + " " + std::to_string(nth));
+        Raw("DELETE FROM transfer; DELETE FROM opis_transfered; UPDATE opisi SET transfered = 0;");
+        TProgram saving([&, step = step, nth = nth] {
+            TDBMod m(&Services);
+            m.DataModuleCreate();
+            m.SetYear(0);
+            m.zTransfer->Open();
+            m.NewTransfer(1, true);
+            int seen = 0;
+            m.OnTransferStep = [&](const char* Step) {
+                if (std::string(Step) == step && ++seen == nth) ::kill(::getpid(), SIGKILL);
+            };
+            m.SaveTransfer({1, 3});
+            return true;
+        });
+        EXPECT_FALSE(saving.Wait()) << "killed";
+        EXPECT_EQ(TransferState(*this), std::string(step) == "committed" ? "1/2/2/2" : "0/0/0/0");
+        EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
+    }
+}
+
+// Another program holds the write lock when a new transfer is saved: the save waits it out and
+// stores the transfer whole; a failure part-way stores nothing, the row stays to be saved again,
+// and the next save stores each link once.
+TEST_F(ProgramsTest, ATransferSaveWaitsOutALockAndAFailureStoresNothing) {
+    TransferSource(*this);
+    std::optional<TLockHolder> holder(TLockHolder::Write);
+    ASSERT_TRUE(holder->Held());
+    Start();
+    Mod->SetYear(0);
+    Mod->zTransfer->Open();
+    Mod->NewTransfer(1, true);
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) {
+        if (++retries == 2) {
+            EXPECT_TRUE(holder->Release());
+        }
+    };
+    Mod->SaveTransfer({1, 3});
+    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(TransferState(*this), "1/2/2/2");
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+
+    Raw("DELETE FROM transfer; DELETE FROM opis_transfered; UPDATE opisi SET transfered = 0;");
+    Mod->OnBusyRetry = nullptr;
+    Mod->NewTransfer(1, true);
+    Mod->OnTransferStep = [](const char* Step) {
+        if (std::string(Step) == "flag") throw rtl::Exception("the disk went away");
+    };
+    EXPECT_EQ(MessageOf([&] { Mod->SaveTransfer({1, 3}); }), "the disk went away");
+    EXPECT_EQ(TransferState(*this), "0/0/0/0");
+    EXPECT_EQ(Mod->zTransfer->State(), db::dsInsert);
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    Mod->OnTransferStep = nullptr;
+    Mod->SaveTransfer({1, 3});
+    EXPECT_EQ(TransferState(*this), "1/2/2/2");
+    // The first transfer had 1; the number the failed save drew went back and was drawn again.
+    EXPECT_EQ(One("SELECT num || ':' || (SELECT next_num FROM numbers WHERE journal = 3) FROM transfer"), "2:3");
+}
+
+// A lock held past every wait fails a transfer's save once, in the program's words, after one
+// round of waits (not a round for each try of the row), and stores nothing of it.
+TEST_F(ProgramsTest, ATransferSaveUnderALockHeldForGoodWaitsOneRound) {
+    TransferSource(*this);
+    TLockHolder holder(TLockHolder::Write);
+    ASSERT_TRUE(holder.Held());
+    Start();
+    Mod->zServer->ExecSQL("PRAGMA busy_timeout = 5");
+    Mod->SetYear(0);
+    Mod->zTransfer->Open();
+    Mod->NewTransfer(1, true);
+    Mod->zTransfer->FieldByName("num")->SetAsInteger(7);
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) { ++retries; };
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] {
+                  Mod->SaveTransfer({1, 3});
+              })),
+              U(u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз."));
+    EXPECT_EQ(retries, 40);
+    EXPECT_EQ(Mod->zTransfer->State(), db::dsInsert);
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    ASSERT_TRUE(holder.Release());
+    EXPECT_EQ(TransferState(*this), "0/0/0/0");
+}
+
+// Deleting a transfer while another program holds the write lock waits it out, and takes the
+// transfer, its links and its inventories' flags together.
+TEST_F(ProgramsTest, DeletingATransferWaitsOutALock) {
+    TransferSource(*this);
+    Start();
+    Mod->SetYear(0);
+    Mod->zTransfer->Open();
+    Mod->NewTransfer(1, true);
+    Mod->SaveTransfer({1, 3});
+    ASSERT_EQ(TransferState(*this), "1/2/2/2");
+    std::optional<TLockHolder> holder(TLockHolder::Write);
+    ASSERT_TRUE(holder->Held());
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) {
+        if (++retries == 2) {
+            EXPECT_TRUE(holder->Release());
+        }
+    };
+    Mod->DeleteTransfer();
+    EXPECT_EQ(retries, 2);
+    EXPECT_EQ(TransferState(*this), "0/0/0/0");
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+}
+
+// Two programs edit one source: the later save, made from values read before the earlier save, is
+// refused in the program's words and overwrites nothing; the card then shows what is stored. A
+// save that writes only what the other left alone, or nothing at all, goes through.
+TEST_F(ProgramsTest, ASaveOverAnotherProgramsChangeIsRefused) {
+    Raw(u8"INSERT INTO sources (id, sourcekind_id, num, source_name, fund_num, note) VALUES "
+        "(1, 1, 1, 'Архив', 'Ф-1', 'старое');");
+    Start();
+    FakeServices otherServices;
+    TDBMod other(&otherServices);
+    other.DataModuleCreate();
+    VUdeVizov* a = other.zSources.get();
+    VUdeVizov* b = Mod->zSources.get();
+    // Both cards were opened on the same values.
+    a->Edit();
+    b->Edit();
+    a->FieldByName("source_name")->SetAsString(A(u8"Архив района"));
+    a->FieldByName("note")->SetAsString(A(u8"новое"));
+    a->Post();
+    b->FieldByName("source_name")->SetAsString(A(u8"Городской архив"));
+    EXPECT_EQ(rtl::AnsiToUTF8(MessageOf([&] { b->Post(); })),
+              U(u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши изменения не сохранены, "
+                u8"чтобы не затереть его. Карточка показывает сохраненные сейчас данные; внесите изменения еще раз."));
+    EXPECT_EQ(One("SELECT source_name || '|' || note FROM sources WHERE id = 1"), U(u8"Архив района|новое"));
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    Mod->ShowStored(b);
+    EXPECT_EQ(b->State(), db::dsBrowse);
+    EXPECT_EQ(b->FieldByName("source_name")->AsString(), A(u8"Архив района"));
+
+    // What the other program left alone is saved without a word, and keeps its change.
+    a->Edit();
+    a->FieldByName("note")->SetAsString(A(u8"третье"));
+    a->Post();
+    b->Edit();
+    b->FieldByName("fund_num")->SetAsString(A(u8"Ф-2"));
+    b->Post();
+    EXPECT_EQ(One("SELECT source_name || '|' || note || '|' || fund_num FROM sources WHERE id = 1"),
+              U(u8"Архив района|третье|Ф-2"));
+    // A save that changes nothing writes nothing and reads nothing again.
+    a->Edit();
+    a->FieldByName("note")->SetAsString(A(u8"четвертое"));
+    a->Post();
+    b->Edit();
+    b->Post();
+    EXPECT_EQ(One("SELECT note FROM sources WHERE id = 1"), U(u8"четвертое"));
 }
 
 // A journal whose reading fails part-way lets go of the file at once: another program writes

@@ -20,7 +20,9 @@ int32_t IntOrZeroOf(db::TDataSet* DataSet, const char* Field) {
 TEST_F(DBModFixture, StartUpOpensTheModuleAndRegistersMyLower) {
     EXPECT_TRUE(Mod->zServer->Connected());
     EXPECT_TRUE(Mod->zUsers->Active());
-    EXPECT_TRUE(Mod->zSources->Active());
+    // The sources wait for the journal or the card that needs them: the login does not.
+    EXPECT_FALSE(Mod->zSources->Active());
+    EXPECT_FALSE(Mod->zLSources->Active());
     EXPECT_EQ(Mod->FYear, ThisYear);
     EXPECT_EQ(FilesDir, AppDir + "/files/");
     rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
@@ -36,11 +38,16 @@ TEST_F(DBModFixture, UnreadableDatabaseBringsUpTheSetupDialog) {
     Mod.reset();
     std::ofstream(Dir / "velmorat.sdb", std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
     Services.OnServerSetup = [&] { return Mod->OpenOrInstallDatabase(A(u8"другая.sdb")); };
-    // Without the script the dialog can do nothing; start-up still goes on, unconnected.
+    // The file is named first; without the script the dialog can do nothing, and start-up still
+    // goes on, unconnected.
     Start();
     EXPECT_EQ(Services.ServerSetups, 1);
     EXPECT_EQ(Services.Messages,
-              std::vector<std::string>{U(u8"Файл install_db.sql не найден. Попробуйте переустановить программу")});
+              (std::vector<std::string>{NotADatabaseMessage(Dir / "velmorat.sdb"),
+                                        U(u8"Файл install_db.sql не найден. Попробуйте переустановить программу")}));
+    std::ifstream kept(Dir / "velmorat.sdb", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), std::string(4096, 'x')) << "left as it was";
+    Services.Messages.clear();
     EXPECT_FALSE(Mod->zServer->Connected());
     EXPECT_FALSE(std::filesystem::exists(Dir / "setup.ini"));
     EXPECT_FALSE(std::filesystem::exists(Dir / U(u8"другая.sdb")));
@@ -59,7 +66,8 @@ TEST_F(DBModFixture, UnreadableDatabaseBringsUpTheSetupDialog) {
     Mod->zServer->ExecSQL("DROP TABLE v_ntd");
     ASSERT_TRUE(Mod->OpenOrInstallDatabase(A(u8"другая.sdb")));
     EXPECT_NE(MessageOf([&] { Mod->zVNTD->Open(); }), "");
-    EXPECT_EQ(Services.Messages.size(), 1u);
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{NotADatabaseMessage(Dir / "velmorat.sdb")})
+        << "only the second start's word on the file";
 }
 
 TEST_F(DBModFixture, LoginRefusesWhatItShould) {
@@ -191,6 +199,8 @@ TEST_F(DBModFixture, JournalsShowTheSourceNameAndSortByIt) {
 
 TEST_F(DBModFixture, NewSourceNumbersPerKindAndTakesContactsAndPassports) {
     Mod->SetYear(0);
+    Mod->zSources->Open();
+    Mod->OpenSourceNames();
     int first = 0;
     for (int i = 0; i < 2; ++i) {
         Mod->NewSource(1);
@@ -262,6 +272,7 @@ TEST_F(DBModFixture, OnlyANewRowWithoutANumberTakesARunningNumber) {
          }},
         {"sources", jSources, "sourcekind_id",
          [&] {
+             Mod->zSources->Open();
              Mod->NewSource(1);
              Mod->zSources->FieldByName("source_name")->SetAsString("x");
              return Mod->zSources.get();
@@ -320,6 +331,24 @@ TEST_F(DBModFixture, ChangeToListOneChecksTheSourceAndRenumbersIt) {
     Mod->zChanges->FieldByName("decision")->SetAsInteger(2);
     Mod->zChanges->Post();
     EXPECT_EQ(One("SELECT sourcekind_id || ':' || num FROM sources WHERE id = 5"), "4:1");
+}
+
+// A change's post ended by an error that is not the database's between its events moves nothing
+// and leaves no transaction open for later writes to join.
+TEST_F(DBModFixture, AChangeEndedByAnotherErrorLeavesNoTransactionOpen) {
+    Raw("INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (5, 5, 9, 'x');");
+    Mod->SetYear(0);
+    Mod->NewChange(1, 5);
+    Mod->zChanges->BeforeUpdateExecute = [](daccess::TCustomDADataSet*, uint16_t, daccess::TDAParams*) {
+        throw rtl::Exception("not the database's");
+    };
+    EXPECT_EQ(MessageOf([&] { Mod->PostIfEditing(Mod->zChanges.get()); }), "not the database's");
+    Mod->zChanges->BeforeUpdateExecute = nullptr;
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    EXPECT_EQ(One("SELECT sourcekind_id || ':' || num FROM sources WHERE id = 5"), "5:9");
+    EXPECT_EQ(One("SELECT count(*) FROM changes"), "0");
+    Mod->PostIfEditing(Mod->zChanges.get());
+    EXPECT_EQ(One("SELECT sourcekind_id || ':' || num || '/' || (SELECT count(*) FROM changes) FROM sources"), "1:1/1");
 }
 
 TEST_F(DBModFixture, TransferLinksInventories) {
@@ -490,6 +519,7 @@ TEST_F(DBModFixture, CuratorWorksWithOwnSources) {
              (1, 1, 1, 'Своя', 7), (2, 1, 2, 'Чужая', 3);)");
     ASSERT_TRUE(Mod->CheckLogin(A(u8"Куратор"), "k"));
     EXPECT_EQ(CurrentUser.Access, alCurator);
+    Mod->zSources->Open();
     Mod->SetCurator(CurrentUser.Id);  // what the main window does for a curator
     EXPECT_EQ(Mod->zSources->RecordCount(), 1);
     EXPECT_EQ(Mod->zSources->FieldByName("source_name")->AsString(), A(u8"Своя"));
@@ -576,6 +606,22 @@ TEST_F(DBModFixture, DeletingASourceIsAllOrNothing) {
                   "(SELECT count(*) FROM events) || (SELECT count(*) FROM nomenclature)"),
               "0100");
     EXPECT_FALSE(Mod->zServer->InTransaction());
+}
+
+// An error that is not the database's between the delete's events (here the scroll the delete makes)
+// skips the delete-error event: the deletion's transaction still goes, with nothing of it stored,
+// and the next write is committed on its own.
+TEST_F(DBModFixture, ADeletionEndedByAnotherErrorLeavesNoTransactionOpen) {
+    Raw("INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');"
+        "INSERT INTO opisi (source_id) VALUES (1);");
+    Reopen(Mod->zSources.get());
+    Mod->zSources->BeforeScroll = [](db::TDataSet*) { throw rtl::Exception("not the database's"); };
+    EXPECT_EQ(MessageOf([&] { Mod->DeleteSource(); }), "not the database's");
+    Mod->zSources->BeforeScroll = nullptr;
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+    EXPECT_EQ(One("SELECT (SELECT count(*) FROM sources) || (SELECT count(*) FROM opisi)"), "11");
+    EXPECT_EQ(Mod->NextNumber(jEvents, 1), 1);
+    EXPECT_EQ(One("SELECT next_num FROM numbers WHERE journal = 5"), "2") << "seen by another program";
 }
 
 TEST_F(DBModFixture, AttachOpenDetachAndDelete) {

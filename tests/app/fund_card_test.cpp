@@ -419,6 +419,7 @@ TEST_F(ContractDateUpgradeTest, StartUpAddsTheColumnAndKeepsTheRest) {
     EXPECT_EQ(Sql("SELECT count(*) FROM sources WHERE contract_date IS NOT NULL"), "0");
 
     // The card of the old row keeps its date in the new column, the storage as it was.
+    DBMod->zSources->Open();
     ASSERT_TRUE(DBMod->zSources->Locate(u"id", rtl::Variant(1), {}));
     Step([] { PersonForm->edContractDate->SetValue(rtl::Variant(rtl::EncodeDate(2019, 5, 6))); });
     Step([] {

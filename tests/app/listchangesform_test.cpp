@@ -147,7 +147,9 @@ TEST_F(ListChangesCardTest, ARefusedCommitKeepsNothing) {
     sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"database is locked."});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{U(u8"База данных занята другой программой, и изменения не сохранены. Подождите, "
+                                         u8"пока она закончит работу с базой, и повторите действие.")});
     EXPECT_FALSE(DBMod->zServer->InTransaction());
     EXPECT_EQ(Q()->State(), db::dsBrowse);
     EXPECT_EQ(Q()->RecordCount(), 0);

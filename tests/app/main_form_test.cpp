@@ -137,7 +137,7 @@ TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
         for (ui::TAction* a : {MainForm->actExit, MainForm->actHelp, MainForm->actSummary, MainForm->actAbout})
             EXPECT_TRUE(a->Enabled()) << a->Name();
     });
-    EXPECT_EQ(MainForm->actHelp->ShortCut(), 0) << "F1 stays context help";
+    EXPECT_EQ(MainForm->actHelp->ShortCut(), ui::VK_F1);
     EXPECT_EQ(MainForm->actOpisi->ShortCut(), ui::ShortCut('O', {ui::ssCtrl}));
     EXPECT_EQ(MainForm->actTransfer->ShortCut(), ui::ShortCut('P', {ui::ssCtrl}));
     // A shut command does nothing when asked; Alt+F4 closes the window and ends the loop.
@@ -337,8 +337,9 @@ TEST_F(MainFormTest, ResetJournalsClosesTheQueriesAndKeepsTheCurator) {
     EXPECT_EQ(MainForm->sbStatus->Panels()->Items(1)->Text(), A(u8"Кол-во записей: 0"));
 }
 
-// Help: F1 asks the focused window's form for its topic, "Помощь" shows the contents; a missing
-// page is named in an error box.
+// Help: F1 asks the focused window for its topic (the login's, the journal frame's), "Помощь"
+// shows the contents, and so does F1 where the focus is on no window with a topic of its own in
+// the main window; one key opens one page. A missing page is named in an error box.
 TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     FakeServices opener;
     const std::filesystem::path help = Dir / "help";
@@ -353,6 +354,9 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     ShowMain();
     Step([] { Key(ui::VK_F1); });
     Step([] { MainForm->actHelp->Execute(); });
+    Step([] { ui::SetFocus(MainForm->Handle()); });
+    Step([] { Key(ui::VK_F1); });
+    Step([] { MainForm->SourceListFrame1->SetFocus(); });
     Step([&] {
         std::filesystem::remove(help / "111.html");
         Key(ui::VK_F1);
@@ -362,9 +366,32 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
     HelpService = nullptr;
     // After the login the focus is in the sources journal, whose frame has a topic of its own.
     EXPECT_EQ(opener.Opened, (std::vector<std::string>{(help / "1100.html").string(), (help / "111.html").string(),
-                                                       (help / "1000.html").string()}));
+                                                       (help / "1000.html").string(), (help / "1000.html").string()}));
     EXPECT_EQ(opener.Messages,
               std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "111.html").string()});
+}
+
+// The commands' pictures: one for every index the menu and the file column name, each of the menu's
+// size, with a transparent ground, and no two alike.
+TEST(CommandImages, EveryIndexInUseHasAPictureOfItsOwn) {
+    rtl::TOwnedPtr<ui::TImageList> list(MakeCommandImages(nullptr));
+    ASSERT_EQ(list->Count(), 7);
+    EXPECT_EQ(list->Width(), 16);
+    EXPECT_EQ(list->Height(), 16);
+    std::vector<std::vector<ui::TColor>> pictures;
+    for (int i = 0; i < list->Count(); ++i) {
+        std::vector<ui::TColor> p;
+        int opaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                p.push_back(list->ImagePixel(i, x, y));
+                opaque += p.back() != ui::clNone;
+            }
+        EXPECT_GT(opaque, 40) << i;
+        EXPECT_LT(opaque, 256) << i;
+        for (size_t j = 0; j < pictures.size(); ++j) EXPECT_NE(p, pictures[j]) << i << " and " << j;
+        pictures.push_back(std::move(p));
+    }
 }
 
 // The desktop's opener is started and not waited for; when it cannot start, an error box says so.

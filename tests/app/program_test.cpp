@@ -3,6 +3,7 @@
 
 #include "app/shell/SQLSetupFrmUnit.h"
 #include "program_fixture.h"
+#include "tests/support/programs.h"
 
 namespace apptest {
 namespace {
@@ -38,6 +39,8 @@ TEST_F(StartupTest, TableOfWorkingFolders) {
         const char* DatabaseSetting;     // "database" of "SQL" in setup.ini
     };
     const std::string made = U(u8"новая.sdb");
+    // Stands for what start-up says of the case's own database file.
+    const std::string NotADatabase = "<not a database>";
     const Case cases[] = {
         {"existing database: no dialog",
          [](ProgramFixture& f) { f.MakeDatabase(); },
@@ -77,7 +80,7 @@ TEST_F(StartupTest, TableOfWorkingFolders) {
          true,
          {},
          "new"},
-        {"a file that is no database: the connection message, the dialog stays",
+        {"a file that is no database: named first, then the connection message, the dialog stays",
          [](ProgramFixture& f) {
              f.CopyScript();
              std::ofstream(f.Dir / "velmorat.sdb", std::ios::binary) << std::string(4096, 'x');
@@ -88,8 +91,8 @@ TEST_F(StartupTest, TableOfWorkingFolders) {
          },
          true,
          false,
-         {U(u8"Не удается подключиться к базе данных, проверьте запущен ли сервер, а также его параметры, указанные "
-            u8"здесь")},
+         {NotADatabase, U(u8"Не удается подключиться к базе данных, проверьте запущен ли сервер, а также его "
+                          u8"параметры, указанные здесь")},
          "<none>"},
         {"the empty name is refused",
          [](ProgramFixture& f) { f.CopyScript(); },
@@ -113,7 +116,10 @@ TEST_F(StartupTest, TableOfWorkingFolders) {
         EXPECT_NO_THROW(Start());
         EXPECT_EQ(dialog, c.Dialog);
         EXPECT_EQ(SQLSetupFrm, nullptr) << "the dialog lives only while start-up shows it";
-        EXPECT_EQ(MessageTexts(), c.Shown);
+        std::vector<std::string> shown = c.Shown;
+        for (std::string& text : shown)
+            if (text == NotADatabase) text = NotADatabaseMessage(Dir / "velmorat.sdb");
+        EXPECT_EQ(MessageTexts(), shown);
         ASSERT_NE(DBMod, nullptr);
         EXPECT_EQ(DBMod->zServer->Connected(), c.Connected);
         EXPECT_EQ(DBMod->zUsers->Active(), c.Connected);
@@ -187,6 +193,44 @@ TEST_F(StartupTest, DatabaseWithoutTablesShowsTheErrorAndGoesOn) {
     EXPECT_EQ(Messages[0].Flags & 0xF0, ui::MB_ICONERROR);
     EXPECT_NE(MainForm, nullptr);
     EXPECT_NE(AuthForm, nullptr);
+}
+
+// The program started again and again beside another that takes numbers without a pause: every
+// start waits out the writer's locks and comes up connected, with no word of a busy database.
+TEST_F(StartupTest, StartsBesideAWriterThatNeverPausesComeUpConnected) {
+    MakeDatabase();
+    TPipe writing, stop;
+    TProgram writer([&] {
+        writing.CloseRead();
+        stop.CloseWrite();
+        FakeServices services;
+        TDBMod m(&services);
+        m.DataModuleCreate();
+        for (int i = 0; i == 0 || !stop.Closed(); ++i) {
+            m.NextNumber(jEvents, 1);
+            if (i == 0) writing.Put(1);
+        }
+        return true;
+    });
+    writing.CloseWrite();
+    stop.CloseRead();
+    int32_t started = 0;
+    ASSERT_TRUE(writing.Get(started));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i + 1));
+        EXPECT_NO_THROW(Start());
+        ASSERT_NE(DBMod, nullptr);
+        EXPECT_TRUE(DBMod->zServer->Connected());
+        EXPECT_TRUE(DBMod->zUsers->Active() && DBMod->zSources->Active() && DBMod->zEPMK->Active());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+        EndProgram();
+        ui::ClearMessageQueue();
+        ui::ResetApplication();
+        Hook();
+        Messages.clear();
+    }
+    stop.CloseWrite();
+    EXPECT_TRUE(writer.Wait());
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ TEST_F(TransferCardTest, SelectEnabledForASourceGivenByTheCaller) {
           }});
 }
 
-// A failure at the second link leaves no link and no flag, and the card open with its picks; the
-// next save writes each link once.
+// A failure at the second link leaves no transfer, no link and no flag, and the card open with its
+// new row and its picks; the next save writes the transfer and each link once.
 TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     Raw(u8"CREATE TABLE refuse (on_ INTEGER); INSERT INTO refuse VALUES (1);"
         "CREATE TRIGGER second_link BEFORE INSERT ON opis_transfered WHEN (SELECT on_ FROM refuse) = 1 AND "
@@ -117,14 +117,16 @@ TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     std::vector<std::function<void()>> steps = {[this] { Card()->cbSource->SetKeyValue(rtl::Variant(1)); }};
     Pick(steps, {0, 2});
     steps.push_back([this] { Click(Card()->btnSave); });
-    steps.push_back([this] {
+    steps.push_back([this, before] {
         EXPECT_TRUE(Card()->Visible());
         ASSERT_EQ(Messages.size(), 1u);
         EXPECT_NE(Messages[0].Text.find("refused"), std::string::npos) << Messages[0].Text;
         EXPECT_EQ(Links(), "NULL");
         EXPECT_EQ(Flagged(), "5");
         EXPECT_EQ(Shown(), "1,4") << "the picks stay";
-        EXPECT_EQ(Q()->State(), db::dsBrowse) << "the transfer itself is saved";
+        EXPECT_EQ(Transfers(), before) << "nor is the transfer itself saved";
+        EXPECT_EQ(Q()->State(), db::dsInsert);
+        EXPECT_TRUE(Card()->btnSelect->Visible()) << "a transfer not saved still takes inventories";
         Raw(u8"UPDATE refuse SET on_ = 0;");
         Click(Card()->btnSave);
     });
@@ -133,6 +135,36 @@ TEST_F(TransferCardTest, FailedLinkWritesNothing) {
     const std::string t = LastTransfer();
     EXPECT_EQ(Links(), "1:" + t + ",4:" + t);
     EXPECT_EQ(Flagged(), "1,4,5");
+}
+
+// A card saved over another program's change of the same transfer: refused in the program's words,
+// the card stays open showing what is stored now, and the other's change stays.
+TEST_F(TransferCardTest, ASaveOverAnotherProgramsChangeShowsWhatIsStored) {
+    Raw((u8"INSERT INTO transfer (id, num, source_id, is_described, year_of, note) VALUES (20, 1, 1, 1, " +
+         std::u8string(reinterpret_cast<const char8_t*>(std::to_string(ThisYear).c_str())) + u8", 'было');")
+            .c_str());
+    Q()->Close();
+    Q()->Open();
+    Locate(20);
+    EXPECT_EQ(Open({[this] {
+                        Q()->Edit();
+                        Q()->FieldByName("note")->SetAsString(A(u8"моё"));
+                        Raw(u8"UPDATE transfer SET note = 'чужое' WHERE id = 20;");
+                        Click(Card()->btnSave);
+                    },
+                    [this] {
+                        EXPECT_TRUE(Card()->Visible());
+                        EXPECT_EQ(MessageTexts(),
+                                  std::vector<std::string>{
+                                      U(u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши "
+                                        u8"изменения не сохранены, чтобы не затереть его. Карточка показывает "
+                                        u8"сохраненные сейчас данные; внесите изменения еще раз.")});
+                        EXPECT_EQ(Q()->State(), db::dsBrowse);
+                        EXPECT_EQ(Q()->FieldByName("note")->AsString(), A(u8"чужое"));
+                        Click(Card()->btnCancel);
+                    }}),
+              ui::mrCancel);
+    EXPECT_EQ(Sql("SELECT note FROM transfer WHERE id = 20"), U(u8"чужое"));
 }
 
 // Inventories picked for one source go when the source changes: saved at once, nothing is linked;

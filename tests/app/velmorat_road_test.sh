@@ -70,12 +70,12 @@ for entry in "Регистрация описей:2:93" "Приём докуме
   IFS=: read -r caption index row <<<"$entry"
   xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
   [ -n "${first_menu:-}" ] || { "$grab" "$out/menu.png" >/dev/null || true; first_menu=1; }
-  # The first item's middle lies 29 pixels below the window's top; items are 20 pixels high,
-  # separators 7.
+  # The first item's middle lies 30 pixels below the window's top; items are 22 pixels high (room
+  # for the commands' images), separators 7.
   lines=0
   [ "$index" -gt 1 ] && lines=1
   [ "$index" -gt 5 ] && lines=2
-  xdotool mousemove $((X + 60)) $((Y + 29 + (index - lines) * 20 + lines * 7)) click 1
+  xdotool mousemove $((X + 60)) $((Y + 30 + (index - lines) * 22 + lines * 7)) click 1
   timeout 10 xdotool search --sync --onlyvisible --name "^$caption — Вельморат\$" >/dev/null 2>&1 ||
     fail "the menu did not show \"$caption\""
   xdotool sleep 1
@@ -112,7 +112,9 @@ xdotool type --delay 50 "42"
 at 168 142
 type_text "Сверено по описи"
 at 60 448
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Open\$" | head -1) || fail "no file dialog"
+# Qt's own dialog speaks Russian: its title is "Открыть".
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Открыть\$" | head -1) || fail "no file dialog in Russian"
+"$grab" "$out/file_dialog.png" >/dev/null || true
 xdotool windowfocus --sync "$dialog"
 xdotool sleep 1
 xdotool key ctrl+a
@@ -121,12 +123,12 @@ xdotool sleep 1
 xdotool key Return
 # The first Return may only take the name the completer offers.
 xdotool sleep 2
-if xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1; then
+if xdotool search --onlyvisible --name "^Открыть\$" >/dev/null 2>&1; then
   "$grab" "$out/dialog.png" >/dev/null || true
   # It may have closed meanwhile.
   xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
 fi
-gone "Open"
+gone "Открыть"
 xdotool windowfocus --sync "$card"
 xdotool sleep 1
 at 411 448

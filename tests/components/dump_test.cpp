@@ -6,9 +6,12 @@
 #include <optional>
 
 #include "script_fixture.h"
+#include "tests/support/error_message_fixture.h"
 
 namespace scripttest {
 namespace {
+
+using rtltest::MessageOf;
 
 struct DumpFixture : ScriptFixture {
     void SetUp() override {
@@ -187,6 +190,16 @@ TEST_P(DumpUnicodeTest, TextOutsideTheCodePage) {
     }
     Conn.reset(MakeConnection("test.sdb", c.Unicode));
     Dump->SetConnection(Conn.get());
+    if (c.Stored.empty()) {
+        // Refused, naming where the text is and what to do, and an earlier backup stays.
+        WriteFile("u.sql", "earlier");
+        EXPECT_EQ(MessageOf([&] { Dump->BackupToFile(Path("u.sql")); }),
+                  "The value of column a of table t holds characters the client code page cannot represent, so a "
+                  "backup without Unicode would lose them. Turn on the UseUnicode option to back up this table");
+        EXPECT_EQ(ReadFile("u.sql"), "earlier");
+        EXPECT_FALSE(std::filesystem::exists(Path("u.sql") + ".part"));
+        return;
+    }
     Dump->BackupToFile(Path("u.sql"));
     const std::string file = ReadFile("u.sql");
     EXPECT_EQ(file.rfind("\xEF\xBB\xBF", 0) == 0, c.Bom);
@@ -200,12 +213,12 @@ TEST_P(DumpUnicodeTest, TextOutsideTheCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(Options, DumpUnicodeTest,
                          ::testing::Values(UnicodeCase{"Unicode", true, true, U(u8"Жёлтый 中文 ✓ 😀 'q'")},
-                                           UnicodeCase{"SingleByte", false, false, U(u8"Жёлтый ?? ? ? 'q'")}),
+                                           UnicodeCase{"SingleByte", false, false, ""}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A stored text reaches the backup as the reader decodes it: the stored bytes where the output has
-// their encoding, invalid UTF-8 as replacement characters, characters the code page lacks as '?',
-// and a text holding a zero character as its bytes.
+// their encoding, invalid UTF-8 as replacement characters, and a text holding a zero character as
+// its bytes; characters the code page lacks refuse the backup (no literal) instead of a '?'.
 struct StoredTextCase {
     const char* Name;
     bool Unicode;
@@ -235,6 +248,10 @@ TEST_P(DumpStoredTextTest, LiteralOfTheStoredBytes) {
     Dump->Options()->SetGenerateHeader(false);
     Dump->Options()->SetAddDrop(false);
     rtl::TMemoryStream out;
+    if (c.Literal.empty()) {
+        EXPECT_NE(MessageOf([&] { Dump->BackupToStream(&out); }).find("column a of table t"), std::string::npos);
+        return;
+    }
     Dump->BackupToStream(&out);
     EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size())),
               (c.Unicode ? "\xEF\xBB\xBF\r\n" : "\r\n") + ("INSERT INTO t VALUES (" + c.Literal + ");\r\n"));
@@ -245,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, DumpStoredTextTest,
                                            StoredTextCase{"Utf8ToUtf8", true, false, U(u8"Жё中😀'"), U(u8"'Жё中😀'''")},
                                            StoredTextCase{"InvalidUtf8ToUtf8", true, false, "a\xFF'b\xC0\x80",
                                                           U(u8"'a\uFFFD''b\uFFFD\uFFFD'")},
-                                           StoredTextCase{"Utf8To1251", false, false, U(u8"Жё中'"), "'\xC6\xB8?'''"},
+                                           StoredTextCase{"Utf8To1251", false, false, U(u8"Жё'"), "'\xC6\xB8'''"},
+                                           StoredTextCase{"OutsideTheCodePage", false, false, U(u8"Жё中'"), ""},
                                            StoredTextCase{"InvalidUtf8To1251", false, false, "a\xFF", "'a?'"},
                                            StoredTextCase{"SingleByteDatabase", false, true, "\xC6\x98'",
                                                           "'\xC6\x98'''"},
@@ -412,6 +430,54 @@ TEST_P(RestoreFailureTest, SecondStatementFails) {
 
 INSTANTIATE_TEST_SUITE_P(Handler, RestoreFailureTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Installed" : "None"; });
+
+// A script that holds its own transaction, as a text dump of a database does, runs inside the
+// restore's: it restores whole, and a failure anywhere in it, or its own ROLLBACK, leaves the file
+// as it was.
+TEST_F(DumpFixture, AScriptsOwnTransactionJoinsTheRestore) {
+    struct Case {
+        const char* Name;
+        std::string Script;
+        bool Restores;
+    } const cases[] = {
+        {"dump",
+         "PRAGMA foreign_keys=OFF;\nBEGIN TRANSACTION;\nCREATE TABLE t (a INTEGER);\n"
+         "INSERT INTO t VALUES(1);\nINSERT INTO t VALUES(2);\nCOMMIT;\n",
+         true},
+        {"lower case, END",
+         "-- made by hand\nbegin immediate;\nCREATE TABLE t (a INTEGER);\n"
+         "insert into t values (1), (2);\n/* done */ end transaction;\n",
+         true},
+        {"savepoints stay",
+         "BEGIN;\nCREATE TABLE t (a INTEGER);\nSAVEPOINT s;\nINSERT INTO t VALUES (9);\n"
+         "ROLLBACK TO s;\nRELEASE s;\nINSERT INTO t VALUES (1), (2);\nCOMMIT;\n",
+         true},
+        {"fails inside",
+         "BEGIN TRANSACTION;\nCREATE TABLE t (a INTEGER);\nINSERT INTO t VALUES(1);\n"
+         "INSERT INTO missing VALUES(2);\nCOMMIT;\n",
+         false},
+        {"rolls back",
+         "BEGIN TRANSACTION;\nCREATE TABLE t (a INTEGER);\nINSERT INTO t VALUES(1);\n"
+         "ROLLBACK; -- due to errors\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exec(
+            "DROP TABLE IF EXISTS t; DROP TABLE IF EXISTS keep; CREATE TABLE keep (k INTEGER); "
+            "INSERT INTO keep VALUES (7);");
+        WriteFile("in.sql", c.Script);
+        if (c.Restores) {
+            EXPECT_NO_THROW(Dump->RestoreFromFile(Path("in.sql")));
+            EXPECT_EQ(Rows("SELECT a FROM t ORDER BY a"), (std::vector<std::string>{"i:1", "i:2"}));
+        } else {
+            EXPECT_THROW(Dump->RestoreFromFile(Path("in.sql")), rtl::Exception);
+            EXPECT_EQ(Rows("SELECT count(*) FROM sqlite_master WHERE name = 't'"), (std::vector<std::string>{"i:0"}));
+        }
+        EXPECT_EQ(Rows("SELECT k FROM keep"), (std::vector<std::string>{"i:7"}));
+        EXPECT_FALSE(Conn->InTransaction());
+    }
+}
 
 TEST_F(DumpFixture, MissingFileIsAnOpenError) {
     EXPECT_THROW(Dump->RestoreFromFile(Path("nowhere.sql")), rtl::EFOpenError);

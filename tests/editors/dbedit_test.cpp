@@ -219,6 +219,28 @@ TEST_F(DBEditTest, CharactersWithoutA1251FormAreRefused) {
     EXPECT_EQ(F("name")->AsString().find('?'), std::string::npos);
 }
 
+// The editor's window is multi-line for its layout, yet a one-line editor stores no line break
+// from a paste: the lines are joined by spaces, so the field holds what the edit shows. An editor
+// that takes Enter keeps them.
+TEST_F(DBEditTest, APasteIntoAOneLineEditorStoresNoLineBreak) {
+    const struct {
+        bool WantReturns;
+        const char* Stored;
+    } cases[] = {{false, "ab cd ef"}, {true, "ab\r\ncd\r\nef"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WantReturns);
+        Bind("name");
+        Edit->SetWantReturns(c.WantReturns);
+        FocusEdit();
+        Edit->SelectAll();
+        ui::Clipboard()->SetAsText("ab\r\ncd\nef");
+        Edit->PasteFromClipboard();
+        EXPECT_EQ(Edit->Text(), c.Stored);
+        FocusOther();
+        EXPECT_EQ(F("name")->AsString(), c.Stored);
+    }
+}
+
 TEST_F(DBEditTest, MaxLengthFollowsAStringFieldOnly) {
     Bind("name");
     EXPECT_EQ(Edit->MaxLength(), 20);

@@ -198,6 +198,22 @@ TEST_F(FilterRowTest, FocusComingBackToTheGridReturnsToTheFilterEditor) {
     EXPECT_TRUE(Grid->FilterEditing());
 }
 
+TEST_F(FilterRowTest, APressOnTheDataEndsTheFilterEditing) {
+    Grid->StartFilterEdit(1);
+    Pump();
+    ASSERT_TRUE(Grid->FilterEditor()->Focused());
+    const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(1), Grid->TitleRowCount() + 1);
+    ui::ResetDoubleClick();
+    for (const ui::UINT m : {ui::WM_LBUTTONDOWN, ui::WM_LBUTTONUP}) {
+        ui::MouseInput(m, At(Grid, r.Left + 3, r.Top + 3));
+        Pump();
+    }
+    EXPECT_FALSE(Grid->FilterEditing());
+    EXPECT_FALSE(Grid->FilterEditor()->Visible());
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+}
+
 TEST_F(FilterRowTest, CancelModeReachesTheFilterEditor) {
     Grid->StartFilterEdit(2);
     Grid->FilterEditor()->DropDown();

@@ -102,6 +102,104 @@ TEST_F(FindDialogTest, SearchesRestartFromTheTopForANewTextAndEnterFindsNext) {
     EXPECT_FALSE(Dlg->Visible());
 }
 
+// Every "Find next" from the first record on, as a user presses it until nothing more is found.
+class FindMatchTest : public DBGridTest {
+protected:
+    void SetUp() override {
+        DBGridTest::SetUp();
+        for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
+                 {40, "Ann"}, {50, "Anna Maria"}, {60, "Maria Ann"}, {70, "ann"}}) {
+            People.DS->Append();
+            F("id")->SetAsInteger(id);
+            F("name")->SetAsString(name);
+            People.DS->Post();
+        }
+        ShowFocused({u"id", u"name", u"born"});
+        Dlg = DBGridEhFindDlg();
+    }
+    void TearDown() override {
+        if (Dlg->Visible()) Dlg->Close();
+        Pump();
+        DBGridTest::TearDown();
+    }
+    std::vector<int> FoundIds(int FindIn, int Match, bool MatchCase, const AnsiString& Text) {
+        People.DS->First();
+        Dlg->Execute(Grid, Text, false);
+        Pump();
+        Dlg->cbFindIn->SetItemIndex(FindIn);
+        Dlg->cbMatchinType->SetItemIndex(Match);
+        Dlg->cbCharCase->SetChecked(MatchCase);
+        std::vector<int> ids;
+        for (int i = 0; i < 10; ++i) {
+            Dlg->bFindClick(nullptr);
+            if (Dlg->FirstSearch()) break;  // nothing found at all
+            const int id = F("id")->AsInteger();
+            if (!ids.empty() && ids.back() == id) break;  // nothing more: the grid stayed
+            ids.push_back(id);
+        }
+        Dlg->Close();
+        Pump();
+        return ids;
+    }
+    TDBGridEhFindDlg* Dlg = nullptr;
+};
+
+TEST_F(FindMatchTest, WholeFieldAndFromBeginningFindWhatTheirNamesSay) {
+    struct TCase {
+        const char* Name;
+        int Match;
+        bool MatchCase;
+        std::vector<int> Ids;
+    } cases[] = {
+        {"any part", 0, true, {40, 50, 60}},
+        {"whole field", 1, true, {40}},
+        {"whole field, any case", 1, false, {40, 70}},
+        {"from the beginning", 2, true, {40, 50}},
+        {"from the beginning, any case", 2, false, {40, 50, 70}},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(FoundIds(1, c.Match, c.MatchCase, "Ann"), c.Ids) << c.Name;
+    EXPECT_EQ(FoundIds(1, 1, true, "Maria"), std::vector<int>{}) << "whole field: a word of it is no match";
+    EXPECT_EQ(FoundIds(1, 2, true, "Maria"), std::vector<int>{60});
+}
+
+TEST_F(FindMatchTest, AHiddenColumnIsNeverOfferedAndEveryOfferedOneSearches) {
+    Col(1)->SetVisible(false);
+    // The current column is hidden now; the dialog opens at once, before any repaint.
+    People.DS->First();
+    Dlg->Execute(Grid, "1", false);
+    std::vector<AnsiString> offered;
+    for (int i = 0; i < Dlg->cbFindIn->Items()->Count(); ++i) offered.push_back(Dlg->cbFindIn->Items()->Strings(i));
+    EXPECT_EQ(offered, (std::vector<AnsiString>{"id", "born", "<All>"}));
+    for (int i = 0; i < static_cast<int>(offered.size()); ++i) {
+        SCOPED_TRACE(offered[static_cast<size_t>(i)]);
+        Dlg->cbFindIn->SetItemIndex(i);
+        People.DS->First();
+        EXPECT_NO_THROW(Dlg->bFindClick(nullptr));
+    }
+    Dlg->Close();
+    Pump();
+    // A column hidden while the dialog stays open drops out of the list before the next search.
+    Col(1)->SetVisible(true);
+    Pump();
+    Dlg->Execute(Grid, "Ann", false);
+    Dlg->cbFindIn->SetItemIndex(1);
+    ASSERT_EQ(Dlg->cbFindIn->Text(), "name");
+    Col(1)->SetVisible(false);
+    Pump();
+    EXPECT_NO_THROW(Dlg->bFindClick(nullptr));
+    EXPECT_EQ(Dlg->cbFindIn->Items()->IndexOf("name"), -1);
+    EXPECT_EQ(Dlg->cbFindIn->Text(), "<All>");
+    Dlg->Close();
+    Pump();
+    // Two columns over one field, the first hidden: the visible one is searched.
+    Col(1)->SetVisible(true);
+    Grid->Columns()->Add()->SetFieldName(u"name");
+    Col(1)->SetVisible(false);
+    Pump();
+    EXPECT_EQ(FoundIds(2, 1, true, "Ann"), std::vector<int>{40});
+    EXPECT_EQ(Grid->CurrentColumn(), Col(3));
+}
+
 TEST_F(FindDialogTest, TheGridUnitsStartUpInstallsCtrlFsDialog) {
     DoneGridUnits();
     EXPECT_FALSE(FindDialogHook);

@@ -126,6 +126,42 @@ TEST_F(GridInputTest, PressOffTheTitleOrDraggingItClicksNothing) {
     EXPECT_NE(rtl::WideToAnsi(Col(0)->FieldName()), "id");
 }
 
+TEST_F(GridInputTest, UnderAMultiLevelTitleOnlyTheLeafPartIsTheTitleButton) {
+    Show();
+    Col(1)->Title()->SetCaption("G|a");
+    Col(2)->Title()->SetCaption("G|b");
+    Grid->SetUseMultiTitle(true);
+    SortingTitles();
+    Pump();
+    const TRect title = Grid->SingleCellRect(Grid->DataToGridCol(1), 0);
+    const int x = (title.Left + title.Right) / 2;
+    const TPoint band{x, title.Top + 2}, leaf{x, title.Bottom - 3};
+    ASSERT_GT(leaf.Y - band.Y, 8) << "two levels";
+    // Pressed on the group band: neither the press nor a release in the leaf clicks the button.
+    for (const TPoint release : {band, leaf}) {
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_LBUTTONDOWN, band.X, band.Y);
+        EXPECT_FALSE(Grid->TitleButtonDown());
+        Mouse(ui::WM_LBUTTONUP, release.X, release.Y);
+    }
+    EXPECT_EQ(TitleClicks, 0);
+    EXPECT_EQ(Notifications, 0);
+    EXPECT_EQ(Col(1)->Title()->SortMarker(), smNoneEh);
+    // Pressed in the leaf and dragged up onto the band, the button pops up: no click either.
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, leaf.X, leaf.Y);
+    EXPECT_TRUE(Grid->TitleButtonDown());
+    Mouse(ui::WM_MOUSEMOVE, band.X, band.Y);
+    EXPECT_FALSE(Grid->TitleButtonDown());
+    Mouse(ui::WM_LBUTTONUP, band.X, band.Y);
+    EXPECT_EQ(TitleClicks, 0);
+    // A click in the leaf is the button's.
+    Click(leaf);
+    EXPECT_EQ(TitleClicks, 1);
+    EXPECT_EQ(Notifications, 1);
+    EXPECT_EQ(Col(1)->Title()->SortMarker(), smDownEh);
+}
+
 class GridSizingTest : public GridInputTest {
 protected:
     // The width the column's content asks for, the column left as it was.
@@ -260,6 +296,33 @@ TEST_F(GridInputTest, CtrlDelAsksByCountAndCancelKeepsTheRecords) {
     EXPECT_EQ(texts, (std::vector<AnsiString>{"Delete record?", "Delete all selected records?",
                                               "Delete all selected records?"}));
     EXPECT_EQ(People.DS->RecordCount(), 1);
+}
+
+TEST_F(GridInputTest, CtrlDelWithOneSelectedRecordDeletesThatRecord) {
+    Show();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    ui::Application()->MessageBoxHandler = [](const AnsiString&, const AnsiString&, unsigned) { return ui::IDOK; };
+    struct TCase {
+        const char* Name;
+        bool EditAction;
+    };
+    for (const TCase c : {TCase{"the grid's own delete", false}, TCase{"the delete edit action", true}}) {
+        SCOPED_TRACE(c.Name);
+        People.DS->Close();
+        People.DS->Open();
+        Grid->SetEditActions(c.EditAction ? TDBGridEhEditActions{geaDeleteEh} : TDBGridEhEditActions{});
+        // Борис is selected, Анна stays current.
+        People.DS->Locate(u"id", Variant(20), {});
+        Grid->SelectedRecords()->SetCurrentRowSelected(true);
+        People.DS->First();
+        Pump();
+        KeyWith({ui::VK_CONTROL}, ui::VK_DELETE);
+        std::vector<int> ids;
+        for (People.DS->First(); !People.DS->Eof(); People.DS->Next()) ids.push_back(F("id")->AsInteger());
+        EXPECT_EQ(ids, (std::vector<int>{10, 30}));
+        EXPECT_EQ(Grid->SelectedRecords()->Count(), 0);
+    }
+    ui::Application()->MessageBoxHandler = nullptr;
 }
 
 TEST_F(GridInputTest, ShiftDownSelectsAndShiftUpGivesBackTheLastRecord) {
@@ -414,6 +477,44 @@ TEST_F(GridInputTest, IncrementalSearchTakesTheDataCaseDropsDeadCharactersAndTim
     EXPECT_EQ(Grid->IncSearchText(), "");
 }
 
+TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {
+    Show();
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+    struct TCase {
+        const char* Name;
+        std::function<void()> Move;
+        int DataCol;  // where the move lands
+    };
+    const TCase cases[] = {
+        {"Right", [&] { Key(ui::VK_RIGHT); }, 2},
+        {"Left", [&] { Key(ui::VK_LEFT); }, 0},
+        {"Tab", [&] { Key(ui::VK_TAB); }, 2},
+        {"Shift+Tab", [&] { KeyWith({ui::VK_SHIFT}, ui::VK_TAB); }, 0},
+        {"Down, to another record", [&] { Key(ui::VK_DOWN); }, 1},
+        {"a click",
+         [&] {
+             const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(2), Grid->Row());
+             Click({r.Left + 3, (r.Top + r.Bottom) / 2});
+         },
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        People.DS->First();
+        Grid->SetCol(Grid->DataToGridCol(1));
+        Pump();
+        KeyWith({ui::VK_CONTROL}, 'F');
+        ui::CharInput(Cyr("Б")[0]);
+        Pump();
+        ASSERT_TRUE(Grid->IncSearchActive());
+        ASSERT_EQ(F("id")->AsInteger(), 20);
+        c.Move();
+        EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(c.DataCol));
+        EXPECT_FALSE(Grid->IncSearchActive());
+        EXPECT_EQ(Grid->IncSearchText(), "");
+    }
+}
+
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
@@ -451,6 +552,10 @@ TEST_F(GridInputTest, FindDialogListsTheColumnsAndFindsNextFromTheFirstRecord) {
     ASSERT_EQ(d->cbFindIn->Items()->Count(), 3);
     EXPECT_EQ(d->cbFindIn->Items()->Strings(2), "<All>");
     EXPECT_EQ(d->cbFindIn->ItemIndex(), 1);  // the current column
+    for (editors::TDBComboBoxEh* c : {d->cbText, d->cbFindIn}) {
+        EXPECT_EQ(c->DropDownBox()->Rows, 17);
+        EXPECT_TRUE(c->DropDownBox()->Sizable);
+    }
     EXPECT_TRUE(d->FirstSearch());
     d->bFindClick(nullptr);
     EXPECT_EQ(F("id")->AsInteger(), 20);

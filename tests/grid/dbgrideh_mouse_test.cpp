@@ -5,6 +5,7 @@
 
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/Menus.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/dbgrid_fixture.h"
 
@@ -194,6 +195,138 @@ TEST_F(GridMouseTest, RecordMovingDropsOnTheTargetRecord) {
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(3, false));
     EXPECT_TRUE(calls.front().second);
+}
+
+TEST_F(GridMouseTest, EscapeEndsEveryDragAndTheReleaseThenDoesNothing) {
+    AddPeople(5);
+    ShowFocused({u"id", u"name"});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+    int drops = 0;
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int, bool CheckOnly, bool& Result) {
+        if (!CheckOnly) ++drops;
+        Result = true;
+    };
+    struct TCase {
+        const char* Name;
+        bool MultiSelect;
+        TPoint From, To;
+        TMouseStateEh Mode;
+    };
+    const TCase cases[] = {
+        {"record moving", false, InCell(0, 0), InCell(0, 2), msRecordMovingEh},
+        {"record selection", true, InCell(0, 0), InCell(0, 2), msRecordSelectingEh},
+        {"cell block", true, InCell(1, 0), InCell(2, 2), msRectSelectingEh},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDBGridOptions o = Grid->Options();
+        if (c.MultiSelect)
+            o.Include(dgMultiSelect);
+        else
+            o.Exclude(dgMultiSelect);
+        Grid->SetOptions(o);
+        People.DS->First();
+        Pump();
+        Press(c.From);
+        ASSERT_EQ(Grid->MouseState(), c.Mode);
+        Mouse(ui::WM_MOUSEMOVE, c.To);
+        const int recNo = People.DS->RecNo();
+        const TDBGridEhSelectionType selection = Grid->SelectionType();
+        ui::KeyPressInput(ui::VK_ESCAPE, 0);
+        Pump();
+        EXPECT_EQ(Grid->MouseState(), msNoneEh);
+        EXPECT_FALSE(Grid->AutoScrollTimerOn());
+        // The mouse goes on and is released further down: nothing follows it any more.
+        Mouse(ui::WM_MOUSEMOVE, InCell(1, 4));
+        Mouse(ui::WM_LBUTTONUP, InCell(1, 4));
+        EXPECT_EQ(drops, 0);
+        EXPECT_EQ(People.DS->RecNo(), recNo);
+        if (c.Mode != msRecordMovingEh) {
+            // Escape drops the selection; the move after it selects nothing new.
+            EXPECT_EQ(Grid->SelectionType(), gstNon) << static_cast<int>(selection);
+        }
+    }
+}
+
+TEST_F(GridMouseTest, ARightReleaseOverACellPopsTheColumnsMenuElseTheGrids) {
+    ShowFocused({u"id", u"name"});
+    auto* gridMenu = rtl::Create<ui::TPopupMenu>(Form);
+    auto* columnMenu = rtl::Create<ui::TPopupMenu>(Form);
+    Grid->SetPopupMenu(gridMenu);
+    Col(1)->SetPopupMenu(columnMenu);
+    std::vector<ui::TPopupMenu*> shown;
+    ui::TPopupMenu::SetPresenter([&](ui::TPopupMenu* Menu, TPoint) -> ui::TMenuItem* {
+        shown.push_back(Menu);
+        EXPECT_EQ(Menu->PopupComponent(), Grid);
+        return nullptr;
+    });
+    struct TCase {
+        const char* Name;
+        TPoint At;
+        ui::TPopupMenu* Menu;
+        int Id;
+    };
+    const TCase cases[] = {
+        {"the column's menu", InCell(2, 1), columnMenu, 20},
+        {"a column without one", InCell(1, 2), gridMenu, 30},
+        {"the column's menu again", InCell(2, 0), columnMenu, 10},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        shown.clear();
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_RBUTTONDOWN, c.At);
+        Mouse(ui::WM_RBUTTONUP, c.At);
+        ASSERT_EQ(shown.size(), 1u) << "one menu, never both";
+        EXPECT_EQ(shown[0], c.Menu);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id) << "the right press moves the record as a left one does";
+    }
+    // A column menu that does not pop up by itself leaves the grid's.
+    columnMenu->SetAutoPopup(false);
+    shown.clear();
+    Mouse(ui::WM_RBUTTONDOWN, InCell(2, 1));
+    Mouse(ui::WM_RBUTTONUP, InCell(2, 1));
+    ui::TPopupMenu::SetPresenter(nullptr);
+    EXPECT_EQ(shown, std::vector<ui::TPopupMenu*>{gridMenu});
+}
+
+TEST_F(GridMouseTest, AClickMakesItsRowCurrent) {
+    AddPeople(30);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Setup;
+        std::function<int()> DataRow;  // the row clicked, counted from the first shown data row
+        int DataCol;
+    };
+    const TCase cases[] = {
+        {"plain", [] {}, [] { return 2; }, 1},
+        {"frozen column", [&] { Grid->SetFrozenCols(1); }, [] { return 3; }, 0},
+        {"scrolled", [&] { People.DS->MoveBy(20); }, [] { return 1; }, 1},
+        {"last shown row", [] {}, [&] { return Grid->VisibleDataRowCount() - 1; }, 1},
+        {"scrolled, last shown row", [&] { People.DS->MoveBy(25); }, [&] { return Grid->VisibleDataRowCount() - 1; },
+         1},
+        {"filter row", [&] { Grid->STFilter()->SetVisible(true); }, [] { return 2; }, 1},
+    };
+    ShowFocused({u"id", u"name"});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        People.DS->First();
+        Grid->SetFrozenCols(0);
+        Grid->STFilter()->SetVisible(false);
+        Pump();
+        c.Setup();
+        Pump();
+        const int row = Grid->TopRow() + c.DataRow();
+        ASSERT_LT(row, Grid->RowCount());
+        // The record painted in that row is the one the click must reach.
+        const int dataRow = row - Grid->TitleRowCount();
+        const int expected = Grid->RecNoOfDataRow(dataRow);
+        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(c.DataCol), row);
+        Click({r.Left + 3, (r.Top + r.Bottom) / 2});
+        EXPECT_EQ(People.DS->RecNo(), expected);
+        EXPECT_EQ(Grid->Row(), row);
+        EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(c.DataCol));
+    }
 }
 
 TEST_F(GridMouseTest, TextSearchShowsTheHourglassAndRestoresTheCursor) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/grid/DBGridEhFindDlgs.h"
+#include "framework/ui/Messages.h"
 #include "tests/grid/dbgrid_fixture.h"
 
 namespace gridtest {
@@ -33,8 +35,8 @@ public:
     void ScrollToRowPosition(int) override {}
     int ViewActiveRecord() override { return Active >= 0 ? Active : RecNo() - 1; }
     int ViewReserved() override { return 0; }
-    int CurrentNodeExpanded() override { return 0; }
-    bool CurrentNodeHasChildren() override { return false; }
+    int CurrentNodeExpanded() override { return Node(Expanded); }
+    bool CurrentNodeHasChildren() override { return Node(Kids); }
     int CurrentNodeLevel() override { return 0; }
     int CurrentNodeIndex() override { return 0; }
     int RowLinesLevelLimit() override { return -1; }
@@ -44,7 +46,11 @@ public:
     bool TreeViewMode() override { return Tree; }
     bool LevelHasNextSibling(int) override { return false; }
     void RestoreCurrentRecord(int) override {}
-    int ToggleNode(int, bool) override { return -1; }
+    int ToggleNode(int Record, bool Expand) override {
+        Toggles.push_back({Record, Expand});
+        Expanded[static_cast<size_t>(Record)] = Expand;
+        return -1;
+    }
     editors::IMemTableDataFieldValueListEh* FieldValueList(const WideString&) override { return nullptr; }
     int SearchText(const WideString&, int, bool, int) override { return -1; }
     void SetViewActiveRecord(int Record) override {
@@ -70,6 +76,14 @@ public:
         Shadow->SetRecNo(Active + 1);
         return Shadow->GetFieldValue(Shadow->FieldByNumber(Field->FieldNo()), Dest);
     }
+
+    // The tree's nodes by record index: which have children and which of those are open.
+    int Node(const std::vector<bool>& Flags) {
+        const int i = ViewActiveRecord();
+        return i >= 0 && i < static_cast<int>(Flags.size()) && Flags[static_cast<size_t>(i)] ? 1 : 0;
+    }
+    std::vector<bool> Kids = std::vector<bool>(40), Expanded = std::vector<bool>(40);
+    std::vector<std::pair<int, bool>> Toggles;
 
     store::TMemDataSet* Shadow = nullptr;
     bool Tree = false;
@@ -313,6 +327,25 @@ TEST_F(RecordViewTest, AViewThatLoadsOnDemandIsAskedForTheRowsTheWindowShows) {
     EXPECT_LE(View->Requests.size(), asked + 1) << "a view with nothing more is asked at most once";
 }
 
+TEST_F(RecordViewTest, PgDnAsksAViewThatLoadsOnDemandForTheNextPageFirst) {
+    View->Count = View->Loaded = 3;
+    View->Close();
+    View->Open();
+    Pump();
+    const int page = Grid->VisibleDataRowCount();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        View->SetRecNo(View->Loaded);  // the last record loaded
+        Pump();
+        const int before = View->RecNo();
+        ui::KeyPressInput(ui::VK_NEXT, 0);
+        Pump();
+        EXPECT_EQ(View->RecNo(), std::min(before + page, 40));
+        ASSERT_LE(View->RecNo(), View->Loaded) << "the page below was loaded before the move";
+        EXPECT_EQ(CurrentDataRow(), View->RecNo() - 1) << "the current row is the record's own";
+    }
+}
+
 TEST_F(RecordViewTest, InTreeModeTheRowsFollowTheViewsCountAndKeepTheDefaultHeight) {
     const int t = Grid->TitleRowCount();
     const int h = Grid->DefaultDataRowHeight();
@@ -344,6 +377,99 @@ TEST_F(RecordViewTest, InTreeModeTheRowsFollowTheViewsCountAndKeepTheDefaultHeig
     View->EnableControls();
     Pump();
     EXPECT_EQ(DataRows(), 1);
+}
+
+TEST_F(RecordViewTest, NumericPadKeysToggleExpandAndCollapseTheCurrentTreeNode) {
+    View->Tree = true;
+    View->Kids[2] = true;
+    View->SetRecNo(3);
+    Pump();
+    using TToggle = std::pair<int, bool>;
+    struct TCase {
+        uint16_t Key;
+        char Char;
+        std::vector<TToggle> Toggles;  // the view's calls for the key
+    };
+    const TCase cases[] = {
+        {ui::VK_MULTIPLY, '*', {{2, true}}},  {ui::VK_MULTIPLY, '*', {{2, false}}},
+        {ui::VK_ADD, '+', {{2, true}}},       {ui::VK_ADD, '+', {}},
+        {ui::VK_SUBTRACT, '-', {{2, false}}}, {ui::VK_SUBTRACT, '-', {}},
+    };
+    int step = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(step++);
+        View->Toggles.clear();
+        ui::KeyPressInput(c.Key, c.Char);
+        Pump();
+        EXPECT_EQ(View->Toggles, c.Toggles);
+        EXPECT_FALSE(Grid->EditorMode()) << "the key is not typed into the cell";
+        EXPECT_EQ(View->State(), db::dsBrowse);
+    }
+    // A tree key without its character: a "-" typed after another key is the cell's again.
+    ui::KeyInput(ui::VK_SUBTRACT, true);
+    ui::KeyInput(ui::VK_SUBTRACT, false);
+    ui::KeyInput(ui::VK_SHIFT, true);
+    ui::KeyInput(ui::VK_SHIFT, false);
+    ui::CharInput('-');
+    Pump();
+    ASSERT_TRUE(Grid->EditorMode());
+    EXPECT_NE(Grid->InplaceEditor()->Text().find('-'), AnsiString::npos);
+    ui::KeyPressInput(ui::VK_ESCAPE, 0);
+    ui::KeyPressInput(ui::VK_ESCAPE, 0);
+    Pump();
+    // A leaf has nothing to open; outside tree mode the keys leave the view alone.
+    View->Toggles.clear();
+    View->SetRecNo(1);
+    Pump();
+    ui::KeyPressInput(ui::VK_ADD, '+');
+    Pump();
+    View->Tree = false;
+    View->SetRecNo(3);
+    Pump();
+    ui::KeyPressInput(ui::VK_MULTIPLY, '*');
+    Pump();
+    EXPECT_TRUE(View->Toggles.empty());
+}
+
+// Records what the find dialog hands a dataset's own search.
+class TTreeSearch : public TDatasetFeaturesEh {
+    RTL_CLASS(TTreeSearch, TDatasetFeaturesEh)
+public:
+    bool LocateText(TCustomDBGridEh*, const WideString&, TLocateTextTreeFindRangeEh TreeFindRange,
+                    TLocateTextMatchTypeEh, TLocateTextDirectionEh, TLocateTextOptionsEh, const AnsiString&) override {
+        Ranges.push_back(TreeFindRange);
+        return true;
+    }
+    std::vector<TLocateTextTreeFindRangeEh> Ranges;
+};
+
+TEST_F(RecordViewTest, TheFindDialogOffersItsTreeRangeOnlyOverATreeView) {
+    auto* search = rtl::Create<TTreeSearch>();  // the registry owns it
+    RegisterDatasetFeaturesEh(View->ClassName(), search);
+    TDBGridEhFindDlg* d = DBGridEhFindDlg();
+    for (const bool tree : {true, false, true}) {
+        SCOPED_TRACE(tree);
+        View->Tree = tree;
+        d->Execute(Grid, "7", false);
+        Pump();
+        EXPECT_EQ(d->dbcTreeFindRange->Visible(), tree);
+        EXPECT_EQ(d->Label4->Visible(), tree);
+        EXPECT_EQ(d->ClientHeight(), tree ? 150 : d->dbcTreeFindRange->Top());
+        d->Close();
+        Pump();
+    }
+    search->Ranges.clear();
+    for (const int range : {3, 2, 1, 0}) {
+        d->Execute(Grid, "7", false);
+        d->dbcTreeFindRange->SetItemIndex(range);
+        d->bFindClick(nullptr);
+        d->Close();
+        Pump();
+    }
+    const std::vector<TLocateTextTreeFindRangeEh> ranges = search->Ranges;
+    UnregisterDatasetFeaturesEh(View->ClassName());
+    EXPECT_EQ(ranges, (std::vector<TLocateTextTreeFindRangeEh>{lttInCurrentNodeEh, lttInCurrentLevelEh,
+                                                               lttInExpandedNodesEh, lttInAllNodesEh}));
 }
 
 }  // namespace

@@ -241,6 +241,55 @@ TEST_F(LookupTest, DropDownRowsFollowTheRecordsAndWidthNeverUnderTheControl) {
     Combo->CloseUp(false);
 }
 
+TEST_F(LookupTest, AOneItemListIsAWholeRowHighAndAltDownDownEnterPicksTheItem) {
+    while (List.DS->RecordCount() > 1) {
+        List.DS->Last();
+        List.DS->Delete();
+    }
+    // A card's default button must not take the Enter that picks from the open list.
+    auto* save = rtl::Create<ui::TButton>(Form);
+    save->SetParent(Form);
+    save->SetBounds(200, 10, 80, 25);
+    save->SetDefault(true);
+    int saves = 0;
+    save->OnClick = [&](rtl::TObject*) { ++saves; };
+    struct TCase {
+        const char* Name;
+        bool Bound;
+        int Rid;  // the data record
+    };
+    for (const TCase c : {TCase{"unbound", false, 0}, TCase{"a field without a key yet", true, 3},
+                          TCase{"a field whose key the list lacks", true, 2}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Bound) {
+            Bind();
+            Data.DS->Locate(u"rid", Variant(c.Rid), {});
+        } else {
+            BindUnbound();
+        }
+        Focus(Combo);
+        ASSERT_EQ(Combo->EditText(), "");
+        ui::KeyInput(ui::VK_MENU, true, true);
+        ui::KeyInput(ui::VK_DOWN, true, true);
+        ui::KeyInput(ui::VK_DOWN, false, true);
+        ui::KeyInput(ui::VK_MENU, false, true);
+        Pump();
+        ASSERT_TRUE(Combo->ListVisible());
+        TPopupDataGridEh* g = Combo->DataList();
+        EXPECT_EQ(g->ListRowCount(), 1);
+        // The row shows whole, and the list is no lower than its scroll bar and size grip.
+        EXPECT_GE(g->ClientHeight(), g->GetDataRowHeight());
+        EXPECT_GE(g->Height(), ui::GetSystemMetrics(ui::SM_CYVSCROLL));
+        EXPECT_GE(g->VisibleDataRowCount(), 1);
+        Key(ui::VK_DOWN);
+        Key(ui::VK_RETURN, '\r');
+        EXPECT_FALSE(Combo->ListVisible());
+        EXPECT_EQ(Combo->KeyValue(), Variant(1));
+        EXPECT_EQ(Combo->EditText(), "Alpha");
+        EXPECT_EQ(saves, 0);
+    }
+}
+
 TEST_F(LookupTest, ManyRecordsGiveTheAskedRowsAndAResizeIsKeptForTheNextDropDown) {
     for (int i = 0; i < 16; ++i) {
         List.DS->Append();

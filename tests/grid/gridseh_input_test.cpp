@@ -79,6 +79,42 @@ TEST_F(GridTest, ArrowsReachFrozenColumnsAndShiftExtendsTheRange) {
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
+TEST_F(GridTest, AClickMakesItsRowCurrentUnderFrozenRowsAndWhenScrolled) {
+    Grid->SetRowCount(40);
+    Grid->SetFixedRows(2);  // a title row and a frozen row
+    Grid->SetFrozenRowCount(1);
+    Place(320, 200);
+    struct TCase {
+        const char* Name;
+        int Top;         // the first scrolling row shown
+        int RowFromTop;  // -1: the frozen row; -2: the last whole row shown
+    };
+    const TCase cases[] = {
+        {"under the frozen row", 2, 0},
+        {"the frozen row", 2, -1},
+        {"scrolled", 12, 3},
+        {"last row shown", 2, -2},
+        {"scrolled, last row shown", 20, -2},
+        {"the grid's last row", -1, -2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Top >= 0)
+            Grid->SetTopRow(c.Top);
+        else
+            Grid->Perform(ui::WM_VSCROLL, ui::SB_BOTTOM, 0);
+        Pump();
+        const int lastWhole = std::min(Grid->ComputeLayout().Vert.LastWholeCell, Grid->RowCount() - 1);
+        const int row = c.RowFromTop == -1 ? 1 : c.RowFromTop == -2 ? lastWhole : Grid->TopRow() + c.RowFromTop;
+        const int top = Grid->TopRow();
+        const TPoint p = Inside(2, row);
+        Click(p.X, p.Y);
+        EXPECT_EQ(Grid->Row(), row);
+        EXPECT_EQ(Grid->Col(), 2);
+        EXPECT_EQ(Grid->TopRow(), top) << "a row shown whole needs no scrolling";
+    }
+}
+
 TEST_F(GridTest, TheColumnSizingZoneLiesThreePixelsBeforeAndFourAfterTheLine) {
     Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopColSizing, gopRowSizing});
     Place();

@@ -417,5 +417,58 @@ TEST_F(BackendTest, MinimisingReachesTheWindowAndComesBack) {
     EXPECT_EQ(Form->BoundsRect(), normal);
 }
 
+// A form shown modally is a dialog of the window it was shown from, for the window manager: kept
+// above it, marked modal, with no minimise button, and no maximise button unless it may be
+// resized. Shown again without a modal loop it is an ordinary window once more.
+TEST_F(BackendTest, AModalFormIsADialogOfTheWindowThatShowedIt) {
+    const struct {
+        TFormBorderStyle Border;
+        bool Maximise;
+    } cases[] = {
+        {TFormBorderStyle::bsDialog, false}, {TFormBorderStyle::bsSingle, false}, {TFormBorderStyle::bsSizeable, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Border));
+        rtl::TOwnedPtr<TForm> card(rtl::Create<TForm>(nullptr));
+        card->SetBorderStyle(c.Border);
+        card->SetBounds(150, 120, 200, 100);
+        Form->SetFocus();
+        Pump();
+        Qt::WindowFlags seen;
+        QWindow* parent = nullptr;
+        Qt::WindowModality modality = Qt::NonModal;
+        bool looked = false;
+        Application()->OnIdle = [&](TObject*, bool& Done) {
+            qtback::SyncWindows();
+            if (QWindow* w = Native(card.get())) {
+                seen = w->flags();
+                parent = w->transientParent();
+                modality = w->modality();
+                looked = true;
+            }
+            card->SetModalResult(mrOk);
+            Done = false;
+        };
+        EXPECT_EQ(card->ShowModal(), mrOk);
+        Application()->OnIdle = nullptr;
+        ASSERT_TRUE(looked);
+        EXPECT_EQ(seen & Qt::WindowType_Mask, Qt::Dialog);
+        EXPECT_EQ(parent, Native(Form));
+        EXPECT_NE(modality, Qt::NonModal);
+        EXPECT_FALSE(seen.testFlag(Qt::WindowMinimizeButtonHint));
+        EXPECT_EQ(seen.testFlag(Qt::WindowMaximizeButtonHint), c.Maximise);
+        EXPECT_TRUE(seen.testFlag(Qt::WindowCloseButtonHint));
+
+        card->Show();
+        Pump();
+        QWindow* plain = Native(card.get());
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->flags() & Qt::WindowType_Mask, Qt::Window);
+        EXPECT_EQ(plain->transientParent(), nullptr);
+        EXPECT_EQ(plain->modality(), Qt::NonModal);
+        card->Hide();
+        Pump();
+    }
+}
+
 }  // namespace
 }  // namespace qttest

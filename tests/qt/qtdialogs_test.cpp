@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -103,6 +106,48 @@ TEST(QtMessageBoxTest, EscapeAnswersCancelElseNoElseTheOnlyButton) {
         });
         EXPECT_EQ(answer, c.Answer) << c.Flags;
     }
+}
+
+// The window manager cuts a caption wider than its window: a box with a short text is still as
+// wide as its caption in the title's font, with room for the title bar's close button.
+TEST(QtMessageBoxTest, IsAtLeastAsWideAsItsCaptionAndCannotBeMinimised) {
+    for (const char8_t* caption : {u8"Внимание! Удаление записи", u8"Закрытие карточки без сохранения изменений"}) {
+        SCOPED_TRACE(U8(caption));
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            // A dialog the window manager offers no minimise or maximise for.
+            EXPECT_TRUE(box->windowFlags().testFlag(Qt::CustomizeWindowHint));
+            EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+            EXPECT_FALSE(box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+            box->done(0);
+        });
+        qtback::ShowMessageBox("?", rtl::UTF8ToAnsi(caption), ui::MB_OK);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int text = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(U8(caption).c_str()));
+        EXPECT_GE(width, text + 100);
+    }
+}
+
+// The file dialog behind "Прикрепить файл" is Qt's own: with the backend installed it reads
+// Russian, from the distribution's translations of Qt.
+TEST(QtTranslations, QtsOwnFileDialogSpeaksRussian) {
+    qtback::Install();
+    EXPECT_TRUE(qtback::RussianTranslationsLoaded());
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        QStringList texts;
+        for (QAbstractButton* b : dialog.findChild<QDialogButtonBox*>()->buttons()) texts << b->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(U8(u8"&Открыть").c_str()))) << texts.join(',').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(U8(u8"Отмена").c_str()))) << texts.join(',').toStdString();
+    }
+    qtback::Uninstall();
+    EXPECT_FALSE(qtback::RussianTranslationsLoaded());
 }
 
 }  // namespace

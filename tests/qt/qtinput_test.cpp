@@ -9,6 +9,7 @@
 #include "qtbackend_fixture.h"
 #include "framework/qt/QtInput.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/StdCtrls.h"
 
 namespace qttest {
 namespace {
@@ -176,6 +177,56 @@ TEST_F(BackendTest, MouseArrivesInClientCoordinatesAndTheWheelGoesToTheFocus) {
     QCoreApplication::sendEvent(w, &wheel);
     Pump();
     EXPECT_EQ(Input->Joined(), "ldown:7,9 lup wheel:-120");
+}
+
+// The program is behind on its input: a click and the keys after it all wait in the queue. The
+// click's focus change must take effect before those keys, whichever field had the focus before.
+TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLate) {
+    auto* note = rtl::Create<TEdit>(Form);
+    note->SetBounds(10, 60, 120, 24);
+    note->SetParent(Form);
+    auto* count = rtl::Create<TEdit>(Form);
+    count->SetBounds(10, 100, 120, 24);
+    count->SetParent(Form);
+    Pump();
+    QWindow* w = Native(Form);
+    ASSERT_NE(w, nullptr);
+    const auto key = [&](QEvent::Type Type, int Key, const QString& Text, Qt::KeyboardModifiers Mods) {
+        QKeyEvent e(Type, Key, Mods, Text);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    const struct {
+        const char* Name;
+        bool SelectAll;
+    } cases[] = {{"a digit", false}, {"Ctrl+A, then a digit", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clock.Advance(1000);  // no double click with the last case's click
+        note->SetText("abc");
+        count->SetText("");
+        note->SetFocus();
+        Pump();
+        ASSERT_TRUE(note->Focused());
+        const TPoint screen = count->ClientToScreen(Point(5, 5));
+        const QPointF local = w->mapFromGlobal(QPoint(screen.X, screen.Y));
+        const QPointF global(screen.X, screen.Y);
+        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &up);
+        if (c.SelectAll) {
+            key(QEvent::KeyPress, Qt::Key_Control, {}, Qt::ControlModifier);
+            key(QEvent::KeyPress, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+            key(QEvent::KeyRelease, Qt::Key_A, {}, Qt::ControlModifier);
+            key(QEvent::KeyRelease, Qt::Key_Control, {}, Qt::NoModifier);
+        }
+        key(QEvent::KeyPress, Qt::Key_7, "7", Qt::NoModifier);
+        key(QEvent::KeyRelease, Qt::Key_7, "7", Qt::NoModifier);
+        Pump();
+        EXPECT_TRUE(count->Focused());
+        EXPECT_EQ(count->Text(), "7");
+        EXPECT_EQ(note->Text(), "abc");
+    }
 }
 
 TEST_F(BackendTest, ACloseRequestAsksTheFormWhichMayRefuse) {

@@ -178,6 +178,26 @@ TEST_F(LiteTest, BCDValueBeyondSixtyFourBitsIsRefusedNotWrapped) {
     EXPECT_EQ(msg, "Field: n\r\n" + rtl::Format(SValueOutOfRange, {rtl::FloatToStr(1e16)}));
 }
 
+// A text where a number field reads is refused, named, instead of being read as 0 or as the number
+// it begins with.
+TEST_F(LiteTest, TextInANumberColumnIsRefusedNotReadAsZero) {
+    TSQLiteConnection* c = Open();
+    c->SetProp(daccess::pidEnableBCD, Variant(true));
+    int table = 0;
+    for (const char* type : {"INTEGER", "SMALLINT", "NUMERIC", "REAL", "NUMERIC(18,4)", "BOOLEAN"}) {
+        for (const char* text : {"abc", "12abc", "", " "}) {
+            SCOPED_TRACE(std::string(type) + " '" + text + "'");
+            const std::string t = "t" + std::to_string(++table);
+            Exec(c, "CREATE TABLE " + t + " (n " + type + ")");
+            Exec(c, "INSERT INTO " + t + " VALUES (1)");
+            Exec(c, "INSERT INTO " + t + " VALUES ('" + text + "')");
+            auto rs = Query(c, "SELECT n FROM " + t);
+            EXPECT_EQ(MessageOf([&] { rs->Open(); }),
+                      "Field: n\r\n" + rtl::Format(SValueNotANumber, {AnsiString("'") + text + "'"}));
+        }
+    }
+}
+
 // Every kind of UTF-8 input decodes into 1251 as the runtime's converter does, also when the
 // destination is shorter than the text, and nothing is written past what was decoded: in chunks
 // of each width the processor has, and a character at a time.

@@ -398,6 +398,55 @@ TEST(MemDataSet, LookupFieldsLiveInTheStore) {
     cities.DS->Close();
 }
 
+// A sort by a looked-up name: keys that repeat, a key with no name and a null key, both ways, with
+// the name calculated once per key and, with an OnCalcFields handler, for every row.
+TEST(MemDataSet, SortByALookupFieldOrdersByTheNameStably) {
+    for (const bool ownCalc : {false, true}) {
+        SCOPED_TRACE(ownCalc ? "with OnCalcFields" : "look-up alone");
+        TFixture cities({{u"cid", mdtInt32, 4}, {u"city", mdtString, 21, 20}},
+                        {{Variant(1), Variant(AnsiString("Tula"))},
+                         {Variant(2), Variant(AnsiString("Orel"))},
+                         {Variant(3), Variant(AnsiString("Azov"))}});
+        cities.DS->Open();
+        TFixture people({{u"id", mdtInt32, 4}, {u"cid", mdtInt32, 4}}, {{Variant(10), Variant(2)},
+                                                                        {Variant(20), Variant(1)},
+                                                                        {Variant(30), Variant(9)},
+                                                                        {Variant(40), Variant::Null()},
+                                                                        {Variant(50), Variant(3)},
+                                                                        {Variant(60), Variant(2)},
+                                                                        {Variant(70), Variant(1)}});
+        TMemDataSet* ds = people.DS.get();
+        for (const char16_t* n : {u"id", u"cid"}) {
+            auto* f = rtl::Create<TIntegerField>(ds);
+            f->SetFieldName(n);
+            f->SetDataSet(ds);
+        }
+        auto* city = rtl::Create<TStringField>(ds);
+        city->SetFieldName(u"city");
+        city->SetFieldKind(fkLookup);
+        city->SetSize(20);
+        city->SetLookupDataSet(cities.DS.get());
+        city->SetKeyFields(u"cid");
+        city->SetLookupKeyFields(u"cid");
+        city->SetLookupResultField(u"city");
+        city->SetDataSet(ds);
+        if (ownCalc) ds->OnCalcFields = [](TDataSet*) {};
+        ds->Open();
+        const auto ids = [ds] {
+            std::vector<int> out;
+            for (ds->First(); !ds->Eof(); ds->Next())
+                out.push_back(ds->FieldByName(std::string_view("id"))->AsInteger());
+            return out;
+        };
+        ds->SetIndexFieldNames("city ASC");
+        EXPECT_EQ(ids(), (std::vector<int>{30, 40, 50, 10, 60, 20, 70}));
+        ds->SetIndexFieldNames("city DESC");
+        EXPECT_EQ(ids(), (std::vector<int>{20, 70, 10, 60, 50, 30, 40}));
+        ds->Close();
+        cities.DS->Close();
+    }
+}
+
 TEST(MemDataSet, FieldDescOfChecksItsArguments) {
     TFixture fx(PeopleCols(), PeopleRows(1));
     fx.DS->Open();

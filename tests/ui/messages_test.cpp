@@ -98,6 +98,24 @@ TEST_F(MessageTest, SendIsImmediateAndPostWaitsForTheLoopInOrder) {
     EXPECT_EQ(c->Seen, (std::vector<std::string>{"default:2", "default:1", "default:3"}));
 }
 
+// The program posts itself a message while the user's input waits (a control that opens an editor
+// and hands it the typed character): it is handled before that input, as on the platform; a
+// timer waits behind the input.
+TEST_F(MessageTest, PostedMessagesComeBeforeWaitingInputAndTimersAfterIt) {
+    auto* c = rtl::Create<TBaseControl>(Form);
+    c->SetParent(Form);
+    Form->Show();
+    c->SetFocus();
+    Pump();
+    CharInput('a');
+    CharInput('b');
+    PostMessage(c->Handle(), WM_TIMER, 7);
+    PostMessage(c->Handle(), WM_PING);
+    std::vector<UINT> order;
+    for (TMsg m; PeekMessage(m, 0, 0, 0, PM_REMOVE) && m.message != WM_PAINT;) order.push_back(m.message);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_PING, WM_CHAR, WM_CHAR, WM_TIMER}));
+}
+
 TEST_F(MessageTest, PeekMessageFiltersByWindowAndRangeAndKeepsWithoutRemoval) {
     auto* a = rtl::Create<TBaseControl>(Form);
     auto* b = rtl::Create<TBaseControl>(Form);

@@ -1,4 +1,5 @@
 #include "edit_fixture.h"
+#include "framework/ui/ExtCtrls.h"
 #include "framework/ui/StdCtrls.h"
 
 namespace uitest {
@@ -53,6 +54,33 @@ TEST_F(ButtonTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
     cancel->SetFocus();
     Stroke(K(VK_SPACE));
     EXPECT_EQ(clicks, std::vector<std::string>{"cancel"});
+}
+
+// Forms are often built from the inside out: the buttons get their Default and Cancel before they
+// are placed on the form, inside a panel, and the form's first focus goes to an edit.
+TEST_F(ButtonTest, ButtonsMarkedBeforeTheyArePlacedAnswerEnterAndEsc) {
+    auto* panel = rtl::Create<TPanel>(Form);
+    panel->SetBounds(0, 40, 300, 60);
+    auto* ok = rtl::Create<TButton>(Form);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = rtl::Create<TButton>(Form);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    ok->SetParent(panel);
+    cancel->SetLeft(100);
+    cancel->SetParent(panel);
+    panel->SetParent(Form);
+    auto* edit = Add<TEdit>(10, 10);
+    Form->SetActiveControl(edit);
+    Form->Show();
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_TRUE(ok->Active());
+    Stroke(K(VK_RETURN));
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Form->SetModalResult(mrNone);
+    Stroke(K(VK_ESCAPE));
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
 }
 
 TEST_F(ButtonTest, AMouseClickCountsOnlyWhenReleasedOverTheButton) {

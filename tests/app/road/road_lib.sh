@@ -141,9 +141,9 @@ menu_choose() {
   [ "$1" -gt 1 ] && lines=1
   [ "$1" -gt 5 ] && lines=2
   xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
-  # The first item's middle lies 29 pixels below the window's top; items are 20 pixels high,
-  # separators 7.
-  xdotool mousemove $((X + 60)) $((Y + 29 + ($1 - lines) * 20 + lines * 7)) click 1
+  # The first item's middle lies 30 pixels below the window's top; items are 22 pixels high (room
+  # for the commands' images), separators 7.
+  xdotool mousemove $((X + 60)) $((Y + 30 + ($1 - lines) * 22 + lines * 7)) click 1
   timeout 10 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 ||
     fail "the menu did not show \"$2\""
   xdotool sleep 1

@@ -1,0 +1,219 @@
+// A journal larger than its first block, read as the user works: the first rows show at once, the
+// rest come block by block in the loop's idle with the count and the progress in the status bar;
+// a sort, Ctrl+End and a card asked for meanwhile; the journal or the program closed half-way; a
+// read that fails in the middle. The sources are read only when a journal needs them.
+
+#include "app/cards/NomenclatureFormUnit.h"
+#include "app/journals/NomenclatureListFrame.h"
+#include "controls/grid/DBGridEh.h"
+#include "data/sqlite/SQLiteUniProvider.h"
+#include "journals_fixture.h"
+
+namespace apptest {
+namespace {
+
+// More rows than the first block and two full blocks after it, so that the last block is part-full.
+constexpr int Rows = TJournalFrame::FirstRows + 2 * TJournalFrame::BlockRows + 345;
+
+class JournalReadTest : public JournalsFixture {
+public:
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        MakeDatabase();
+        Y = rtl::YearOf(rtl::Now());
+        // The sources journal shown after the login is read whole at once: it is smaller than a block.
+        Raw(reinterpret_cast<const char8_t*>(
+            (U(u8"INSERT INTO v_user (user_id, user_name, password, access, active) VALUES (3, 'Петров', 'x', 2, "
+               u8"1);"
+               u8"INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (1, 1, 1, 'Архив'), (2, 1, 2, "
+               u8"'Банк'), (3, 1, 3, 'Вуз');") +
+             // num runs against the row order, so that a sort by it turns the journal round.
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
+             ") INSERT INTO nomenclature (id, num, source_id, result_id, year_of) SELECT i, " +
+             std::to_string(Rows + 1) + " - i, 1 + i % 3, 1, " + std::to_string(Y) + " FROM n;")
+                .c_str()));
+        Start();
+        LogIn(u8"Петров", u8"x");
+        ShowMain();
+        ASSERT_FALSE(ui::Application()->Terminated());
+        MainForm->SetBounds(0, 0, 1000, 600);
+        Pump();
+    }
+
+    TNomenclatureListFrame* Frame() { return MainForm->NomenclatureListFrame1; }
+    VUdeVizov* Query() { return DBMod->zNomenclature.get(); }
+    void Open() { Choose(MainForm->actNomenclature); }
+    // The loop's idle, once: what the user's pause between two keys gives the read.
+    static void IdleOnce() { ui::Application()->HandleMessage(); }
+    // Idle until the read is over; the number of idles it took.
+    int ReadToEnd() {
+        int idles = 0;
+        while (Frame()->Reading() && idles < 100) {
+            IdleOnce();
+            ++idles;
+        }
+        return idles;
+    }
+    int CurrentId() { return Query()->FieldByName("id")->AsInteger(); }
+    // The ids in the order shown, walked without the grid following every step.
+    std::vector<int> ShownIds() {
+        Query()->DisableControls();
+        std::vector<int> ids = Ids(Query());
+        Query()->EnableControls();
+        return ids;
+    }
+};
+
+TEST_F(JournalReadTest, FirstRowsAtOnceThenEveryRowOnceInOrderWithTheCountAtTheEnd) {
+    Open();
+    EXPECT_TRUE(Frame()->Reading());
+    EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
+    EXPECT_EQ(Panel(1), Count(TJournalFrame::FirstRows));
+    EXPECT_NE(Panel(3).find(U(u8"Чтение")), std::string::npos);
+
+    IdleOnce();
+    EXPECT_EQ(Frame()->RowsInJournal(), Rows);
+    EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows + TJournalFrame::BlockRows);
+    EXPECT_EQ(Panel(1), Count(TJournalFrame::FirstRows + TJournalFrame::BlockRows));
+    // 5100 of 10445 rows.
+    EXPECT_EQ(Panel(3), U(u8"Чтение: 48%"));
+    // The user's row stays where it was while rows are added below it.
+    EXPECT_EQ(CurrentId(), 1);
+
+    ReadToEnd();
+    EXPECT_EQ(Panel(1), Count(Rows));
+    EXPECT_EQ(Panel(3), "");
+    std::vector<int> expected(Rows);
+    for (int i = 0; i < Rows; ++i) expected[i] = i + 1;
+    EXPECT_EQ(ShownIds(), expected);
+    // The looked-up names came with the rows.
+    Query()->Last();
+    EXPECT_EQ(rtl::AnsiToUTF8(Query()->FieldByName("source_name")->AsString()), U(u8"Вуз"));
+}
+
+TEST_F(JournalReadTest, SortAndCtrlEndAskedDuringTheReadWaitForItsEnd) {
+    Open();
+    // "№ п/п" sorted one way and then the other: the rows read so far keep their order until the
+    // last is in, and the last order asked for is made.
+    ClickTitle(Frame()->Grid, 0);
+    ClickTitle(Frame()->Grid, 0);
+    ASSERT_TRUE(Frame()->Reading());
+    EXPECT_EQ(CurrentId(), 1);
+    Frame()->Grid->SetFocus();
+    CtrlKey(ui::VK_END);
+    Pump();
+    Script.front()();
+    Script.pop_front();
+    Pump();
+    EXPECT_TRUE(Frame()->Reading());
+    EXPECT_LT(Query()->RecordCount(), Rows);
+
+    ReadToEnd();
+    EXPECT_EQ(Query()->RecordCount(), Rows);
+    const bool ascending = Frame()->Grid->Columns()->Items(0)->Title()->SortMarker() == grid::smUpEh;
+    EXPECT_EQ(Query()->IndexFieldNames(), ascending ? "num ASC" : "num DESC");
+    // num runs against the row order: ascending, the journal's last row is the one read first.
+    EXPECT_TRUE(Query()->Eof());
+    EXPECT_EQ(CurrentId(), ascending ? 1 : Rows);
+    Query()->First();
+    EXPECT_EQ(CurrentId(), ascending ? Rows : 1);
+}
+
+TEST_F(JournalReadTest, ACardReadsTheRestFirst) {
+    Open();
+    ASSERT_TRUE(Frame()->Reading());
+    int rowsWhenShown = 0;
+    Step([&] {
+        rowsWhenShown = Query()->RecordCount();
+        NomenclatureForm->SetModalResult(ui::mrCancel);
+    });
+    Frame()->GridDblClick(Frame()->Grid);
+    EXPECT_EQ(rowsWhenShown, Rows);
+    EXPECT_FALSE(Frame()->Reading());
+    EXPECT_EQ(CurrentId(), 1);
+    EXPECT_EQ(Panel(1), Count(Rows));
+}
+
+TEST_F(JournalReadTest, AFilterStartsTheReadOver) {
+    Open();
+    IdleOnce();
+    // The year before has no rows, and this year's all come again, each once.
+    Frame()->edYear->SetValue(Y - 1);
+    Pump();
+    EXPECT_FALSE(Frame()->Reading());
+    EXPECT_EQ(Panel(1), Count(0));
+    Frame()->edYear->SetValue(Y);
+    Pump();
+    EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
+    EXPECT_EQ(Frame()->RowsInJournal(), -1);
+    ReadToEnd();
+    EXPECT_EQ(ShownIds().size(), static_cast<size_t>(Rows));
+    EXPECT_EQ(Panel(1), Count(Rows));
+}
+
+TEST_F(JournalReadTest, AnotherJournalOrTheProgramClosedHalfWay) {
+    Open();
+    IdleOnce();
+    Choose(MainForm->actLosses);
+    EXPECT_FALSE(Query()->Active());
+    EXPECT_FALSE(Frame()->Reading());
+    IdleOnce();
+    EXPECT_EQ(Panel(3), "");
+    EXPECT_EQ(Panel(0), U(u8"Журнал: Утраты"));
+
+    Open();
+    IdleOnce();
+    ASSERT_TRUE(Frame()->Reading());
+    // The program ends with the statement still stepping: everything freed (the sanitizer watches).
+    EndProgram();
+    EXPECT_EQ(MainForm, nullptr);
+    IdleOnce();
+}
+
+TEST_F(JournalReadTest, AReadFailingInTheMiddleDropsTheJournalWithTheEnginesMessage) {
+    int calls = 0;
+    sqlite::TLiteUtils::RegisterFunction(
+        DBMod->zServer.get(), "fails_late",
+        [&calls](const sqlite::TLiteFunctionArgs&) -> rtl::Variant {
+            // Past the first rows and the count, a thousand rows into the next block.
+            if (++calls > TJournalFrame::FirstRows + Rows + 1000) throw rtl::Exception("disk went away");
+            return rtl::Variant(1);
+        },
+        1);
+    Open();
+    Query()->SetFilterSQL("fails_late(id) = 1");
+    EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
+    Messages.clear();
+    ReadToEnd();
+    EXPECT_FALSE(Query()->Active());
+    EXPECT_EQ(Panel(1), Count(0));
+    EXPECT_EQ(Panel(3), "");
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].Text.find("disk went away"), std::string::npos) << Messages[0].Text;
+}
+
+TEST_F(JournalReadTest, TheSourcesNamesAreReadWhenAJournalNeedsThem) {
+    // The login and the sources journal read no names list.
+    EXPECT_FALSE(DBMod->zLSources->Active());
+    EXPECT_TRUE(DBMod->zSources->Active());
+    Open();
+    EXPECT_TRUE(DBMod->zLSources->Active());
+    EXPECT_EQ(rtl::AnsiToUTF8(Query()->FieldByName("source_name")->AsString()), U(u8"Банк"));
+}
+
+TEST_F(JournalReadTest, TheNameSearchStaysOnAcrossOpensWithoutAnError) {
+    // The search typed in the sources journal, another journal shown and the sources again: the
+    // rows read while the journal opens are filtered once it stands, without a message.
+    MainForm->SourceListFrame1->edSearch->SetText(A(u8"Бан"));
+    Pump();
+    EXPECT_EQ(DBMod->zSources->RecordCount(), 1);
+    Choose(MainForm->actLosses);
+    Messages.clear();
+    Choose(MainForm->actSources);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(DBMod->zSources->RecordCount(), 1);
+    EXPECT_EQ(rtl::AnsiToUTF8(DBMod->zSources->FieldByName("source_name")->AsString()), U(u8"Банк"));
+}
+
+}  // namespace
+}  // namespace apptest
