@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/data/DBModUnit.h"
+#include "data/components/Uni.h"
 #include "bench/app_bench_db.h"
 #include "tests/support/busy_wait_counter.h"
 #include "tests/support/programs.h"

@@ -44,6 +44,7 @@
 #include "app/shell/Main.h"
 #include "app/cards/OpisFormUnit.h"
 #include "app/journals/OpisListFrame.h"
+#include "controls/grid/DBGridEh.h"
 #include "app/shell/Program.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ComCtrls.h"

@@ -4,14 +4,31 @@
 #pragma once
 
 #include <span>
-#include <string>
 
 #include "app/common/FormBuild.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
-#include "framework/ui/ComCtrls.h"
-#include "framework/ui/Forms.h"
-#include "framework/ui/StdCtrls.h"
+#include "framework/rtl/Classes.h"
+
+// What the cards only point to: a unit that builds or works an editor includes its header.
+namespace db {
+class TDataSource;
+}
+namespace ui {
+class TPageControl;
+class TTabSheet;
+}  // namespace ui
+namespace editors {
+class TCustomDBEditEh;
+class TDBCheckBoxEh;
+class TDBComboBoxEh;
+class TDBDateTimeEditEh;
+class TDBEditEh;
+class TDBNumberEditEh;
+}  // namespace editors
+namespace grid {
+class TColumnEh;
+class TDBGridEh;
+class TDBLookupComboboxEh;
+}  // namespace grid
 
 namespace app {
 
@@ -28,22 +45,24 @@ inline constexpr TComboItem PlanItems[] = {
     {u8"3 квартал", 103}, {u8"  июль", 7},     {u8"  август", 8},  {u8"  сентябрь", 9},
     {u8"4 квартал", 104}, {u8"  октябрь", 10}, {u8"  ноябрь", 11}, {u8"  декабрь", 12}};
 
-// The form an editor placed on Parent belongs to: Parent itself when it is the form.
-inline rtl::TComponent* CardOwner(ui::TWinControl* Parent) {
-    if (dynamic_cast<ui::TCustomForm*>(Parent)) return Parent;
-    return Parent->Owner();
-}
+// Where an editor and its caption lie: the caption at LabelLeft on the editor's line.
+struct TEditorPlace {
+    int LabelLeft = 0;
+    int Left;
+    int Top;
+    int Width;
+};
 
 // A caption beside the editor at Top on Parent.
-ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
+inline ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
+    return MakeLabel(Parent, T(Text), Left, Top + CaptionDrop);
+}
 
+// An editor owned by the form of Parent, placed on Parent and bound to Field of Source.
 template <class TEditor>
 TEditor* CardEditor(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field, int Left,
                     int Top, int Width) {
-    auto* e = rtl::Create<TEditor>(CardOwner(Parent));
-    e->SetName(Name);
-    e->SetBounds(Left, Top, Width, 21);
-    e->SetParent(Parent);
+    auto* e = Make<TEditor>(FormOf(Parent), Parent, Name, Left, Top, Width, 21);
     e->SetDataSource(Source);
     e->SetDataField(Field);
     return e;

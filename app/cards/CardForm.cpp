@@ -3,6 +3,11 @@
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
 #include "framework/ui/Dialogs.h"
+#include "framework/ui/ComCtrls.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -42,32 +47,16 @@ bool TCardForm::CheckRequiredFields() {
 
 ui::TGroupBox* TCardForm::AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
                                    ui::TWinControl* Parent) {
-    auto* g = rtl::Create<ui::TGroupBox>(this);
-    g->SetName(Name);
-    g->SetBounds(Left, Top, Width, Height);
-    g->SetParent(Parent ? Parent : this);
+    auto* g = Make<ui::TGroupBox>(this, Parent ? Parent : this, Name, Left, Top, Width, Height);
     g->SetCaption(T(Caption));
     return g;
 }
 
-ui::TLabel* TCardForm::AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
-    return CardLabel(Parent, Text, Left, Top);
-}
-
 editors::TDBComboBoxEh* TCardForm::AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field,
-                                            const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
+                                            const char8_t* Label, TEditorPlace Place,
                                             std::span<const TComboItem> Items) {
-    if (Label) AddLabel(Parent, Label, LabelLeft, Top);
-    return CardCombo(Parent, Name, FCardSource, Field, Left, Top, Width, Items);
-}
-
-ui::TLabel* CardLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
-    auto* l = rtl::Create<ui::TLabel>(CardOwner(Parent));
-    l->SetCaption(T(Text));
-    l->SetLeft(Left);
-    l->SetTop(Top + 3);
-    l->SetParent(Parent);
-    return l;
+    if (Label) CardLabel(Parent, Label, Place.LabelLeft, Place.Top);
+    return CardCombo(Parent, Name, FCardSource, Field, Place.Left, Place.Top, Place.Width, Items);
 }
 
 editors::TDBComboBoxEh* CardCombo(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, const char* Field,
@@ -92,10 +81,7 @@ ui::TTabSheet* CardPage(ui::TPageControl* Pages, const char* Name, const char8_t
 grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSource* Source, int Left, int Top,
                           int Width, int Height, TCardGridOptions Options) {
     using namespace grid;
-    auto* g = rtl::Create<TDBGridEh>(CardOwner(Parent));
-    g->SetName(Name);
-    g->SetBounds(Left, Top, Width, Height);
-    g->SetParent(Parent);
+    auto* g = Make<TDBGridEh>(FormOf(Parent), Parent, Name, Left, Top, Width, Height);
     g->SetFlat(true);
     if (Options.Contains(cgFitColumns)) g->SetAutoFitColWidths(true);
     if (Options.Contains(cgMultiTitle)) g->SetUseMultiTitle(true);
@@ -109,32 +95,28 @@ grid::TDBGridEh* CardGrid(ui::TWinControl* Parent, const char* Name, db::TDataSo
 }
 
 grid::TDBLookupComboboxEh* TCardForm::AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
-                                                const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
-                                                db::TDataSource* List, const char* KeyField, const char* ListField) {
-    auto* c = AddEditor<grid::TDBLookupComboboxEh>(Parent, Name, Field, Label, LabelLeft, Left, Top, Width);
+                                                const char8_t* Label, TEditorPlace Place, db::TDataSource* List,
+                                                const char* KeyField, const char* ListField) {
+    auto* c = AddEditor<grid::TDBLookupComboboxEh>(Parent, Name, Field, Label, Place);
     c->SetListSource(List);
     c->SetKeyField(KeyField);
     c->SetListField(ListField);
     return c;
 }
 
-grid::TDBLookupComboboxEh* TCardForm::AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, int LabelLeft,
-                                                      int Left, int Top, int Width) {
-    return AddLookup(Parent, "cbSource", "source_id", Label, LabelLeft, Left, Top, Width, DBMod->srcLSources.get(),
-                     "id", "source_name");
+grid::TDBLookupComboboxEh* TCardForm::AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label,
+                                                      TEditorPlace Place) {
+    return AddLookup(Parent, "cbSource", "source_id", Label, Place, DBMod->srcLSources.get(), "id", "source_name");
 }
 
 void TCardForm::MakeButtons(int Top, bool Files) {
     if (Files) {
         btnFile = Make<ui::TButton>(this, "btnFile", 8, Top, 120, 25);
         btnFile->SetCaption(T(u8"Файл"));
-        btnDetachFile = rtl::Create<ui::TSpeedButton>(this);
-        btnDetachFile->SetName("btnDetachFile");
-        btnDetachFile->SetBounds(132, Top, 25, 25);
+        btnDetachFile = Make<ui::TSpeedButton>(this, "btnDetachFile", 132, Top, 25, 25);
         btnDetachFile->SetCaption("X");
         btnDetachFile->SetHint(T(u8"Удалить файл"));
         btnDetachFile->SetShowHint(true);
-        btnDetachFile->SetParent(this);
         btnDetachFile->OnClick = [this](rtl::TObject* Sender) { btnDetachFileClick(Sender); };
     }
     const int right = ClientWidth() - 8;
@@ -173,8 +155,7 @@ void TCardForm::btnSaveClick(rtl::TObject*) {
         ui::Application()->HandleException(e);
         // A row the query took but the database then refused (a commit refused) is no longer the
         // card's to save: the card closes as cancelled.
-        const db::TDataSetState state = CardQuery()->State();
-        if (state != db::dsEdit && state != db::dsInsert) SetModalResult(ui::mrCancel);
+        if (!IsEditing(CardQuery())) SetModalResult(ui::mrCancel);
         return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);
@@ -188,7 +169,7 @@ void TCardForm::btnCancelClick(rtl::TObject*) { SetModalResult(ui::mrCancel); }
 void TCardForm::FormClose(rtl::TObject*, ui::TCloseAction&) {
     if (ModalResult() == ui::mrOk) return;
     VUdeVizov* q = CardQuery();
-    if (q->Active() && (q->State() == db::dsEdit || q->State() == db::dsInsert)) q->Cancel();
+    if (IsEditing(q)) q->Cancel();
     // What this visit attached points at nothing now; what it detached stays attached.
     for (int32_t id : FAttached) DBMod->RemoveAttachment(id);
     FAttached.clear();

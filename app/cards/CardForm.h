@@ -10,8 +10,6 @@
 
 #include "app/cards/CardEditors.h"
 #include "app/data/DBModUnit.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBLookupEh.h"
 #include "framework/ui/Buttons.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
@@ -63,23 +61,20 @@ protected:
     // A group on Parent (nullptr: the card).
     ui::TGroupBox* AddGroup(const char* Name, const char8_t* Caption, int Left, int Top, int Width, int Height,
                             ui::TWinControl* Parent = nullptr);
-    ui::TLabel* AddLabel(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top);
-    // An editor on Parent bound to Field, with its label at LabelLeft on the same line (no label for
-    // nullptr).
+    // An editor on Parent bound to Field, with its caption Label on the same line (none for nullptr).
     template <class TEditor>
     TEditor* AddEditor(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
-                       int LabelLeft, int Left, int Top, int Width) {
-        if (Label) AddLabel(Parent, Label, LabelLeft, Top);
-        return CardEditor<TEditor>(Parent, Name, FCardSource, Field, Left, Top, Width);
+                       TEditorPlace Place) {
+        if (Label) CardLabel(Parent, Label, Place.LabelLeft, Place.Top);
+        return CardEditor<TEditor>(Parent, Name, FCardSource, Field, Place.Left, Place.Top, Place.Width);
     }
     editors::TDBComboBoxEh* AddCombo(ui::TWinControl* Parent, const char* Name, const char* Field, const char8_t* Label,
-                                     int LabelLeft, int Left, int Top, int Width, std::span<const TComboItem> Items);
+                                     TEditorPlace Place, std::span<const TComboItem> Items);
     grid::TDBLookupComboboxEh* AddLookup(ui::TWinControl* Parent, const char* Name, const char* Field,
-                                         const char8_t* Label, int LabelLeft, int Left, int Top, int Width,
-                                         db::TDataSource* List, const char* KeyField, const char* ListField);
+                                         const char8_t* Label, TEditorPlace Place, db::TDataSource* List,
+                                         const char* KeyField, const char* ListField);
     // The source of the row, chosen by its name.
-    grid::TDBLookupComboboxEh* AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, int LabelLeft, int Left,
-                                               int Top, int Width);
+    grid::TDBLookupComboboxEh* AddSourceLookup(ui::TWinControl* Parent, const char8_t* Label, TEditorPlace Place);
     // A value the save needs, named by Label in the message; in the order the message lists them.
     // A date or number is missing without a value, any other editor with an empty text.
     void Require(editors::TCustomDBEditEh* Editor, const char8_t* Label) { FRequired.push_back({Editor, Label}); }

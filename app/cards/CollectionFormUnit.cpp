@@ -1,4 +1,5 @@
 #include "app/cards/CollectionFormUnit.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -17,9 +18,10 @@ TCollectionForm::TCollectionForm(rtl::TComponent* Owner)
     AddFormRecieve(164);
     AddRubric(190);
     edOriginNote = AddText("edOriginNote", "origin_note", u8"Образование", 216, 170);
-    edOriginDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от", 366, 390, 216, 90);
-    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№", 488, 506, 216, 64);
+    edOriginDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от",
+                                                         {.LabelLeft = 366, .Left = 390, .Top = 216, .Width = 90});
+    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№",
+                                                {.LabelLeft = 488, .Left = 506, .Top = 216, .Width = 64});
     Require(edName, u8"Название");
     Require(edFullName, u8"Полное название коллекции");
     Require(cbFormRecieve, u8"Форма приёма");

@@ -1,4 +1,6 @@
 #include "app/cards/DocsFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -17,14 +19,18 @@ TDocsForm::TDocsForm(rtl::TComponent* Owner)
     SetClientHeight(200);
     FCardSource = DBMod->srcDocsApp.get();
     const int l = 8, e = 130;
-    cbKind = AddCombo(this, "cbKind", "kind_id", u8"Вид документа", l, e, 8, 330, DocKinds);
-    cbSource = AddSourceLookup(this, u8"Учреждение", l, e, 34, 330);
-    edRegDate =
-        AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации", l, e, 60, 100);
-    edApprovalDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edApprovalDate", "approval_date",
-                                                           u8"Дата согласования", 250, 360, 60, 100);
-    edDocNum = AddEditor<editors::TDBEditEh>(this, "edDocNum", "doc_num", u8"№ документа", l, e, 86, 100);
-    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", u8"Примечание", l, e, 112, 330);
+    cbKind = AddCombo(this, "cbKind", "kind_id", u8"Вид документа", {.LabelLeft = l, .Left = e, .Top = 8, .Width = 330},
+                      DocKinds);
+    cbSource = AddSourceLookup(this, u8"Учреждение", {.LabelLeft = l, .Left = e, .Top = 34, .Width = 330});
+    edRegDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации",
+                                                      {.LabelLeft = l, .Left = e, .Top = 60, .Width = 100});
+    edApprovalDate =
+        AddEditor<editors::TDBDateTimeEditEh>(this, "edApprovalDate", "approval_date", u8"Дата согласования",
+                                              {.LabelLeft = 250, .Left = 360, .Top = 60, .Width = 100});
+    edDocNum = AddEditor<editors::TDBEditEh>(this, "edDocNum", "doc_num", u8"№ документа",
+                                             {.LabelLeft = l, .Left = e, .Top = 86, .Width = 100});
+    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", u8"Примечание",
+                                            {.LabelLeft = l, .Left = e, .Top = 112, .Width = 330});
     MakeButtons(164, true);
 }
 

@@ -1,6 +1,8 @@
 #include "app/cards/EventFormUnit.h"
 
 #include "app/common/FormBuild.h"
+#include "data/components/Uni.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -24,22 +26,28 @@ TEventForm::TEventForm(rtl::TComponent* Owner)
     SetClientWidth(480);
     SetClientHeight(310);
     FCardSource = DBMod->srcEvents.get();
-    cbCurator = AddLookup(this, "cbCurator", "curator_id", u8"Куратор", 8, 140, 8, 200, DBMod->srcUsers.get(),
-                          "user_id", "user_name");
+    cbCurator =
+        AddLookup(this, "cbCurator", "curator_id", u8"Куратор", {.LabelLeft = 8, .Left = 140, .Top = 8, .Width = 200},
+                  DBMod->srcUsers.get(), "user_id", "user_name");
     gbEvent = AddGroup("gbEvent", u8"Мероприятие", 8, 36, 464, 232);
     const int l = 10, e = 130;
-    cbKind = AddCombo(gbEvent, "cbKind", "kind_id", u8"Вид", l, e, 20, 200, EventKinds);
+    cbKind = AddCombo(gbEvent, "cbKind", "kind_id", u8"Вид", {.LabelLeft = l, .Left = e, .Top = 20, .Width = 200},
+                      EventKinds);
     cbKind->DropDownBox()->Rows = 9;
-    edDateHeld = AddEditor<editors::TDBDateTimeEditEh>(gbEvent, "edDateHeld", "date_held", u8"Дата", 340, 370, 20, 84);
-    cbSource = AddSourceLookup(gbEvent, u8"Источник", l, e, 46, 324);
-    edSubject = AddEditor<editors::TDBEditEh>(gbEvent, "edSubject", "subject", u8"Тема", l, e, 72, 324);
-    AddLabel(gbEvent, u8"Описание", l, 98);
-    edDescription = AddEditor<editors::TDBEditEh>(gbEvent, "edDescription", "description", nullptr, l, e, 98, 324);
+    edDateHeld = AddEditor<editors::TDBDateTimeEditEh>(gbEvent, "edDateHeld", "date_held", u8"Дата",
+                                                       {.LabelLeft = 340, .Left = 370, .Top = 20, .Width = 84});
+    cbSource = AddSourceLookup(gbEvent, u8"Источник", {.LabelLeft = l, .Left = e, .Top = 46, .Width = 324});
+    edSubject = AddEditor<editors::TDBEditEh>(gbEvent, "edSubject", "subject", u8"Тема",
+                                              {.LabelLeft = l, .Left = e, .Top = 72, .Width = 324});
+    CardLabel(gbEvent, u8"Описание", l, 98);
+    edDescription = AddEditor<editors::TDBEditEh>(gbEvent, "edDescription", "description", nullptr,
+                                                  {.LabelLeft = l, .Left = e, .Top = 98, .Width = 324});
     edDescription->SetAutoSize(false);
     edDescription->SetWordWrap(true);
     edDescription->SetHeight(90);
     edDescription->SetWantReturns(true);
-    cbPlan = AddCombo(gbEvent, "cbPlan", "plan", u8"План", l, e, 196, 150, EventPlans);
+    cbPlan = AddCombo(gbEvent, "cbPlan", "plan", u8"План", {.LabelLeft = l, .Left = e, .Top = 196, .Width = 150},
+                      EventPlans);
     cbPlan->DropDownBox()->Rows = 10;
     MakeButtons(276, true);
     btnCancel->SetCaption(T(u8"Отмена"));

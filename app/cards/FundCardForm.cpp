@@ -10,6 +10,9 @@
 #include "app/cards/PersonFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -21,8 +24,6 @@ const TComboItem FormsOfReceipt[] = {{u8"1. Полная", 1}, {u8"2.1 Пови�
 // The inventories' kinds as the card's journal of inventories shows them (3 has no text).
 const char8_t* const OpisKinds[] = {u8"упр.",   u8"л/с", u8"",    u8"кино-",     u8"фото-",       u8"фоно-",
                                     u8"видео-", u8"НТД", u8"МЧД", u8"коллекция", u8"личные фонды"};
-
-bool IsEditing(db::TDataSet* DataSet) { return DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert; }
 
 void ShowQuery(VUdeVizov* Query, bool Open) {
     if (!Open)
@@ -39,8 +40,9 @@ TFundCardForm::TFundCardForm(rtl::TComponent* Owner, const TFundCardTexts& Texts
     SetClientHeight(472);
     FCardSource = DBMod->srcSources.get();
 
-    cbCurator = AddLookup(this, "cbCurator", "curator_id", u8"Куратор", 8, 70, 8, 220, DBMod->srcUsers.get(), "user_id",
-                          "user_name");
+    cbCurator =
+        AddLookup(this, "cbCurator", "curator_id", u8"Куратор", {.LabelLeft = 8, .Left = 70, .Top = 8, .Width = 220},
+                  DBMod->srcUsers.get(), "user_id", "user_name");
 
     PageControl1 = Make<ui::TPageControl>(this, "PageControl1", 8, 36, 604, 394);
     tshMain = CardPage(PageControl1, "tshMain", u8"Общая информация");
@@ -128,25 +130,24 @@ void TFundCardForm::AddColumn(grid::TDBGridEh* Grid, const char* Field, const ch
 
 editors::TDBEditEh* TFundCardForm::AddText(const char* Name, const char* Field, const char8_t* Label, int Top,
                                            int Width) {
-    return AddEditor<editors::TDBEditEh>(gbMain, Name, Field, Label, LabelLeft, EditLeft, Top, Width);
+    return AddEditor<editors::TDBEditEh>(gbMain, Name, Field, Label,
+                                         {.LabelLeft = LabelLeft, .Left = EditLeft, .Top = Top, .Width = Width});
 }
 
 editors::TDBComboBoxEh* TFundCardForm::AddOwnership(int Top) {
-    return cbOwnership = AddCombo(gbMain, "cbOwnership", "ownership", u8"Форма собств-ти", LabelLeft, EditLeft, Top,
-                                  220, Ownerships);
+    return cbOwnership = AddCombo(gbMain, "cbOwnership", "ownership", u8"Форма собств-ти",
+                                  {.LabelLeft = LabelLeft, .Left = EditLeft, .Top = Top, .Width = 220}, Ownerships);
 }
 
 editors::TDBComboBoxEh* TFundCardForm::AddFormRecieve(int Top) {
-    return cbFormRecieve = AddCombo(gbMain, "cbFormRecieve", "form_recieve", u8"Форма приёма", LabelLeft, EditLeft, Top,
-                                    220, FormsOfReceipt);
+    return cbFormRecieve =
+               AddCombo(gbMain, "cbFormRecieve", "form_recieve", u8"Форма приёма",
+                        {.LabelLeft = LabelLeft, .Left = EditLeft, .Top = Top, .Width = 220}, FormsOfReceipt);
 }
 
 void TFundCardForm::AddRubric(int Top) {
-    AddLabel(gbMain, u8"Рубрика", LabelLeft, Top);
-    edRubric = rtl::Create<editors::TDBEditEh>(this);
-    edRubric->SetName("edRubric");
-    edRubric->SetBounds(EditLeft, Top, EditWidth, 21);
-    edRubric->SetParent(gbMain);
+    CardLabel(gbMain, u8"Рубрика", LabelLeft, Top);
+    edRubric = Make<editors::TDBEditEh>(this, gbMain, "edRubric", EditLeft, Top, EditWidth, 21);
     edRubric->SetReadOnly(true);
     editors::TEditButtonEh* button = edRubric->EditButtons()->Add();
     button->SetStyle(editors::ebsEllipsisEh);

@@ -8,9 +8,6 @@
 #include <cstdint>
 
 #include "app/cards/CardForm.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
-#include "controls/grid/DBLookupEh.h"
 #include "framework/ui/ComCtrls.h"
 
 namespace app {

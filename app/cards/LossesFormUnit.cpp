@@ -1,4 +1,7 @@
 #include "app/cards/LossesFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -11,15 +14,18 @@ TLossesForm::TLossesForm(rtl::TComponent* Owner)
     SetClientHeight(212);
     FCardSource = DBMod->srcLosses.get();
     const int l = 8, e = 130;
-    edRegDate =
-        AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации", l, e, 8, 100);
-    cbSource = AddSourceLookup(this, u8"Источник", l, e, 34, 330);
-    edEpmkDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edEpmkDate", "epmk_date", u8"Дата ЭПМК", l, e, 60, 100);
-    edEpmkNum = AddEditor<editors::TDBNumberEditEh>(this, "edEpmkNum", "epmk_num", u8"№ протокола", 250, 360, 60, 100);
-    edUnitsCount =
-        AddEditor<editors::TDBNumberEditEh>(this, "edUnitsCount", "units_count", u8"Количество дел", l, e, 86, 100);
-    AddLabel(this, u8"Примечание (номера дел, уточнения по дате)", l, 114);
-    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", nullptr, l, l, 136, 454);
+    edRegDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edRegDate", "reg_date", u8"Дата регистрации",
+                                                      {.LabelLeft = l, .Left = e, .Top = 8, .Width = 100});
+    cbSource = AddSourceLookup(this, u8"Источник", {.LabelLeft = l, .Left = e, .Top = 34, .Width = 330});
+    edEpmkDate = AddEditor<editors::TDBDateTimeEditEh>(this, "edEpmkDate", "epmk_date", u8"Дата ЭПМК",
+                                                       {.LabelLeft = l, .Left = e, .Top = 60, .Width = 100});
+    edEpmkNum = AddEditor<editors::TDBNumberEditEh>(this, "edEpmkNum", "epmk_num", u8"№ протокола",
+                                                    {.LabelLeft = 250, .Left = 360, .Top = 60, .Width = 100});
+    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(this, "edUnitsCount", "units_count", u8"Количество дел",
+                                                       {.LabelLeft = l, .Left = e, .Top = 86, .Width = 100});
+    CardLabel(this, u8"Примечание (номера дел, уточнения по дате)", l, 114);
+    edNotes = AddEditor<editors::TDBEditEh>(this, "edNotes", "notes", nullptr,
+                                            {.LabelLeft = l, .Left = l, .Top = 136, .Width = 454});
     Require(cbSource, u8"Источник");
     Require(edRegDate, u8"Дата регистрации");
     Require(edEpmkDate, u8"Дата ЭПМК");

@@ -3,6 +3,9 @@
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
 #include "app/shell/FormServices.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -46,41 +49,51 @@ TOpisForm::TOpisForm(rtl::TComponent* Owner) : TCardForm(Owner, u8"Карточ�
 
     gbOpis = AddGroup("gbOpis", u8"Опись", 8, 8, 544, 250);
     const int l = 10, e = 130;
-    cbSource = AddSourceLookup(gbOpis, u8"Источник вельмората", l, e, 20, 400);
+    cbSource = AddSourceLookup(gbOpis, u8"Источник вельмората", {.LabelLeft = l, .Left = e, .Top = 20, .Width = 400});
     cbSource->OnExit = [this](rtl::TObject* Sender) { cbSourceExit(Sender); };
-    edRegDate = AddEditor<editors::TDBDateTimeEditEh>(gbOpis, "edRegDate", "reg_date", u8"Дата рег.", l, e, 46, 100);
-    cbOpisKind = AddCombo(gbOpis, "cbOpisKind", "kind_id", u8"Вид описи", 250, 330, 46, 200, OpisKinds);
+    edRegDate = AddEditor<editors::TDBDateTimeEditEh>(gbOpis, "edRegDate", "reg_date", u8"Дата рег.",
+                                                      {.LabelLeft = l, .Left = e, .Top = 46, .Width = 100});
+    cbOpisKind = AddCombo(gbOpis, "cbOpisKind", "kind_id", u8"Вид описи",
+                          {.LabelLeft = 250, .Left = 330, .Top = 46, .Width = 200}, OpisKinds);
     cbOpisKind->DropDownBox()->Rows = 8;
     cbOpisKind->OnChange = [this](rtl::TObject* Sender) { cbOpisKindChange(Sender); };
-    edUnitsCount =
-        AddEditor<editors::TDBNumberEditEh>(gbOpis, "edUnitsCount", "units_count", u8"Кол-во дел", l, e, 72, 100);
-    edYearFrom =
-        AddEditor<editors::TDBNumberEditEh>(gbOpis, "edYearFrom", "year_from", u8"Крайние годы", 250, 330, 72, 60);
-    edYearTo = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edYearTo", "year_to", nullptr, 0, 400, 72, 60);
-    edNumFrom = AddEditor<editors::TDBEditEh>(gbOpis, "edNumFrom", "num_from", u8"Номера дел", l, e, 98, 60);
-    edNumTo = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edNumTo", "num_to", nullptr, 0, 200, 98, 60);
-    edForwardDate = AddEditor<editors::TDBDateTimeEditEh>(gbOpis, "edForwardDate", "forward_date", u8"Дата отпр.", 280,
-                                                          360, 98, 100);
-    edNoteDates = AddEditor<editors::TDBEditEh>(gbOpis, "edNoteDates", "note_dates", u8"Прим. по дате", l, e, 124, 400);
-    lblNTDKind = AddLabel(gbOpis, u8"Вид НТД", l, 150);
-    cbNTDKind =
-        AddLookup(gbOpis, "cbNTDKind", "ntd_kind_id", nullptr, 0, e, 150, 400, DBMod->srcVNTD.get(), "id", "ntd_kind");
-    cbPlan = AddCombo(gbOpis, "cbPlan", "plan", u8"План", l, e, 176, 150, PlanItems);
-    edOpisNum = AddEditor<editors::TDBEditEh>(gbOpis, "edOpisNum", "opis_num", u8"№ описи", 300, 360, 176, 100);
-    edNote = AddEditor<editors::TDBEditEh>(gbOpis, "edNote", "note", nullptr, 0, l, 208, 520);
+    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edUnitsCount", "units_count", u8"Кол-во дел",
+                                                       {.LabelLeft = l, .Left = e, .Top = 72, .Width = 100});
+    edYearFrom = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edYearFrom", "year_from", u8"Крайние годы",
+                                                     {.LabelLeft = 250, .Left = 330, .Top = 72, .Width = 60});
+    edYearTo = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edYearTo", "year_to", nullptr,
+                                                   {.Left = 400, .Top = 72, .Width = 60});
+    edNumFrom = AddEditor<editors::TDBEditEh>(gbOpis, "edNumFrom", "num_from", u8"Номера дел",
+                                              {.LabelLeft = l, .Left = e, .Top = 98, .Width = 60});
+    edNumTo = AddEditor<editors::TDBNumberEditEh>(gbOpis, "edNumTo", "num_to", nullptr,
+                                                  {.Left = 200, .Top = 98, .Width = 60});
+    edForwardDate = AddEditor<editors::TDBDateTimeEditEh>(gbOpis, "edForwardDate", "forward_date", u8"Дата отпр.",
+                                                          {.LabelLeft = 280, .Left = 360, .Top = 98, .Width = 100});
+    edNoteDates = AddEditor<editors::TDBEditEh>(gbOpis, "edNoteDates", "note_dates", u8"Прим. по дате",
+                                                {.LabelLeft = l, .Left = e, .Top = 124, .Width = 400});
+    lblNTDKind = CardLabel(gbOpis, u8"Вид НТД", l, 150);
+    cbNTDKind = AddLookup(gbOpis, "cbNTDKind", "ntd_kind_id", nullptr, {.Left = e, .Top = 150, .Width = 400},
+                          DBMod->srcVNTD.get(), "id", "ntd_kind");
+    cbPlan =
+        AddCombo(gbOpis, "cbPlan", "plan", u8"План", {.LabelLeft = l, .Left = e, .Top = 176, .Width = 150}, PlanItems);
+    edOpisNum = AddEditor<editors::TDBEditEh>(gbOpis, "edOpisNum", "opis_num", u8"№ описи",
+                                              {.LabelLeft = 300, .Left = 360, .Top = 176, .Width = 100});
+    edNote = AddEditor<editors::TDBEditEh>(gbOpis, "edNote", "note", nullptr, {.Left = l, .Top = 208, .Width = 520});
 
     gbEPMK = AddGroup("gbEPMK", u8"Рассмотрение на ЭПМК", 8, 264, 544, 160);
-    cbEPMK =
-        AddLookup(gbEPMK, "cbEPMK", "epmk_id", u8"Комиссия", l, e, 20, 400, DBMod->srcEPMK.get(), "id", "epmk_name");
-    cbResult = AddCombo(gbEPMK, "cbResult", "result_id", u8"Результат", l, e, 46, 200, Results);
-    edEpmkNum = AddEditor<editors::TDBEditEh>(gbEPMK, "edEpmkNum", "epmk_num", u8"Протокол  №", l, e, 72, 100);
-    edEpmkDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbEPMK, "edEpmkDate", "epmk_date", u8"Дата протокола", 250, 360, 72, 100);
+    cbEPMK = AddLookup(gbEPMK, "cbEPMK", "epmk_id", u8"Комиссия", {.LabelLeft = l, .Left = e, .Top = 20, .Width = 400},
+                       DBMod->srcEPMK.get(), "id", "epmk_name");
+    cbResult = AddCombo(gbEPMK, "cbResult", "result_id", u8"Результат",
+                        {.LabelLeft = l, .Left = e, .Top = 46, .Width = 200}, Results);
+    edEpmkNum = AddEditor<editors::TDBEditEh>(gbEPMK, "edEpmkNum", "epmk_num", u8"Протокол  №",
+                                              {.LabelLeft = l, .Left = e, .Top = 72, .Width = 100});
+    edEpmkDate = AddEditor<editors::TDBDateTimeEditEh>(gbEPMK, "edEpmkDate", "epmk_date", u8"Дата протокола",
+                                                       {.LabelLeft = 250, .Left = 360, .Top = 72, .Width = 100});
     gbRework = AddGroup("gbRework", u8"Доработка", l, 100, 520, 50, gbEPMK);
-    edSentDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbRework, "edSentDate", "sent_date", u8"Дата отпр.", 10, 120, 18, 100);
+    edSentDate = AddEditor<editors::TDBDateTimeEditEh>(gbRework, "edSentDate", "sent_date", u8"Дата отпр.",
+                                                       {.LabelLeft = 10, .Left = 120, .Top = 18, .Width = 100});
     edReturnDate = AddEditor<editors::TDBDateTimeEditEh>(gbRework, "edReturnDate", "return_date", u8"Дата возврата",
-                                                         250, 350, 18, 100);
+                                                         {.LabelLeft = 250, .Left = 350, .Top = 18, .Width = 100});
 
     MakeButtons(436, true);
 }

@@ -13,6 +13,10 @@
 #include "app/cards/OpisFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -60,21 +64,6 @@ const char8_t* const EventKindFilter[] = {u8"Все",
                                           u8"Письма",
                                           u8"Другое"};
 
-// A control owned by the card, so that it is found by its name, and placed on Parent.
-template <class TControlClass>
-TControlClass* Place(rtl::TComponent* Owner, ui::TWinControl* Parent, const char* Name, int Left, int Top, int Width,
-                     int Height) {
-    TControlClass* c = rtl::Create<TControlClass>(Owner);
-    c->SetName(Name);
-    c->SetBounds(Left, Top, Width, Height);
-    c->SetParent(Parent);
-    return c;
-}
-
-bool IsEditing(VUdeVizov* Query) {
-    return Query->Active() && (Query->State() == db::dsEdit || Query->State() == db::dsInsert);
-}
-
 void CancelIfEditing(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
 }
@@ -92,7 +81,7 @@ void KeyColumn(grid::TColumnEh* Column, const std::vector<TComboItem>& Items) {
 template <size_t N>
 editors::TDBComboBoxEh* FilterCombo(rtl::TComponent* Owner, ui::TWinControl* Parent, const char* Name, int Left,
                                     int Top, int Width, const char8_t* const (&Items)[N]) {
-    auto* c = Place<editors::TDBComboBoxEh>(Owner, Parent, Name, Left, Top, Width, 21);
+    auto* c = Make<editors::TDBComboBoxEh>(Owner, Parent, Name, Left, Top, Width, 21);
     for (const char8_t* i : Items) c->Items()->Add(T(i));
     c->DropDownBox()->Rows = static_cast<int>(N);
     c->SetItemIndex(0);
@@ -126,7 +115,7 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     cbCurator->SetKeyField("user_id");
     cbCurator->SetListField("user_name");
 
-    PageControl1 = Place<ui::TPageControl>(this, this, "PageControl1", 8, 36, 744, 520);
+    PageControl1 = Make<ui::TPageControl>(this, this, "PageControl1", 8, 36, 744, 520);
     tshMain = CardPage(PageControl1, "tshMain", u8"Общая информация");
     tshPassport = CardPage(PageControl1, "tshPassport", u8"Паспорт");
     tshOpisi = CardPage(PageControl1, "tshOpisi", u8"Описание");
@@ -142,11 +131,11 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     PageControl1->OnChanging = [this](rtl::TObject* Sender, bool& Allow) { PageControl1Changing(Sender, Allow); };
     PageControl1->OnChange = [this](rtl::TObject* Sender) { PageControl1Change(Sender); };
 
-    btnCancel = Place<ui::TButton>(this, this, "btnCancel", 662, 566, 90, 25);
+    btnCancel = Make<ui::TButton>(this, this, "btnCancel", 662, 566, 90, 25);
     btnCancel->SetCaption(T(u8"Закрыть"));
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(ui::mrCancel);
-    btnOk = Place<ui::TButton>(this, this, "btnOk", 566, 566, 90, 25);
+    btnOk = Make<ui::TButton>(this, this, "btnOk", 566, 566, 90, 25);
     btnOk->SetCaption(T(u8"Сохранить"));
     btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
 
@@ -185,7 +174,7 @@ TOrgForm::TDocCard TOrgForm::ModalCard(TCard*& Card, void (TDBMod::*NewRow)(int3
 }
 
 ui::TGroupBox* TOrgForm::DocGroup(ui::TTabSheet* Page, const char* Name, const char8_t* Caption, int Top, int Height) {
-    auto* g = Place<ui::TGroupBox>(this, Page, Name, 6, Top, 726, Height);
+    auto* g = Make<ui::TGroupBox>(this, Page, Name, 6, Top, 726, Height);
     g->SetCaption(T(Caption));
     return g;
 }
@@ -196,9 +185,9 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
     const std::string name = grid->Name().substr(2);
     ui::TButton*& add = Plan.Add;
     ui::TButton*& del = Plan.Del;
-    add = Place<ui::TButton>(this, Parent, ("btnAdd" + name).c_str(), 10, 18, 90, 25);
+    add = Make<ui::TButton>(this, Parent, ("btnAdd" + name).c_str(), 10, 18, 90, 25);
     add->SetCaption(T(u8"Добавить"));
-    del = Place<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, 18, 90, 25);
+    del = Make<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, 18, 90, 25);
     del->SetCaption(T(u8"Удалить"));
     const size_t index = FDocGrids.size();
     FDocGrids.push_back({grid, Plan.Query, std::move(Plan.Card)});
@@ -232,7 +221,7 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
 // focus leaves it. Needs tshMain; binds editors only, opens nothing.
 void TOrgForm::BuildMain() {
     db::TDataSource* src = DBMod->srcSources.get();
-    gbMain = Place<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 257);
+    gbMain = Make<ui::TGroupBox>(this, tshMain, "gbMain", 6, 4, 726, 257);
     gbMain->SetCaption(T(u8"Основное"));
     gbMain->OnExit = [this](rtl::TObject* Sender) { gbMainExit(Sender); };
     const int l = 10, e = 150, l2 = 380, e2 = 530;
@@ -253,7 +242,7 @@ void TOrgForm::BuildMain() {
     CardLabel(gbMain, u8"Срок вед. хранения (лет)", l2, 140);
     edStoreYears = CardEditor<editors::TDBNumberEditEh>(gbMain, "edStoreYears", src, "store_years", e2, 140, 60);
     CardLabel(gbMain, u8"Отрасль/рубрика", l, 168);
-    edBranch = Place<editors::TDBEditEh>(this, gbMain, "edBranch", e, 168, 560, 21);
+    edBranch = Make<editors::TDBEditEh>(this, gbMain, "edBranch", e, 168, 560, 21);
     edBranch->SetReadOnly(true);
     editors::TEditButtonEh* pick = edBranch->EditButtons()->Add();
     pick->SetStyle(editors::ebsEllipsisEh);
@@ -270,7 +259,7 @@ void TOrgForm::BuildMain() {
     edOriginNum = CardEditor<editors::TDBEditEh>(gbMain, "edOriginNum", src, "origin_num", 570, 224, 140);
 
     db::TDataSource* orgs = DBMod->srcOrgs.get();
-    gbContacts = Place<ui::TGroupBox>(this, tshMain, "gbContacts", 6, 267, 726, 137);
+    gbContacts = Make<ui::TGroupBox>(this, tshMain, "gbContacts", 6, 267, 726, 137);
     gbContacts->SetCaption(T(u8"Контактная информация"));
     gbContacts->OnExit = [this](rtl::TObject* Sender) { gbContactsExit(Sender); };
     CardLabel(gbContacts, u8"Руководитель", l, 20);
@@ -283,15 +272,15 @@ void TOrgForm::BuildMain() {
     CardLabel(gbContacts, u8"Фактический адрес", l, 104);
     edAddress = CardEditor<editors::TDBEditEh>(gbContacts, "edAddress", orgs, "address", e, 104, 560);
 
-    gbDocTypes = Place<ui::TGroupBox>(this, tshMain, "gbDocTypes", 6, 410, 500, 60);
+    gbDocTypes = Make<ui::TGroupBox>(this, tshMain, "gbDocTypes", 6, 410, 500, 60);
     gbDocTypes->SetCaption(T(u8"Виды образующихся документов"));
     gbDocTypes->OnExit = [this](rtl::TObject* Sender) { gbDocTypesExit(Sender); };
     for (int i = 0; i < 6; ++i) {
         cbDocType[i] =
-            Place<ui::TCheckBox>(this, gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 26, 76, 17);
+            Make<ui::TCheckBox>(this, gbDocTypes, ("cbDocType" + std::to_string(i)).c_str(), l + i * 80, 26, 76, 17);
         cbDocType[i]->SetCaption(T(DocTypeCaptions[i]));
     }
-    gbStorage = Place<ui::TGroupBox>(this, tshMain, "gbStorage", 512, 410, 220, 60);
+    gbStorage = Make<ui::TGroupBox>(this, tshMain, "gbStorage", 512, 410, 220, 60);
     gbStorage->SetCaption(T(u8"Хранилище"));
     CardLabel(gbStorage, u8"№", l, 24);
     edStorage = CardEditor<editors::TDBEditEh>(gbStorage, "edStorage", src, "storage", 30, 24, 180);
@@ -304,7 +293,7 @@ void TOrgForm::BuildPassport() {
     db::TDataSource* src = DBMod->srcPassport.get();
     tshPassport->OnHide = [this](rtl::TObject* Sender) { tshPassportHide(Sender); };
     CardLabel(tshPassport, u8"Паспорт за", 10, 6);
-    edPassYear = Place<editors::TDBNumberEditEh>(this, tshPassport, "edPassYear", 90, 6, 80, 21);
+    edPassYear = Make<editors::TDBNumberEditEh>(this, tshPassport, "edPassYear", 90, 6, 80, 21);
     edPassYear->SetMinValue(1999);
     edPassYear->SetMaxValue(ThisYear);
     edPassYear->EditButton()->SetStyle(editors::ebsUpDownEh);
@@ -312,7 +301,7 @@ void TOrgForm::BuildPassport() {
     edPassYear->OnChange = [this](rtl::TObject* Sender) { edPassYearChange(Sender); };
 
     const int l = 10, e = 150;
-    gbArchive = Place<ui::TGroupBox>(this, tshPassport, "gbArchive", 6, 32, 380, 180);
+    gbArchive = Make<ui::TGroupBox>(this, tshPassport, "gbArchive", 6, 32, 380, 180);
     gbArchive->SetCaption(T(u8"Характеристика архива"));
     CardLabel(gbArchive, u8"Адрес архива", l, 20);
     edPassAddress = CardEditor<editors::TDBEditEh>(gbArchive, "edPassAddress", src, "address", e, 20, 220);
@@ -332,7 +321,7 @@ void TOrgForm::BuildPassport() {
     edPassArchResponsible =
         CardEditor<editors::TDBEditEh>(gbArchive, "edPassArchResponsible", src, "arch_responsible", e, 150, 220);
 
-    gbConditions = Place<ui::TGroupBox>(this, tshPassport, "gbConditions", 392, 32, 340, 180);
+    gbConditions = Make<ui::TGroupBox>(this, tshPassport, "gbConditions", 392, 32, 340, 180);
     gbConditions->SetCaption(T(u8"Условия хранения документов"));
     const int e3 = 90;
     CardLabel(gbConditions, u8"Стеллажи", l, 20);
@@ -357,7 +346,7 @@ void TOrgForm::BuildPassport() {
                            {chReadingHall, "chReadingHall", "reading_hall", u8"Читальный зал", l, 152},
                            {chThRegime, "chThRegime", "th_regime", u8"Темп.-влажностный режим", 170, 152}};
     for (const TFlag& f : flags) {
-        f.Box = Place<editors::TDBCheckBoxEh>(this, gbConditions, f.Name, f.Left, f.Top, 160, 17);
+        f.Box = Make<editors::TDBCheckBoxEh>(this, gbConditions, f.Name, f.Left, f.Top, 160, 17);
         f.Box->SetCaption(T(f.Caption));
         f.Box->SetValueChecked("1");
         f.Box->SetValueUnchecked("0");
@@ -408,36 +397,37 @@ void TOrgForm::BuildDocumentPages() {
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
     cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
-    grOpisi = AddDocGrid(gbOpisi, {"grOpisi",
-                                   DBMod->srcOpisi.get(),
-                                   50,
-                                   360,
-                                   btnAddOpis,
-                                   btnDelOpis,
-                                   DBMod->zOpisi.get(),
-                                   ModalCard(OpisForm, [](int32_t Id) { DBMod->NewOpis(1, Id); }),
-                                   true,
-                                   {{"kind_id",
-                                     u8"Вид",
-                                     {{u8"упр.", 1},
-                                      {u8"л/с", 2},
-                                      {u8"", 3},
-                                      {u8"кино-", 4},
-                                      {u8"фото-", 5},
-                                      {u8"фоно-", 6},
-                                      {u8"видео-", 7},
-                                      {u8"НТД", 8},
-                                      {u8"МЧД", 9}}},
-                                    {"units_count", u8"Кол-во дел"},
-                                    {"year_from", u8"Нач. год"},
-                                    {"year_to", u8"Кон. год"},
-                                    {"epmk_date", u8"ЭПМК|Дата прот."},
-                                    {"epmk_num", u8"ЭПМК|№ прот."},
-                                    {"result_id", u8"ЭПМК|Результат", {{u8"утверждена", 1}, {u8"на доработку", 2}}}}});
+    grOpisi = AddDocGrid(
+        gbOpisi, {.Name = "grOpisi",
+                  .Source = DBMod->srcOpisi.get(),
+                  .Top = 50,
+                  .Height = 360,
+                  .Add = btnAddOpis,
+                  .Del = btnDelOpis,
+                  .Query = DBMod->zOpisi.get(),
+                  .Card = ModalCard(OpisForm, [](int32_t Id) { DBMod->NewOpis(1, Id); }),
+                  .Numbered = true,
+                  .Columns = {{"kind_id",
+                               u8"Вид",
+                               {{u8"упр.", 1},
+                                {u8"л/с", 2},
+                                {u8"", 3},
+                                {u8"кино-", 4},
+                                {u8"фото-", 5},
+                                {u8"фоно-", 6},
+                                {u8"видео-", 7},
+                                {u8"НТД", 8},
+                                {u8"МЧД", 9}}},
+                              {"units_count", u8"Кол-во дел"},
+                              {"year_from", u8"Нач. год"},
+                              {"year_to", u8"Кон. год"},
+                              {"epmk_date", u8"ЭПМК|Дата прот."},
+                              {"epmk_num", u8"ЭПМК|№ прот."},
+                              {"result_id", u8"ЭПМК|Результат", {{u8"утверждена", 1}, {u8"на доработку", 2}}}}});
     CardLabel(tshOpisi, u8"Документы описаны по", l, 436);
-    Place<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 436, 100, 21);
+    Make<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 436, 100, 21);
     // The labels stand under the edits they name, the date's wider than its edit.
-    Place<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 436, 80, 21);
+    Make<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 436, 80, 21);
     edYearDescribed = CardEditor<editors::TDBEditEh>(tshOpisi, "edYearDescribed", DBMod->srcSources.get(),
                                                      "year_described", 390, 436, 80);
     CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 458);
@@ -445,55 +435,56 @@ void TOrgForm::BuildDocumentPages() {
 
     // Transfers and losses.
     auto* gbTransfer = DocGroup(tshTransfer, "gbTransfer", u8"Передача", 4, 250);
-    grTransfers = AddDocGrid(gbTransfer, {"grTransfers",
-                                          DBMod->srcTransfer.get(),
-                                          48,
-                                          192,
-                                          btnAddTransfer,
-                                          btnDelTransfer,
-                                          DBMod->zTransfer.get(),
-                                          {[](int32_t Id) { AddTransfer(Id, true); }, [] { OpenTransfer(); }},
-                                          true,
-                                          {{"receipt_date", u8"Дата привоза"},
-                                           {"act_date", u8"Дата акта"},
-                                           {"act_num", u8"№ акта"},
-                                           {"units_count", u8"Кол-во дел"},
-                                           {"year_from", u8"Нач. год"},
-                                           {"year_to", u8"Кон. год"}}});
+    grTransfers = AddDocGrid(gbTransfer, {.Name = "grTransfers",
+                                          .Source = DBMod->srcTransfer.get(),
+                                          .Top = 48,
+                                          .Height = 192,
+                                          .Add = btnAddTransfer,
+                                          .Del = btnDelTransfer,
+                                          .Query = DBMod->zTransfer.get(),
+                                          .Card = {[](int32_t Id) { AddTransfer(Id, true); }, [] { OpenTransfer(); }},
+                                          .Numbered = true,
+                                          .Columns = {{"receipt_date", u8"Дата привоза"},
+                                                      {"act_date", u8"Дата акта"},
+                                                      {"act_num", u8"№ акта"},
+                                                      {"units_count", u8"Кол-во дел"},
+                                                      {"year_from", u8"Нач. год"},
+                                                      {"year_to", u8"Кон. год"}}});
     CardLabel(tshTransfer, u8"Документы переданы по", l, 262);
-    Place<editors::TDBDateTimeEditEh>(this, tshTransfer, "edTransferedDate", 150, 262, 100, 21);
-    Place<editors::TDBEditEh>(this, tshTransfer, "edTransferedNum", 260, 262, 80, 21);
+    Make<editors::TDBDateTimeEditEh>(this, tshTransfer, "edTransferedDate", 150, 262, 100, 21);
+    Make<editors::TDBEditEh>(this, tshTransfer, "edTransferedNum", 260, 262, 80, 21);
     edYearTransfered = CardEditor<editors::TDBEditEh>(tshTransfer, "edYearTransfered", DBMod->srcSources.get(),
                                                       "year_transfered", 350, 262, 80);
     auto* gbLosses = DocGroup(tshTransfer, "gbLosses", u8"Утраты", 290, 198);
-    grLosses = AddDocGrid(gbLosses, {"grLosses",
-                                     DBMod->srcLosses.get(),
-                                     48,
-                                     140,
-                                     btnAddLoss,
-                                     btnDelLoss,
-                                     DBMod->zLosses.get(),
-                                     ModalCard(LossesForm, &TDBMod::NewLoss),
-                                     true,
-                                     {{"reg_date", u8"Дата рег."},
-                                      {"epmk_date", u8"Дата акта"},
-                                      {"epmk_num", u8"№ акта"},
-                                      {"units_count", u8"Кол-во дел"}}});
+    grLosses = AddDocGrid(gbLosses, {.Name = "grLosses",
+                                     .Source = DBMod->srcLosses.get(),
+                                     .Top = 48,
+                                     .Height = 140,
+                                     .Add = btnAddLoss,
+                                     .Del = btnDelLoss,
+                                     .Query = DBMod->zLosses.get(),
+                                     .Card = ModalCard(LossesForm, &TDBMod::NewLoss),
+                                     .Numbered = true,
+                                     .Columns = {{"reg_date", u8"Дата рег."},
+                                                 {"epmk_date", u8"Дата акта"},
+                                                 {"epmk_num", u8"№ акта"},
+                                                 {"units_count", u8"Кол-во дел"}}});
 
     // Local normative acts and nomenclatures.
     auto* gbAppDocs = DocGroup(tshActs, "gbAppDocs", u8"Локально-нормативные акты", 4, 240);
-    grAppDocs = AddDocGrid(gbAppDocs, {"grAppDocs",
-                                       DBMod->srcDocsApp.get(),
-                                       48,
-                                       182,
-                                       btnAddAppDoc,
-                                       btnDelAppDoc,
-                                       DBMod->zDocsApp.get(),
-                                       ModalCard(DocsForm, &TDBMod::NewDocApproval),
-                                       false,
-                                       {{"kind_id", u8"Документ", {std::begin(DocKinds), std::end(DocKinds)}},
-                                        {"approval_date", u8"Дата согласования"},
-                                        {"doc_num", u8"№ прот."}}});
+    grAppDocs =
+        AddDocGrid(gbAppDocs, {.Name = "grAppDocs",
+                               .Source = DBMod->srcDocsApp.get(),
+                               .Top = 48,
+                               .Height = 182,
+                               .Add = btnAddAppDoc,
+                               .Del = btnDelAppDoc,
+                               .Query = DBMod->zDocsApp.get(),
+                               .Card = ModalCard(DocsForm, &TDBMod::NewDocApproval),
+                               .Numbered = false,
+                               .Columns = {{"kind_id", u8"Документ", {std::begin(DocKinds), std::end(DocKinds)}},
+                                           {"approval_date", u8"Дата согласования"},
+                                           {"doc_num", u8"№ прот."}}});
     // Any attached file shows as present, whatever its id; the column is for reading only.
     grid::TColumnEh* file = AddColumn(grAppDocs, "file_id", u8"Наличие файла");
     file->KeyList()->Add("1");
@@ -509,23 +500,23 @@ void TOrgForm::BuildDocumentPages() {
         Params->CheckboxState = present ? ui::cbChecked : ui::cbUnchecked;
     });
     auto* gbNomenclature = DocGroup(tshActs, "gbNomenclature", u8"Номенклатуры дел", 248, 240);
-    grNomenclature = AddDocGrid(gbNomenclature, {"grNomenclature",
-                                                 DBMod->srcNomenclature.get(),
-                                                 48,
-                                                 182,
-                                                 btnAddNomenclature,
-                                                 btnDelNomenclature,
-                                                 DBMod->zNomenclature.get(),
-                                                 ModalCard(NomenclatureForm, &TDBMod::NewNomenclature),
-                                                 true,
-                                                 {{"reg_date", u8"Дата рег."},
-                                                  {"sent_date", u8"Дата отпр."},
-                                                  {"epmk_date", u8"Дата ЭПМК"},
-                                                  {"epmk_num", u8"№ прот."},
-                                                  {"year_of", u8"Год согл."},
-                                                  {"units_total", u8"Кол-во дел|Всего"},
-                                                  {"permanent_count", u8"Кол-во дел|п/х"},
-                                                  {"transfer_count", u8"Кол-во дел|для передачи"}}});
+    grNomenclature = AddDocGrid(gbNomenclature, {.Name = "grNomenclature",
+                                                 .Source = DBMod->srcNomenclature.get(),
+                                                 .Top = 48,
+                                                 .Height = 182,
+                                                 .Add = btnAddNomenclature,
+                                                 .Del = btnDelNomenclature,
+                                                 .Query = DBMod->zNomenclature.get(),
+                                                 .Card = ModalCard(NomenclatureForm, &TDBMod::NewNomenclature),
+                                                 .Numbered = true,
+                                                 .Columns = {{"reg_date", u8"Дата рег."},
+                                                             {"sent_date", u8"Дата отпр."},
+                                                             {"epmk_date", u8"Дата ЭПМК"},
+                                                             {"epmk_num", u8"№ прот."},
+                                                             {"year_of", u8"Год согл."},
+                                                             {"units_total", u8"Кол-во дел|Всего"},
+                                                             {"permanent_count", u8"Кол-во дел|п/х"},
+                                                             {"transfer_count", u8"Кол-во дел|для передачи"}}});
 
     // Events.
     auto* gbEvents = DocGroup(tshEvents, "gbEvents", u8"Журнал мероприятий", 4, 330);
@@ -536,17 +527,18 @@ void TOrgForm::BuildDocumentPages() {
     std::vector<TComboItem> eventKinds;
     for (int i = 1; i < static_cast<int>(std::size(EventKindFilter)); ++i)
         eventKinds.push_back({EventKindFilter[i], i});
-    grEvents = AddDocGrid(gbEvents, {"grEvents",
-                                     DBMod->srcEvents.get(),
-                                     50,
-                                     270,
-                                     btnAddEvent,
-                                     btnDelEvent,
-                                     DBMod->zEvents.get(),
-                                     ModalCard(EventForm, &TDBMod::NewEvent),
-                                     true,
-                                     {{"date_held", u8"Дата"}, {"kind_id", u8"Вид мероприятия", eventKinds}}});
-    auto* gbDetails = Place<ui::TGroupBox>(this, tshEvents, "gbEventDetails", 6, 338, 726, 150);
+    grEvents =
+        AddDocGrid(gbEvents, {.Name = "grEvents",
+                              .Source = DBMod->srcEvents.get(),
+                              .Top = 50,
+                              .Height = 270,
+                              .Add = btnAddEvent,
+                              .Del = btnDelEvent,
+                              .Query = DBMod->zEvents.get(),
+                              .Card = ModalCard(EventForm, &TDBMod::NewEvent),
+                              .Numbered = true,
+                              .Columns = {{"date_held", u8"Дата"}, {"kind_id", u8"Вид мероприятия", eventKinds}}});
+    auto* gbDetails = Make<ui::TGroupBox>(this, tshEvents, "gbEventDetails", 6, 338, 726, 150);
     gbDetails->SetCaption(T(u8"Подробно"));
     edEventDescription = CardEditor<editors::TDBEditEh>(gbDetails, "edEventDescription", DBMod->srcEvents.get(),
                                                         "description", l, 20, 706);
@@ -558,7 +550,7 @@ void TOrgForm::BuildDocumentPages() {
 
 void TOrgForm::BuildHistory() {
     db::TDataSource* src = DBMod->srcRenames.get();
-    gbRenames = Place<ui::TGroupBox>(this, tshHistory, "gbRenames", 6, 4, 726, 280);
+    gbRenames = Make<ui::TGroupBox>(this, tshHistory, "gbRenames", 6, 4, 726, 280);
     gbRenames->SetCaption(T(u8"Переименования"));
     gbRenames->OnExit = [this](rtl::TObject* Sender) { gbRenamesExit(Sender); };
     grNames = CardGrid(gbRenames, "grNames", src, 10, 20, 360, 250, {cgMultiTitle});
@@ -585,10 +577,10 @@ void TOrgForm::BuildHistory() {
     edRenameFullname->SetWantReturns(true);
     edRenameFullname->SetWordWrap(true);
 
-    gbHistory = Place<ui::TGroupBox>(this, tshHistory, "gbHistory", 6, 288, 726, 200);
+    gbHistory = Make<ui::TGroupBox>(this, tshHistory, "gbHistory", 6, 288, 726, 200);
     gbHistory->SetCaption(T(u8"Историческая справка"));
     // hist_refer is long text: a memo that follows zOrgs' row and writes back as the user types.
-    mmHistRefer = Place<ui::TMemo>(this, gbHistory, "mmHistRefer", 10, 20, 706, 170);
+    mmHistRefer = Make<ui::TMemo>(this, gbHistory, "mmHistRefer", 10, 20, 706, 170);
     mmHistRefer->SetScrollBars(ui::TScrollStyle::ssVertical);
 }
 

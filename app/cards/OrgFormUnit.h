@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "app/cards/CardForm.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBGridEh.h"
-#include "controls/grid/DBLookupEh.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
 

@@ -1,4 +1,6 @@
 #include "app/cards/OtherFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -12,12 +14,14 @@ TOtherForm::TOtherForm(rtl::TComponent* Owner)
     FCardSource = DBMod->srcOther.get();
     gbDocument = AddGroup("gbDocument", u8"Документ", 8, 8, 454, 130);
     const int l = 10, e = 130;
-    cbKind = AddLookup(gbDocument, "cbKind", "kind_id", u8"Вид документа", l, e, 20, 310, DBMod->srcDocKind.get(), "id",
-                       "dockind_name");
-    edRegDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbDocument, "edRegDate", "reg_date", u8"Дата регистрации", l, e, 46, 100);
-    edNotes = AddEditor<editors::TDBEditEh>(gbDocument, "edNotes", "notes", u8"Примечание", l, e, 72, 310);
-    cbSource = AddSourceLookup(gbDocument, u8"Источник", l, e, 98, 310);
+    cbKind =
+        AddLookup(gbDocument, "cbKind", "kind_id", u8"Вид документа",
+                  {.LabelLeft = l, .Left = e, .Top = 20, .Width = 310}, DBMod->srcDocKind.get(), "id", "dockind_name");
+    edRegDate = AddEditor<editors::TDBDateTimeEditEh>(gbDocument, "edRegDate", "reg_date", u8"Дата регистрации",
+                                                      {.LabelLeft = l, .Left = e, .Top = 46, .Width = 100});
+    edNotes = AddEditor<editors::TDBEditEh>(gbDocument, "edNotes", "notes", u8"Примечание",
+                                            {.LabelLeft = l, .Left = e, .Top = 72, .Width = 310});
+    cbSource = AddSourceLookup(gbDocument, u8"Источник", {.LabelLeft = l, .Left = e, .Top = 98, .Width = 310});
     MakeButtons(146, true);
 }
 

@@ -1,4 +1,5 @@
 #include "app/cards/PersonFormUnit.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -22,25 +23,28 @@ TPersonForm::TPersonForm(rtl::TComponent* Owner)
     AddFormRecieve(164);
     AddRubric(190);
     edOriginNote = AddText("edOriginNote", "origin_note", u8"Образование л/ф", 216, 170);
-    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№", 366, 384, 216, 64);
-    edOriginDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от", 456, 480, 216, 90);
+    edOriginNum = AddEditor<editors::TDBEditEh>(gbMain, "edOriginNum", "origin_num", u8"№",
+                                                {.LabelLeft = 366, .Left = 384, .Top = 216, .Width = 64});
+    edOriginDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edOriginDate", "origin_date", u8"от",
+                                                         {.LabelLeft = 456, .Left = 480, .Top = 216, .Width = 90});
     edAddress = AddText("edAddress", "address", u8"Адрес держателя", 242);
-    cbFundStatus = AddCombo(gbMain, "cbFundStatus", "fund_status_id", u8"Статус фонда", LabelLeft, EditLeft, 268, 150,
-                            FundStatuses);
-    AddLabel(gbMain, u8"Договор о передаче документов", LabelLeft, 294);
-    edCode = AddEditor<editors::TDBEditEh>(gbMain, "edCode", "code", u8"№", EditLeft, EditLeft + 18, 294, 120);
+    cbFundStatus = AddCombo(gbMain, "cbFundStatus", "fund_status_id", u8"Статус фонда",
+                            {.LabelLeft = LabelLeft, .Left = EditLeft, .Top = 268, .Width = 150}, FundStatuses);
+    CardLabel(gbMain, u8"Договор о передаче документов", LabelLeft, 294);
+    edCode = AddEditor<editors::TDBEditEh>(gbMain, "edCode", "code", u8"№",
+                                           {.LabelLeft = EditLeft, .Left = EditLeft + 18, .Top = 294, .Width = 120});
     // Its own column: the storage of page 3 is another value.
-    edContractDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edContractDate", "contract_date", u8"от", 340, 364, 294, 90);
+    edContractDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edContractDate", "contract_date", u8"от",
+                                                           {.LabelLeft = 340, .Left = 364, .Top = 294, .Width = 90});
 
     tshExtra = CardPage(PageControl1, "tshExtra", u8"Дополнительно");
     // On the page itself, whose face the theme draws: the label lets it show through.
-    AddLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
-    edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr, 0, 100, 10, 300);
+    CardLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
+    edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr,
+                                              {.Left = 100, .Top = 10, .Width = 300});
     gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 318);
     gbNote->SetParent(tshExtra);
-    edNote = AddEditor<editors::TDBEditEh>(gbNote, "edNote", "note", nullptr, 0, 10, 20, 564);
+    edNote = AddEditor<editors::TDBEditEh>(gbNote, "edNote", "note", nullptr, {.Left = 10, .Top = 20, .Width = 564});
     MakeMultiLine(edNote, 286);
 
     Require(edName, u8"ФИО держателя");

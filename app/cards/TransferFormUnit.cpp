@@ -3,6 +3,10 @@
 #include "app/common/FormBuild.h"
 #include "app/pickers/OpisSelectFormUnit.h"
 #include "app/cards/TransferUndescribedFormUnit.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -31,32 +35,38 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     SetClientHeight(548);
     FCardSource = DBMod->srcTransfer.get();
 
-    cbPlan = AddCombo(this, "cbPlan", "plan", u8"План", 8, 60, 8, 150, PlanItems);
+    cbPlan =
+        AddCombo(this, "cbPlan", "plan", u8"План", {.LabelLeft = 8, .Left = 60, .Top = 8, .Width = 150}, PlanItems);
 
     gbMain = AddGroup("gbMain", u8"Основные сведения", 8, 36, 624, 182);
     const int l = 10, e = 150, l2 = 290, e2 = 420;
-    edReceiptDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата привоза", l, e, 20, 100);
-    edActDate =
-        AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата и номер акта", l2, e2, 20, 100);
+    edReceiptDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата привоза",
+                                                          {.LabelLeft = l, .Left = e, .Top = 20, .Width = 100});
+    edActDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата и номер акта",
+                                                      {.LabelLeft = l2, .Left = e2, .Top = 20, .Width = 100});
     // The act number is text ("15/2"), as the undescribed card takes it: a number editor would
     // fail on such a row whenever the journal shows it.
-    edActNum = AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", nullptr, 0, 526, 20, 80);
-    edYearFrom = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearFrom", "year_from", u8"Годы ", l, e, 46, 60);
-    edYearTo = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearTo", "year_to", nullptr, 0, e + 66, 46, 60);
-    edUnitsCount =
-        AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество дел", l2, e2, 46, 80);
+    edActNum =
+        AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", nullptr, {.Left = 526, .Top = 20, .Width = 80});
+    edYearFrom = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearFrom", "year_from", u8"Годы ",
+                                                     {.LabelLeft = l, .Left = e, .Top = 46, .Width = 60});
+    edYearTo = AddEditor<editors::TDBNumberEditEh>(gbMain, "edYearTo", "year_to", nullptr,
+                                                   {.Left = e + 66, .Top = 46, .Width = 60});
+    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество дел",
+                                                       {.LabelLeft = l2, .Left = e2, .Top = 46, .Width = 80});
     edUnitsCount->SetMinValue(1);
-    cbSource = AddSourceLookup(gbMain, u8"Источник", l, e, 72, 456);
+    cbSource = AddSourceLookup(gbMain, u8"Источник", {.LabelLeft = l, .Left = e, .Top = 72, .Width = 456});
     cbSource->OnExit = [this](rtl::TObject* Sender) { cbSourceExit(Sender); };
     cbSource->OnKeyValueChanged = [this](rtl::TObject*) { SourceChanged(); };
-    cbKind = AddCombo(gbMain, "cbKind", "kind_id", u8"Вид документов", l, e, 98, 220, TransferKinds);
+    cbKind = AddCombo(gbMain, "cbKind", "kind_id", u8"Вид документов",
+                      {.LabelLeft = l, .Left = e, .Top = 98, .Width = 220}, TransferKinds);
     cbKind->DropDownBox()->Rows = 11;
     edDocsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", "docs_count", u8"Количество документов",
-                                                      390, 526, 98, 80);
-    edNoteDates =
-        AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Примечание по дате", l, e, 124, 456);
-    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание", l, e, 150, 456);
+                                                      {.LabelLeft = 390, .Left = 526, .Top = 98, .Width = 80});
+    edNoteDates = AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Примечание по дате",
+                                                {.LabelLeft = l, .Left = e, .Top = 124, .Width = 456});
+    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание",
+                                           {.LabelLeft = l, .Left = e, .Top = 150, .Width = 456});
 
     zOpTransfer.reset(rtl::Create<VUdeVizov>(nullptr));
     zOpTransfer->SetConnection(DBMod->zServer.get());
@@ -68,10 +78,7 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
 
     gbOpisi = AddGroup("gbOpisi", u8"Состав передаваемых документов", 8, 224, 624, 280);
     using namespace grid;
-    grOpisTransfered = rtl::Create<TDBGridEh>(this);
-    grOpisTransfered->SetName("grOpisTransfered");
-    grOpisTransfered->SetBounds(l, 20, 604, 188);
-    grOpisTransfered->SetParent(gbOpisi);
+    grOpisTransfered = Make<TDBGridEh>(this, gbOpisi, "grOpisTransfered", l, 20, 604, 188);
     grOpisTransfered->SetFlat(true);
     grOpisTransfered->SetAutoFitColWidths(true);
     grOpisTransfered->SetReadOnly(true);
@@ -95,13 +102,14 @@ TTransferForm::TTransferForm(rtl::TComponent* Owner)
     btnSelect = Make<ui::TButton>(gbOpisi, "btnSelect", l, 214, 120, 25);
     btnSelect->SetCaption(T(u8"Выбрать описи"));
     btnSelect->OnClick = [this](rtl::TObject* Sender) { btnSelectClick(Sender); };
-    AddLabel(gbOpisi, u8"Итого", e2, 216);
+    CardLabel(gbOpisi, u8"Итого", e2, 216);
     edSum = Make<ui::TEdit>(gbOpisi, "edSum", 526, 216, 80, 21);
     edSum->SetReadOnly(true);
     edLostCount = AddEditor<editors::TDBNumberEditEh>(gbOpisi, "edLostCount", "lost_count", u8"Кол-во необнаруженных:",
-                                                      l, e, 246, 60);
-    edUndescribedCount = AddEditor<editors::TDBNumberEditEh>(gbOpisi, "edUndescribedCount", "undescribed_count",
-                                                             u8"Кол-во неописанных:", l2, e2, 246, 60);
+                                                      {.LabelLeft = l, .Left = e, .Top = 246, .Width = 60});
+    edUndescribedCount =
+        AddEditor<editors::TDBNumberEditEh>(gbOpisi, "edUndescribedCount", "undescribed_count", u8"Кол-во неописанных:",
+                                            {.LabelLeft = l2, .Left = e2, .Top = 246, .Width = 60});
 
     MakeButtons(514, false);
 }

@@ -1,6 +1,9 @@
 #include "app/cards/TransferUndescribedFormUnit.h"
 
 #include "app/common/FormBuild.h"
+#include "data/components/Uni.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace app {
 
@@ -15,18 +18,21 @@ TTransferUndescribedForm::TTransferUndescribedForm(rtl::TComponent* Owner)
 
     gbMain = AddGroup("gbMain", u8"Основные сведения", 8, 8, 504, 264);
     const int l = 10, e = 130;
-    cbSource = AddSourceLookup(gbMain, u8"Источник", l, e, 20, 360);
-    edReceiptDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата передачи", l,
-                                                          e, 46, 100);
-    edActDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата акта", l, e, 72, 100);
-    edActNum = AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", u8"Номер акта", 260, 370, 72, 120);
-    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество ед. хр.", l,
-                                                       e, 98, 80);
-    edDocsCount =
-        AddEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", "docs_count", u8"документов", 260, 370, 98, 80);
-    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание", l, e, 124, 360);
-    edNoteDates =
-        AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Состав документов", l, e, 150, 360);
+    cbSource = AddSourceLookup(gbMain, u8"Источник", {.LabelLeft = l, .Left = e, .Top = 20, .Width = 360});
+    edReceiptDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edReceiptDate", "receipt_date", u8"Дата передачи",
+                                                          {.LabelLeft = l, .Left = e, .Top = 46, .Width = 100});
+    edActDate = AddEditor<editors::TDBDateTimeEditEh>(gbMain, "edActDate", "act_date", u8"Дата акта",
+                                                      {.LabelLeft = l, .Left = e, .Top = 72, .Width = 100});
+    edActNum = AddEditor<editors::TDBEditEh>(gbMain, "edActNum", "act_num", u8"Номер акта",
+                                             {.LabelLeft = 260, .Left = 370, .Top = 72, .Width = 120});
+    edUnitsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edUnitsCount", "units_count", u8"Количество ед. хр.",
+                                                       {.LabelLeft = l, .Left = e, .Top = 98, .Width = 80});
+    edDocsCount = AddEditor<editors::TDBNumberEditEh>(gbMain, "edDocsCount", "docs_count", u8"документов",
+                                                      {.LabelLeft = 260, .Left = 370, .Top = 98, .Width = 80});
+    edNote = AddEditor<editors::TDBEditEh>(gbMain, "edNote", "note", u8"Примечание",
+                                           {.LabelLeft = l, .Left = e, .Top = 124, .Width = 360});
+    edNoteDates = AddEditor<editors::TDBEditEh>(gbMain, "edNoteDates", "note_dates", u8"Состав документов",
+                                                {.LabelLeft = l, .Left = e, .Top = 150, .Width = 360});
     // Several lines.
     edNoteDates->SetAutoSize(false);
     edNoteDates->SetWordWrap(true);

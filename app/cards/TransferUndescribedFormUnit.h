@@ -2,8 +2,6 @@
 #pragma once
 
 #include "app/cards/CardForm.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "controls/grid/DBLookupEh.h"
 
 namespace app {
 

@@ -16,6 +16,8 @@
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/IniFiles.h"
+#include "data/components/UniDump.h"
+#include "data/components/Uni.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/TextSearch.h"
 
@@ -170,11 +172,16 @@ rtl::TOwnedPtr<VUdeVizov> TDBMod::TaskQuery(const AnsiString& SQL) {
     return q;
 }
 
+namespace {
+
+// A database file to open: one that exists and is not empty (an empty file is a missing database).
 bool HasDatabaseFile(const std::filesystem::path& File) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(File, ec);
     return !ec && size > 0;
 }
+
+}  // namespace
 
 AnsiString MyLower(const AnsiString& Text) { return rtl::AnsiLowerCase(Text); }
 
@@ -302,7 +309,7 @@ void TTransactionGuard::Rollback() noexcept {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-bool TDBMod::CheckDatabaseFile(const std::filesystem::path& File) {
+bool TDBMod::CheckDatabaseFile(const std::string& File) {
     // The header names the format, the page size and, while it is valid, the file's length in
     // pages: a file shorter than that lost its end.
     std::array<unsigned char, 100> header{};
@@ -327,10 +334,9 @@ bool TDBMod::CheckDatabaseFile(const std::filesystem::path& File) {
     return good;
 }
 
-void TDBMod::ReportNotADatabase(const std::filesystem::path& File) {
-    FServices->MessageBox(
-        rtl::Format(rtl::UTF8ToAnsi(std::u8string_view(NotADatabaseText)), {rtl::UTF8ToAnsi(File.string())}),
-        rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
+void TDBMod::ReportNotADatabase(const std::string& File) {
+    FServices->MessageBox(rtl::Format(rtl::UTF8ToAnsi(std::u8string_view(NotADatabaseText)), {rtl::UTF8ToAnsi(File)}),
+                          rtl::UTF8ToAnsi(u8"Ошибка соединения"), TMsgIcon::Warning);
 }
 
 // Connects to "velmorat.sdb" in the working folder (offering the set-up dialog when it fails,

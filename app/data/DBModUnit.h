@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,10 +14,18 @@
 
 #include "app/data/AppServices.h"
 #include "data/access/DBAccess_Error.h"
-#include "data/components/Uni.h"
-#include "data/components/UniDump.h"
+#include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Text.h"
+
+// The module's datasets are held here by pointer only: a unit that works a query or the connection
+// includes "data/components/Uni.h", one that works the dump "data/components/UniDump.h".
+namespace components {
+class TUniConnection;
+class TUniDataSource;
+class TUniDump;
+class VUdeVizov;
+}  // namespace components
 
 namespace app {
 
@@ -310,8 +317,8 @@ private:
     void ReportLocked();
     // Whether the file at start-up is one the engine can read: false, with the message shown, for
     // a file that is not a database or is cut short. The file is only read.
-    bool CheckDatabaseFile(const std::filesystem::path& File);
-    void ReportNotADatabase(const std::filesystem::path& File);
+    bool CheckDatabaseFile(const std::string& File);
+    void ReportNotADatabase(const std::string& File);
     // The cards' queries refuse to save over an entry another program changed since it was read.
     void CheckChangesOnSave(VUdeVizov* Query, const char* Table);
     // Every post and delete waits out other programs' locks, and a number its failed save took
@@ -384,9 +391,6 @@ AnsiString CopyFailedText(const std::error_code& Ec);
 
 // The program's one data module.
 extern TDBMod* DBMod;
-
-// A database file to open: one that exists and is not empty (an empty file is a missing database).
-bool HasDatabaseFile(const std::filesystem::path& File);
 
 // The year of a date value; an empty (null) date counts as the current year.
 int32_t YearOfField(db::TField* Field);

@@ -4,7 +4,9 @@
 // used up.
 #include <utility>
 
+#include "app/common/FormBuild.h"
 #include "app/data/DBModUnit.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -12,7 +14,6 @@ namespace {
 
 int32_t IntOrZero(const rtl::Variant& Value) { return Value.IsNull() || Value.IsEmpty() ? 0 : Value.AsInteger(); }
 
-bool IsEditing(db::TDataSet* DataSet) { return DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert; }
 
 }  // namespace
 

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/common/AppAssert.h"
+#include "app/common/FormBuild.h"
 #include "app/data/DBModUnit.h"
+#include "framework/rtl/Ownership.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -21,7 +24,6 @@ namespace {
 const char8_t* const NotFoundText = u8"Файл не обнаружен. Возможно он был удален или переименован.";
 const char8_t* const NotFoundCaption = u8"Файл отсутствует";
 
-AnsiString T(const char8_t* Utf8) { return rtl::UTF8ToAnsi(std::u8string_view(Utf8)); }
 
 int32_t FileIdOf(VUdeVizov* Query) {
     APP_ASSERT(Query && Query->Active(), "the entry's query is open where its file is read");
@@ -241,7 +243,7 @@ void TDBMod::OpenAttachedFile(VUdeVizov* Query) {
 
 bool TDBMod::DetachFile(VUdeVizov* Query) {
     // Posting here would save a card's pending row past the card's own check.
-    if (Query->State() != db::dsInsert && Query->State() != db::dsEdit) Query->Edit();
+    if (!IsEditing(Query)) Query->Edit();
     Query->FieldByName("file_id")->SetAsInteger(0);
     return true;
 }

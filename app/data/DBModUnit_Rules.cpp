@@ -3,10 +3,13 @@
 #include <utility>
 
 #include "app/common/AppAssert.h"
+#include "app/common/FormBuild.h"
 #include "app/data/DBModUnit.h"
 #include "data/access/DBAccess_Error.h"
 #include "data/access/DBAccess_Updater.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Ownership.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -14,7 +17,6 @@ namespace {
 
 constexpr int BusyRetries = 40;
 
-bool IsEditing(db::TDataSet* DataSet) { return DataSet->State() == db::dsEdit || DataSet->State() == db::dsInsert; }
 
 int32_t IntOrZero(db::TField* Field) { return Field->IsNull() ? 0 : Field->AsInteger(); }
 

@@ -1,6 +1,7 @@
 // Columns added to the schema after databases were made without them: start-up adds what a
 // database lacks, so that a file made by an earlier install script keeps working and keeps its rows.
 #include "app/data/DBModUnit.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

@@ -13,6 +13,7 @@
 #include "framework/ui/ExtCtrls.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/StdCtrls.h"
+#include "data/components/Uni.h"
 
 namespace editors {
 class TDBNumberEditEh;

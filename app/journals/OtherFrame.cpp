@@ -3,6 +3,7 @@
 #include "app/cards/OtherFormUnit.h"
 #include "app/common/FormBuild.h"
 #include "app/shell/FormServices.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace app {
 

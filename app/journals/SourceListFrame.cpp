@@ -8,6 +8,7 @@
 #include "app/shell/FormServices.h"
 #include "app/cards/ListChangesFormUnit.h"
 #include "framework/ui/Dialogs.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace app {
 

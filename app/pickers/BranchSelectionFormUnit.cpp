@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/common/FormBuild.h"
+#include "framework/rtl/Ownership.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

@@ -2,6 +2,7 @@
 
 #include "app/common/FormBuild.h"
 #include "controls/grid/DBGridEh.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -26,12 +27,7 @@ TOpisSelectForm::TOpisSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     srcOpTransfer.reset(rtl::Create<TUniDataSource>(nullptr));
     srcOpTransfer->SetDataSet(zOpSelect.get());
 
-    Label1 = rtl::Create<ui::TLabel>(this);
-    Label1->SetName("Label1");
-    Label1->SetCaption(T(u8"Удерживайте нажатой клавишу Ctrl, чтобы выбрать несколько описей"));
-    Label1->SetLeft(8);
-    Label1->SetTop(8);
-    Label1->SetParent(this);
+    Label1 = MakeLabel(this, T(u8"Удерживайте нажатой клавишу Ctrl, чтобы выбрать несколько описей"), 8, 8, "Label1");
 
     using namespace grid;
     grOpisi = Make<TDBGridEh>(this, "grOpisi", 8, 28, 544, 286);

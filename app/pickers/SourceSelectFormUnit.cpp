@@ -5,6 +5,7 @@
 #include "app/data/DBModUnit.h"
 #include "app/common/FormBuild.h"
 #include "controls/grid/DBGridEh.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

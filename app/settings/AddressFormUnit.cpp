@@ -93,15 +93,6 @@ const char8_t* const AddressRegions[80] = {
 
 namespace {
 
-ui::TLabel* Label(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
-    auto* l = rtl::Create<ui::TLabel>(Parent->Owner());
-    l->SetCaption(T(Text));
-    l->SetLeft(Left);
-    l->SetTop(Top + 3);
-    l->SetParent(Parent);
-    return l;
-}
-
 // The lines of a list file of the working folder; a file that cannot be read gives none.
 void LoadList(ui::TComboBox* Box, const char* FileName) {
     Box->Items()->Clear();
@@ -128,17 +119,17 @@ TAddressForm::TAddressForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     GroupBox1 = Make<ui::TGroupBox>(this, "GroupBox1", 8, 8, 384, 160);
     GroupBox1->SetCaption(T(u8"Полный почтовый адрес"));
     const int l = 12, e = 110, w = 262;
-    Label(GroupBox1, u8"Регион", l, 20);
+    MakeLabel(GroupBox1, T(u8"Регион"), l, 20 + CaptionDrop);
     RegionBox = Make<ui::TComboBox>(GroupBox1, "RegionBox", e, 20, w, 21);
     for (const char8_t* region : AddressRegions) RegionBox->Items()->Add(T(region));
-    Label(GroupBox1, u8"Мун. район", l, 46);
+    MakeLabel(GroupBox1, T(u8"Мун. район"), l, 46 + CaptionDrop);
     RaionBox = Make<ui::TComboBox>(GroupBox1, "RaionBox", e, 46, w, 21);
-    Label(GroupBox1, u8"Город/н.п.", l, 72);
+    MakeLabel(GroupBox1, T(u8"Город/н.п."), l, 72 + CaptionDrop);
     CityBox = Make<ui::TComboBox>(GroupBox1, "CityBox", e, 72, w, 21);
-    Label(GroupBox1, u8"Улица, дом", l, 98);
+    MakeLabel(GroupBox1, T(u8"Улица, дом"), l, 98 + CaptionDrop);
     AddrEdit = Make<ui::TEdit>(GroupBox1, "AddrEdit", e, 98, w, 21);
     AddrEdit->SetText(T(u8"ул.  , д.  "));
-    Label(GroupBox1, u8"Индекс", l, 124);
+    MakeLabel(GroupBox1, T(u8"Индекс"), l, 124 + CaptionDrop);
     IndexEdit = Make<ui::TEdit>(GroupBox1, "IndexEdit", e, 124, 80, 21);
     Button1 = Make<ui::TButton>(this, "Button1", 302, 176, 90, 25);
     Button1->SetCaption(T(u8"ОК"));

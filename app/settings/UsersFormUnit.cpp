@@ -1,38 +1,16 @@
 #include "app/settings/UsersFormUnit.h"
 
 #include "app/data/DBModUnit.h"
+#include "app/cards/CardEditors.h"
 #include "app/common/FormBuild.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
 TUsersForm* UsersForm = nullptr;
-
-namespace {
-
-ui::TLabel* Label(ui::TWinControl* Parent, const char8_t* Text, int Left, int Top) {
-    auto* l = rtl::Create<ui::TLabel>(Parent->Owner());
-    l->SetCaption(T(Text));
-    l->SetLeft(Left);
-    l->SetTop(Top);
-    l->SetParent(Parent);
-    return l;
-}
-
-template <class TEditor>
-TEditor* Bound(ui::TWinControl* Parent, const char* Name, const char* Field, int Left, int Top, int Width) {
-    auto* e = rtl::Create<TEditor>(Parent->Owner());
-    e->SetName(Name);
-    e->SetBounds(Left, Top, Width, 21);
-    e->SetParent(Parent);
-    e->SetDataSource(DBMod->srcUsers.get());
-    e->SetDataField(Field);
-    return e;
-}
-
-}  // namespace
 
 // Builds the users dialog over the data module's users source (DBMod must exist): the list, the
 // user's name, password, position, access level and "Отключен" flag, and the buttons; only
@@ -56,26 +34,19 @@ TUsersForm::TUsersForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
 
     gbUser = Make<ui::TGroupBox>(this, "gbUser", 236, 8, 316, 216);
     gbUser->SetCaption(T(u8"Пользователь"));
-    Label(gbUser, u8"ФИО пользователя", 12, 20);
-    edUserName = Bound<editors::TDBEditEh>(gbUser, "edUserName", "user_name", 12, 36, 292);
-    Label(gbUser, u8"Пароль", 12, 64);
-    edPassword = Bound<editors::TDBEditEh>(gbUser, "edPassword", "password", 12, 80, 140);
+    MakeLabel(gbUser, T(u8"ФИО пользователя"), 12, 20);
+    edUserName = CardEditor<editors::TDBEditEh>(gbUser, "edUserName", DBMod->srcUsers.get(), "user_name", 12, 36, 292);
+    MakeLabel(gbUser, T(u8"Пароль"), 12, 64);
+    edPassword = CardEditor<editors::TDBEditEh>(gbUser, "edPassword", DBMod->srcUsers.get(), "password", 12, 80, 140);
     edPassword->SetPasswordChar('*');
-    Label(gbUser, u8"Должность", 164, 64);
-    edPosition = Bound<editors::TDBEditEh>(gbUser, "edPosition", "position", 164, 80, 140);
-    Label(gbUser, u8"Уровень доступа", 12, 108);
-    cbAccess = Bound<editors::TDBComboBoxEh>(gbUser, "cbAccess", "access", 12, 124, 180);
-    const std::pair<const char8_t*, int> levels[] = {
+    MakeLabel(gbUser, T(u8"Должность"), 164, 64);
+    edPosition = CardEditor<editors::TDBEditEh>(gbUser, "edPosition", DBMod->srcUsers.get(), "position", 164, 80, 140);
+    MakeLabel(gbUser, T(u8"Уровень доступа"), 12, 108);
+    const TComboItem levels[] = {
         {u8"куратор", alCurator}, {u8"начальник отдела", alDepartmentHead}, {u8"администратор", alAdministrator}};
-    for (const auto& [text, key] : levels) {
-        cbAccess->Items()->Add(T(text));
-        cbAccess->KeyItems()->Add(std::to_string(key));
-    }
-    chbActive = rtl::Create<editors::TDBCheckBoxEh>(this);
-    chbActive->SetName("chbActive");
+    cbAccess = CardCombo(gbUser, "cbAccess", DBMod->srcUsers.get(), "access", 12, 124, 180, levels);
+    chbActive = Make<editors::TDBCheckBoxEh>(this, gbUser, "chbActive", 12, 160, 120, 17);
     chbActive->SetCaption(T(u8"Отключен"));
-    chbActive->SetBounds(12, 160, 120, 17);
-    chbActive->SetParent(gbUser);
     chbActive->SetDataSource(DBMod->srcUsers.get());
     chbActive->SetDataField("active");
     // Ticked is a disabled user: active 0.
@@ -121,7 +92,7 @@ void TUsersForm::FormClose(rtl::TObject*, ui::TCloseAction&) {
     if (ModalResult() == ui::mrOk) return;
     // What the administrator left unsaved is dropped, not posted by the next operation on the list.
     VUdeVizov* q = DBMod->zUsers.get();
-    if (q->Active() && (q->State() == db::dsEdit || q->State() == db::dsInsert)) q->Cancel();
+    if (IsEditing(q)) q->Cancel();
 }
 
 }  // namespace app

@@ -1,9 +1,11 @@
 #include "app/settings/VocabFormUnit.h"
 
+#include "app/cards/CardEditors.h"
 #include "app/common/FormBuild.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/ui/Dialogs.h"
+#include "data/components/Uni.h"
 
 namespace app {
 
@@ -16,11 +18,7 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
               const char* EditName, editors::TDBEditEh*& Edit, db::TDataSource* Source, const char* Field,
               bool Editable) {
     using namespace grid;
-    auto* owner = static_cast<ui::TWinControl*>(Page->Owner());
-    Grid = rtl::Create<TDBGridEh>(owner);
-    Grid->SetName(GridName);
-    Grid->SetBounds(8, 8, 440, 196);
-    Grid->SetParent(Page);
+    Grid = Make<TDBGridEh>(FormOf(Page), Page, GridName, 8, 8, 440, 196);
     Grid->SetFlat(true);
     Grid->SetAutoFitColWidths(true);
     TDBGridOptions options{dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection, dgCancelOnExit};
@@ -31,21 +29,9 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
     Grid->SetOptions(options);
     Grid->Columns()->Add()->SetFieldName(rtl::AnsiToWide(Field));
     Grid->SetDataSource(Source);
-    auto* l = rtl::Create<ui::TLabel>(owner);
-    l->SetCaption(T(Label));
-    l->SetTransparent(true);
-    l->SetLeft(8);
-    l->SetTop(212);
-    l->SetParent(Page);
-    Edit = rtl::Create<editors::TDBEditEh>(owner);
-    Edit->SetName(EditName);
-    Edit->SetBounds(8, 228, 440, 21);
-    Edit->SetParent(Page);
-    Edit->SetDataSource(Source);
-    Edit->SetDataField(Field);
+    MakeLabel(Page, T(Label), 8, 212)->SetTransparent(true);
+    Edit = CardEditor<editors::TDBEditEh>(Page, EditName, Source, Field, 8, 228, 440);
 }
-
-bool IsEditing(VUdeVizov* Q) { return Q->Active() && (Q->State() == db::dsEdit || Q->State() == db::dsInsert); }
 
 }  // namespace
 
@@ -61,14 +47,8 @@ TVocabForm::TVocabForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetClientHeight(334);
 
     PageControl1 = Make<ui::TPageControl>(this, "PageControl1", 8, 8, 464, 286);
-    tshDocKinds = rtl::Create<ui::TTabSheet>(this);
-    tshDocKinds->SetName("tshDocKinds");
-    tshDocKinds->SetCaption(T(u8"Виды документов"));
-    tshDocKinds->SetPageControl(PageControl1);
-    tshEPMK = rtl::Create<ui::TTabSheet>(this);
-    tshEPMK->SetName("tshEPMK");
-    tshEPMK->SetCaption(T(u8"Экспертные комиссии"));
-    tshEPMK->SetPageControl(PageControl1);
+    tshDocKinds = CardPage(PageControl1, "tshDocKinds", u8"Виды документов");
+    tshEPMK = CardPage(PageControl1, "tshEPMK", u8"Экспертные комиссии");
     MakePage(tshDocKinds, "grDocKinds", grDocKinds, u8"Вид документа", "edDocKind", edDocKind, DBMod->srcDocKind.get(),
              "dockind_name", false);
     // A kind's name is one line: no horizontal scroll bar.

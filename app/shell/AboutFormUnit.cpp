@@ -10,18 +10,8 @@ TAboutForm* AboutForm = nullptr;
 
 namespace {
 
-ui::TLabel* Label(TAboutForm* Form, const char* Name, const AnsiString& Text, int Left, int Top) {
-    auto* l = rtl::Create<ui::TLabel>(Form);
-    l->SetName(Name);
-    l->SetCaption(Text);
-    l->SetLeft(Left);
-    l->SetTop(Top);
-    l->SetParent(Form);
-    return l;
-}
-
 ui::TLabel* Link(TAboutForm* Form, const char* Name, const char* Text, int Left, int Top) {
-    ui::TLabel* l = Label(Form, Name, Text, Left, Top);
+    ui::TLabel* l = MakeLabel(Form, Text, Left, Top, Name);
     l->Font()->SetColor(ui::clBlue);
     l->Font()->SetStyle({ui::fsUnderline});
     l->SetCursor(ui::crHandPoint);
@@ -64,15 +54,15 @@ TAboutForm::TAboutForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
 
     imgAbout = Make<ui::TImage>(this, "imgAbout", 16, 16, 64, 64);
     DrawEmblem(imgAbout->Picture()->Bitmap());
-    lblName = Label(this, "lblName", T(u8"Вельморат"), 96, 16);
+    lblName = MakeLabel(this, T(u8"Вельморат"), 96, 16, "lblName");
     lblName->Font()->SetHeight(-20);
     lblName->Font()->SetStyle({ui::fsBold});
-    lblVersionCaption = Label(this, "lblVersionCaption", T(u8"Версия:"), 96, 52);
-    lblVersion = Label(this, "lblVersion", AnsiString(AboutVersion) + T(u8" от 03.10.2014"), 150, 52);
-    lblWebCaption = Label(this, "lblWebCaption", T(u8"Сайт: "), 96, 76);
+    lblVersionCaption = MakeLabel(this, T(u8"Версия:"), 96, 52, "lblVersionCaption");
+    lblVersion = MakeLabel(this, AnsiString(AboutVersion) + T(u8" от 03.10.2014"), 150, 52, "lblVersion");
+    lblWebCaption = MakeLabel(this, T(u8"Сайт: "), 96, 76, "lblWebCaption");
     lblWebLink = Link(this, "lblWebLink", "velmorat.example", 150, 76);
     lblWebLink->OnClick = [this](rtl::TObject* Sender) { lblWebLinkClick(Sender); };
-    lblEmailCaption = Label(this, "lblEmailCaption", "E-mail:", 96, 100);
+    lblEmailCaption = MakeLabel(this, "E-mail:", 96, 100, "lblEmailCaption");
     lblEmailLink = Link(this, "lblEmailLink", AboutEmailAddress, 150, 100);
     lblEmailLink->OnClick = [this](rtl::TObject* Sender) { lblEmailLinkClick(Sender); };
 

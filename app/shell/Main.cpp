@@ -21,6 +21,7 @@
 #include "app/settings/VocabFormUnit.h"
 #include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
+#include "data/components/Uni.h"
 #include "framework/rtl/Timers.h"
 
 namespace app {

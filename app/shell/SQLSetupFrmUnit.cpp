@@ -6,6 +6,7 @@
 #include "app/data/DBModUnit.h"
 #include "app/common/FormBuild.h"
 #include "framework/rtl/SysUtils.h"
+#include "data/components/Uni.h"
 
 namespace app {
 

@@ -14,6 +14,8 @@
 #include "app/cards/NomenclatureFormUnit.h"
 #include "app/cards/OtherFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

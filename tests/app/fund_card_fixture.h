@@ -10,6 +10,7 @@
 #include "app/cards/TransferFormUnit.h"
 #include "app/cards/TransferUndescribedFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace apptest {
 

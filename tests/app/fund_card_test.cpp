@@ -9,6 +9,8 @@
 
 #include "fund_card_fixture.h"
 #include "schema_expectations.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

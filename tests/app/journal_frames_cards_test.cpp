@@ -19,6 +19,8 @@
 #include "app/journals/OtherFrame.h"
 #include "app/journals/TransferListFrame.h"
 #include "transfer_fixture.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace apptest {
 namespace {

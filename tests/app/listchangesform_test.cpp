@@ -6,6 +6,8 @@
 
 #include "app/cards/ListChangesFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

@@ -8,6 +8,9 @@
 #include "app/journals/OpisListFrame.h"
 #include "framework/ui/ComCtrls.h"
 #include "card_fixture.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

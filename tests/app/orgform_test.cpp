@@ -12,6 +12,8 @@
 #include "app/cards/OrgFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

@@ -3,6 +3,7 @@
 
 #include "app/pickers/SourceSelectFormUnit.h"
 #include "fund_card_fixture.h"
+#include "controls/grid/DBGridEh.h"
 
 namespace apptest {
 namespace {

@@ -3,6 +3,8 @@
 // undescribed card's required checks; every way of closing either card; the card a row opens in.
 
 #include "transfer_fixture.h"
+#include "controls/grid/DBLookupEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

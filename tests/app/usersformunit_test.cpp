@@ -3,6 +3,8 @@
 
 #include "app/settings/UsersFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {

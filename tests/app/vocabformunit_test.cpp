@@ -4,6 +4,8 @@
 
 #include "app/settings/VocabFormUnit.h"
 #include "card_fixture.h"
+#include "controls/grid/DBGridEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {
