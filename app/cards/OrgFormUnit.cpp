@@ -674,7 +674,8 @@ void TOrgForm::ShowDocTypes(int32_t DocTypes) {
 void TOrgForm::FormShow(rtl::TObject*) {
     PageControl1->SetActivePageIndex(0);
     DBMod->SetSource(SourceId());
-    DBMod->zOrgs->Open();
+    // The card's reads wait out another program's writing as its saves do.
+    DBMod->WithBusyRetry([&] { DBMod->zOrgs->Open(); });
     AnsiString rubric;
     DBMod->GetRubricText(rubric);
     edBranch->SetText(rubric);
@@ -801,7 +802,7 @@ void TOrgForm::PageControl1Change(rtl::TObject*) {
     cbEventKindFilter->SetItemIndex(0);
     DBMod->SetKind(0);
     for (const auto& [q, p] : details)
-        if (p == page) q->Open();
+        if (p == page) DBMod->WithBusyRetry([&] { q->Open(); });
     VUdeVizov* passport = DBMod->zPassport.get();
     if (!passport->Active()) return;
     passport->First();

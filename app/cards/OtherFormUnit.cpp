@@ -26,7 +26,7 @@ TOtherForm::TOtherForm(rtl::TComponent* Owner)
 }
 
 void TOtherForm::CardShow() {
-    if (!DBMod->zDocKind->Active()) DBMod->zDocKind->Open();
+    if (!DBMod->zDocKind->Active()) DBMod->WithBusyRetry([&] { DBMod->zDocKind->Open(); });
 }
 
 }  // namespace app

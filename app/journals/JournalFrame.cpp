@@ -318,7 +318,8 @@ void TJournalFrame::OpenJournal() {
     if (q->Active()) q->Close();
     q->SpecificOptions()->SetValues("SQLite.FetchAll", "False");
     q->SetFetchRows(FirstRows);
-    q->Open();
+    // A read waits out another program's writing as its saves do.
+    DBMod->WithBusyRetry([&] { q->Open(); });
 }
 
 bool TJournalFrame::Reading() const {

@@ -215,5 +215,29 @@ TEST_F(JournalReadTest, TheNameSearchStaysOnAcrossOpensWithoutAnError) {
     EXPECT_EQ(rtl::AnsiToUTF8(DBMod->zSources->FieldByName("source_name")->AsString()), U(u8"Банк"));
 }
 
+// Another program writing the file holds every reader off while it commits: the journal's read
+// waits that out as a save does, and shows its rows with no word of a busy database.
+TEST_F(JournalReadTest, AJournalOpenedWhileAnotherProgramCommitsWaitsItOut) {
+    // The names the journal looks up are read already: only the journal's own read meets the lock.
+    DBMod->OpenSourceNames();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    int retries = 0;
+    DBMod->OnBusyRetry = [&](int) {
+        if (++retries == 1) EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    };
+    Messages.clear();
+    Open();
+    DBMod->OnBusyRetry = nullptr;
+    sqlite3_close(other);
+    EXPECT_EQ(retries, 1);
+    ASSERT_TRUE(Query()->Active());
+    EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace apptest
