@@ -9,6 +9,7 @@
 
 #include "tests/support/busy_wait_counter.h"
 #include "dbmod_fixture.h"
+#include "numbering_writer.h"
 #include "tests/support/programs.h"
 
 namespace apptest {
@@ -261,22 +262,8 @@ TEST_F(ProgramsTest, ThreeProgramsNumberAndPostAtOnce) {
 // locks as a save does and connects with every start-up query open, never telling the user that the
 // database is busy.
 TEST_F(ProgramsTest, StartUpBesideAWriterThatNeverPausesConnects) {
-    TPipe writing, stop;
-    TProgram writer([&] {
-        writing.CloseRead();
-        stop.CloseWrite();
-        TDBMod m(&Services);
-        m.DataModuleCreate();
-        for (int i = 0; i == 0 || !stop.Closed(); ++i) {
-            m.NextNumber(jEvents, 1);
-            if (i == 0) writing.Put(1);
-        }
-        return true;
-    });
-    writing.CloseWrite();
-    stop.CloseRead();
-    int32_t started = 0;
-    ASSERT_TRUE(writing.Get(started));
+    TNumberingWriter writer;
+    ASSERT_TRUE(writer.Started());
 
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));
@@ -287,8 +274,7 @@ TEST_F(ProgramsTest, StartUpBesideAWriterThatNeverPausesConnects) {
         EXPECT_EQ(Services.Messages, std::vector<std::string>{});
         Mod.reset();
     }
-    stop.CloseWrite();
-    EXPECT_TRUE(writer.Wait());
+    EXPECT_TRUE(writer.Stop());
     EXPECT_EQ(Services.ServerSetups, 0);
     EXPECT_EQ(One("PRAGMA integrity_check"), "ok");
 }

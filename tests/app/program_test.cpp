@@ -3,7 +3,7 @@
 
 #include "app/shell/SQLSetupFrmUnit.h"
 #include "program_fixture.h"
-#include "tests/support/programs.h"
+#include "numbering_writer.h"
 
 namespace apptest {
 namespace {
@@ -202,23 +202,8 @@ TEST_F(StartupTest, DatabaseWithoutTablesShowsTheErrorAndGoesOn) {
 // start waits out the writer's locks and comes up connected, with no word of a busy database.
 TEST_F(StartupTest, StartsBesideAWriterThatNeverPausesComeUpConnected) {
     MakeDatabase();
-    TPipe writing, stop;
-    TProgram writer([&] {
-        writing.CloseRead();
-        stop.CloseWrite();
-        FakeServices services;
-        TDBMod m(&services);
-        m.DataModuleCreate();
-        for (int i = 0; i == 0 || !stop.Closed(); ++i) {
-            m.NextNumber(jEvents, 1);
-            if (i == 0) writing.Put(1);
-        }
-        return true;
-    });
-    writing.CloseWrite();
-    stop.CloseRead();
-    int32_t started = 0;
-    ASSERT_TRUE(writing.Get(started));
+    TNumberingWriter writer;
+    ASSERT_TRUE(writer.Started());
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));
         EXPECT_NO_THROW(Start());
@@ -233,8 +218,7 @@ TEST_F(StartupTest, StartsBesideAWriterThatNeverPausesComeUpConnected) {
         Hook();
         Messages.clear();
     }
-    stop.CloseWrite();
-    EXPECT_TRUE(writer.Wait());
+    EXPECT_TRUE(writer.Stop());
 }
 
 }  // namespace

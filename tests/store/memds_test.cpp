@@ -367,6 +367,25 @@ TEST(MemDataSet, CalculatedFieldsLiveInTheStore) {
     }
 }
 
+// People's own fields "id" and "cid" and the lookup field "city" naming each one's city.
+TStringField* AddCityLookup(TMemDataSet* People, TMemDataSet* Cities) {
+    for (const char16_t* n : {u"id", u"cid"}) {
+        auto* f = rtl::Create<TIntegerField>(People);
+        f->SetFieldName(n);
+        f->SetDataSet(People);
+    }
+    auto* city = rtl::Create<TStringField>(People);
+    city->SetFieldName(u"city");
+    city->SetFieldKind(fkLookup);
+    city->SetSize(20);
+    city->SetLookupDataSet(Cities);
+    city->SetKeyFields(u"cid");
+    city->SetLookupKeyFields(u"cid");
+    city->SetLookupResultField(u"city");
+    city->SetDataSet(People);
+    return city;
+}
+
 TEST(MemDataSet, LookupFieldsLiveInTheStore) {
     TFixture cities({{u"cid", mdtInt32, 4}, {u"city", mdtString, 21, 20}},
                     {{Variant(1), Variant(AnsiString("Tula"))}, {Variant(2), Variant(AnsiString("Orel"))}});
@@ -374,20 +393,7 @@ TEST(MemDataSet, LookupFieldsLiveInTheStore) {
     TFixture people({{u"id", mdtInt32, 4}, {u"cid", mdtInt32, 4}},
                     {{Variant(10), Variant(2)}, {Variant(20), Variant(1)}, {Variant(30), Variant(9)}});
     TMemDataSet* ds = people.DS.get();
-    for (const char16_t* n : {u"id", u"cid"}) {
-        auto* f = rtl::Create<TIntegerField>(ds);
-        f->SetFieldName(n);
-        f->SetDataSet(ds);
-    }
-    auto* city = rtl::Create<TStringField>(ds);
-    city->SetFieldName(u"city");
-    city->SetFieldKind(fkLookup);
-    city->SetSize(20);
-    city->SetLookupDataSet(cities.DS.get());
-    city->SetKeyFields(u"cid");
-    city->SetLookupKeyFields(u"cid");
-    city->SetLookupResultField(u"city");
-    city->SetDataSet(ds);
+    TStringField* city = AddCityLookup(ds, cities.DS.get());
     ds->Open();
     EXPECT_EQ(ds->IRecordSet()->Fields()[2]->Name, u"city");
     EXPECT_EQ(ds->FieldDescOf(city), ds->IRecordSet()->Fields()[2]);
@@ -416,20 +422,7 @@ TEST(MemDataSet, SortByALookupFieldOrdersByTheNameStably) {
                                                                         {Variant(60), Variant(2)},
                                                                         {Variant(70), Variant(1)}});
         TMemDataSet* ds = people.DS.get();
-        for (const char16_t* n : {u"id", u"cid"}) {
-            auto* f = rtl::Create<TIntegerField>(ds);
-            f->SetFieldName(n);
-            f->SetDataSet(ds);
-        }
-        auto* city = rtl::Create<TStringField>(ds);
-        city->SetFieldName(u"city");
-        city->SetFieldKind(fkLookup);
-        city->SetSize(20);
-        city->SetLookupDataSet(cities.DS.get());
-        city->SetKeyFields(u"cid");
-        city->SetLookupKeyFields(u"cid");
-        city->SetLookupResultField(u"city");
-        city->SetDataSet(ds);
+        TStringField* city = AddCityLookup(ds, cities.DS.get());
         if (ownCalc) ds->OnCalcFields = [](TDataSet*) {};
         ds->Open();
         const auto ids = [ds] {
