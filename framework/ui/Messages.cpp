@@ -289,6 +289,9 @@ bool KeyboardInputWaits() {
         if (!(M.keys & KeysStamped)) return false;
         if (M.keys & KeysToFocus) return true;
         switch (M.message) {
+            // A key that may move the focus (Tab, Enter in a dialog) decides where the next goes.
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK:
             case WM_RBUTTONDOWN:

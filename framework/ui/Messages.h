@@ -830,8 +830,8 @@ inline constexpr uint16_t KeysStamped = 0x8000;
 // the message is retrieved: a click waiting ahead of the keys moves the focus first, however far
 // behind the program is.
 inline constexpr uint16_t KeysToFocus = 0x4000;
-// Whether keyboard input arriving now must wait for its window: a mouse press, or keys that wait
-// for theirs, are queued ahead of it.
+// Whether keyboard input arriving now must wait for its window: a mouse press or a key press (either
+// may move the focus), or keys that wait for theirs, are queued ahead of it.
 bool KeyboardInputWaits();
 bool PostInputMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, uint16_t Keys);
 // The stamp of the last retrieved input message (0: none since the key state last changed).

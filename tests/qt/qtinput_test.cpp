@@ -1,4 +1,6 @@
 // Qt input arrives as the model's messages: keys and their 1251 characters, mouse, wheel, close.
+#include <tuple>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -227,6 +229,34 @@ TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLat
         EXPECT_EQ(count->Text(), "7");
         EXPECT_EQ(note->Text(), "abc");
     }
+}
+
+// Tab typed and a digit after it before the program handles either: the digit goes to the field
+// the Tab moves to, as it would had the program kept up.
+TEST_F(BackendTest, KeysTypedAfterATabGoToTheNextFieldWhenTheyAreHandledLate) {
+    auto* note = rtl::Create<TEdit>(Form);
+    note->SetBounds(10, 60, 120, 24);
+    note->SetParent(Form);
+    auto* count = rtl::Create<TEdit>(Form);
+    count->SetBounds(10, 100, 120, 24);
+    count->SetParent(Form);
+    note->SetText("abc");
+    note->SetFocus();
+    Pump();
+    ASSERT_TRUE(note->Focused());
+    QWindow* w = Native(Form);
+    ASSERT_NE(w, nullptr);
+    for (const auto& [type, k, text] : {std::tuple{QEvent::KeyPress, Qt::Key_Tab, QString("\t")},
+                                        std::tuple{QEvent::KeyRelease, Qt::Key_Tab, QString("\t")},
+                                        std::tuple{QEvent::KeyPress, Qt::Key_7, QString("7")},
+                                        std::tuple{QEvent::KeyRelease, Qt::Key_7, QString("7")}}) {
+        QKeyEvent e(type, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    Pump();
+    EXPECT_TRUE(count->Focused());
+    EXPECT_EQ(count->Text(), "7");
+    EXPECT_EQ(note->Text(), "abc");
 }
 
 TEST_F(BackendTest, ACloseRequestAsksTheFormWhichMayRefuse) {
