@@ -13,6 +13,7 @@
 #include "app/common/AppAssert.h"
 #include "data/access/DBAccess_Error.h"
 #include "data/sqlite/SQLiteUniProvider.h"
+#include "data/store/MemDS.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/IniFiles.h"
@@ -584,21 +585,35 @@ void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
         // For a name read whole (not kept as single-byte text where it lies), the buffer kept
         // from row to row.
         std::vector<char> Name;
+        // The store's records and where the name lies in them, while it can be read there.
+        store::TMemDataSet* Store = nullptr;
+        store::TTextPlace Place;
         bool Contains(std::string_view Name) const { return Search.FoundIn(Name); }
     };
     auto match = std::make_shared<TMatch>(Text);
     Query->SetFilter("");
     Query->SetOnFilterRecord([match](db::TDataSet* DataSet, bool& Accept) {
         TMatch& m = *match;
+        // Every row of a pass: the name read where the record keeps it, nothing looked up.
+        std::string_view name;
+        bool isNull = false;
+        if (m.Store == DataSet && m.Store->FilterText(m.Place, name, isNull)) {
+            Accept = !isNull && m.Contains(name);
+            return;
+        }
         db::TFields& fields = DataSet->Fields();
         if (m.Index < 0 || m.Index >= fields.Count() || fields[m.Index] != m.Field) {
             m.Field = DataSet->FieldByName("source_name");
             m.Index = m.Field->Index();
             m.Name.assign(static_cast<size_t>(std::max(m.Field->DataSize(), 1)) + 1, '\0');
         }
-        // Most rows: the text where the dataset keeps it, neither copied nor folded whole.
-        std::string_view name;
-        bool isNull = false;
+        auto* store = dynamic_cast<store::TMemDataSet*>(DataSet);
+        m.Store = store && store->TextPlace(m.Field, m.Place) ? store : nullptr;
+        if (m.Store && m.Store->FilterText(m.Place, name, isNull)) {
+            Accept = !isNull && m.Contains(name);
+            return;
+        }
+        // Otherwise the text where the dataset keeps it, neither copied nor folded whole.
         if (DataSet->FieldText(m.Field, name, isNull)) {
             Accept = !isNull && m.Contains(name);
             return;

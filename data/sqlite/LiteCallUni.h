@@ -25,6 +25,7 @@ using rtl::AnsiString;
     X(sqlite3_column_origin_name) X(sqlite3_column_table_name) X(sqlite3_column_database_name)     \
     X(sqlite3_column_decltype) X(sqlite3_column_blob) X(sqlite3_column_bytes)                      \
     X(sqlite3_column_double) X(sqlite3_column_int) X(sqlite3_column_int64) X(sqlite3_column_text)  \
+    X(sqlite3_column_value)                                                                        \
     X(sqlite3_bind_parameter_count) X(sqlite3_bind_blob) X(sqlite3_bind_double)                    \
     X(sqlite3_bind_int) X(sqlite3_bind_int64) X(sqlite3_bind_null) X(sqlite3_bind_text)            \
     X(sqlite3_result_blob) X(sqlite3_result_double) X(sqlite3_result_error)                        \

@@ -897,27 +897,67 @@ void TSQLiteRecordSet::ReadRow(void* RecBuf, const TRowPlan& Plan) {
     uint8_t* nulls = rec + FDataSize;
     for (const TCRFieldDesc* field : Plan.Values) {
         const int col = field->FieldNo - 1;
+        uint8_t* slot = rec + field->Offset;
+        // One call to the statement per value: its type and contents then read from the value.
+        sqlite3_value* value = api->sqlite3_column_value(stmt, col);
+        const int type = api->sqlite3_value_type(value);
         if (IsReadAsText(field->DataType)) {
-            // The text itself tells a NULL (no text at all) without asking for the type first;
-            // only a missing text is asked about, since running out of memory gives none too.
-            const auto* s = reinterpret_cast<const char*>(api->sqlite3_column_text(stmt, col));
-            if (s) {
-                nulls[col] = ReadValue(rec + field->Offset, field, col, api, stmt, utf8, Plan, s);
+            if (type == SQLITE_NULL) {
+                nulls[col] = 1;
                 continue;
             }
-            if (api->sqlite3_column_type(stmt, col) != SQLITE_NULL) conn->Check(SQLITE_NOMEM);
-            nulls[col] = 1;
+            const auto* s = reinterpret_cast<const char*>(api->sqlite3_value_text(value));
+            // Running out of memory gives no text for a value that has one.
+            if (!s) conn->Check(SQLITE_NOMEM);
+            const auto len = static_cast<size_t>(api->sqlite3_value_bytes(value));
+            switch (field->DataType) {
+                case mdtString:
+                case mdtExtString: {
+                    const auto c = static_cast<size_t>(col);
+                    TSharedTexts* shared = c < FSharedTexts.size() ? &FSharedTexts[c] : nullptr;
+                    nulls[col] = ReadAnsiText(slot, field, s, len, utf8, shared) ? NullFlagInexact : 0;
+                    break;
+                }
+                case mdtDate:
+                case mdtTime:
+                case mdtDateTime: nulls[col] = ReadDate(slot, field, s, len, utf8, Plan) ? 0 : 1; break;
+                default: nulls[col] = ReadValue(slot, field, col, api, stmt, utf8, Plan, s);
+            }
             continue;
         }
-        const int type = api->sqlite3_column_type(stmt, col);
         if (type == SQLITE_NULL) {
             nulls[col] = 1;
-            if (IsReadBlob(field->DataType)) StoreBlob(rec + field->Offset, field, nullptr, 0);
+            if (IsReadBlob(field->DataType)) StoreBlob(slot, field, nullptr, 0);
             continue;
+        }
+        if (type == SQLITE_INTEGER) {
+            // The common numbers without a second call to the statement.
+            const int64_t v = api->sqlite3_value_int64(value);
+            switch (field->DataType) {
+                case mdtInt32:
+                    if (v < INT32_MIN || v > INT32_MAX) OutOfRange(field, v);
+                    Store32(slot, static_cast<int32_t>(v));
+                    nulls[col] = 0;
+                    continue;
+                case mdtInt64:
+                    Store64(slot, v);
+                    nulls[col] = 0;
+                    continue;
+                case mdtInt16:
+                    if (v < INT16_MIN || v > INT16_MAX) OutOfRange(field, v);
+                    Store16(slot, static_cast<int16_t>(v));
+                    nulls[col] = 0;
+                    continue;
+                case mdtBoolean:
+                    Store16(slot, v != 0 ? 1 : 0);
+                    nulls[col] = 0;
+                    continue;
+                default: break;
+            }
         }
         if ((type == SQLITE_TEXT || type == SQLITE_BLOB) && IsNumberType(field->DataType))
             CheckNumberText(field, col, api, stmt, utf8);
-        nulls[col] = ReadValue(rec + field->Offset, field, col, api, stmt, utf8, Plan);
+        nulls[col] = ReadValue(slot, field, col, api, stmt, utf8, Plan);
     }
 }
 

@@ -928,6 +928,16 @@ bool TMemDataSet::FieldText(TField* Field, std::string_view& Text, bool& IsNull)
     return FIRecordSet->FieldText(Field->FieldNo(), buf, Text, IsNull);
 }
 
+bool TMemDataSet::TextPlace(TField* Field, TTextPlace& Place) {
+    if (!FIRecordSet || Field->DataSet() != this || Field->FieldKind() != fkData || Field->DataType() != ftString)
+        return false;
+    return FIRecordSet->TextPlace(Field->FieldNo(), Place);
+}
+
+bool TMemDataSet::FilterText(const TTextPlace& Place, std::string_view& Text, bool& IsNull) const noexcept {
+    return State() == dsFilter && FIRecordSet && FIRecordSet->PlacedText(Place, FFilterBuffer, Text, IsNull);
+}
+
 bool TMemDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {
     TRecordBuffer buf = StateRecordBuffer();
     if (!buf) return false;

@@ -334,6 +334,10 @@ public:
     bool FieldBytes(db::TField* Field, TFieldBytes& Place) override;
     const uint8_t* FieldBytesRecord() override;
     bool FieldText(db::TField* Field, std::string_view& Text, bool& IsNull) override;
+    // For an OnFilterRecord handler that reads one text field of every record: the place found
+    // once, then the record being filtered read there (false when FieldText must serve).
+    bool TextPlace(db::TField* Field, TTextPlace& Place);
+    bool FilterText(const TTextPlace& Place, std::string_view& Text, bool& IsNull) const noexcept;
     void PutFieldValue(db::TField* Field, const void* Source) override;
     void PutFieldValueNative(db::TField* Field, const void* Source, bool NativeFormat) override;
     void ConvertFieldData(db::TField* Field, const void* Source, void* Dest, bool ToNative) override;

@@ -95,6 +95,19 @@ inline constexpr const char* MemDataUnit = "MemData";
 // A value that several record buffers may reference. It starts with one reference; the last
 // Release destroys it. Create instances with CreateSharedObject so that the second construction
 // phase runs.
+// Where a single-byte text field lies in every record of one layout of the store.
+struct TTextPlace {
+    int Offset = 0;
+    int Length = 0;
+    int NullFlag = 0;
+    bool Trim = false;
+    // The record holds the address of the text rather than the text.
+    bool Indirect = false;
+    // Line breaks are converted on the way out: a text holding one is read the long way.
+    bool ConvertEOL = false;
+    unsigned Layout = 0;
+};
+
 class TSharedObject {
 public:
     TSharedObject() = default;

@@ -182,6 +182,7 @@ void TData::InitFields() {
 
 void TData::ApplyLayout() {
     const TRecordLayout layout = FFields.CalcLayout();
+    ++FLayout;
     FDataSize = layout.DataSize;
     FRecordSize = layout.RecordSize;
     FCalcRecordSize = layout.CalcRecordSize;
@@ -295,6 +296,20 @@ bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, b
     if (TrimFor(field))
         while (n > 0 && s[n - 1] == ' ') --n;
     Text = std::string_view(s, n);
+    return true;
+}
+
+bool TData::TextPlace(int FieldNo, TTextPlace& Place) {
+    if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
+    const TFieldDesc* field = FFields[FieldNo - 1];
+    if ((field->DataType != mdtString && field->DataType != mdtExtString) || field->HasParent()) return false;
+    Place.Offset = field->Offset;
+    Place.Length = field->Length;
+    Place.NullFlag = FDataSize + FieldNo - 1;
+    Place.Trim = TrimFor(field);
+    Place.Indirect = field->DataType == mdtExtString;
+    Place.ConvertEOL = NeedConvertEOL();
+    Place.Layout = FLayout;
     return true;
 }
 

@@ -347,8 +347,19 @@ void TMemData::SetRecordNo(int Value) {
 }
 
 bool TMemData::FilterUpdated() {
-    for (TRecordItem* it = FFirstItem; it; it = it->Next) it->FilterState = fsNotChecked;
-    ReorderItems(nullptr, rmAll);
+    // One walk: each item forgets its state just before it is judged and numbered.
+    FRecordNoCache.clear();
+    {
+        std::optional<TBulkCalc> bulk;
+        if (FCalcRecordSize > 0 && CalcRecordEvent && HasFilter()) bulk.emplace(*this);
+        int n = 0;
+        for (TRecordItem* it = FFirstItem; it; it = it->Next) {
+            it->FilterState = fsNotChecked;
+            it->Order = IsItemHidden(it) ? 0 : ++n;
+        }
+        FRecordCount = n;
+        FRecordNoOffset = 0;
+    }
     FEof = FRecordCount == 0;
     return FEof;
 }

@@ -177,6 +177,27 @@ public:
     // instead of copied (empty when blank); false when that text is not the stored bytes (line
     // breaks converted, not a single-byte string, a child field): read it with GetField then.
     bool FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank);
+    // Where FieldText finds a field's text in every record of the current layout, for a reader
+    // that visits every record with nothing looked up per record; false where FieldText would be.
+    bool TextPlace(int FieldNo, TTextPlace& Place);
+    // The text at a place found by TextPlace; false once the layout has changed since.
+    bool PlacedText(const TTextPlace& Place, const void* RecBuf, std::string_view& Text, bool& IsBlank) const noexcept {
+        if (Place.Layout != FLayout || !RecBuf) return false;
+        const char* rec = static_cast<const char*>(RecBuf);
+        IsBlank = rec[Place.NullFlag] == 1;
+        if (IsBlank) {
+            Text = {};
+            return true;
+        }
+        const char* s = Place.Indirect ? static_cast<const char*>(ReadPtr(rec + Place.Offset)) : rec + Place.Offset;
+        if (!s) return false;
+        size_t n = strnlen(s, static_cast<size_t>(Place.Length));
+        if (Place.ConvertEOL && std::memchr(s, '\n', n)) return false;
+        if (Place.Trim)
+            while (n > 0 && s[n - 1] == ' ') --n;
+        Text = std::string_view(s, n);
+        return true;
+    }
     // Without Source the field becomes null.
     virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false);
     // From the external form to the value's address in a record.
@@ -406,6 +427,8 @@ protected:
     int FRecordSize = 0;
     int FCalcRecordSize = 0;
     int FDataSize = 0;
+    // Counts the layouts taken, so that a place found in one is not read in the next.
+    unsigned FLayout = 1;
     bool FHasComplexFields = false;
     bool FHasBlobFields = false;
     bool FCreatesOwnFields = true;

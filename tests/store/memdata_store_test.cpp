@@ -239,8 +239,18 @@ TEST_F(StoreValues, FieldTextIsWhatGetFieldGives) {
             ASSERT_TRUE(data.FieldText(No(f), buf.get(), text, blank)) << rtl::WideToAnsi(f);
             EXPECT_FALSE(blank);
             EXPECT_EQ(text, std::string_view(out)) << rtl::WideToAnsi(f) << " trim " << trim;
+            // The same text where a reader of every record finds it, from a place found once.
+            TTextPlace place;
+            ASSERT_TRUE(data.TextPlace(No(f), place));
+            blank = true;
+            ASSERT_TRUE(data.PlacedText(place, buf.get(), text, blank));
+            EXPECT_FALSE(blank);
+            EXPECT_EQ(text, std::string_view(out)) << rtl::WideToAnsi(f) << " trim " << trim;
             data.PutField(No(f), buf.get(), nullptr);
             ASSERT_TRUE(data.FieldText(No(f), buf.get(), text, blank));
+            EXPECT_TRUE(blank);
+            EXPECT_TRUE(text.empty());
+            ASSERT_TRUE(data.PlacedText(place, buf.get(), text, blank));
             EXPECT_TRUE(blank);
             EXPECT_TRUE(text.empty());
         }
@@ -250,7 +260,31 @@ TEST_F(StoreValues, FieldTextIsWhatGetFieldGives) {
     EXPECT_FALSE(data.FieldText(No(u"I32"), buf.get(), text, blank));
     EXPECT_FALSE(data.FieldText(No(u"M"), buf.get(), text, blank));
     EXPECT_FALSE(data.FieldText(No(u"W"), buf.get(), text, blank));
+    TTextPlace place;
+    for (const char16_t* f : {u"I32", u"M", u"W"}) EXPECT_FALSE(data.TextPlace(No(f), place)) << rtl::WideToAnsi(f);
     data.FreeComplexFields(buf.get(), true);
+}
+
+TEST_F(StoreValues, TextPlaceOfAnEarlierLayoutIsNotRead) {
+    TTextPlace place;
+    bool blank = false;
+    std::string_view text;
+    {
+        TBuf buf(data);
+        data.PutField(No(u"S"), buf.get(), "ab");
+        ASSERT_TRUE(data.TextPlace(No(u"S"), place));
+        ASSERT_TRUE(data.PlacedText(place, buf.get(), text, blank));
+        EXPECT_FALSE(data.PlacedText(place, nullptr, text, blank));
+    }
+    // Opened again, the fields may lie elsewhere: the place must be found anew.
+    data.Close();
+    data.OpenStore();
+    TBuf buf(data);
+    data.PutField(No(u"S"), buf.get(), "ab");
+    EXPECT_FALSE(data.PlacedText(place, buf.get(), text, blank));
+    ASSERT_TRUE(data.TextPlace(No(u"S"), place));
+    ASSERT_TRUE(data.PlacedText(place, buf.get(), text, blank));
+    EXPECT_EQ(text, "ab");
 }
 
 TEST_F(StoreValues, NullsAndFieldNumbers) {
