@@ -663,6 +663,21 @@ void TOrgForm::CancelAll() {
         CancelIfEditing(q);
 }
 
+AnsiString TOrgForm::RubricText() {
+    db::TField* rubric = DBMod->zSources->FieldByName("rubric_id");
+    if (rubric->IsNull()) return {};
+    // The program never writes the branches: the same rubric in the same database reads the same,
+    // and a card opened again need not query it again.
+    const int32_t id = rubric->AsInteger();
+    const AnsiString& database = DBMod->zServer->Database();
+    if (!FRubric.Known || FRubric.Id != id || FRubric.Database != database) {
+        AnsiString text;
+        DBMod->GetRubricText(text);
+        FRubric = {true, database, id, std::move(text)};
+    }
+    return FRubric.Text;
+}
+
 void TOrgForm::ShowDocTypes(int32_t DocTypes) {
     for (int i = 0; i < 6; ++i) cbDocType[i]->SetChecked((DocTypes >> i) & 1);
     FDocKindColumn->SetVisible(DocTypes > 0);
@@ -676,9 +691,7 @@ void TOrgForm::FormShow(rtl::TObject*) {
     DBMod->SetSource(SourceId());
     // The card's reads wait out another program's writing as its saves do.
     DBMod->WithBusyRetry([&] { DBMod->zOrgs->Open(); });
-    AnsiString rubric;
-    DBMod->GetRubricText(rubric);
-    edBranch->SetText(rubric);
+    edBranch->SetText(RubricText());
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
     edStoreYears->SetEnabled(cbOwnership->ItemIndex() == 3);

@@ -148,8 +148,17 @@ private:
     void CancelAll();
     // The boxes as doctypes' bits and the passport grid's "Тип" column with them.
     void ShowDocTypes(int32_t DocTypes);
+    // The rubric's "code. name" for the source shown.
+    AnsiString RubricText();
     std::vector<TDocGrid> FDocGrids;
     grid::TColumnEh* FDocKindColumn = nullptr;
+    // The last rubric read and the database it was read from.
+    struct TRubric {
+        bool Known = false;
+        AnsiString Database;
+        int32_t Id = 0;
+        AnsiString Text;
+    } FRubric;
 };
 
 extern TOrgForm* OrgForm;

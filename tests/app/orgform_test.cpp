@@ -319,6 +319,30 @@ TEST_F(OrgCardTest, DocumentTypeBoxesAreTheBitsOfDocTypes) {
     }
 }
 
+// The rubric edit shows the source's rubric as "code. name" each time the card opens, whichever
+// rubric the card showed before; a source without one shows nothing.
+TEST_F(OrgCardTest, RubricFollowsTheSourceFromOpenToOpen) {
+    Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES (900, 'Культура', 0, '09')");
+    const std::string stored = Sql("SELECT code || '. ' || branch_name FROM branches WHERE id = 1");
+    const AnsiString first = A(reinterpret_cast<const char8_t*>(stored.c_str()));
+    struct Case {
+        const char* Rubric;
+        AnsiString Shown;
+    } cases[] = {{"1", first}, {"1", first}, {"900", A(u8"09. Культура")}, {"NULL", ""}, {"900", A(u8"09. Культура")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rubric);
+        Raw(reinterpret_cast<const char8_t*>(
+            (std::string("UPDATE sources SET rubric_id = ") + c.Rubric + " WHERE id = 1").c_str()));
+        DBMod->zSources->Close();
+        DBMod->zSources->Open();
+        LocateSource(1);
+        RunModal(Card(), {[&] {
+                     EXPECT_EQ(Card()->edBranch->Text(), c.Shown);
+                     Click(Card()->btnCancel);
+                 }});
+    }
+}
+
 // Choosing an ownership proposes its store years and unlocks the edit only for the non-state one;
 // an ownership cleared leaves the years as they are. Leaving the main group posts them.
 TEST_F(OrgCardTest, OwnershipProposesStoreYears) {
