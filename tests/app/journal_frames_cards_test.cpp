@@ -62,6 +62,12 @@ struct TJournalCard {
     const char* TextEditor;
     const char* TextField;
     bool CountAfterAdd;
+    // Runs the journal's command and gives its frame once the journal shows.
+    TJournalFrame* Show() const {
+        Command()->Execute();
+        ui::Application()->ProcessMessages();
+        return Frame();
+    }
 };
 
 const TJournalCard Journals[] = {
@@ -110,9 +116,7 @@ const TJournalCard Journals[] = {
 TEST_F(JournalFramesCardsTest, AddAndDoubleClickOpenTheJournalsCard) {
     for (const TJournalCard& j : Journals) {
         SCOPED_TRACE(j.Name);
-        j.Command()->Execute();
-        ui::Application()->ProcessMessages();
-        TJournalFrame* frame = j.Frame();
+        TJournalFrame* frame = j.Show();
         VUdeVizov* q = frame->Query();
         ASSERT_TRUE(q->Active());
         const std::string count = "SELECT count(*) FROM " + std::string(j.Table);
@@ -156,9 +160,7 @@ TEST_F(JournalFramesCardsTest, AddAndDoubleClickOpenTheJournalsCard) {
 TEST_F(JournalFramesCardsTest, DoubleClickOnAnEmptyJournalOpensNothing) {
     for (const TJournalCard& j : Journals) {
         SCOPED_TRACE(j.Name);
-        j.Command()->Execute();
-        ui::Application()->ProcessMessages();
-        TJournalFrame* frame = j.Frame();
+        TJournalFrame* frame = j.Show();
         ASSERT_TRUE(frame->Query()->IsEmpty());
         bool shown = false;
         Step([&] {
@@ -179,9 +181,7 @@ TEST_F(JournalFramesCardsTest, DoubleClickOnAnEmptyJournalOpensNothing) {
 TEST_F(JournalFramesCardsTest, DoubleClickOpensTheRowUnderTheMouseInScrolledAndFrozenGrids) {
     for (const TJournalCard& j : Journals) {
         SCOPED_TRACE(j.Name);
-        j.Command()->Execute();
-        ui::Application()->ProcessMessages();
-        TJournalFrame* frame = j.Frame();
+        TJournalFrame* frame = j.Show();
         VUdeVizov* q = frame->Query();
         ASSERT_TRUE(q->Active());
         for (int i = 0; i < 40; ++i) {

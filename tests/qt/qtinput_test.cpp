@@ -1,6 +1,4 @@
 // Qt input arrives as the model's messages: keys and their 1251 characters, mouse, wheel, close.
-#include <tuple>
-
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -181,9 +179,9 @@ TEST_F(BackendTest, MouseArrivesInClientCoordinatesAndTheWheelGoesToTheFocus) {
     EXPECT_EQ(Input->Joined(), "ldown:7,9 lup wheel:-120");
 }
 
-// The program is behind on its input: a click and the keys after it all wait in the queue. The
-// click's focus change must take effect before those keys, whichever field had the focus before.
-TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLate) {
+// The program is behind on its input: a click or a Tab and the keys after it all wait in the queue.
+// The focus change must take effect before those keys, whichever field had the focus before.
+TEST_F(BackendTest, KeysTypedAfterAClickOrATabGoToTheNextFieldWhenTheyAreHandledLate) {
     auto* note = rtl::Create<TEdit>(Form);
     note->SetBounds(10, 60, 120, 24);
     note->SetParent(Form);
@@ -199,8 +197,11 @@ TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLat
     };
     const struct {
         const char* Name;
+        bool ByTab;
         bool SelectAll;
-    } cases[] = {{"a digit", false}, {"Ctrl+A, then a digit", true}};
+    } cases[] = {{"a click, a digit", false, false},
+                 {"a click, Ctrl+A, then a digit", false, true},
+                 {"Tab, then a digit", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Clock.Advance(1000);  // no double click with the last case's click
@@ -209,13 +210,18 @@ TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLat
         note->SetFocus();
         Pump();
         ASSERT_TRUE(note->Focused());
-        const TPoint screen = count->ClientToScreen(Point(5, 5));
-        const QPointF local = w->mapFromGlobal(QPoint(screen.X, screen.Y));
-        const QPointF global(screen.X, screen.Y);
-        QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &up);
+        if (c.ByTab) {
+            key(QEvent::KeyPress, Qt::Key_Tab, "\t", Qt::NoModifier);
+            key(QEvent::KeyRelease, Qt::Key_Tab, "\t", Qt::NoModifier);
+        } else {
+            const TPoint screen = count->ClientToScreen(Point(5, 5));
+            const QPointF local = w->mapFromGlobal(QPoint(screen.X, screen.Y));
+            const QPointF global(screen.X, screen.Y);
+            QMouseEvent down(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &up);
+        }
         if (c.SelectAll) {
             key(QEvent::KeyPress, Qt::Key_Control, {}, Qt::ControlModifier);
             key(QEvent::KeyPress, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
@@ -229,34 +235,6 @@ TEST_F(BackendTest, KeysTypedAfterAClickGoToTheClickedFieldWhenTheyAreHandledLat
         EXPECT_EQ(count->Text(), "7");
         EXPECT_EQ(note->Text(), "abc");
     }
-}
-
-// Tab typed and a digit after it before the program handles either: the digit goes to the field
-// the Tab moves to, as it would had the program kept up.
-TEST_F(BackendTest, KeysTypedAfterATabGoToTheNextFieldWhenTheyAreHandledLate) {
-    auto* note = rtl::Create<TEdit>(Form);
-    note->SetBounds(10, 60, 120, 24);
-    note->SetParent(Form);
-    auto* count = rtl::Create<TEdit>(Form);
-    count->SetBounds(10, 100, 120, 24);
-    count->SetParent(Form);
-    note->SetText("abc");
-    note->SetFocus();
-    Pump();
-    ASSERT_TRUE(note->Focused());
-    QWindow* w = Native(Form);
-    ASSERT_NE(w, nullptr);
-    for (const auto& [type, k, text] : {std::tuple{QEvent::KeyPress, Qt::Key_Tab, QString("\t")},
-                                        std::tuple{QEvent::KeyRelease, Qt::Key_Tab, QString("\t")},
-                                        std::tuple{QEvent::KeyPress, Qt::Key_7, QString("7")},
-                                        std::tuple{QEvent::KeyRelease, Qt::Key_7, QString("7")}}) {
-        QKeyEvent e(type, k, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(w, &e);
-    }
-    Pump();
-    EXPECT_TRUE(count->Focused());
-    EXPECT_EQ(count->Text(), "7");
-    EXPECT_EQ(note->Text(), "abc");
 }
 
 TEST_F(BackendTest, ACloseRequestAsksTheFormWhichMayRefuse) {
