@@ -76,6 +76,15 @@ void TCustomDADataSet::SetFilterSQL(const AnsiString& Value) {
     if (text == FFilterSQL) return;
     const AnsiString old = FFilterSQL;
     const bool wasActive = Active();
+    // Only a colon starts a parameter, and every way to the engine builds the text anew: a closed
+    // dataset whose old and new conditions have none keeps its parameters, so the text waits for
+    // the open (a form that narrows eight closed journals at once would parse each for nothing).
+    if (!wasActive && old.find(':') == AnsiString::npos && text.find(':') == AnsiString::npos) {
+        FFilterSQL = text;
+        UnPrepare();
+        FieldDefs().SetUpdated(false);
+        return;
+    }
     // Values of parameters the new text lacks must survive a failed attempt.
     rtl::TOwnedPtr<TDAParams> saved(rtl::Create<TDAParams>());
     for (int i = 0; i < Params()->Count(); ++i) static_cast<TDAParam*>(saved->Add())->Assign(Params()->Items(i));

@@ -173,6 +173,7 @@ void TComponent::SetComponentIndex(int Value) {
     if (Value == cur) return;
     list.erase(list.begin() + cur);
     list.insert(list.begin() + Value, this);
+    ++FOwner->FComponentsVersion;
 }
 
 void TComponent::SetName(const AnsiString& NewName) {
@@ -223,12 +224,14 @@ void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
 
 void TComponent::Insert(TComponent* AComponent) {
     FComponents.push_back(AComponent);
+    ++FComponentsVersion;
     AComponent->FOwner = this;
 }
 
 void TComponent::Remove(TComponent* AComponent) {
     AComponent->FOwner = nullptr;
     FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), AComponent), FComponents.end());
+    ++FComponentsVersion;
 }
 
 void TComponent::InsertComponent(TComponent* AComponent) {

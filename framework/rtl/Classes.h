@@ -280,6 +280,9 @@ public:
 
     TComponent* Owner() const noexcept { return FOwner; }
     int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
+    // Changes whenever a component joins, leaves or moves in the list: what is found by walking
+    // the components can be kept until it changes.
+    uint32_t ComponentsVersion() const noexcept { return FComponentsVersion; }
     // Raises EListError on a bad index.
     TComponent* Components(int Index) const;
     int ComponentIndex() const;
@@ -357,6 +360,7 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     bool FInsertPending = false;
+    uint32_t FComponentsVersion = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -243,18 +243,31 @@ void TCustomForm::UpdateActions() {
             items(item->Items(i));
         }
     };
-    // Runs on every idle over every component of each shown form: the class chain is walked
-    // rather than paying two dynamic casts per component.
+    // Runs on every idle for each shown form: the lists and menus are found again only when the
+    // form's components changed.
+    if (FActionSourcesVersion != ComponentsVersion() || !FActionSourcesFound) {
+        FActionSources.clear();
+        const rtl::ClassRef* listClass = &TCustomActionList::StaticClass();
+        const rtl::ClassRef* menuClass = &TMenu::StaticClass();
+        for (int i = 0; i < ComponentCount(); ++i) {
+            TComponent* c = Components(i);
+            const rtl::ClassRef* type = c->ClassType();
+            if (type->InheritsFrom(listClass) || type->InheritsFrom(menuClass)) FActionSources.push_back(c);
+        }
+        FActionSourcesVersion = ComponentsVersion();
+        FActionSourcesFound = true;
+    }
     const rtl::ClassRef* listClass = &TCustomActionList::StaticClass();
-    const rtl::ClassRef* menuClass = &TMenu::StaticClass();
-    for (int i = 0; i < ComponentCount(); ++i) {
-        TComponent* c = Components(i);
-        const rtl::ClassRef* type = c->ClassType();
-        if (type->InheritsFrom(listClass)) {
+    const uint32_t version = FActionSourcesVersion;
+    for (size_t i = 0; i < FActionSources.size(); ++i) {
+        // A handler that changed the form's components ends the pass; the next idle finds them anew.
+        if (ComponentsVersion() != version) break;
+        TComponent* c = FActionSources[i];
+        if (c->ClassType()->InheritsFrom(listClass)) {
             auto* list = static_cast<TCustomActionList*>(c);
             if (!list->State()) continue;
             for (int k = 0; k < list->ActionCount(); ++k) update(list->Actions(k));
-        } else if (type->InheritsFrom(menuClass)) {
+        } else {
             items(static_cast<TMenu*>(c)->Items());
         }
     }

@@ -177,6 +177,10 @@ protected:
     TRect FNormalBounds;
     int FPixelsPerInch = ScreenPixelsPerInch;
     int FFocusCount = 0;
+    // The action lists and menus among the components, as of FActionSourcesVersion.
+    std::vector<TComponent*> FActionSources;
+    uint32_t FActionSourcesVersion = 0;
+    bool FActionSourcesFound = false;
 };
 
 class TForm : public TCustomForm {

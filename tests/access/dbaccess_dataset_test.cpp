@@ -151,6 +151,39 @@ TEST_F(DataSetTest, FilterSQLJoinsTheQueryConditionAndReopens) {
     EXPECT_EQ(Ids(ds), (std::vector<int>{1, 3, 5}));
 }
 
+TEST_F(DataSetTest, FilterSQLOnAClosedDatasetKeepsItsParametersAndStatementRight) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources WHERE id <> :skip ORDER BY id");
+    ds->ParamByName("skip")->SetValue(Variant(3));
+    const auto names = [&] {
+        std::vector<AnsiString> out;
+        for (int i = 0; i < ds->Params()->Count(); ++i) out.push_back(ds->Params()->Items(i)->Name());
+        return out;
+    };
+    // Conditions with and without parameters in turn, each read before the open.
+    ds->SetFilterSQL("id > 1");
+    EXPECT_EQ(names(), (std::vector<AnsiString>{"skip"}));
+    ds->SetFilterSQL("id >= :low");
+    EXPECT_EQ(names(), (std::vector<AnsiString>{"skip", "low"}));
+    ds->ParamByName("low")->SetValue(Variant(2));
+    ds->Open();
+    EXPECT_EQ(Ids(ds), (std::vector<int>{2, 4, 5}));
+    ds->Close();
+    ds->SetFilterSQL("id < 5");
+    EXPECT_EQ(names(), (std::vector<AnsiString>{"skip"}));
+    EXPECT_EQ(ds->ParamByName("skip")->Value().AsInteger(), 3);
+    ds->Open();
+    EXPECT_EQ(Ids(ds), (std::vector<int>{1, 2, 4}));
+
+    // A prepared statement of the old condition is not the one the next open runs.
+    ds->Close();
+    ds->Prepare();
+    ASSERT_TRUE(ds->Prepared());
+    ds->SetFilterSQL("id > 3");
+    EXPECT_FALSE(ds->Prepared());
+    ds->Open();
+    EXPECT_EQ(Ids(ds), (std::vector<int>{4, 5}));
+}
+
 TEST_F(DataSetTest, FailingFilterSQLLeavesTheOldConditionAndTheDatasetClosed) {
     TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
     ds->SetFilterSQL("id >= :low");

@@ -227,7 +227,9 @@ TEST_F(JournalReadTest, AJournalOpenedWhileAnotherProgramCommitsWaitsItOut) {
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     int retries = 0;
     DBMod->OnBusyRetry = [&](int) {
-        if (++retries == 1) EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (++retries == 1) {
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
     };
     Messages.clear();
     Open();

@@ -422,7 +422,7 @@ TEST(MemDataSet, SortByALookupFieldOrdersByTheNameStably) {
                                                                         {Variant(60), Variant(2)},
                                                                         {Variant(70), Variant(1)}});
         TMemDataSet* ds = people.DS.get();
-        TStringField* city = AddCityLookup(ds, cities.DS.get());
+        AddCityLookup(ds, cities.DS.get());
         if (ownCalc) ds->OnCalcFields = [](TDataSet*) {};
         ds->Open();
         const auto ids = [ds] {

@@ -142,6 +142,19 @@ TEST_F(CommandTest, ActionsUpdateOnIdleAndThoseWithoutAHandlerAreDisabled) {
     Pump();
     Application()->HandleMessage();
     EXPECT_TRUE(save->Enabled());
+    // A list made after the form went idle is found, and one freed is let go of.
+    auto* later = rtl::Create<TActionList>(Form);
+    auto* print = rtl::Create<TAction>(Form);
+    print->SetActionList(later);
+    Pump();
+    Application()->HandleMessage();
+    EXPECT_FALSE(print->Enabled());
+    print->SetActionList(nullptr);
+    rtl::TObject::Free(later);
+    print->SetEnabled(true);
+    Pump();
+    Application()->HandleMessage();
+    EXPECT_TRUE(print->Enabled());
     // A hidden form's actions wait until it shows.
     Form->Hide();
     canSave = false;
