@@ -244,8 +244,8 @@ void TCustomForm::UpdateActions() {
         }
     };
     // Runs on every idle for each shown form: the lists and menus are found again only when the
-    // form's components changed.
-    if (FActionSourcesVersion != ComponentsVersion() || !FActionSourcesFound) {
+    // form's components changed (a form that never had any has nothing to find).
+    if (FActionSourcesVersion != ComponentsVersion()) {
         FActionSources.clear();
         const rtl::ClassRef* listClass = &TCustomActionList::StaticClass();
         const rtl::ClassRef* menuClass = &TMenu::StaticClass();
@@ -255,7 +255,6 @@ void TCustomForm::UpdateActions() {
             if (type->InheritsFrom(listClass) || type->InheritsFrom(menuClass)) FActionSources.push_back(c);
         }
         FActionSourcesVersion = ComponentsVersion();
-        FActionSourcesFound = true;
     }
     const rtl::ClassRef* listClass = &TCustomActionList::StaticClass();
     const uint32_t version = FActionSourcesVersion;

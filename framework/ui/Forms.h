@@ -180,7 +180,6 @@ protected:
     // The action lists and menus among the components, as of FActionSourcesVersion.
     std::vector<TComponent*> FActionSources;
     uint32_t FActionSourcesVersion = 0;
-    bool FActionSourcesFound = false;
 };
 
 class TForm : public TCustomForm {
