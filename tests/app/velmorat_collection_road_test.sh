@@ -30,14 +30,10 @@ fund_name="Опись почтовых открыток"
 # Whether a rectangle of the window last measured (X Y WIDTH HEIGHT, from its top left) shows text:
 # more pixels other than the white of an empty edit or grid cell than a caret has.
 shows_text() { [ "$(ink probe "$@")" -gt 25 ]; }
-# Whether a rectangle shows text within three seconds: a loaded machine paints late.
+# Whether a rectangle shows text once the program has painted what it was given.
 comes_to_show() {
-  local i
-  for i in 1 2 3 4 5 6; do
-    xdotool sleep 0.5
-    shows_text "$@" && return 0
-  done
-  return 1
+  settle
+  shows_text "$@"
 }
 # TEXT typed into the editor or grid cell at a point of the window last measured, whose text shows
 # within a rectangle (X Y WIDTH HEIGHT). A loaded machine can lose the keys: when nothing shows, the
@@ -70,7 +66,6 @@ main=$(window "Источники вельмората — Вельморат")
 measure "$main"
 # The kind tabs stand under the top panel; "Коллекции" is the third.
 at 145 64
-xdotool sleep 0.5
 add_card "Карточка коллекции"
 
 # --- Page "Общая информация": the names, the form of receipt and the rubric. Places on the card:
@@ -81,7 +76,6 @@ type_into 398 121 "$full_name" 210 114 350 14
 # "Форма приёма" drops its list down; its first item, "1. Полная", lies just below.
 for i in 1 2 3; do
   at 318 239
-  xdotool sleep 0.5
   at 238 258
   comes_to_show 210 232 170 14 && break
   [ "$i" -lt 3 ] || fail "no form of receipt chosen ($out/probe.png)"
@@ -108,21 +102,15 @@ for i in 1 2 3; do
   [ "$i" -lt 3 ] || fail "\"Выбрать\" does not close the rubric picker ($out/picker_open.png)"
 done
 xdotool windowfocus --sync "$card"
-xdotool sleep 1
+settle
 measure "$card"
 comes_to_show 210 258 340 14 || fail "the chosen rubric is not shown on the card ($out/probe.png)"
 
 # --- Page "Описи": leaving the main page posts the new collection, which the fund inventories then
 # belong to.
 at 149 47
-new_id=""
-for i in $(seq 1 50); do
-  new_id=$(sqlite3 "$db" "SELECT id FROM sources WHERE sourcekind_id = 2 AND id > 2" 2>/dev/null || true)
-  [ -n "$new_id" ] && break
-  xdotool search --onlyvisible --name "^Не заполнены обязательные поля\$" >/dev/null 2>&1 &&
-    fail "the card asks for its required fields"
-  xdotool sleep 0.1
-done
+shown_window "Не заполнены обязательные поля" && fail "the card asks for its required fields"
+new_id=$(sqlite3 "$db" "SELECT id FROM sources WHERE sourcekind_id = 2 AND id > 2" 2>/dev/null || true)
 [ -n "$new_id" ] || fail "leaving the main page did not post the collection"
 # The fund inventories' grid at the page's top: its number, then its name, each typed into its cell.
 type_into 71 109 "$fund_num" 44 104 52 10
@@ -133,11 +121,7 @@ save_card 470 452 "Карточка коллекции"
 
 # --- The journal: the seeded collection and the new one, each a row of the grid below the tabs.
 grid_row=15
-for i in 1 2 3 4 5 6; do
-  [ "$(drawn_rows collections 93 "$grid_row")" = 2 ] && break
-  [ "$i" -lt 6 ] || fail "the collection is not shown ($out/collections.png)"
-  xdotool sleep 0.5
-done
+[ "$(drawn_rows collections 93 "$grid_row")" = 2 ] || fail "the collection is not shown ($out/collections.png)"
 comes_to_show 200 $((93 + grid_row + 2)) 300 $((grid_row - 4)) ||
   fail "the collection's row is empty ($out/probe.png)"
 row=$(sqlite3 "$db" "SELECT sourcekind_id || '|' || num || '|' || source_name || '|' || source_fullname || '|' ||
@@ -163,7 +147,7 @@ gone "Карточка коллекции"
 # Alt+F4 in the journal's window ends the program, pressed again when a loaded machine lost it.
 for i in 1 2 3; do
   xdotool windowfocus --sync "$main" key alt+F4 2>/dev/null || true
-  timeout 10 tail --pid="$pid" -f /dev/null && break
+  ended && break
 done
 finish 1
 row=$(sqlite3 "$db" "SELECT source_name || '|' || rubric_id FROM sources WHERE id = $new_id")

@@ -17,9 +17,10 @@ export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
 openbox --sm-disable >"$out/openbox.log" 2>&1 &
 road_wm=$!
 trap 'kill "$road_wm" 2>/dev/null || true; kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
-for i in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  xdotool sleep 0.1
+deadline=$((SECONDS + road_limit))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  ((SECONDS < deadline)) || fail "openbox did not start"
+  sleep 0.1
 done
 
 # Under a window manager's frame xdotool misplaces a window by the frame's offset: the client's own
@@ -60,20 +61,21 @@ measure "$main"
 
 # --- The "Журналы" menu with its images: the transfers' folder, the events' calendar head and
 # the inventories' marks are drawn beside their commands.
-xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+at 30 10
 for colour in F0C448 D03030 3060C0; do
   read -r n rest < <("$grab" "$out/journals_menu.png" "$colour" "$X" $((Y + 20)) 60 260) || fail "no screenshot"
   [ "$n" -gt 10 ] || fail "no image of colour $colour in the menu ($out/journals_menu.png)"
 done
-xdotool key Escape sleep 0.3
+xdotool key Escape
+settle
 
 # --- The question before a delete is a dialog of the main window, as wide as its caption.
 menu_choose 4 "Утраты"
 measure "$main"
 at 227 38
-question=$(timeout 20 xdotool search --sync --onlyvisible --name "^Внимание! Удаление записи\$" | head -1) ||
+question=$(timeout "$road_limit" xdotool search --sync --onlyvisible --name "^Внимание! Удаление записи\$" | head -1) ||
   fail "no question before the delete"
-xdotool sleep 1
+settle
 "$grab" "$out/question.png" >/dev/null || true
 modal_dialog_of "$question" "$main" "the question" fixed
 measure "$question"
@@ -90,11 +92,10 @@ modal_dialog_of "$card" "$main" "the loss card" fixed
 "$grab" "$out/loss_card.png" >/dev/null || true
 # A click on the main window, beside the card: the card stays above it.
 measure "$main"
-xdotool mousemove $((X + 4)) $((Y + HEIGHT - 4)) click 1 sleep 0.7
+at 4 $((HEIGHT - 4))
 top=$(stacking | awk '{print $NF}')
 [ $((top)) -eq $((card)) ] || fail "the main window came above the card (stacking: $(stacking))"
 # ... and has the keyboard: what the user types next goes to the card.
-for i in $(seq 1 30); do [ $(($(xdotool getactivewindow))) -eq $((card)) ] && break; xdotool sleep 0.1; done
 "$grab" "$out/main_clicked.png" >/dev/null || true
 [ $(($(xdotool getactivewindow))) -eq $((card)) ] || fail "the main window took the keyboard from the card"
 # Openbox offers a dialog its minimise whatever the program asks, and minimises the whole family
@@ -102,14 +103,12 @@ for i in $(seq 1 30); do [ $(($(xdotool getactivewindow))) -eq $((card)) ] && br
 # together, the card above.
 shown() { xwininfo -id "$1" | grep -q IsViewable; }
 xdotool windowminimize "$card"
-for i in $(seq 1 50); do shown "$card" || break; xdotool sleep 0.1; done
+settle
 ! shown "$card" || fail "the card does not minimise"
-xdotool sleep 0.5
 ! shown "$main" || fail "the card minimised alone, the main window stays ($(prop "$main" _NET_WM_STATE))"
 xdotool windowactivate "$main" 2>/dev/null || true
-for i in $(seq 1 50); do shown "$card" && shown "$main" && break; xdotool sleep 0.1; done
+settle
 shown "$card" && shown "$main" || fail "the card and the main window do not come back together"
-xdotool sleep 0.5
 top=$(stacking | awk '{print $NF}')
 [ $((top)) -eq $((card)) ] || fail "the main window came back above the card (stacking: $(stacking))"
 "$grab" "$out/restored.png" >/dev/null || true

@@ -15,10 +15,7 @@ year=$(date +%Y)
 
 # The organisation card's places: its pages' tabs along the top, and a point of the page shown given
 # as the page's own coordinates (the page's client area starts 12, 60 into the card).
-card_tab() {
-  at "$1" 47
-  xdotool sleep 0.7
-}
+card_tab() { at "$1" 47; }
 tab_main=68
 tab_passport=154
 tab_opisi=213
@@ -60,7 +57,6 @@ for i in 1 2 3 4 5; do
   fi
   # "Руководитель" in the contacts.
   on_page 200 297
-  xdotool sleep 0.5
   row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
   [ "$row" = "$name|$fullname" ] && break
 done
@@ -77,7 +73,6 @@ for i in 1 2 3 4 5; do
   type_on_page 200 297 "$director"
   type_on_page 200 381 "$address"
   on_page 600 444
-  xdotool sleep 0.5
   row=$(saved "SELECT source_id || '|' || director || '|' || address FROM organisations")
   [ "$row" = "$source_id|$director|$address" ] && break
 done
@@ -88,11 +83,12 @@ card_tab $tab_passport
 "$grab" "$out/passport_page.png" >/dev/null || true
 for i in 1 2 3; do
   type_on_page 130 16 "$year"
-  timeout 5 xdotool search --sync --onlyvisible --name "^Паспорт не существует\$" >/dev/null 2>&1 && break
+  settle
+  shown_window "Паспорт не существует" && break
 done
 answer "Паспорт не существует"
 xdotool windowfocus --sync "$org"
-xdotool sleep 0.5
+settle
 # "Адрес архива"; leaving the page posts the passport.
 for i in 1 2 3 4 5; do
   [ "$i" = 1 ] || { again "$i" "$row"; card_tab $tab_passport; }
@@ -121,11 +117,7 @@ for i in 1 2 3; do
   type_at 238 116 "12"
   "$grab" "$out/opis_filled.png" >/dev/null || true
   at 411 448
-  for j in $(seq 1 30); do
-    xdotool search --onlyvisible --name "^Карточка описи\$" >/dev/null 2>&1 || break 2
-    xdotool search --onlyvisible --name "^Не заполнены обязательные поля\$" >/dev/null 2>&1 && break
-    xdotool sleep 0.1
-  done
+  closes "Карточка описи" && break
   # Keys lost on the way: the check names what is missing; it is filled again.
   answer "Не заполнены обязательные поля"
   xdotool windowfocus --sync "$opis"
@@ -141,12 +133,10 @@ measure "$org"
 
 # --- "Сохранить" closes the card; nothing is left to ask about.
 at 611 578
-if timeout 3 xdotool search --sync --onlyvisible --name "^Закрытие карточки\$" >/dev/null 2>&1; then
-  fail "closing the saved card asks about pending changes"
-fi
+shown_window "Закрытие карточки" && fail "closing the saved card asks about pending changes"
 gone "Карточка организации"
 xdotool windowfocus --sync "$main"
-xdotool sleep 1
+settle
 measure "$main"
 [ "$(grid_rows journal 93 18)" = 1 ] && [ "$(ink journal_row 102 95 300 12)" -gt 100 ] ||
   fail "the new source is not shown in the journal ($out/journal.png)"
@@ -169,11 +159,11 @@ measure "$main"
 # source's name (typed again when the row does not show: keys may be lost).
 at 400 38
 type_text "zzz"
-xdotool sleep 1
+settle
 [ "$(ink search_none 102 95 300 12)" = 0 ] || fail "the search shows a row for \"zzz\" ($out/search_none.png)"
 for i in 1 2 3 4 5; do
   type_at 400 38 "архив"
-  xdotool sleep 1
+  settle
   [ "$(ink search 102 95 300 12)" -gt 100 ] && break
 done
 [ "$(ink search 102 95 300 12)" -gt 100 ] || fail "the search does not find the source ($out/search.png)"
@@ -194,7 +184,7 @@ card_tab $tab_main
 at 707 578
 gone "Карточка организации"
 xdotool windowfocus --sync "$main"
-xdotool sleep 1
+settle
 xdotool key alt+F4
 finish 2
 [ "$(saved "SELECT count(*) FROM sources") $(saved "SELECT count(*) FROM opisi") $(saved "SELECT count(*) FROM passport")" = "1 1 1" ] ||

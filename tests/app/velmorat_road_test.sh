@@ -19,7 +19,7 @@ INSERT INTO opisi (id, num, kind_id, source_id, reg_date, result_id, year_of)
 UPDATE opisi SET year_from = 1990, year_to = 2000, num_from = '1', num_to = 40, epmk_num = '3',
   epmk_date = date('now') WHERE id = 2;
 SQL
-# A Latin name: the X server's keymap switching loses Cyrillic letters typed into Qt's dialog.
+# The attachment, named in Latin letters for the file dialog.
 attachment="$out/akt sverki.txt"
 echo "акт" >"$attachment"
 open_journal() { journal_by_key ctrl+o "Регистрация описей" >/dev/null; }
@@ -56,9 +56,9 @@ SQL
 main=$(journal_by_key ctrl+i "Источники вельмората")
 measure "$main"
 # The search edit stands in the frame's top panel, under the menu bar.
-xdotool mousemove $((X + 400)) $((Y + 38)) click 1 sleep 0.5
+at 400 38
 type_text "архив"
-xdotool sleep 1
+settle
 "$grab" "$out/sources_search.png" >/dev/null || fail "no screenshot"
 # Every journal through the menu "Журналы" with the mouse: its item's place in the drop-down.
 journal_rows=0
@@ -68,17 +68,15 @@ for entry in "Регистрация описей:2:93" "Приём докуме
   "Локально-нормативные акты:7:93" "Мероприятия:8:93" "Изменения в списке № 1:9:69" "Другие виды работ:10:93" \
   "Источники вельмората:0:93"; do
   IFS=: read -r caption index row <<<"$entry"
-  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+  at 30 10
   [ -n "${first_menu:-}" ] || { "$grab" "$out/menu.png" >/dev/null || true; first_menu=1; }
   # The first item's middle lies 30 pixels below the window's top; items are 22 pixels high (room
   # for the commands' images), separators 7.
   lines=0
   [ "$index" -gt 1 ] && lines=1
   [ "$index" -gt 5 ] && lines=2
-  xdotool mousemove $((X + 60)) $((Y + 30 + (index - lines) * 22 + lines * 7)) click 1
-  timeout 10 xdotool search --sync --onlyvisible --name "^$caption — Вельморат\$" >/dev/null 2>&1 ||
-    fail "the menu did not show \"$caption\""
-  xdotool sleep 1
+  at 60 $((30 + (index - lines) * 22 + lines * 7))
+  shown_window "$caption — Вельморат" || fail "the menu did not show \"$caption\""
   shot="$out/journal_$index.png"
   # The grid's first row, under the menu bar, the panel, the tabs and the titles: an empty grid
   # draws no cell lines there (C0C0C0), a row does.
@@ -113,24 +111,24 @@ at 168 142
 type_text "Сверено по описи"
 at 60 448
 # Qt's own dialog speaks Russian: its title is "Открыть".
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "^Открыть\$" | head -1) || fail "no file dialog in Russian"
+dialog=$(timeout "$road_limit" xdotool search --sync --onlyvisible --name "^Открыть\$" | head -1) || fail "no file dialog in Russian"
 "$grab" "$out/file_dialog.png" >/dev/null || true
 xdotool windowfocus --sync "$dialog"
-xdotool sleep 1
+settle
 xdotool key ctrl+a
 xdotool type --delay 30 "$attachment"
-xdotool sleep 1
+settle
 xdotool key Return
 # The first Return may only take the name the completer offers.
-xdotool sleep 2
-if xdotool search --onlyvisible --name "^Открыть\$" >/dev/null 2>&1; then
+settle
+if shown_window "Открыть"; then
   "$grab" "$out/dialog.png" >/dev/null || true
   # It may have closed meanwhile.
   xdotool windowfocus --sync "$dialog" key Return 2>/dev/null || true
 fi
 gone "Открыть"
 xdotool windowfocus --sync "$card"
-xdotool sleep 1
+settle
 at 411 448
 gone "Карточка описи"
 window "Регистрация описей — Вельморат" >/dev/null
@@ -157,9 +155,9 @@ picker_row2=87
 source_at() {
   at "$1" "$2"
   type_text "Завод"
-  xdotool sleep 0.5
+  settle
   xdotool key Tab
-  xdotool sleep 0.5
+  settle
 }
 main=$(journal_by_key ctrl+p "Приём документов")
 measure "$main"
@@ -181,7 +179,7 @@ xdotool keyup ctrl
 at 507 338
 gone "Выбор описей"
 xdotool windowfocus --sync "$card"
-xdotool sleep 1
+settle
 measure "$card"
 "$grab" "$out/transfer_picked.png" >/dev/null || true
 save_card 491 526 "Карточка передачи описанных документов"
@@ -226,7 +224,7 @@ row=$(sqlite3 "$db" "SELECT source_id || '|' || date_held || '|' || subject FROM
 [ "$row" = "1|$today|Консультация по номенклатуре" ] || fail "the event card saved \"$row\""
 # The journal's window takes the Alt+F4 that ends the program.
 xdotool windowfocus --sync "$main"
-xdotool sleep 1
+settle
 
 xdotool key alt+F4
 finish 2
@@ -241,13 +239,13 @@ echo "velmorat_road: $journal_rows journals chosen in the menu, each showing its
 # opens the find dialog, whose first search finds the other source's row, and Ctrl+C copies that.
 # Keys are sent again when a loaded machine lost them.
 command -v xclip >/dev/null || fail "xclip is not installed"
-clipboard() { timeout 10 xclip -o -selection clipboard 2>/dev/null || true; }
+clipboard() { timeout "$road_limit" xclip -o -selection clipboard 2>/dev/null || true; }
 # Ctrl+C until the clipboard holds every text given.
 copy_row() {
   local i text
   for i in 1 2 3; do
     xdotool key ctrl+c
-    xdotool sleep 1
+    settle
     copied=$(clipboard)
     for text in "$@"; do [[ "$copied" == *"$text"* ]] || continue 2; done
     return 0
@@ -261,18 +259,19 @@ open_journal
 read -r pale left top right bottom < <("$grab" "$out/copy.png" FFFFEE) || fail "no screenshot"
 [ "$pale" -gt 0 ] || fail "no sent-back row to copy"
 xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
-xdotool sleep 1
+settle
 copy_row "Собрание" "отправлена на доработку" || fail "Ctrl+C copied \"$copied\", not the sent-back row"
 # The source's column current, so that the dialog searches it.
 xdotool key End Left
 for i in 1 2 3; do
   xdotool key ctrl+f
-  timeout 10 xdotool search --sync --onlyvisible --name "^Find text\$" >/dev/null 2>&1 && break
+  settle
+  shown_window "Find text" && break
 done
 window "Find text" >/dev/null
 type_text "Завод"
 xdotool key Return
-xdotool sleep 1
+settle
 "$grab" "$out/find.png" >/dev/null || true
 xdotool key Escape
 gone "Find text"
@@ -290,7 +289,6 @@ main=$(window ".*Вельморат")
 measure "$main"
 # The menu bar along the window's top: "Настройка", then its first item.
 at 182 9
-xdotool sleep 0.7
 at 208 29
 users=$(window "Пользователи")
 measure "$users"

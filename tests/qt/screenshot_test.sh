@@ -15,10 +15,16 @@ for tool in Xvfb xdotool setxkbmap; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
 
-# Xvfb picks a free display and tells it through the pipe once it accepts clients.
+# The longest the test waits for what a step needs, in seconds: a loaded machine only makes the
+# waits longer.
+limit=300
+# Xvfb picks a free display and tells it through the pipe once it accepts clients. Without -noreset
+# it would reset its keyboard map as setxkbmap, its last client, leaves: xdotool would then bind
+# each Cyrillic letter to a spare key code in turn, and a form that reads the map late, on a loaded
+# machine, takes a letter for the next one or for none.
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
 xvfb=$!
 form=""
 cleanup() {
@@ -27,9 +33,9 @@ cleanup() {
   rm -f "$fifo"
 }
 trap cleanup EXIT
-read -r -t 30 display <"$fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+read -r -t "$limit" display <"$fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
-setxkbmap ru
+setxkbmap ru || { echo "setxkbmap failed"; exit 1; }
 
 # The sanitizers' leak report would flag the X libraries' one-off allocations.
 export XDG_RUNTIME_DIR="$out/runtime"; mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -37,10 +43,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 QT_QPA_PLATFORM=xcb "$testform" --probe "$out" 2>"$out/testform.log" &
 form=$!
 
-# Waits (at most Seconds) for a file to appear, or to go when Gone is given.
+# Waits for a file to appear, or to go when Gone is given.
 wait_for() {
-  local file="$1" gone="${2:-}" i
-  for ((i = 0; i < 300; ++i)); do
+  local file="$1" gone="${2:-}" deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
     if [ -z "$gone" ] && [ -e "$file" ]; then return 0; fi
     if [ -n "$gone" ] && [ ! -e "$file" ]; then return 0; fi
     kill -0 "$form" 2>/dev/null || { echo "the test form ended"; cat "$out/testform.log"; exit 1; }
@@ -49,13 +55,36 @@ wait_for() {
   echo "timed out waiting for $file"
   exit 1
 }
+# CPU ticks the processes given have used, and 1 when a thread of theirs runs or waits on the disk.
+activity() {
+  local p
+  for p in "$@"; do cat /proc/"$p"/task/*/stat 2>/dev/null || true; done |
+    awk '{ sub(/^.*\) /, ""); ticks += $12 + $13; if ($1 == "R" || $1 == "D") busy = 1 } END { print ticks + 0, busy + 0 }'
+}
+# Waits until the X server and the form have handled all that xdotool sent: no thread of theirs runs
+# and none used the processor over three looks 50 ms apart.
+settle() {
+  local last="" now calm=0 deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
+    now=$(activity "$xvfb" "$form")
+    if [ "$now" = "$last" ] && [ "${now#* }" = 0 ]; then
+      calm=$((calm + 1))
+      ((calm < 2)) || return 0
+    else
+      calm=0
+    fi
+    last=$now
+    sleep 0.05
+  done
+  echo "still busy after $limit s" >&2
+}
 
 failed=0
 # Asks the form for its state and screenshot; checks them unless the step is only a look.
 snap() {
   local step="$1"
-  # Let the X server deliver what xdotool sent before asking.
-  xdotool sleep 0.2
+  # What xdotool sent handled before the form is asked.
+  settle
   touch "$out/request"
   wait_for "$out/request" gone
   mv "$out/state.txt" "$out/$step.state"

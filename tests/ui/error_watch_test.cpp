@@ -21,13 +21,31 @@ void ClickRaising(TForm* Form, std::function<void()> Fail) {
     Application()->ProcessMessages();
 }
 
+// An assertion as the libraries raise it, in every build.
 TEST_F(ErrorWatchTest, WhatAUserWouldSeeAsAnErrorFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(ClickRaising(Form, [] { throw rtl::Exception("disk full"); }),
                             "unexpected unhandled exception: Exception: disk full");
-    EXPECT_NONFATAL_FAILURE(ClickRaising(Form, [] { RTL_ASSERT(false, "the list is sorted"); }),
+    EXPECT_NONFATAL_FAILURE(ClickRaising(Form, [] { rtl::Assert(false, "the list is sorted", __FILE__, __LINE__); }),
                             "unexpected failed assertion: the list is sorted");
     EXPECT_NONFATAL_FAILURE(Application()->MessageBox("Нет связи", "", MB_OK | MB_ICONERROR), "unexpected error box");
-    // A failed check fails the test even where the code swallows it.
+    // A failed assertion fails the test even where the code swallows it.
+    EXPECT_NONFATAL_FAILURE(
+        [] {
+            try {
+                rtl::Assert(1 + 1 == 3, "arithmetic", __FILE__, __LINE__);
+            } catch (...) {
+            }
+        }(),
+        "arithmetic");
+}
+
+// Checks of our own exist only where they are compiled in.
+TEST_F(ErrorWatchTest, AFailedCheckOfOurOwnFailsTheTest) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds compile RTL_ASSERT out";
+#else
+    EXPECT_NONFATAL_FAILURE(ClickRaising(Form, [] { RTL_ASSERT(false, "the list is sorted"); }),
+                            "unexpected failed assertion: the list is sorted");
     EXPECT_NONFATAL_FAILURE(
         [] {
             try {
@@ -36,6 +54,7 @@ TEST_F(ErrorWatchTest, WhatAUserWouldSeeAsAnErrorFailsTheTest) {
             }
         }(),
         "arithmetic");
+#endif
 }
 
 TEST_F(ErrorWatchTest, OtherBoxesAndAbortsPassUnseen) {

@@ -4,7 +4,7 @@
 #   . "$(dirname "$0")/road/road_lib.sh" "$@"
 # with the test's arguments: PROGRAM INSTALL_SQL SCREEN_GRAB [OUT] (the folder for logs and
 # screenshots, made afresh). Gives program, grab, out, work (the program's working folder) and db.
-for tool in Xvfb xdotool sqlite3; do
+for tool in Xvfb xdotool sqlite3 setxkbmap; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
 road_name="$(basename "$0" _test.sh)"
@@ -30,13 +30,22 @@ INSERT INTO sources (id, sourcekind_id, num, source_name, source_fullname, curat
 SQL
 }
 
+# The longest a step waits for what it needs (a window, a row, the program at rest), in seconds: a
+# loaded machine only makes the waits longer, it never makes a step go on without its condition.
+road_limit=300
 road_fifo=$(mktemp -u)
 mkfifo "$road_fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
+# Without -noreset the server resets its keyboard map as the last client leaves, before the program
+# comes.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
 road_xvfb=$!
 trap 'kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
-read -r -t 30 road_display <"$road_fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
+read -r -t "$road_limit" road_display <"$road_fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
 export DISPLAY=":$road_display" QT_QPA_PLATFORM=xcb
+# Cyrillic letters in the keyboard map's second group: xdotool types each with the group in the key's
+# own state. Without them it binds every letter to a spare key code in turn, and a program that reads
+# the map late, on a loaded machine, takes a letter for the next one or for none.
+setxkbmap -layout us,ru || { echo "setxkbmap failed"; exit 1; }
 export XDG_RUNTIME_DIR="$out/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 # The sanitizers' leak report would flag the X libraries' one-off allocations.
@@ -47,25 +56,53 @@ fail() {
   "$grab" "$out/failure.png" >/dev/null 2>&1 || true
   exit 1
 }
-# The window of that title, once it is shown and has the keyboard.
+# CPU ticks the processes given have used, and 1 when a thread of theirs runs or waits on the disk.
+road_activity() {
+  local p
+  for p in "$@"; do cat /proc/"$p"/task/*/stat 2>/dev/null || true; done |
+    awk '{ sub(/^.*\) /, ""); ticks += $12 + $13; if ($1 == "R" || $1 == "D") busy = 1 } END { print ticks + 0, busy + 0 }'
+}
+# Waits until the X server, the program and the window manager have done all they were given: what
+# was typed or clicked handled, windows mapped and painted, rows written. They are at rest when no
+# thread of theirs runs and none used the processor over three looks 50 ms apart.
+settle() {
+  local last="" now calm=0 deadline=$((SECONDS + road_limit))
+  while ((SECONDS < deadline)); do
+    # shellcheck disable=SC2086
+    now=$(road_activity $road_xvfb ${pid:-} ${road_wm:-})
+    if [ "$now" = "$last" ] && [ "${now#* }" = 0 ]; then
+      calm=$((calm + 1))
+      ((calm < 2)) || return 0
+    else
+      calm=0
+    fi
+    last=$now
+    sleep 0.05
+  done
+  echo "$road_name: the program was still busy after $road_limit s" >&2
+}
+# Whether a window of that title is shown.
+shown_window() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# The window of that title, once it is shown, painted and has the keyboard.
 window() {
   local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window \"$1\""
+  id=$(timeout "$road_limit" xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window \"$1\""
   xdotool windowfocus --sync "$id"
   # The program takes the window's focus in its own loop, after the window system gave it.
-  xdotool sleep 1
+  settle
   echo "$id"
 }
-# Whether the window of that title closes within TENTHS tenths of a second (default five seconds).
+# Whether the window of that title closes: gone, or still shown once the program is at rest. (A
+# second argument, once a time limit, is no longer needed.)
 closes() {
   local i
-  for i in $(seq 1 "${2:-50}"); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    xdotool sleep 0.1
+  for i in 1 2; do
+    shown_window "$1" || return 0
+    settle
   done
-  return 1
+  ! shown_window "$1"
 }
-gone() { closes "$1" 300 || fail "the window \"$1\" stays"; }
+gone() { closes "$1" || fail "the window \"$1\" stays"; }
 # A window's question answered with its default button (Yes).
 answer() {
   xdotool windowfocus --sync "$(window "$1")" key Return
@@ -76,21 +113,25 @@ start() {
   (cd "$work" && exec "$program") >"$out/program$1.log" 2>&1 &
   pid=$!
 }
+# Whether the program has ended once it is at rest.
+ended() {
+  settle
+  ! kill -0 "$pid" 2>/dev/null
+}
 finish() {
   local status=0
-  timeout 60 tail --pid="$pid" -f /dev/null || fail "the program does not end"
+  timeout "$road_limit" tail --pid="$pid" -f /dev/null || fail "the program does not end"
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { cat "$out/program$1.log"; fail "the program ended with status $status"; }
 }
 # A click at a point of the window last measured (X, Y from xdotool getwindowgeometry --shell).
 at() {
   xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-  xdotool sleep 0.3
+  settle
 }
-# Cyrillic letters reach the program through a key code that xdotool maps for each letter; typed
-# quickly on a loaded machine, a letter now and then is read with the next mapping and lost. Typed
-# slower, far fewer are.
-typing_delay=150
+# Keys queue in the X server in order whatever the load (the Cyrillic ones with their group, see
+# setxkbmap above): the delay between them only spares the program a burst.
+typing_delay=30
 type_text() { xdotool type --delay "$typing_delay" "$1"; }
 # Text typed over what an editor at a point of the window last measured holds.
 type_at() {
@@ -110,7 +151,7 @@ measure() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 # Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
 # refusal's message box is then dismissed and the login tried again.
 login() {
-  local i j
+  local i
   for i in 1 2 3; do
     window "Вход в программу" >/dev/null
     if [ -n "$1" ]; then
@@ -123,11 +164,8 @@ login() {
     fi
     [ -z "$2" ] || type_text "$2"
     xdotool key Return
-    for j in $(seq 1 50); do
-      xdotool search --onlyvisible --name "^Вход в программу\$" >/dev/null 2>&1 || return 0
-      xdotool sleep 0.1
-    done
-    if xdotool search --onlyvisible --name "^Авторизация\$" >/dev/null 2>&1; then
+    closes "Вход в программу" && return 0
+    if shown_window "Авторизация"; then
       xdotool windowfocus --sync "$(xdotool search --onlyvisible --name "^Авторизация\$" | head -1)" key Return
       gone "Авторизация"
     fi
@@ -140,13 +178,13 @@ menu_choose() {
   local lines=0
   [ "$1" -gt 1 ] && lines=1
   [ "$1" -gt 5 ] && lines=2
-  xdotool mousemove $((X + 30)) $((Y + 10)) click 1 sleep 0.7
+  xdotool mousemove $((X + 30)) $((Y + 10)) click 1
+  settle
   # The first item's middle lies 30 pixels below the window's top; items are 22 pixels high (room
   # for the commands' images), separators 7.
   xdotool mousemove $((X + 60)) $((Y + 30 + ($1 - lines) * 22 + lines * 7)) click 1
-  timeout 10 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 ||
-    fail "the menu did not show \"$2\""
-  xdotool sleep 1
+  settle
+  shown_window "$2 — Вельморат" || fail "the menu did not show \"$2\""
 }
 # "Добавить", first in the journal's top panel under the menu bar, and the card it opens: its
 # window in $card, measured.
@@ -160,7 +198,7 @@ save_card() {
   at "$1" "$2"
   gone "$3"
   measure "$main"
-  xdotool sleep 1
+  settle
 }
 # Rows drawn in a journal's grid from its first row's top (a screenshot NAME, the top, a row's
 # height): cell lines (C0C0C0) in each of the first three row bands.
@@ -181,10 +219,12 @@ journal_by_key() {
     if [ "$i" -gt 1 ] && [ -n "$main_id" ]; then
       # Keys lost: a click on the status bar gives the window the keyboard again.
       eval "$(xdotool getwindowgeometry --shell "$main_id")"
-      xdotool mousemove $((X + 20)) $((Y + HEIGHT - 6)) click 1 sleep 0.5
+      xdotool mousemove $((X + 20)) $((Y + HEIGHT - 6)) click 1
+      settle
     fi
     xdotool key "$1"
-    timeout 5 xdotool search --sync --onlyvisible --name "^$2 — Вельморат\$" >/dev/null 2>&1 && break
+    settle
+    shown_window "$2 — Вельморат" && break
   done
   window "$2 — Вельморат"
 }
