@@ -55,26 +55,46 @@ wait_for() {
   echo "timed out waiting for $file"
   exit 1
 }
-# CPU ticks the processes given have used, and 1 when a thread of theirs runs or waits on the disk.
+# The time in microseconds, then each thread of the processes given with the microseconds it has
+# spent running or ready to run, and "disk" for a process with a thread waiting on the disk.
 activity() {
   local p
-  for p in "$@"; do cat /proc/"$p"/task/*/stat 2>/dev/null || true; done |
-    awk '{ sub(/^.*\) /, ""); ticks += $12 + $13; if ($1 == "R" || $1 == "D") busy = 1 } END { print ticks + 0, busy + 0 }'
+  printf '%s' "${EPOCHREALTIME/[.,]/}"
+  for p in "$@"; do
+    { grep -s -H . /proc/"$p"/task/*/schedstat || true; } | awk -F'[: ]' '{ printf " %s=%.0f", $1, ($2 + $3) / 1000 }'
+    ! grep -s -q ') D ' /proc/"$p"/task/*/stat || printf ' disk'
+  done
+  echo
 }
-# Waits until the X server and the form have handled all that xdotool sent: no thread of theirs runs
-# and none used the processor over three looks 50 ms apart.
+# Whether between two looks (activity) no thread ran or was ready to run half the time, none
+# started and none waited on the disk. A timer's short wakes stay far below that on a loaded
+# machine; work left to do keeps a thread running or waiting for a processor all the time.
+calm() {
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    n = split(a, x, " "); for (i = 2; i <= n; i++) { split(x[i], f, "="); was[f[1]] = f[2] }
+    n = split(b, y, " "); span = y[1] - x[1]
+    if (span <= 0) exit 1
+    for (i = 2; i <= n; i++) {
+      if (y[i] == "disk") exit 1
+      split(y[i], f, "=")
+      if (!(f[1] in was) || f[2] - was[f[1]] > span / 2) exit 1
+    }
+  }'
+}
+# Waits until the X server and the form have done all they were given: what xdotool
+# sent handled.
 settle() {
   local last="" now calm=0 deadline=$((SECONDS + limit))
   while ((SECONDS < deadline)); do
     now=$(activity "$xvfb" "$form")
-    if [ "$now" = "$last" ] && [ "${now#* }" = 0 ]; then
+    if [ -n "$last" ] && calm "$last" "$now"; then
       calm=$((calm + 1))
       ((calm < 2)) || return 0
     else
       calm=0
     fi
     last=$now
-    sleep 0.05
+    sleep 0.1
   done
   echo "still busy after $limit s" >&2
 }
