@@ -190,6 +190,8 @@ void TCardForm::SaveAndClose() {
     SetModalResult(ui::mrOk);
 }
 
+bool TCardForm::HasPendingEdits() const { return IsEditing(CardQuery()); }
+
 void TCardForm::btnCancelClick(rtl::TObject*) { SetModalResult(ui::mrCancel); }
 
 void TCardForm::FormClose(rtl::TObject*, ui::TCloseAction&) {

@@ -106,7 +106,7 @@ protected:
     // failure, closes as cancelled.
     void SaveAndClose();
     // Whether edits of the card are still pending after a failed save.
-    virtual bool HasPendingEdits() const { return IsEditing(CardQuery()); }
+    virtual bool HasPendingEdits() const;
     void FormShow(rtl::TObject* Sender);
     // Any close but a save cancels the row's edits and drops the files attached on this visit.
     void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);

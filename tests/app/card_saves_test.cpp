@@ -13,6 +13,7 @@
 #include "app/cards/OrgFormUnit.h"
 #include "app/cards/OtherFormUnit.h"
 #include "fund_card_fixture.h"
+#include "tests/support/programs.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
@@ -31,6 +32,8 @@ public:
             q->Open();
         }
     }
+    void Raw(const std::string& SQL) { CardFixture::Raw(reinterpret_cast<const char8_t*>(SQL.c_str())); }
+    using CardFixture::Raw;
 };
 
 // A card or a group of one over the current row of Query: how the user opens it on that row,
@@ -92,6 +95,16 @@ TCardCase JournalCard(const char* Name, VUdeVizov* (*Query)(), const char* Table
 
 VUdeVizov* Sources() { return DBMod->zSources.get(); }
 
+// A click on a tab of the organisation card.
+void ClickOrgTab(int Page) {
+    ui::TPageControl* pc = OrgForm->PageControl1;
+    const ui::TRect r = pc->TabRect(Page);
+    const ui::TPoint p = pc->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+    ui::MouseInput(ui::WM_LBUTTONUP, p);
+}
+
 const std::vector<TCardCase>& Cases() {
     static const std::vector<TCardCase> cases = [] {
         std::vector<TCardCase> c;
@@ -102,6 +115,7 @@ const std::vector<TCardCase>& Cases() {
                 DBMod->NewOpis(1, 0);
                 VUdeVizov* q = DBMod->zOpisi.get();
                 Set(q, "source_id", 1);
+                Set(q, "kind_id", 1);
                 Set(q, "units_count", 3);
                 Set(q, "year_from", 1990);
                 Set(q, "year_to", 1995);
@@ -208,6 +222,39 @@ const std::vector<TCardCase>& Cases() {
                          ASSERT_TRUE(DBMod->zOrgs->Active());
                      },
                      orgOpen, [] { OrgForm->edStorage->SetFocus(); }, orgClose, false});
+        // The passport's and the renamings' pages of the organisation "Завод".
+        const auto onPage = [](int Page) {
+            return [Page](CardSavesTest& T, TSteps Steps) {
+                Steps.insert(Steps.begin(), [Page] { ClickOrgTab(Page); });
+                T.Drive(
+                    [] {
+                        ASSERT_TRUE(Sources()->Locate(u"id", rtl::Variant(1), {}));
+                        OpenOrganisation();
+                    },
+                    std::move(Steps));
+            };
+        };
+        c.push_back({"passport", [] { return DBMod->zPassport.get(); }, "passport", "address", "arch_responsible",
+                     "edPassAddress", [] { return static_cast<ui::TForm*>(OrgForm); },
+                     [onPage](CardSavesTest& T) {
+                         T.Answers.push_back(ui::IDYES);
+                         onPage(1)(
+                             T, {[] { CardFixture::TypeInto(OrgForm, "edPassYear", std::to_string(ThisYear)); },
+                                 [] { CardFixture::TypeInto(OrgForm, "edPassAddress", A(u8"Подвал")); },
+                                 [] { OrgForm->grDocs->SetFocus(); }, [] { CardFixture::Click(OrgForm->btnCancel); }});
+                         // The question to create the year's passport.
+                         ASSERT_EQ(T.Messages.size(), 1u);
+                         T.Messages.clear();
+                     },
+                     onPage(1), [] { OrgForm->grDocs->SetFocus(); }, orgClose, false});
+        c.push_back({"renaming", [] { return DBMod->zRenames.get(); }, "renames", "document", "document_num",
+                     "edRenameDocument", [] { return static_cast<ui::TForm*>(OrgForm); },
+                     [onPage](CardSavesTest& T) {
+                         onPage(6)(T, {[] { CardFixture::TypeInto(OrgForm, "edRenameDocument", A(u8"Приказ")); },
+                                       [] { OrgForm->mmHistRefer->SetFocus(); },
+                                       [] { CardFixture::Click(OrgForm->btnCancel); }});
+                     },
+                     onPage(6), [] { OrgForm->mmHistRefer->SetFocus(); }, orgClose, false});
         return c;
     }();
     return cases;
@@ -287,9 +334,6 @@ TEST_F(CardSavesTest, EveryCardSavesAgainAndRefusesAnotherProgramsChangeOrDelete
     }
 }
 
-}  // namespace
-}  // namespace apptest
-
 // A delete the user confirmed over a row another program changed deletes it, as confirmed; over a
 // row another program deleted already, the journal drops it and says so in the program's words.
 // Both after an edit saved in the same run, which leaves the query checking the columns it wrote.
@@ -352,16 +396,37 @@ TEST_F(CardSavesTest, AFileIsRemovedOnceAnotherProgramsLockIsGone) {
     ASSERT_EQ(Sql("SELECT count(*) FROM files WHERE id = " + std::to_string(file)), "1");
 
     // Another program in the middle of its commit: no one reads the file until it is done.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open("velmorat.sdb", &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TPipe locked, release;
+    TProgram other([&] {
+        locked.CloseRead();
+        release.CloseWrite();
+        sqlite3* db = nullptr;
+        sqlite3_open("velmorat.sdb", &db);
+        const bool held = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        locked.Put(held ? 1 : 0);
+        int32_t any;
+        release.Get(any);  // until the test lets go
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return held;
+    });
+    locked.CloseWrite();
+    release.CloseRead();
+    int32_t held = 0;
+    ASSERT_TRUE(locked.Get(held) && held == 1);
     int retries = 0;
     DBMod->OnBusyRetry = [&](int) {
-        if (++retries == 1) EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (++retries == 1) {
+            release.CloseWrite();
+            EXPECT_TRUE(other.Wait());
+        }
     };
     EXPECT_NO_THROW(DBMod->RemoveAttachment(file));
     DBMod->OnBusyRetry = nullptr;
-    sqlite3_close(other);
+    release.CloseWrite();
     EXPECT_EQ(retries, 1);
     EXPECT_EQ(Sql("SELECT count(*) FROM files WHERE id = " + std::to_string(file)), "0");
 }
+
+}  // namespace
+}  // namespace apptest
