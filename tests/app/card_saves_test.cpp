@@ -194,6 +194,8 @@ const std::vector<TCardCase>& Cases() {
         }
         // The organisation card's groups post as the focus leaves them.
         const auto orgInsert = [](CardSavesTest& T) {
+            // As on the program's first card of a run: the contacts are read first for the new source.
+            DBMod->zOrgs->Close();
             T.Drive([] { AddOrganisation(1); },
                     {[] { CardFixture::TypeInto(OrgForm, "edSourceName", A(u8"Архив")); },
                      [] { CardFixture::TypeInto(OrgForm, "edSourceFullname", A(u8"Городской архив")); },
@@ -205,7 +207,13 @@ const std::vector<TCardCase>& Cases() {
                          OrgForm->edDirector->SetFocus();
                      },
                      [] { CardFixture::TypeInto(OrgForm, "edDirector", A(u8"Руководитель")); },
+                     [] { OrgForm->edStorage->SetFocus(); },
+                     // The new contacts changed and saved again while the card still shows them.
+                     [] { CardFixture::TypeInto(OrgForm, "edDirector", A(u8"Заместитель")); },
                      [] { OrgForm->edStorage->SetFocus(); }, [] { CardFixture::Click(OrgForm->btnCancel); }});
+            EXPECT_EQ(T.Sql("SELECT director FROM organisations WHERE source_id = " +
+                            Sources()->FieldByName("id")->AsString()),
+                      U(u8"Заместитель"));
         };
         const auto orgOpen = [](CardSavesTest& T, TSteps Steps) {
             T.Drive([] { OpenOrganisation(); }, std::move(Steps));
