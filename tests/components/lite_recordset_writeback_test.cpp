@@ -91,46 +91,37 @@ TEST_P(LiteWritebackTest, GeneratedRefreshReadsTheRowBack) {
     EXPECT_EQ(q->FieldByName("stamp")->AsString(), "by default");
 }
 
-// A row inserted without its key reads the key the file gave it back, also once the query was read
-// again (a refresh, a detail following its master): the row is then edited and saved again by it.
-TEST_P(LiteWritebackTest, ARowInsertedAfterTheQueryWasReadAgainKnowsItsKey) {
+// A detail opened under a master row not yet posted is read again once the master row has its key:
+// a row then inserted into it without its key reads the key the file gave it back, and is edited
+// and saved again by it.
+TEST_P(LiteWritebackTest, ARowInsertedAfterItsDetailWasReadAgainKnowsItsKey) {
     Raw("CREATE TABLE m (id INTEGER PRIMARY KEY, name TEXT);"
-        "CREATE TABLE d (id INTEGER PRIMARY KEY, m_id INTEGER, name TEXT);"
-        "INSERT INTO m VALUES (1, 'one'), (2, 'two');"
-        "INSERT INTO d VALUES (5, 1, 'of one');");
-    VUdeVizov* master = Query("SELECT id, name FROM m ORDER BY id");
+        "CREATE TABLE d (id INTEGER PRIMARY KEY, m_id INTEGER, name TEXT);");
+    VUdeVizov* master = Query("SELECT id, name FROM m");
     rtl::TOwnedPtr<TUniDataSource> source(rtl::Create<TUniDataSource>(nullptr));
     source->SetDataSet(master);
-    VUdeVizov* plain = Query("SELECT id, m_id, name FROM d");
     VUdeVizov* detail = Query("SELECT id, m_id, name FROM d");
     detail->SetMasterSource(source.get());
     detail->SetMasterFields(u"id");
     detail->SetDetailFields(u"m_id");
     master->Open();
-    plain->Open();
+    master->Append();
+    master->FieldByName("name")->SetAsString("new master");
     detail->Open();
-    const std::pair<const char*, std::function<void()>> readAgain[] = {
-        {"refreshed", [&] { plain->Refresh(); }},
-        {"master moved", [&] { master->Next(); }},
-    };
-    for (const auto& [how, again] : readAgain) {
-        SCOPED_TRACE(how);
-        again();
-        VUdeVizov* q = std::string(how) == "refreshed" ? plain : detail;
-        q->Append();
-        q->FieldByName("m_id")->SetAsInteger(2);
-        q->FieldByName("name")->SetAsString("new");
-        q->Post();
-        ASSERT_FALSE(q->FieldByName("id")->IsNull());
-        const std::string id = q->FieldByName("id")->AsString();
-        EXPECT_EQ(Column("SELECT name FROM d WHERE id = " + id), std::vector<std::string>{"new"});
-        for (const char* name : {"edited", "edited again"}) {
-            q->Edit();
-            q->FieldByName("name")->SetAsString(name);
-            q->Post();
-            EXPECT_EQ(Column("SELECT name FROM d WHERE id = " + id), std::vector<std::string>{name});
-        }
-        Raw("DELETE FROM d WHERE id = " + id);
+    master->Post();
+    ASSERT_FALSE(master->FieldByName("id")->IsNull());
+    detail->Append();
+    detail->FieldByName("name")->SetAsString("new");
+    detail->Post();
+    ASSERT_FALSE(detail->FieldByName("id")->IsNull());
+    const std::string id = detail->FieldByName("id")->AsString();
+    EXPECT_EQ(Column("SELECT m_id || '|' || name FROM d WHERE id = " + id),
+              std::vector<std::string>{master->FieldByName("id")->AsString() + "|new"});
+    for (const char* name : {"edited", "edited again"}) {
+        detail->Edit();
+        detail->FieldByName("name")->SetAsString(name);
+        detail->Post();
+        EXPECT_EQ(Column("SELECT name FROM d WHERE id = " + id), std::vector<std::string>{name});
     }
 }
 
