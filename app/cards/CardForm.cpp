@@ -139,30 +139,58 @@ void TCardForm::FormShow(rtl::TObject*) {
     CardShow();
 }
 
-void TCardForm::btnSaveClick(rtl::TObject*) {
-    if (!CheckRequiredFields()) return;
-    // A failed post shows its error and keeps the card open with its edits. Shown here rather
-    // than by the application: an exception out of the click leaves the mouse captured by the
-    // button, and the user's next click would land on "Сохранить" again.
+TSaveOutcome SaveOnCard(const std::function<void()>& Save) {
     try {
-        SaveCard();
-    } catch (const EEntryChanged& e) {
-        // Nothing was written over the other user's change: the card shows what is stored now.
-        DBMod->Services().MessageBox(e.Message(), T(u8"Запись изменена"), TMsgIcon::Warning);
-        DBMod->ShowStored(CardQuery());
-        return;
+        try {
+            Save();
+            return {srSaved, nullptr};
+        } catch (const EEntryChanged& e) {
+            // Nothing was written over the other user's change or delete: the card shows what is
+            // stored now.
+            VUdeVizov* q = e.Query();
+            DBMod->Services().MessageBox(e.Message(), T(e.Deleted() ? EntryDeletedCaption : u8"Запись изменена"),
+                                         TMsgIcon::Warning);
+            if (!q) return {srFailed, nullptr};
+            if (e.Deleted()) {
+                DBMod->ForgetRow(q);
+                return {srDeleted, q};
+            }
+            // Deleted as well meanwhile: the row went with the refresh.
+            return {DBMod->ShowStored(q) ? srChanged : srDeleted, q};
+        }
     } catch (const rtl::Exception& e) {
         ui::Application()->HandleException(e);
-        // A row the query took but the database then refused (a commit refused) is no longer the
-        // card's to save: the card closes as cancelled.
-        if (!IsEditing(CardQuery())) SetModalResult(ui::mrCancel);
-        return;
+        return {srFailed, nullptr};
+    }
+}
+
+void TCardForm::btnSaveClick(rtl::TObject*) {
+    if (!CheckRequiredFields()) return;
+    SaveAndClose();
+}
+
+void TCardForm::SaveAndClose() {
+    const TSaveOutcome saved = SaveOnCard([this] { SaveCard(); });
+    switch (saved.Result) {
+        case srSaved: break;
+        case srChanged: return;
+        case srDeleted:
+            // The entry the card showed is gone: nothing is left for it to save.
+            if (saved.Query == CardQuery()) SetModalResult(ui::mrCancel);
+            return;
+        case srFailed:
+            // A row the query took but the database then refused (a commit refused) is no longer
+            // the card's to save: the card closes as cancelled.
+            if (!HasPendingEdits()) SetModalResult(ui::mrCancel);
+            return;
     }
     for (int32_t id : FDetached) DBMod->RemoveAttachment(id);
     FAttached.clear();
     FDetached.clear();
     SetModalResult(ui::mrOk);
 }
+
+bool TCardForm::HasPendingEdits() const { return IsEditing(CardQuery()); }
 
 void TCardForm::btnCancelClick(rtl::TObject*) { SetModalResult(ui::mrCancel); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,6 +23,24 @@ using TRequiredField = std::pair<bool, const char8_t*>;
 // The labels of the missing fields, in order, joined with ", " in one message; true when none is
 // missing.
 bool CheckRequired(const std::vector<TRequiredField>& Fields);
+
+// What a save on a card came to.
+enum TSaveResult {
+    srSaved,
+    srChanged,  // refused over another program's change: the query shows the stored row
+    srDeleted,  // refused, the entry deleted by another program: the row left the query
+    srFailed    // any other error, shown by the application
+};
+struct TSaveOutcome {
+    TSaveResult Result = srSaved;
+    VUdeVizov* Query = nullptr;  // the query refused
+};
+
+// Runs Save, the posts of a card or of a group of one, as every card saves: a save refused
+// because another program changed or deleted the entry is told under its own caption and the
+// refused query then shows what is stored; any other error is shown by the application. Nothing
+// leaves it: an exception out of a click would leave the mouse captured by the button.
+TSaveOutcome SaveOnCard(const std::function<void()>& Save);
 
 class TCardForm : public ui::TForm {
     RTL_CLASS(TCardForm, ui::TForm)
@@ -82,6 +101,12 @@ protected:
     virtual void CardShow() {}
     // What "Сохранить" writes once the check passes: the row. An error keeps the card open.
     virtual void SaveCard() { DBMod->PostIfEditing(CardQuery()); }
+    // Saves the card through SaveOnCard and closes it with OK. A refused save keeps it open
+    // showing what is stored; a card whose row is gone, or left with nothing to save after a
+    // failure, closes as cancelled.
+    void SaveAndClose();
+    // Whether edits of the card are still pending after a failed save.
+    virtual bool HasPendingEdits() const;
     void FormShow(rtl::TObject* Sender);
     // Any close but a save cancels the row's edits and drops the files attached on this visit.
     void FormClose(rtl::TObject* Sender, ui::TCloseAction& Action);

@@ -186,15 +186,11 @@ void TFundCardForm::SaveCard() {
 
 void TFundCardForm::btnOkClick(rtl::TObject*) {
     if (CheckOnSave() && !CheckRequiredFields()) return;
-    // A failed post shows its error and keeps the card open with what is still unsaved.
-    try {
-        SaveCard();
-    } catch (const rtl::Exception& e) {
-        ui::Application()->HandleException(e);
-        if (!IsEditing(DBMod->zSources.get()) && !IsEditing(DBMod->zOpisFond.get())) SetModalResult(ui::mrCancel);
-        return;
-    }
-    SetModalResult(ui::mrOk);
+    SaveAndClose();
+}
+
+bool TFundCardForm::HasPendingEdits() const {
+    return IsEditing(DBMod->zSources.get()) || IsEditing(DBMod->zOpisFond.get());
 }
 
 void TFundCardForm::CardClosed() {
@@ -204,8 +200,8 @@ void TFundCardForm::CardClosed() {
 }
 
 void TFundCardForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
-    // Shown here rather than by the application: the page stays, and the user's click ends.
-    try {
+    // A refused save keeps the page, and the user's click ends.
+    const TSaveOutcome saved = SaveOnCard([&] {
         // The fund inventory's query closes with its page: what is typed there is posted first.
         if (PageControl1->ActivePageIndex() == fpOpisi) DBMod->PostIfEditing(DBMod->zOpisFond.get());
         if (!IsNewSource()) return;
@@ -215,10 +211,10 @@ void TFundCardForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
         }
         // The source gets its number and becomes the source context of the other pages.
         DBMod->PostIfEditing(DBMod->zSources.get());
-    } catch (const rtl::Exception& e) {
-        ui::Application()->HandleException(e);
-        AllowChange = false;
-    }
+    });
+    if (saved.Result == srSaved) return;
+    AllowChange = false;
+    if (saved.Result == srDeleted && saved.Query == CardQuery()) SetModalResult(ui::mrCancel);
 }
 
 void TFundCardForm::PageControl1Change(rtl::TObject*) {

@@ -82,6 +82,7 @@ protected:
     virtual bool CheckOnSave() const = 0;
     void CardShow() override;
     void SaveCard() override;
+    bool HasPendingEdits() const override;
 
 private:
     void AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width);

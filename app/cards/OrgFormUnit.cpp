@@ -687,6 +687,7 @@ void TOrgForm::ShowDocTypes(int32_t DocTypes) {
 // Handlers
 
 void TOrgForm::FormShow(rtl::TObject*) {
+    FSourceGone = false;
     PageControl1->SetActivePageIndex(0);
     DBMod->SetSource(SourceId());
     // The card's reads wait out another program's writing as its saves do.
@@ -732,14 +733,14 @@ void TOrgForm::gbMainExit(rtl::TObject*) {
     // A new source is inserted only once it can be: an empty one would take a number that
     // "No" on closing could not give back.
     if (SourceIsNew() && !RequiredFilled()) return;
-    PostSource();
+    SaveGroup([this] { PostSource(); });
 }
 
 void TOrgForm::gbContactsExit(rtl::TObject*) {
     VUdeVizov* q = DBMod->zOrgs.get();
     // The contacts of a source not inserted yet would belong to none: they wait for its save.
     if (!IsEditing(q) || !q->Modified() || SourceIsNew()) return;
-    q->Post();
+    SaveGroup([q] { DBMod->PostIfEditing(q); });
 }
 
 void TOrgForm::gbDocTypesExit(rtl::TObject*) {
@@ -752,14 +753,20 @@ void TOrgForm::gbDocTypesExit(rtl::TObject*) {
     FDocKindColumn->SetVisible(sum != 0);
 }
 
-void TOrgForm::gbRenamesExit(rtl::TObject*) { DBMod->PostIfEditing(DBMod->zRenames.get()); }
-
-void TOrgForm::tshPassportHide(rtl::TObject*) {
-    DBMod->PostIfEditing(DBMod->zDocs.get());
-    DBMod->PostIfEditing(DBMod->zPassport.get());
+void TOrgForm::gbRenamesExit(rtl::TObject*) {
+    SaveGroup([] { DBMod->PostIfEditing(DBMod->zRenames.get()); });
 }
 
-void TOrgForm::grDocsEnter(rtl::TObject*) { DBMod->PostIfEditing(DBMod->zPassport.get()); }
+void TOrgForm::tshPassportHide(rtl::TObject*) {
+    SaveGroup([] {
+        DBMod->PostIfEditing(DBMod->zDocs.get());
+        DBMod->PostIfEditing(DBMod->zPassport.get());
+    });
+}
+
+void TOrgForm::grDocsEnter(rtl::TObject*) {
+    SaveGroup([] { DBMod->PostIfEditing(DBMod->zPassport.get()); });
+}
 
 void TOrgForm::edBranchEditButtons0Click(rtl::TObject*, bool& Handled) {
     Handled = true;
@@ -798,8 +805,7 @@ void TOrgForm::cbEventKindFilterChange(rtl::TObject*) { DBMod->SetKind(cbEventKi
 
 void TOrgForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
     if (!SourceIsNew()) return;
-    AllowChange = CheckRequiredFields();
-    if (AllowChange) PostSource();
+    AllowChange = CheckRequiredFields() && SaveGroup([this] { PostSource(); });
 }
 
 void TOrgForm::PageControl1Change(rtl::TObject*) {
@@ -826,13 +832,7 @@ void TOrgForm::PageControl1Change(rtl::TObject*) {
 void TOrgForm::btnOkClick(rtl::TObject*) {
     if (SourceIsNew()) {
         if (!CheckRequiredFields()) return;
-        // Shown here: an exception out of the click would leave the mouse captured by the button.
-        try {
-            SaveAll();
-        } catch (const rtl::Exception& e) {
-            ui::Application()->HandleException(e);
-            return;
-        }
+        if (!SaveGroup([this] { SaveAll(); })) return;
     }
     SetModalResult(ui::mrOk);
 }
@@ -849,12 +849,32 @@ void TOrgForm::FormCloseQuery(rtl::TObject*, bool& CanClose) {
         CanClose = false;
         return;
     }
-    try {
-        SaveAll();
-    } catch (const rtl::Exception& e) {
-        ui::Application()->HandleException(e);
-        CanClose = false;
+    if (SaveGroup([this] { SaveAll(); })) return;
+    // A source another program deleted leaves nothing to stay for; any other refusal stays on the
+    // card, which shows what is stored.
+    if (!FSourceGone) CanClose = false;
+}
+
+bool TOrgForm::SaveGroup(const std::function<void()>& Save) {
+    const TSaveOutcome saved = SaveOnCard(Save);
+    FSourceGone = saved.Result == srDeleted && saved.Query == DBMod->zSources.get();
+    // The source shown is gone: the card has nothing left to show or save.
+    if (FSourceGone) {
+        CancelAll();
+        SetModalResult(ui::mrCancel);
     }
+    if (saved.Result == srChanged) ShowStoredTexts();
+    return saved.Result == srSaved;
+}
+
+void TOrgForm::ShowStoredTexts() {
+    // What the editors do not read from their fields themselves.
+    edBranch->SetText(RubricText());
+    db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
+    ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
+    VUdeVizov* orgs = DBMod->zOrgs.get();
+    mmHistRefer->SetText(!orgs->Active() || orgs->IsEmpty() ? AnsiString()
+                                                            : orgs->FieldByName("hist_refer")->AsString());
 }
 
 int AddOrganisation(int32_t Kind) {

@@ -146,6 +146,12 @@ private:
     // Sources, contacts and passport, then the passport's documents and the renamings.
     void SaveAll();
     void CancelAll();
+    // Runs Save as every card saves (SaveOnCard); true when saved. A refusal shows what is stored;
+    // a source another program deleted closes the card.
+    bool SaveGroup(const std::function<void()>& Save);
+    // The texts of the card that no editor reads from its field, as stored.
+    void ShowStoredTexts();
+    bool FSourceGone = false;  // the last save found the source deleted by another program
     // The boxes as doctypes' bits and the passport grid's "Тип" column with them.
     void ShowDocTypes(int32_t DocTypes);
     // The rubric's "code. name" for the source shown.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -130,16 +131,28 @@ public:
     [[noreturn]] void Raise() const override { throw *this; }
 };
 
-// A save refused because another program changed the entry after it was read.
+// The caption of the messages that tell of an entry another program deleted.
+inline constexpr const char8_t* EntryDeletedCaption = u8"Запись удалена";
+
+// A save refused because another program changed the entry after it was read, or deleted it.
 class EEntryChanged : public db::EDatabaseError {
 public:
-    using db::EDatabaseError::EDatabaseError;
+    EEntryChanged(const AnsiString& Message, VUdeVizov* Query, bool Deleted)
+        : db::EDatabaseError(Message), FQuery(Query), FDeleted(Deleted) {}
+    // The query whose row was refused.
+    VUdeVizov* Query() const noexcept { return FQuery; }
+    // The entry is no longer stored.
+    bool Deleted() const noexcept { return FDeleted; }
     const char* ClassName() const noexcept override { return "EEntryChanged"; }
     bool InheritsFromName(std::string_view name) const noexcept override {
         return name == "EEntryChanged" || db::EDatabaseError::InheritsFromName(name);
     }
     std::unique_ptr<rtl::Exception> Clone() const override { return std::make_unique<EEntryChanged>(*this); }
     [[noreturn]] void Raise() const override { throw *this; }
+
+private:
+    VUdeVizov* FQuery;
+    bool FDeleted;
 };
 
 class TDBMod {
@@ -270,8 +283,10 @@ public:
     // Tells the user what a refusal of the engine means and what to do; false for another error.
     bool ReportRefusal(const std::exception& E);
     // After a save refused over another program's change: the query leaves its edits and shows the
-    // row as it is stored now.
-    void ShowStored(VUdeVizov* Query);
+    // row as it is stored now; a row another program deleted leaves the query (false then).
+    bool ShowStored(VUdeVizov* Query);
+    // Drops the current row from the query alone, writing nothing: another program deleted it.
+    void ForgetRow(VUdeVizov* Query);
 
     // Components, created with the module; the connection is freed last.
     rtl::TOwnedPtr<TUniConnection> zServer;
@@ -352,6 +367,8 @@ private:
     };
     std::map<db::TDataSet*, TDrawnNumber> FDrawn;
     std::map<db::TDataSet*, int> FPostAttempts;
+    // Queries whose delete found the entry deleted by another program already.
+    std::set<db::TDataSet*> FGoneOnDelete;
     // The number drawn by NextNumber and where from, for the row being saved.
     int32_t FPassportYear = 0;  // the year of the passport current when another was added
     std::unique_ptr<db::TDataLink> FOpisiRule;

@@ -138,7 +138,8 @@ std::string TDBMod::Extension(const AnsiString& Name) { return fs::path(rtl::Ans
 bool TDBMod::OpenFileRow(int32_t FileId) {
     if (zFiles->Active()) zFiles->Close();
     zFiles->Params()->Items(0)->SetAsInteger(FileId);
-    zFiles->Open();
+    // Read while other programs write: it waits out their locks as the writes do.
+    WithBusyRetry([&] { zFiles->Open(); });
     APP_ASSERT(zFiles->FieldCount() >= 2, "a files row has its id and its name");
     return !zFiles->IsEmpty();
 }

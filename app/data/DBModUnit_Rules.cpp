@@ -80,6 +80,16 @@ AnsiString SaveLockedText() {
     return rtl::UTF8ToAnsi(
         u8"База данных занята другой программой, и запись не сохранена. Попробуйте сохранить ее еще раз.");
 }
+
+// The record check found no row under the key the query holds: another program deleted the entry.
+// The library words it in its own terms; the program tells it in its own.
+bool IsRowGone(const std::exception& E) {
+    const auto* e = dynamic_cast<const db::EDatabaseError*>(&E);
+    if (!e) return false;
+    const AnsiString& text = e->Message();
+    return text == rtl::Format(daccess::SRefreshFailedFound, {0}) ||
+           text == rtl::Format(daccess::SUpdateFailedFound, {0});
+}
 }  // namespace
 
 void TDBMod::GiveNumberBack(db::TDataSet* DataSet) {
@@ -147,8 +157,18 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
         if (after) after(d);
     };
     // A delete waits out locks as a post does, and a refusal left is told in the program's words.
+    // An entry another program deleted already is what the user asked for: the row leaves the
+    // query without a statement, and the user is told.
     db::TDataSetErrorEvent deleteFailed = Query->OnDeleteError;
-    Query->OnDeleteError = [this, deleteFailed](db::TDataSet* d, db::EDatabaseError& E, db::TDataAction& Action) {
+    Query->OnDeleteError = [this, Query, deleteFailed](db::TDataSet* d, db::EDatabaseError& E,
+                                                       db::TDataAction& Action) {
+        if (FGoneOnDelete.erase(d)) Query->SetLocalUpdate(false);
+        if (IsRowGone(E)) {
+            FGoneOnDelete.insert(d);
+            Query->SetLocalUpdate(true);
+            Action = db::daRetry;
+            return;
+        }
         if (RetryAfter(E, FPostAttempts[d]++)) {
             Action = db::daRetry;
             return;
@@ -158,9 +178,14 @@ void TDBMod::BindPostRetry(VUdeVizov* Query) {
         const AnsiString text = RefusalText(E);
         if (!text.empty()) throw db::EDatabaseError(text);
     };
-    Query->AfterDelete = [this, afterDelete = Query->AfterDelete](db::TDataSet* d) {
+    Query->AfterDelete = [this, Query, afterDelete = Query->AfterDelete](db::TDataSet* d) {
         FPostAttempts.erase(d);
+        const bool gone = FGoneOnDelete.erase(d) > 0;
+        if (gone) Query->SetLocalUpdate(false);
         if (afterDelete) afterDelete(d);
+        if (gone)
+            FServices->MessageBox(rtl::UTF8ToAnsi(u8"Эту запись уже удалил другой пользователь."),
+                                  rtl::UTF8ToAnsi(EntryDeletedCaption), TMsgIcon::Warning);
     };
     Query->BeforeCancel = [this](db::TDataSet* d) {
         try {
@@ -184,10 +209,18 @@ void TDBMod::PostFailed(db::TDataSet* DataSet, db::EDatabaseError& E, db::TDataA
     GiveNumberBack(DataSet);
     if (IsLockError(E)) throw db::EDatabaseError(SaveLockedText());
     // The values read for the card are no longer the stored ones: nothing is written over them.
+    auto* query = dynamic_cast<VUdeVizov*>(DataSet);
     if (E.Message() == daccess::SRecordChanged)
-        throw EEntryChanged(rtl::UTF8ToAnsi(
-            u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши изменения не сохранены, "
-            u8"чтобы не затереть его. Карточка показывает сохраненные сейчас данные; внесите изменения еще раз."));
+        throw EEntryChanged(
+            rtl::UTF8ToAnsi(
+                u8"Запись изменил другой пользователь после того, как вы ее открыли, и ваши изменения не сохранены, "
+                u8"чтобы не затереть его. Карточка показывает сохраненные сейчас данные; внесите изменения еще раз."),
+            query, false);
+    // Nothing is written back either: the entry stays deleted.
+    if (IsRowGone(E))
+        throw EEntryChanged(rtl::UTF8ToAnsi(u8"Запись удалил другой пользователь после того, как вы ее открыли, и "
+                                            u8"ваши изменения не сохранены."),
+                            query, true);
     const AnsiString text = RefusalText(E);
     if (!text.empty()) throw db::EDatabaseError(text);
 }
@@ -211,11 +244,42 @@ void TDBMod::CheckChangesOnSave(VUdeVizov* Query, const char* Table) {
         if (!columns.empty()) Query->SetSQLLock("SELECT " + columns + " FROM " + table + " WHERE id = :Old_id");
         if (before) before(d);
     };
+    // A delete the user confirmed deletes the entry they chose whatever another program changed in
+    // it since: the check is the saves', whose values would overwrite the other's.
+    db::TDataSetNotifyEvent beforeDelete = Query->BeforeDelete;
+    Query->BeforeDelete = [Query, beforeDelete](db::TDataSet* d) {
+        Query->SetLockMode(daccess::lmNone);
+        if (beforeDelete) beforeDelete(d);
+    };
 }
 
-void TDBMod::ShowStored(VUdeVizov* Query) {
+bool TDBMod::ShowStored(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
-    if (Query->Active() && !Query->IsEmpty()) WithBusyRetry([&] { Query->RefreshRecord(); });
+    if (!Query->Active() || Query->IsEmpty()) return true;
+    try {
+        WithBusyRetry([&] { Query->RefreshRecord(); });
+    } catch (const db::EDatabaseError& e) {
+        if (!IsRowGone(e)) throw;
+        ForgetRow(Query);
+        return false;
+    }
+    return true;
+}
+
+void TDBMod::ForgetRow(VUdeVizov* Query) {
+    if (IsEditing(Query)) Query->Cancel();
+    if (!Query->Active() || Query->IsEmpty()) return;
+    // The module's delete rules are for the user's own deletes: none runs for a row already gone.
+    const db::TDataSetNotifyEvent before = std::exchange(Query->BeforeDelete, nullptr);
+    const db::TDataSetNotifyEvent after = std::exchange(Query->AfterDelete, nullptr);
+    const bool local = Query->LocalUpdate();
+    Query->SetLocalUpdate(true);
+    rtl::TryFinally([&] { Query->Delete(); },
+                    [&] {
+                        Query->SetLocalUpdate(local);
+                        Query->BeforeDelete = before;
+                        Query->AfterDelete = after;
+                    });
 }
 
 void TDBMod::PostIfEditing(VUdeVizov* Query) {

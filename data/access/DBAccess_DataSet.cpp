@@ -652,6 +652,11 @@ void TCustomDADataSet::ReopenRecordSet() {
         if (FIRecordSet->RecordSize() != size) {
             Close();
             Open();
+        } else if (auto* service = dynamic_cast<TDADataSetService*>(DataSetService())) {
+            // The service forgot with the old field descriptions what it learned of them once the
+            // fields stood (a provider's identity column among it), and the fields stand still: it
+            // learns it again, or a record inserted next would not read its key back.
+            service->SetFieldProperties();
         }
     } catch (const EFailOver&) {
         throw;

@@ -91,6 +91,40 @@ TEST_P(LiteWritebackTest, GeneratedRefreshReadsTheRowBack) {
     EXPECT_EQ(q->FieldByName("stamp")->AsString(), "by default");
 }
 
+// A detail opened under a master row not yet posted is read again once the master row has its key:
+// a row then inserted into it without its key reads the key the file gave it back, and is edited
+// and saved again by it.
+TEST_P(LiteWritebackTest, ARowInsertedAfterItsDetailWasReadAgainKnowsItsKey) {
+    Raw("CREATE TABLE m (id INTEGER PRIMARY KEY, name TEXT);"
+        "CREATE TABLE d (id INTEGER PRIMARY KEY, m_id INTEGER, name TEXT);");
+    VUdeVizov* master = Query("SELECT id, name FROM m");
+    rtl::TOwnedPtr<TUniDataSource> source(rtl::Create<TUniDataSource>(nullptr));
+    source->SetDataSet(master);
+    VUdeVizov* detail = Query("SELECT id, m_id, name FROM d");
+    detail->SetMasterSource(source.get());
+    detail->SetMasterFields(u"id");
+    detail->SetDetailFields(u"m_id");
+    master->Open();
+    master->Append();
+    master->FieldByName("name")->SetAsString("new master");
+    detail->Open();
+    master->Post();
+    ASSERT_FALSE(master->FieldByName("id")->IsNull());
+    detail->Append();
+    detail->FieldByName("name")->SetAsString("new");
+    detail->Post();
+    ASSERT_FALSE(detail->FieldByName("id")->IsNull());
+    const std::string id = detail->FieldByName("id")->AsString();
+    EXPECT_EQ(Column("SELECT m_id || '|' || name FROM d WHERE id = " + id),
+              std::vector<std::string>{master->FieldByName("id")->AsString() + "|new"});
+    for (const char* name : {"edited", "edited again"}) {
+        detail->Edit();
+        detail->FieldByName("name")->SetAsString(name);
+        detail->Post();
+        EXPECT_EQ(Column("SELECT name FROM d WHERE id = " + id), std::vector<std::string>{name});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, LiteWritebackTest, ::testing::Bool(),
                          [](const auto& Info) { return Info.param ? "Unicode" : "SingleByte"; });
 

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# A new organisation's contacts saved again and again in the real program under a window manager
+# (openbox on the virtual X server), with a second program (sqlite3) writing the same file: the
+# organisation is added through its card, its head typed and saved as the focus leaves the contacts,
+# then changed and saved again in the same run; a head another program wrote meanwhile refuses the
+# card's change in the program's words ("Запись изменена", nothing of the engine's English), the card
+# then saves the user's next change, and "Закрыть" closes it.
+#   velmorat_org_saves_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
+set -euo pipefail
+. "$(dirname "$0")/road/road_lib.sh" "$@"
+for tool in openbox xwininfo; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
+done
+
+# The window manager keeps its files in the test's folder.
+export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
+openbox --sm-disable >"$out/openbox.log" 2>&1 &
+road_wm=$!
+trap 'kill "$road_wm" 2>/dev/null || true; kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
+for i in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  xdotool sleep 0.1
+done
+# Under a window manager's frame xdotool misplaces a window by the frame's offset: the client's own
+# place and size come from xwininfo.
+measure() {
+  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
+    /^ *Width:/ {print "WIDTH=" $2} /^ *Height:/ {print "HEIGHT=" $2}')"
+}
+
+# A point of the organisation card's first page, in the page's own coordinates (its client area
+# starts 12, 60 into the card).
+on_page() { at $((12 + $1)) $((60 + $2)); }
+type_on_page() { type_at $((12 + $1)) $((60 + $2)) "$3"; }
+# The second program: sqlite3, waiting out the first program's locks as a program does.
+saved() { sqlite3 -cmd ".timeout 10000" "$db" "$1"; }
+again() { echo "$road_name: typed again ($1: \"$2\")"; }
+# No box of the program's error handler (the engine's or the library's words) is shown.
+no_error_box() {
+  if xdotool search --onlyvisible --name "^Ошибка\$" >/dev/null 2>&1; then
+    fail "an error box is shown ($1)"
+  fi
+}
+# The head typed into the contacts and saved by a click on the storage's number, typed again while a
+# loaded X server loses letters, until the row holds it; the row as saved.
+save_director() {
+  local i row
+  for i in 1 2 3 4 5; do
+    [ "$i" = 1 ] || again "$i" "$row"
+    type_on_page 200 297 "$1"
+    on_page 600 444
+    xdotool sleep 0.5
+    no_error_box "saving the head \"$1\""
+    row=$(saved "SELECT director FROM organisations")
+    [ "$row" = "$1" ] && break
+  done
+  [ "$row" = "$1" ] || fail "the contacts saved \"$row\", not \"$1\""
+}
+
+name="Архив"
+fullname="Архивный отдел"
+
+start 1
+login "Администратор" ""
+main=$(journal_by_key ctrl+i "Источники вельмората")
+measure "$main"
+add_card "Карточка организации"
+org="$card"
+
+# --- "Основное": the names typed, the two forms picked; a click into the contacts inserts the source.
+for i in 1 2 3 4 5 6 7 8; do
+  [ "$i" = 1 ] || again "$i" "$row"
+  type_on_page 200 34 "$name"
+  type_on_page 200 60 "$fullname"
+  if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
+    # A drop-down list shown late on a loaded machine: each is given time to open.
+    on_page 200 126
+    xdotool sleep 0.5
+    on_page 200 145
+    on_page 600 126
+    xdotool sleep 0.5
+    on_page 600 177
+  fi
+  on_page 200 297
+  xdotool sleep 0.5
+  row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
+  [ "$row" = "$name|$fullname" ] && break
+done
+[ "$row" = "$name|$fullname" ] || fail "the main group saved \"$row\""
+
+# --- The contacts of the new organisation saved, then changed and saved again, twice.
+save_director "Руководитель"
+save_director "Петров"
+save_director "Сидоров"
+"$grab" "$out/saved_again.png" >/dev/null || true
+
+# --- A second program writes the head; the card's change of it is refused in the program's words.
+saved "UPDATE organisations SET director = 'Иванов'"
+for i in 1 2 3 4 5; do
+  type_on_page 200 297 "Кузнецов"
+  on_page 600 444
+  timeout 5 xdotool search --sync --onlyvisible --name "^Запись изменена\$" >/dev/null 2>&1 && break
+  no_error_box "saving over another program's change"
+  # The letters lost made no change to save: typed again.
+done
+"$grab" "$out/refused.png" >/dev/null || true
+answer "Запись изменена"
+xdotool windowfocus --sync "$org"
+xdotool sleep 0.5
+no_error_box "after the refusal"
+[ "$(saved "SELECT director FROM organisations")" = "Иванов" ] || fail "the other program's head was overwritten"
+# The card's next change is saved.
+save_director "Кузнецов"
+
+# --- "Закрыть" closes the card; keys lost on the way may have left an edit elsewhere, which the
+# question on closing then saves.
+measure "$org"
+at 707 578
+if timeout 3 xdotool search --sync --onlyvisible --name "^Закрытие карточки\$" >/dev/null 2>&1; then
+  answer "Закрытие карточки"
+fi
+gone "Карточка организации"
+no_error_box "after closing the card"
+xdotool windowfocus --sync "$main"
+xdotool sleep 1
+xdotool key alt+F4
+finish 1
+[ "$(saved "SELECT director FROM organisations")" = "Кузнецов" ] || fail "the file holds another head at the end"
+echo "$road_name: a new organisation's contacts saved again, and another program's change refused in words"
