@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -451,15 +452,18 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
     };
     // All or nothing, and one commit instead of one per statement: unless the caller runs a
     // transaction of its own, the restore runs in one.
+    bool prepared = false, done = false;
     if (FConnection) BeginConnection();
     rtl::TryFinally(
         [&] {
             if (FConnection) {
+                SetProcessor(GetProcessorClass().Create(this));
                 if (!FConnection->InTransaction()) {
+                    prepared = true;
+                    FProcessor->PrepareRestore();
                     FConnection->StartTransaction();
                     own = true;
                 }
-                SetProcessor(GetProcessorClass().Create(this));
                 FProcessor->BeginRestore();
             }
             while (script->ExecuteNext()) {
@@ -467,9 +471,11 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
                     OnRestoreProgress(this, static_cast<int>(script->NextStatementOffset() * 100 / size));
             }
             if (own) {
+                FProcessor->CheckRestore();
                 FConnection->Commit();
                 own = false;
             }
+            done = true;
         },
         [&] {
             TDAScriptUtils::ClearStream(script.get());
@@ -480,7 +486,17 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
                     // The restore's own error is leaving this scope and is the one to report.
                 }
             }
+            std::exception_ptr finishFailed;
+            if (prepared) {
+                try {
+                    FProcessor->FinishRestore();
+                } catch (...) {
+                    // As above: a restore that failed reports its own error.
+                    if (done) finishFailed = std::current_exception();
+                }
+            }
             if (FConnection) EndConnection();
+            if (finishFailed) std::rethrow_exception(finishFailed);
         });
 }
 

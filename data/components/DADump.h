@@ -108,8 +108,14 @@ public:
     // Puts the tables of a whole-database backup in the order their rows can be restored in
     // (names as the server gives them).
     virtual void OrderTables(rtl::TStrings* /*Tables*/) {}
-    // Run inside the restore's own transaction before its first statement.
+    // A restore runs PrepareRestore before it starts a transaction of its own (not inside a
+    // caller's), BeginRestore inside the transaction before the first statement, CheckRestore
+    // before its own commit, and FinishRestore once its transaction has ended, also after a
+    // failure, when PrepareRestore ran.
+    virtual void PrepareRestore() {}
     virtual void BeginRestore() {}
+    virtual void CheckRestore() {}
+    virtual void FinishRestore() {}
 
     TDADump* Dump() const noexcept { return FDump; }
 

@@ -47,4 +47,9 @@ inline constexpr const char* SWalNotEncrypted = "An encrypted database cannot us
 inline constexpr const char* SConnectionIsClosed = "Operation is not allowed when the connection is closed";
 inline constexpr const char* SIncorrectConnectionType = "Incorrect connection type. Expected: %s; Actual: %s";
 
+// A restore whose rows leave a foreign key without its parent row: row, table, parent table.
+inline constexpr const char* SRestoreBreaksForeignKey =
+    "The restore is refused and nothing is restored: row %s of table %s refers to a row of table %s that is not "
+    "there";
+
 }  // namespace sqlite

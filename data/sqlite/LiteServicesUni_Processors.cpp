@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "data/sqlite/LiteConstsUni.h"
+
 namespace sqlite::detail {
 
 namespace {
@@ -312,6 +314,32 @@ void TCustomLiteDumpProcessor::BackupRows(const rtl::AnsiString& Table, bool Nam
         // The row count of a one-way read is not known ahead.
         RowWritten(Table, TableNum, TableCount, ++number, 0);
     } while (rs->DumpNextRow());
+}
+
+void TCustomLiteDumpProcessor::PrepareRestore() {
+    rtl::TOwnedPtr<daccess::TCustomDADataSet> q(CreateQuery());
+    q->SetSQL("PRAGMA foreign_keys");
+    q->Open();
+    FForeignKeysWere = !q->IsEmpty() && q->Fields()[0]->AsInteger() != 0;
+    q->Close();
+    if (FForeignKeysWere) FDump->Connection()->ExecSQL("PRAGMA foreign_keys = OFF");
+}
+
+void TCustomLiteDumpProcessor::CheckRestore() {
+    // Without enforcement before the restore there was nothing to keep.
+    if (!FForeignKeysWere) return;
+    rtl::TOwnedPtr<daccess::TCustomDADataSet> q(CreateQuery());
+    q->SetSQL("PRAGMA foreign_key_check");
+    q->Open();
+    if (q->IsEmpty()) return;
+    db::TField* row = q->Fields()[1];
+    throw rtl::Exception(
+        rtl::Format(SRestoreBreaksForeignKey, {row->IsNull() ? rtl::AnsiString("?") : row->AsString(),
+                                               q->Fields()[0]->AsString(), q->Fields()[2]->AsString()}));
+}
+
+void TCustomLiteDumpProcessor::FinishRestore() {
+    if (FForeignKeysWere) FDump->Connection()->ExecSQL("PRAGMA foreign_keys = ON");
 }
 
 }  // namespace sqlite

@@ -294,15 +294,22 @@ public:
     // name.
     void OrderTables(rtl::TStrings* Tables) override;
 
-    // Foreign keys are checked when the restore's transaction commits, once every row is back.
+    // A restore's rows may come before the rows, or even the tables, they refer to (the engine's
+    // own text dump makes its tables in the order they were made): enforcement is off while the
+    // restore runs in its own transaction, and the keys are checked before it commits. Inside a
+    // caller's transaction, where the setting cannot change, they are checked at its commit.
+    void PrepareRestore() override;
     void BeginRestore() override { FDump->Connection()->ExecSQL("PRAGMA defer_foreign_keys = ON"); }
+    void CheckRestore() override;
+    void FinishRestore() override;
 
 private:
     // The SQL literal of a column of the statement's row, in the output's encoding, appended to
     // Out: a number, X'..' for a blob, NULL, a quoted text, or CAST(X'..' AS TEXT) for a text
     // holding a zero character, which a quoted literal would cut.
     void AppendLiteral(rtl::AnsiString& Out, TSQLite3API* API, sqlite3_stmt* Stmt, int Col, bool StoredUTF8);
-    bool FInexact = false;  // the last literal lost characters the code page lacks
+    bool FInexact = false;          // the last literal lost characters the code page lacks
+    bool FForeignKeysWere = false;  // enforcement was on before the restore
 };
 
 }  // namespace sqlite

@@ -186,6 +186,32 @@ TEST_F(RefusalsTest, WritesRefusedByTheFileAreToldInTheProgramsWords) {
     EXPECT_EQ(One("SELECT count(*) FROM transfer"), "0");
 }
 
+// A journal row's delete refused under another program's lock, past every retry, is told in the
+// program's words (the engine's own are English), and the row stays. The other program is a
+// second module in this process, which shares the file's cache as two programs share the file.
+TEST_F(RefusalsTest, ADeleteRefusedUnderAnotherProgramsLockIsToldInWords) {
+    Raw("INSERT INTO losses (id, num, kind_id, source_id, year_of) VALUES (1, 1, 0, 1, 2020)");
+    Mod->SetYear(0);
+    Mod->zLosses->Open();
+    ASSERT_EQ(Mod->zLosses->RecordCount(), 1);
+    FakeServices otherServices;
+    TDBMod other(&otherServices);
+    other.DataModuleCreate();
+    other.zServer->StartTransaction();
+    other.zServer->ExecSQL("UPDATE losses SET units_count = 5");
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) { ++retries; };
+    const std::string told = rtl::AnsiToUTF8(MessageOf([&] { Mod->zLosses->Delete(); }));
+    Mod->OnBusyRetry = nullptr;
+    other.zServer->Rollback();
+    EXPECT_EQ(told, U(u8"База данных занята другой программой, и изменения не сохранены. Подождите, пока она закончит "
+                      u8"работу с базой, и повторите действие."));
+    EXPECT_EQ(retries, 40);
+    EXPECT_EQ(Mod->zLosses->RecordCount(), 1);
+    EXPECT_EQ(One("SELECT count(*) FROM losses"), "1");
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+}
+
 // An older database whose columns cannot be added: start-up rolls the upgrade back, says why in a
 // box, and stops unconnected, the file as it was; nothing later joins an open transaction.
 TEST_F(RefusalsTest, AnUpgradeTheFileRefusesStopsStartUpWithTheMessage) {

@@ -130,5 +130,17 @@ TEST_F(DBModUpgradeTest, AnOldFileGetsTheAddedColumnsAndKeepsEverythingElse) {
     EXPECT_FALSE(Mod->zServer->InTransaction());
 }
 
+// The columns are added together or not at all: a failure at the second (here the sources are a
+// view, which takes no column) leaves the first one out too, and start-up reports the failure.
+TEST_F(DBModUpgradeTest, AFailureAtTheSecondColumnLeavesTheFirstOneOut) {
+    ASSERT_EQ(std::string(AddedColumns()[1].Table), "sources");
+    Raw("DROP TABLE sources; CREATE VIEW sources AS SELECT 1 AS id, 'x' AS source_name;");
+    const auto oldSchema = Schema(Dir / "velmorat.sdb");
+    EXPECT_NE(MessageOf([&] { Start(); }).find("Cannot add a column to a view"), std::string::npos);
+    EXPECT_EQ(Schema(Dir / "velmorat.sdb"), oldSchema);
+    EXPECT_EQ(One("SELECT count(*) FROM pragma_table_info('nomenclature') WHERE name = 'rework_date'"), "0");
+    EXPECT_FALSE(Mod->zServer->InTransaction());
+}
+
 }  // namespace
 }  // namespace apptest

@@ -241,5 +241,34 @@ TEST_F(JournalReadTest, AJournalOpenedWhileAnotherProgramCommitsWaitsItOut) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
+// Another program holds the file for good while a journal opens: the journal's read, and the
+// source names it reads first inside it, wait out one round of retries together (a refusal the
+// names' wait gave up on is not waited out again by the journal's), and the user is told in words.
+TEST_F(JournalReadTest, AJournalUnderALockHeldForGoodWaitsOneRoundAndSaysSo) {
+    ASSERT_FALSE(DBMod->zLSources->Active());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // Each try refused at once, with no wait of the engine's: the retries are counted, not timed.
+    DBMod->zServer->ExecSQL("PRAGMA busy_timeout = 0");
+    int retries = 0;
+    DBMod->OnBusyRetry = [&](int) {
+        // A second round would be the fault; the lock goes then, so that the test ends at once.
+        if (++retries == 41) {
+            EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+    };
+    // The command as the menu runs it; the loop would show what it raises.
+    const std::string told = rtl::AnsiToUTF8(MessageOf([&] { Open(); }));
+    DBMod->OnBusyRetry = nullptr;
+    sqlite3_close(other);
+    EXPECT_EQ(retries, 40);
+    EXPECT_FALSE(Query()->Active());
+    EXPECT_EQ(told, U(u8"База данных занята другой программой, и изменения не сохранены. Подождите, пока она закончит "
+                      u8"работу с базой, и повторите действие."));
+}
+
 }  // namespace
 }  // namespace apptest

@@ -94,6 +94,22 @@ TEST_F(StartupTest, TableOfWorkingFolders) {
          {NotADatabase, U(u8"Не удается подключиться к базе данных, проверьте запущен ли сервер, а также его "
                           u8"параметры, указанные здесь")},
          "<none>"},
+        {"a sound header over a damaged first page: named as damaged, the dialog stays",
+         [](ProgramFixture& f) {
+             f.MakeDatabase();
+             // The schema's page after the 100 bytes of the header, as a torn write leaves it.
+             std::fstream file(f.Dir / "velmorat.sdb", std::ios::binary | std::ios::in | std::ios::out);
+             unsigned char size[2] = {};
+             file.seekg(16);
+             file.read(reinterpret_cast<char*>(size), 2);
+             file.seekp(100);
+             file << std::string((size[0] << 8 | size[1]) - 100, 'Z');
+         },
+         [](StartupTest& t) { t.CloseDialog(); },
+         true,
+         false,
+         {NotADatabase},
+         "<none>"},
         {"the empty name is refused",
          [](ProgramFixture& f) { f.CopyScript(); },
          [](StartupTest& t) {

@@ -2,6 +2,8 @@
 // the encodings a restore reads, and its error handling.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -169,7 +171,16 @@ struct UnicodeCase {
     const char* Name;
     bool Unicode;
     bool Bom;
-    std::string Stored;  // what the copy holds
+    std::string Stored;    // what the copy holds
+    bool Generic = false;  // the driver-neutral processor, which reads rows through the dataset
+};
+
+// The dump with the driver-neutral processor in place of the SQLite one.
+class TGenericDump : public TLiteDump {
+    RTL_CLASS(TGenericDump, TLiteDump)
+public:
+    using TLiteDump::TLiteDump;
+    const TDADumpProcessorClass& GetProcessorClass() override { return TDADumpProcessor::StaticClass(); }
 };
 
 void PrintTo(const UnicodeCase& c, std::ostream* os) { *os << c.Name; }
@@ -189,6 +200,7 @@ TEST_P(DumpUnicodeTest, TextOutsideTheCodePage) {
         sqlite3_finalize(st);
     }
     Conn.reset(MakeConnection("test.sdb", c.Unicode));
+    if (c.Generic) Dump.reset(rtl::Create<TGenericDump>(nullptr));
     Dump->SetConnection(Conn.get());
     if (c.Stored.empty()) {
         // Refused, naming where the text is and what to do, and an earlier backup stays.
@@ -213,7 +225,8 @@ TEST_P(DumpUnicodeTest, TextOutsideTheCodePage) {
 
 INSTANTIATE_TEST_SUITE_P(Options, DumpUnicodeTest,
                          ::testing::Values(UnicodeCase{"Unicode", true, true, U(u8"Жёлтый 中文 ✓ 😀 'q'")},
-                                           UnicodeCase{"SingleByte", false, false, ""}),
+                                           UnicodeCase{"SingleByte", false, false, ""},
+                                           UnicodeCase{"SingleByteGeneric", false, false, "", true}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A stored text reaches the backup as the reader decodes it: the stored bytes where the output has
@@ -476,6 +489,75 @@ TEST_F(DumpFixture, AScriptsOwnTransactionJoinsTheRestore) {
         }
         EXPECT_EQ(Rows("SELECT k FROM keep"), (std::vector<std::string>{"i:7"}));
         EXPECT_FALSE(Conn->InTransaction());
+    }
+}
+
+// The engine's own text dump (child_first_dump.sql, written by the sqlite3 shell's .dump) of a
+// database whose child tables were made before their parents: it turns keys off at its head, which
+// inside the restore's transaction does nothing, and its rows name tables made later. It restores
+// whole; a row left without its parent fails the restore and leaves the file as it was; the
+// connection enforces keys afterwards exactly as before.
+TEST_F(DumpFixture, TheEnginesDumpOfTablesMadeChildFirstRestores) {
+    std::ifstream in(std::string(VELMORAT_COMPONENTS_DATA) + "/child_first_dump.sql", std::ios::binary);
+    const std::string dump((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_NE(dump.find("PRAGMA foreign_keys=OFF;"), std::string::npos);
+    const std::string orphan = "INSERT INTO track VALUES(4,12,'Lost');\n";
+    struct Case {
+        const char* Name;
+        bool ForeignKeys;
+        bool Orphan;
+        bool Restores;
+    } const cases[] = {
+        {"keys on", true, false, true},
+        {"keys off", false, false, true},
+        {"keys on, a row without its parent", true, true, false},
+        {"keys off, a row without its parent: nothing was enforced", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Path("test.sdb"));
+        Exec("CREATE TABLE keep (k INTEGER); INSERT INTO keep VALUES (7);");
+        Conn.reset(MakeConnection("test.sdb"));
+        Conn->Props.push_back({sqlite::pidForeignKeys, Variant(c.ForeignKeys)});
+        Conn->Connect();
+        Dump->SetConnection(Conn.get());
+        std::string text = dump;
+        if (c.Orphan) text.insert(text.find("COMMIT;"), orphan);
+        WriteFile("in.sql", text);
+        const std::string before = ReadFile("test.sdb");
+        if (c.Restores) {
+            EXPECT_NO_THROW(Dump->RestoreFromFile(Path("in.sql")));
+            EXPECT_EQ(Rows("SELECT a.name, b.title, t.name FROM track t JOIN album b ON b.id = t.album_id "
+                           "JOIN artist a ON a.id = b.artist_id ORDER BY t.id"),
+                      (std::vector<std::string>{"t:Band|t:First|t:Intro", "t:Band|t:First|t:" + U(u8"Пролог"),
+                                                "t:Band|t:Second|t:It's"}));
+            EXPECT_EQ(Rows("SELECT seq FROM sqlite_sequence WHERE name = 'artist'"),
+                      (std::vector<std::string>{"i:100"}));
+            EXPECT_EQ(Rows("SELECT name FROM sqlite_master WHERE type = 'index'"),
+                      (std::vector<std::string>{"t:track_album"}));
+            EXPECT_EQ(Rows("SELECT count(*) FROM track"), (std::vector<std::string>{c.Orphan ? "i:4" : "i:3"}));
+        } else {
+            EXPECT_EQ(MessageOf([&] { Dump->RestoreFromFile(Path("in.sql")); }),
+                      "The restore is refused and nothing is restored: row 4 of table track refers to a row of "
+                      "table album that is not there");
+            EXPECT_EQ(ReadFile("test.sdb"), before);
+        }
+        EXPECT_EQ(Rows("SELECT k FROM keep"), (std::vector<std::string>{"i:7"}));
+        EXPECT_FALSE(Conn->InTransaction());
+        // The connection enforces keys as it did before the restore.
+        rtl::TOwnedPtr<daccess::TCustomDADataSet> q(Conn->CreateDataSet());
+        q->SetConnection(Conn.get());
+        q->SetSQL("PRAGMA foreign_keys");
+        q->Open();
+        EXPECT_EQ(q->Fields()[0]->AsInteger(), c.ForeignKeys ? 1 : 0);
+        q->Close();
+        Conn->ExecSQL("CREATE TABLE IF NOT EXISTS parent (id INTEGER PRIMARY KEY)");
+        Conn->ExecSQL("CREATE TABLE IF NOT EXISTS child (p INTEGER REFERENCES parent(id))");
+        if (c.ForeignKeys)
+            EXPECT_THROW(Conn->ExecSQL("INSERT INTO child VALUES (5)"), rtl::Exception);
+        else
+            EXPECT_NO_THROW(Conn->ExecSQL("INSERT INTO child VALUES (5)"));
+        Conn.reset();
     }
 }
 

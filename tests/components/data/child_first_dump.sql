@@ -1,0 +1,15 @@
+PRAGMA foreign_keys=OFF;
+BEGIN TRANSACTION;
+CREATE TABLE track (id INTEGER PRIMARY KEY, album_id INTEGER NOT NULL REFERENCES album(id), name TEXT);
+INSERT INTO track VALUES(1,10,'Intro');
+INSERT INTO track VALUES(2,10,'Пролог');
+INSERT INTO track VALUES(3,11,'It''s');
+CREATE TABLE album (id INTEGER PRIMARY KEY, artist_id INTEGER REFERENCES artist(id), title TEXT);
+INSERT INTO album VALUES(10,100,'First');
+INSERT INTO album VALUES(11,100,'Second');
+CREATE TABLE artist (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);
+INSERT INTO artist VALUES(100,'Band');
+DELETE FROM sqlite_sequence;
+INSERT INTO sqlite_sequence VALUES('artist',100);
+CREATE INDEX track_album ON track(album_id);
+COMMIT;
