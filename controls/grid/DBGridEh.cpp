@@ -606,9 +606,11 @@ void TCustomDBGridEh::InvalidateIndicatorCell() {
     if (IndicatorVisible() && HandleAllocated()) InvalidateCell(0, Row());
 }
 
+// A grid that may not take the focus by itself (designed, or a drop-down list) is worked without it.
 bool TCustomDBGridEh::EnsureGridFocus() {
-    if (!Focused() && CanFocus()) SetFocus();
-    return Focused();
+    if (ComponentState().Contains(rtl::csDesigning) || !CanFocus()) return true;
+    if (!Focused()) SetFocus();
+    return Focused() || (InplaceEditor() && InplaceEditor()->Focused()) || (FFilterEdit && FFilterEdit->Focused());
 }
 
 bool TCustomDBGridEh::EditorShownAlways() const { return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditing; }

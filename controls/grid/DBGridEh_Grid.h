@@ -325,6 +325,8 @@ public:
     db::TField* CurrentField() const;
     // Makes every column bound to Field the current column in turn.
     void FocusFieldColumn(db::TField* Field);
+    // Makes the data column current as a key or a click would (OnColExit, OnColEnter).
+    void SelectDataColumn(int DataCol);
     const AnsiString& EditText() const noexcept { return FEditText; }
     void SetEditText(const AnsiString& Value) { FEditText = Value; }
 
@@ -809,6 +811,8 @@ protected:
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
     void WMChar(ui::TWMKey& Message) override;
     bool IncSearchTakesChars();
+    // Timer 2 counts the search's interval again from now.
+    void RestartIncSearchTimer();
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMCancelMode(ui::TWMCancelMode& Message) override;
     void WMContextMenu(ui::TWMContextMenu& Message) override;
@@ -854,6 +858,7 @@ protected:
     bool FIncSearchActive = false;
     AnsiString FIncSearchText;
     int FIncSearchInterval = -1;
+    bool FColExitRunning = false;
     void WMTimer(ui::TWMTimer& Message) override;
 
 protected:

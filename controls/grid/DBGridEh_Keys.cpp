@@ -128,17 +128,27 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
     ACol = std::clamp(ACol, first, last);
     if (Step != 0)
         while (ACol >= first && ACol <= last && ColWidths(ACol) <= 0) ACol += Step;
-    if (ACol < first || ACol > last || ACol == Col()) return;
-    const int before = Col();
-    ColExit();
-    if (Col() != before) return;
-    if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-    SetCol(ACol);
-    ColEnter();
+    if (ACol < first || ACol > last) return;
+    if (ACol != Col()) {
+        // An OnColExit that moves to another column itself is not told of that column's exit.
+        if (!FColExitRunning) {
+            const int before = Col();
+            {
+                const rtl::TScopedValue<bool> running(FColExitRunning, true);
+                ColExit();
+            }
+            if (Col() != before) return;
+        }
+        if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+        SetCol(ACol);
+        ColEnter();
+    }
     if (block) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
-    // The search belongs to the column it started in.
+    // A column move ends the search, to the column already current too.
     IncSearchStop();
 }
+
+void TCustomDBGridEh::SelectDataColumn(int DataCol) { GoToColumn(DataCol + FIndicatorColCount, 0); }
 
 void TCustomDBGridEh::TabToColumn(bool Forward) {
     const int first = FIndicatorColCount, last = ColCount() - 1;
@@ -219,9 +229,10 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
             return true;
         }
         if (Key == ui::VK_BACK) {
+            // The record found stays current: only the text and the timer change.
             if (!FIncSearchText.empty()) FIncSearchText.pop_back();
-            InvalidateRow(Row());
-            IncSearchAppend("", FIncSearchInterval, ltdAllEh);
+            if (HandleAllocated()) InvalidateRow(Row());
+            RestartIncSearchTimer();
             return true;
         }
     }

@@ -279,10 +279,13 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
     if (found || Text.empty()) FIncSearchText = text;
     if (HandleAllocated()) InvalidateRow(Row());
     FIncSearchInterval = Interval;
-    if (HandleAllocated()) {
-        ui::KillTimer(Handle(), IncSearchTimer);
-        if (Interval >= 0) ui::SetTimer(Handle(), IncSearchTimer, static_cast<uint32_t>(Interval));
-    }
+    RestartIncSearchTimer();
+}
+
+void TCustomDBGridEh::RestartIncSearchTimer() {
+    if (!HandleAllocated()) return;
+    ui::KillTimer(Handle(), IncSearchTimer);
+    if (FIncSearchInterval >= 0) ui::SetTimer(Handle(), IncSearchTimer, static_cast<uint32_t>(FIncSearchInterval));
 }
 
 void TCustomDBGridEh::IncSearchStop() {

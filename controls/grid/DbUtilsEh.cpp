@@ -492,7 +492,7 @@ bool DefaultGridLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, c
         [&] { ds->EnableControls(); });
     if (found) {
         const int dataCol = Grid->Columns()->IndexOf(cols->Items(pos));
-        if (dataCol >= 0) Grid->SetCol(Grid->DataToGridCol(dataCol));
+        if (dataCol >= 0) Grid->SelectDataColumn(dataCol);
     }
     return found;
 }

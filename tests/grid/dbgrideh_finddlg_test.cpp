@@ -162,6 +162,26 @@ TEST_F(FindMatchTest, WholeFieldAndFromBeginningFindWhatTheirNamesSay) {
     EXPECT_EQ(FoundIds(1, 2, true, "Maria"), std::vector<int>{60});
 }
 
+// Columns hidden or added while the dialog stays open: the column the user chose is still the one
+// searched, at whatever place the list now offers it.
+TEST_F(FindMatchTest, TheChosenColumnStaysChosenWhenTheColumnsChangeWhileOpen) {
+    People.DS->First();
+    Dlg->Execute(Grid, "0", false);
+    Pump();
+    Dlg->cbFindIn->SetItemIndex(1);
+    ASSERT_EQ(Dlg->cbFindIn->Text(), "name");
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { Col(0)->SetVisible(false); }, [&] { Grid->Columns()->Add()->SetFieldName(u"flag"); }}) {
+        change();
+        Pump();
+        Dlg->bFindClick(nullptr);
+        EXPECT_EQ(Dlg->cbFindIn->Text(), "name");
+        // No name holds a "0"; the other columns do.
+        EXPECT_TRUE(Dlg->FirstSearch());
+        EXPECT_EQ(F("id")->AsInteger(), 10);
+    }
+}
+
 TEST_F(FindMatchTest, AHiddenColumnIsNeverOfferedAndEveryOfferedOneSearches) {
     Col(1)->SetVisible(false);
     // The current column is hidden now; the dialog opens at once, before any repaint.

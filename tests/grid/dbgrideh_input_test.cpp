@@ -484,6 +484,7 @@ TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {
         const char* Name;
         std::function<void()> Move;
         int DataCol;  // where the move lands
+        int StartCol = 1;
     };
     const TCase cases[] = {
         {"Right", [&] { Key(ui::VK_RIGHT); }, 2},
@@ -497,14 +498,18 @@ TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {
              Click({r.Left + 3, (r.Top + r.Bottom) / 2});
          },
          2},
+        // A move to the column already current ends it too.
+        {"Home on the first column", [&] { Key(ui::VK_HOME); }, 0, 0},
+        {"the current column asked for", [&] { Grid->GoToColumn(Grid->Col(), 0); }, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
+        Grid->IncSearchStop();  // a case that failed leaves none for the next one's Ctrl+F
         People.DS->First();
-        Grid->SetCol(Grid->DataToGridCol(1));
+        Grid->SetCol(Grid->DataToGridCol(c.StartCol));
         Pump();
         KeyWith({ui::VK_CONTROL}, 'F');
-        ui::CharInput(Cyr("Б")[0]);
+        ui::CharInput(c.StartCol == 0 ? '2' : Cyr("Б")[0]);
         Pump();
         ASSERT_TRUE(Grid->IncSearchActive());
         ASSERT_EQ(F("id")->AsInteger(), 20);
@@ -513,6 +518,93 @@ TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {
         EXPECT_FALSE(Grid->IncSearchActive());
         EXPECT_EQ(Grid->IncSearchText(), "");
     }
+}
+
+// OnColExit and OnColEnter fire once for each column move, whatever made it: a key, an OnColExit
+// handler that sends the focus on to another column, or the text search finding a cell.
+TEST_F(GridInputTest, ColumnExitAndEnterFireOnceForEachColumnMove) {
+    Show();
+    int exits = 0, enters = 0;
+    std::function<void()> onExit;
+    Grid->OnColExit = [&](rtl::TObject*) {
+        ++exits;
+        if (onExit) onExit();
+    };
+    Grid->OnColEnter = [&](rtl::TObject*) { ++enters; };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Move;
+        std::function<void()> OnExit;
+        int DataCol, Id;  // where the move lands
+        int Exits;
+    };
+    const TCase cases[] = {
+        {"Right", [&] { Key(ui::VK_RIGHT); }, nullptr, 1, 10, 1},
+        {"Right, sent on to the last column", [&] { Key(ui::VK_RIGHT); },
+         [&] {
+             if (exits == 1) Grid->SelectDataColumn(2);
+         },
+         2, 10, 1},
+        {"a search in another column",
+         [&] { EXPECT_TRUE(Grid->LocateText(u"name", Cyr("бор"), lmtFromBeginEh, ltdAllEh, ltoCaseInsensitiveEh)); },
+         nullptr, 1, 20, 1},
+        {"a search in the current column",
+         [&] { EXPECT_TRUE(Grid->LocateText(u"", "30", lmtWholeEh, ltdAllEh, ltoMatchFormatEh)); }, nullptr, 0, 30, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        People.DS->First();
+        Grid->SetCol(Grid->DataToGridCol(0));
+        Pump();
+        exits = enters = 0;
+        onExit = c.OnExit;
+        c.Move();
+        onExit = nullptr;
+        EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(c.DataCol));
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_EQ(exits, c.Exits);
+        EXPECT_EQ(enters, c.Exits);
+    }
+}
+
+// Backspace takes back the last typed letter only: the record found stays current until the next
+// letter searches again, and the search's time-out counts from the Backspace.
+TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
+    People.DS->Append();
+    F("id")->SetAsInteger(40);
+    F("name")->SetAsString(Cyr("Брат"));
+    People.DS->Post();
+    Show({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
+    People.DS->First();
+    Grid->SetCol(Grid->DataToGridCol(1));
+    auto type = [&](const char* Utf8) {
+        ui::CharInput(Cyr(Utf8)[0]);
+        Pump();
+    };
+    type("б");
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+    type("р");
+    ASSERT_EQ(F("id")->AsInteger(), 40);
+    Clock.Advance(1000);
+    Key(ui::VK_BACK);
+    EXPECT_TRUE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    EXPECT_EQ(F("id")->AsInteger(), 40);
+    Clock.Advance(1000);
+    Pump();
+    EXPECT_TRUE(Grid->IncSearchActive());
+    type("о");
+    EXPECT_EQ(Grid->IncSearchText(), Cyr("Бо"));
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+    Key(ui::VK_BACK);
+    Key(ui::VK_BACK);
+    EXPECT_EQ(Grid->IncSearchText(), "");
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+    Clock.Advance(1501);
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
 }
 
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {

@@ -329,6 +329,35 @@ TEST_F(GridMouseTest, AClickMakesItsRowCurrent) {
     }
 }
 
+// A grid that may not take the focus by itself, as a drop-down list may not.
+class TUnfocusableGridEh : public TDBGridTestEh {
+    RTL_CLASS(TUnfocusableGridEh, TDBGridTestEh)
+public:
+    using TDBGridTestEh::TDBGridTestEh;
+    bool CanFocus() const override { return false; }
+};
+
+// Such a grid answers the mouse without the focus, which stays where it was.
+TEST_F(GridMouseTest, AGridThatMayNotTakeTheFocusStillAnswersAClick) {
+    ShowFocused({u"id", u"name"});
+    auto* list = rtl::Create<TUnfocusableGridEh>(Form);
+    list->SetBounds(10, 165, 300, 100);
+    list->SetParent(Form);
+    list->Columns()->Add()->SetFieldName(u"name");
+    list->SetDataSource(Src);
+    Pump();
+    People.DS->First();
+    EXPECT_TRUE(list->EnsureGridFocus());
+    const TRect r = list->SingleCellRect(list->DataToGridCol(0), list->TitleRowCount() + 1);
+    ui::ResetDoubleClick();
+    for (ui::UINT msg : {ui::WM_LBUTTONDOWN, ui::WM_LBUTTONUP}) {
+        ui::MouseInput(msg, At(list, r.Left + 3, (r.Top + r.Bottom) / 2));
+        Pump();
+    }
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+    EXPECT_TRUE(Grid->Focused());
+}
+
 TEST_F(GridMouseTest, TextSearchShowsTheHourglassAndRestoresTheCursor) {
     ShowFocused({u"id", u"name"});
     std::vector<ui::TCursor> seen;

@@ -842,3 +842,48 @@ TEST(LookupFields, TheKeyIndexOfAPassLastsOnlyForThePass) {
         EXPECT_EQ(p.Rows(), kept);
     }
 }
+
+// Two lookup fields over one key of one lookup dataset: a pass reads each its own result field,
+// as single lookups do, though the key is the same.
+TEST(LookupFields, TwoResultFieldsOfOneKeyEachReadTheirOwnInAPass) {
+    TDataSetHolder cities({{u"cid", mdtInt32, 4}, {u"city", mdtString, 11, 10}, {u"region", mdtString, 11, 10}},
+                          {{Variant(1), Variant(AnsiString("Tula")), Variant(AnsiString("R3"))},
+                           {Variant(2), Variant(AnsiString("Orel")), Variant(AnsiString("R1"))},
+                           {Variant(3), Variant(AnsiString("Kursk")), Variant(AnsiString("R2"))}});
+    cities->Open();
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= 6; ++i) rows.push_back({Variant(i), Variant(i % 3 + 1)});
+    TDataSetHolder people({{u"id", mdtInt32, 4}, {u"cid", mdtInt32, 4}}, rows);
+    for (const char16_t* n : {u"id", u"cid"}) {
+        auto* f = rtl::Create<db::TIntegerField>(people.DS.get());
+        f->SetFieldName(n);
+        f->SetDataSet(people.DS.get());
+    }
+    for (const char16_t* n : {u"city", u"region"}) {
+        auto* f = rtl::Create<db::TStringField>(people.DS.get());
+        f->SetFieldName(n);
+        f->SetFieldKind(db::fkLookup);
+        f->SetSize(10);
+        f->SetLookupDataSet(cities.DS.get());
+        f->SetKeyFields(u"cid");
+        f->SetLookupKeyFields(u"cid");
+        f->SetLookupResultField(n);
+        f->SetDataSet(people.DS.get());
+    }
+    people->Open();
+    auto read = [&] {
+        std::vector<std::string> out;
+        for (people->First(); !people->Eof(); people->Next())
+            out.push_back(people.F("id")->AsString() + ":" + people.F("city")->AsString() + ":" +
+                          people.F("region")->AsString());
+        return out;
+    };
+    EXPECT_EQ(read(), (std::vector<std::string>{"1:Orel:R1", "2:Kursk:R2", "3:Tula:R3", "4:Orel:R1", "5:Kursk:R2",
+                                                "6:Tula:R3"}));
+    people->SetIndexFieldNames("region");
+    EXPECT_EQ(read(), (std::vector<std::string>{"1:Orel:R1", "4:Orel:R1", "2:Kursk:R2", "5:Kursk:R2", "3:Tula:R3",
+                                                "6:Tula:R3"}));
+    people->SetIndexFieldNames("city DESC");
+    EXPECT_EQ(read(), (std::vector<std::string>{"3:Tula:R3", "6:Tula:R3", "1:Orel:R1", "4:Orel:R1", "2:Kursk:R2",
+                                                "5:Kursk:R2"}));
+}
