@@ -632,8 +632,7 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
     APP_ASSERT(conn, "the rubric is read on the open SQLite connection");
     // One row by its key on a statement the connection keeps, read on every call: a card opened
-    // again shows a rubric renamed since, here or by another program, at little more than the
-    // cost of a cached text.
+    // again shows a rubric renamed since, here or by another program, for one more short read.
     static constexpr std::string_view sql = "SELECT code, branch_name FROM branches WHERE id = ?";
     WithBusyRetry([&] {
         sqlite::TSQLite3API* api = conn->API();

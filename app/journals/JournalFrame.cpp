@@ -374,6 +374,9 @@ void TJournalFrame::ReadBlock() {
 
 void TJournalFrame::FinishRead() {
     if (!Reading()) return;
+    // The rest read in one go shows no progress: the rows are not counted first (0 stands for
+    // "not known" to the status bar).
+    if (FRowsInJournal < 0) FRowsInJournal = 0;
     while (Reading() && Query()->State() == db::dsBrowse) {
         ReadBlock();
     }
