@@ -664,18 +664,10 @@ void TOrgForm::CancelAll() {
 }
 
 AnsiString TOrgForm::RubricText() {
-    db::TField* rubric = DBMod->zSources->FieldByName("rubric_id");
-    if (rubric->IsNull()) return {};
-    // The program never writes the branches: the same rubric in the same database reads the same,
-    // and a card opened again need not query it again.
-    const int32_t id = rubric->AsInteger();
-    const AnsiString& database = DBMod->zServer->Database();
-    if (!FRubric.Known || FRubric.Id != id || FRubric.Database != database) {
-        AnsiString text;
-        DBMod->GetRubricText(text);
-        FRubric = {true, database, id, std::move(text)};
-    }
-    return FRubric.Text;
+    // Read on every open, not kept: another program renames rubrics while this one runs.
+    AnsiString text;
+    DBMod->GetRubricText(text);
+    return text;
 }
 
 void TOrgForm::ShowDocTypes(int32_t DocTypes) {

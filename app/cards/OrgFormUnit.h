@@ -158,13 +158,6 @@ private:
     AnsiString RubricText();
     std::vector<TDocGrid> FDocGrids;
     grid::TColumnEh* FDocKindColumn = nullptr;
-    // The last rubric read and the database it was read from.
-    struct TRubric {
-        bool Known = false;
-        AnsiString Database;
-        int32_t Id = 0;
-        AnsiString Text;
-    } FRubric;
 };
 
 extern TOrgForm* OrgForm;

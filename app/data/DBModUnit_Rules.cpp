@@ -10,6 +10,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "data/components/Uni.h"
+#include "data/sqlite/LiteClassesUni.h"
 
 namespace app {
 
@@ -691,14 +692,31 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     db::TField* rubric = zSources->FieldByName("rubric_id");
     // No rubric is no rubric, not a broken condition.
     if (rubric->IsNull()) return;
-    zBranches->SetFilterSQL("id = " + std::to_string(rubric->AsInteger()));
-    WithBusyRetry([&] { zBranches->Open(); });
-    rtl::TryFinally(
-        [&] {
-            if (zBranches->RecordCount() == 1)
-                Text = zBranches->Fields()[3]->AsString() + ". " + zBranches->Fields()[1]->AsString();
-        },
-        [&] { zBranches->Close(); });
+    const int32_t id = rubric->AsInteger();
+    auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
+    APP_ASSERT(conn, "the rubric is read on the open SQLite connection");
+    // One row by its key on a statement the connection keeps, read on every call: a card opened
+    // again shows a rubric renamed since, here or by another program, for one more short read.
+    static constexpr std::string_view sql = "SELECT code, branch_name FROM branches WHERE id = ?";
+    WithBusyRetry([&] {
+        sqlite::TSQLite3API* api = conn->API();
+        sqlite::TStatementOwner stmt = conn->TakeStatement(sql);
+        if (!stmt)
+            conn->Check(api->sqlite3_prepare_v2(api->SQLite, sql.data(), static_cast<int>(sql.size()), stmt.Receive(),
+                                                nullptr));
+        api->sqlite3_bind_int(stmt.get(), 1, id);
+        const int rc = api->sqlite3_step(stmt.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) conn->Check(rc);
+        if (rc == SQLITE_ROW) {
+            const auto column = [&](int Col) {
+                const auto* s = reinterpret_cast<const char*>(api->sqlite3_column_text(stmt.get(), Col));
+                return s ? conn->DecodeString(s, static_cast<size_t>(api->sqlite3_column_bytes(stmt.get(), Col)))
+                         : AnsiString();
+            };
+            Text = column(0) + ". " + column(1);
+        }
+        conn->KeepStatement(AnsiString(sql), std::move(stmt));
+    });
 }
 
 void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

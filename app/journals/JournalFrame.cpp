@@ -27,21 +27,33 @@ private:
     std::function<void()> FChanged;
 };
 
+// The most rows read into one block of the record set: blocks of one steady size come back from
+// the memory the last read gave up, where a block of a whole idle's rows would be a fresh mapping
+// of the system's each time, its pages faulted in again.
+constexpr int MaxRowsPerFetch = 1024;
+
 // At most Rows more rows of a query opened without FetchAll, its current record staying where it
 // is. A failed read keeps the rows before it and ends the statement.
 void FetchRows(VUdeVizov* Query, int Rows) {
     daccess::TCRRecordSet* rs = Query->ICRRecordSet();
     if (!rs) return;
-    rs->SetProp(daccess::pidFetchRows, Rows);
-    rtl::TryFinally([&] { rs->FetchNext(0); },
-                    [&] {
-                        rs->SetProp(daccess::pidFetchRows, Query->FetchRows());
-                        // The controls learn of the rows added, the user's row staying current.
-                        if (Query->Active()) {
-                            Query->UpdateCursorPos();
-                            Query->Resync({});
-                        }
-                    });
+    rtl::TryFinally(
+        [&] {
+            for (int left = Rows; left > 0;) {
+                const int n = std::min(left, MaxRowsPerFetch);
+                rs->SetProp(daccess::pidFetchRows, n);
+                if (!rs->FetchNext(0)) break;
+                left -= n;
+            }
+        },
+        [&] {
+            rs->SetProp(daccess::pidFetchRows, Query->FetchRows());
+            // The controls learn of the rows added, the user's row staying current.
+            if (Query->Active()) {
+                Query->UpdateCursorPos();
+                Query->Resync({});
+            }
+        });
 }
 
 }  // namespace
@@ -362,6 +374,9 @@ void TJournalFrame::ReadBlock() {
 
 void TJournalFrame::FinishRead() {
     if (!Reading()) return;
+    // The rest read in one go shows no progress: the rows are not counted first (0 stands for
+    // "not known" to the status bar).
+    if (FRowsInJournal < 0) FRowsInJournal = 0;
     while (Reading() && Query()->State() == db::dsBrowse) {
         ReadBlock();
     }

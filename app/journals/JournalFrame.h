@@ -94,7 +94,8 @@ public:
     // The rest read now: a card or a delete does not meet a read half done (a row written while
     // the statement is still stepping could come back to it a second time).
     void FinishRead();
-    // The rows of the open journal as counted when its read began; -1 before.
+    // The rows of the open journal as counted when its read began; -1 before, 0 when its rest was
+    // read at once, uncounted.
     int RowsInJournal() const noexcept { return FRowsInJournal; }
     // The query ordered by the first sort-marked column; with no marker left the order stays.
     void GridSortMarkingChanged(rtl::TObject* Sender);

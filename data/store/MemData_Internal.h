@@ -71,4 +71,12 @@ inline rtl::AnsiString UndoubleQuotes(std::string_view s) {
     throw rtl::Exception(msg);
 }
 
+// Memory of record blocks and string-heap blocks that a record set gave back, kept for the next
+// read (the same journal opened again, another one) instead of going back to the system and
+// being faulted in again page by page: a few megabytes for the whole process.
+//   TakeReserved  a kept piece of at least Bytes and at most a quarter more, or nullptr
+//   Reserve       keeps Mem, allocated with malloc, of Bytes; false when full: free it then
+void* TakeReserved(size_t Bytes) noexcept;
+bool Reserve(void* Mem, size_t Bytes) noexcept;
+
 }  // namespace store::internal

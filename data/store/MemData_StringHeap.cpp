@@ -4,6 +4,7 @@
 
 #include "data/store/DAConsts.h"
 #include "data/store/MemData.h"
+#include "data/store/MemData_Internal.h"
 
 namespace store {
 
@@ -46,7 +47,8 @@ void TStringHeap::PushFree(BufHeader* H, int Class) noexcept {
 }
 
 void TStringHeap::NewBlock() {
-    void* block = SysAlloc(BlockSize);
+    void* block = internal::TakeReserved(BlockSize);
+    if (!block) block = SysAlloc(BlockSize);
     std::memcpy(block, &FRoot, sizeof FRoot);
     FRoot = block;
     FFree = BlockDataSize;
@@ -166,7 +168,7 @@ void TStringHeap::Clear() {
     while (FRoot) {
         void* prev;
         std::memcpy(&prev, FRoot, sizeof prev);
-        std::free(FRoot);
+        if (!internal::Reserve(FRoot, BlockSize)) std::free(FRoot);
         FRoot = prev;
     }
     FFree = BlockDataSize;

@@ -270,5 +270,59 @@ TEST_F(JournalReadTest, AJournalUnderALockHeldForGoodWaitsOneRoundAndSaysSo) {
                       u8"работу с базой, и повторите действие."));
 }
 
+// Repeated texts of a long column are shared between the rows that hold them: a row whose text
+// begins another row's longer text (or is begun by it) still reads its own. The short texts come
+// after the longer ones they begin, each looked up among many such, and side by side with them.
+TEST_F(JournalReadTest, LongTextsThatBeginOneAnotherEachReadTheirOwn) {
+    const std::string digits = "969854123076";
+    const std::string base = U(u8"Опись дел № ");
+    std::vector<std::string> notes;
+    // Longer texts first, each thrice as repeats keep the sharing on; the larger numbers first, as
+    // "… 969854123076-12" begins "… 969854123076-120".
+    for (int k = 1500; k >= 1; --k)
+        for (int i = 0; i < 3; ++i) notes.push_back(base + digits + "-" + std::to_string(k));
+    // Then every text that begins them all, again and again, and next to those it begins.
+    for (int round = 0; round < 20; ++round)
+        for (size_t j = 1; j <= digits.size(); ++j) {
+            notes.push_back(base + digits.substr(0, j));
+            if (j + 1 <= digits.size()) notes.push_back(base + digits.substr(0, j + 1));
+            notes.push_back(base + digits.substr(0, j));
+            notes.push_back(base + digits + "-" + std::to_string(round + 1));
+        }
+    std::string sql = "BEGIN;";
+    for (size_t i = 0; i < notes.size(); ++i)
+        sql += "INSERT INTO opisi (id, num, kind_id, source_id, result_id, year_of, note) VALUES (" +
+               std::to_string(i + 1) + ", " + std::to_string(i + 1) + ", 1, 1, 1, " + std::to_string(Y) + ", '" +
+               notes[i] + "');";
+    Raw(reinterpret_cast<const char8_t*>((sql + "COMMIT;").c_str()));
+
+    Choose(MainForm->actOpisi);
+    for (int idles = 0; MainForm->OpisListFrame1->Reading() && idles < 100; ++idles) IdleOnce();
+    VUdeVizov* q = DBMod->zOpisi.get();
+    ASSERT_EQ(q->RecordCount(), static_cast<int>(notes.size()));
+    // Each row as the engine stores it.
+    std::vector<std::string> stored;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((Dir / "velmorat.sdb").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT note FROM opisi ORDER BY id", -1, &st, nullptr), SQLITE_OK);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        stored.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    ASSERT_EQ(stored, notes);
+    int wrong = 0;
+    q->DisableControls();
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int id = q->FieldByName("id")->AsInteger();
+        const std::string read = rtl::AnsiToUTF8(q->FieldByName("note")->AsString());
+        if (read != stored[static_cast<size_t>(id - 1)] && ++wrong <= 5)
+            ADD_FAILURE() << "row " << id << " reads \"" << read << "\" for \"" << stored[static_cast<size_t>(id - 1)]
+                          << "\"";
+    }
+    q->EnableControls();
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace
 }  // namespace apptest

@@ -343,6 +343,43 @@ TEST_F(OrgCardTest, RubricFollowsTheSourceFromOpenToOpen) {
     }
 }
 
+// A rubric renamed while the program runs, by another program or through this program's own
+// connection, shows its new name the next time the card opens.
+TEST_F(OrgCardTest, ARenamedRubricShowsItsNewNameOnTheNextOpen) {
+    Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES (900, 'Культура', 0, '09');"
+        u8"UPDATE sources SET rubric_id = 900 WHERE id = 1");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    const auto shown = [&] {
+        LocateSource(1);
+        AnsiString text;
+        RunModal(Card(), {[&] {
+                     text = Card()->edBranch->Text();
+                     Click(Card()->btnCancel);
+                 }});
+        return rtl::AnsiToUTF8(text);
+    };
+    EXPECT_EQ(shown(), U(u8"09. Культура"));
+    const struct {
+        const char* Who;
+        std::function<void()> Rename;
+        std::string Shown;
+    } cases[] = {
+        {"another program", [&] { Raw(u8"UPDATE branches SET branch_name = 'Культура и искусство' WHERE id = 900"); },
+         U(u8"09. Культура и искусство")},
+        {"this program",
+         [&] {
+             DBMod->zServer->ExecSQL(A(u8"UPDATE branches SET code = '10', branch_name = 'Искусство' WHERE id = 900"));
+         },
+         U(u8"10. Искусство")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Who);
+        c.Rename();
+        EXPECT_EQ(shown(), c.Shown);
+    }
+}
+
 // Choosing an ownership proposes its store years and unlocks the edit only for the non-state one;
 // an ownership cleared leaves the years as they are. Leaving the main group posts them.
 TEST_F(OrgCardTest, OwnershipProposesStoreYears) {
