@@ -1,18 +1,26 @@
 // The message box as the program shows it through Qt: the framework's buttons, in its order and
-// language, the default and the escape answers.
+// language, the default and the escape answers; Qt's file dialog in Russian.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +156,77 @@ TEST(QtTranslations, QtsOwnFileDialogSpeaksRussian) {
     }
     qtback::Uninstall();
     EXPECT_FALSE(qtback::RussianTranslationsLoaded());
+}
+
+// The file dialog under a system locale that is not Russian: a folder's kind, the sizes and the
+// dates read Russian, and every column is as wide as what it shows (a kind was "Тек...ент").
+TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
+    const QString folder = QString(u"Комиссия по экспертизе");
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+    const std::pair<QString, qint64> files[] = {{QString(u"отчёт.txt"), 5000}, {QString(u"опись.pdf"), 3}};
+    for (const auto& [name, size] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    std::filesystem::last_write_time(dir.filePath(folder).toStdString(),
+                                     std::filesystem::last_write_time(dir.filePath(files[0].first).toStdString()));
+    const QLocale system = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qtback::Install();
+    std::map<QString, QStringList> rows;  // name: size, kind, date
+    std::vector<std::string> cut;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        const bool loaded = view && view->model() && view->model()->rowCount(view->rootIndex()) == 3;
+        if (!loaded && ++ticks < 2000) return;
+        poll.stop();
+        if (!loaded) {
+            ADD_FAILURE() << "the folder's rows never came";
+            if (dialog) dialog->reject();
+            return;
+        }
+        // What fits the columns is done once the rows are in.
+        QTimer::singleShot(0, dialog, [&, dialog, view] {
+            const QAbstractItemModel* m = view->model();
+            for (int r = 0; r < 3; ++r) {
+                const QModelIndex i = m->index(r, 0, view->rootIndex());
+                rows[i.data().toString()] = {i.siblingAtColumn(1).data().toString(),
+                                             i.siblingAtColumn(2).data().toString(),
+                                             i.siblingAtColumn(3).data().toString()};
+            }
+            QHeaderView* header = view->header();
+            for (int c = 0; c < header->count(); ++c)
+                if (!header->isSectionHidden(c) && header->sectionSize(c) < view->sizeHintForColumn(c))
+                    cut.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+            auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            if (places && places->viewport()->width() < places->sizeHintForColumn(0)) cut.push_back("places");
+            dialog->reject();
+        });
+    });
+    poll.start(5);
+    rtl::AnsiString chosen;
+    EXPECT_FALSE(qtback::OpenFileDialog(chosen, "?", rtl::UTF8ToAnsi(u8"Все файлы|*.*"),
+                                        rtl::UTF8ToAnsi(dir.path().toStdString())));
+    qtback::Uninstall();
+    QLocale::setDefault(system);
+    const QString date = QString(u"05.03.2024 14:07");
+    EXPECT_EQ(rows[folder], (QStringList{QString(), QString(u"Папка"), date}));
+    EXPECT_EQ(rows[QString(u"отчёт.txt")].value(0), QString(u"4,9 кБ"));
+    EXPECT_EQ(rows[QString(u"опись.pdf")].value(0), QString(u"3 байта"));
+    for (const auto& [name, size] : files) {
+        EXPECT_EQ(rows[name].value(2), date) << name.toStdString();
+        // The desktop's kind of a text file in Russian, not "plain text document".
+        EXPECT_FALSE(rows[name].value(1).contains(QStringLiteral("document"))) << rows[name].value(1).toStdString();
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace
