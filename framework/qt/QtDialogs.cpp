@@ -61,7 +61,7 @@ QString RussianSize(qint64 Bytes) {
     if (Bytes >= 1024) return Russian().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
     const qint64 ones = Bytes % 10, tens = Bytes % 100;
     const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
-    return QString::number(Bytes) + (few ? QString(u" байта") : QString(u" байт"));
+    return QString::number(Bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
 }
 
 // Qt's file list words sizes and dates by the system's locale and calls a folder "Folder" whatever
@@ -78,7 +78,8 @@ public:
             case 1: return files->isDir(source) ? QString() : RussianSize(files->size(source));
             case 2:
                 if (files->isDir(source))
-                    return QFileInfo(files->filePath(source)).isRoot() ? QString(u"Диск") : QString(u"Папка");
+                    return QFileInfo(files->filePath(source)).isRoot() ? QStringLiteral("Диск")
+                                                                       : QStringLiteral("Папка");
                 break;
             case 3: {
                 const QDateTime t = files->lastModified(source);
@@ -99,7 +100,8 @@ void FitColumns(QFileDialog& Dialog) {
     int need = 0;
     for (int c = 0; c < header->count(); ++c) {
         if (header->isSectionHidden(c)) continue;
-        const int w = std::max({view->sizeHintForColumn(c), header->sectionSizeHint(c), header->sectionSize(c)});
+        const int w = std::max({static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c),
+                                header->sectionSize(c)});
         if (c + 1 < header->count() || !header->stretchLastSection()) header->resizeSection(c, w);
         need += w;
     }
@@ -107,7 +109,7 @@ void FitColumns(QFileDialog& Dialog) {
     auto* splitter = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
     int placesWidth = 0;
     if (places && splitter && splitter->count() == 2) {
-        placesWidth = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+        placesWidth = static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
         const QList<int> sizes = splitter->sizes();
         if (sizes[0] < placesWidth) splitter->setSizes({placesWidth, std::max(0, sizes[1] - (placesWidth - sizes[0]))});
     }

@@ -161,16 +161,18 @@ TEST(QtTranslations, QtsOwnFileDialogSpeaksRussian) {
 // The file dialog under a system locale that is not Russian: a folder's kind, the sizes and the
 // dates read Russian, and every column is as wide as what it shows (a kind was "Тек...ент").
 TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
-    const QString folder = QString(u"Комиссия по экспертизе");
+    const QString folder = QStringLiteral("Комиссия по экспертизе");
     const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
-    const std::pair<QString, qint64> files[] = {{QString(u"отчёт.txt"), 5000}, {QString(u"опись.pdf"), 3}};
+    const std::pair<QString, qint64> files[] = {{QStringLiteral("отчёт.txt"), 5000}, {QStringLiteral("опись.pdf"), 3}};
     for (const auto& [name, size] : files) {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(size, 'x'));
+        // Written out first: the write would stamp the file again.
+        ASSERT_TRUE(f.flush());
         ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
     std::filesystem::last_write_time(dir.filePath(folder).toStdString(),
@@ -178,7 +180,7 @@ TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
     const QLocale system = QLocale();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     qtback::Install();
-    std::map<QString, QStringList> rows;  // name: size, kind, date
+    std::map<std::string, std::vector<std::string>> rows;  // name: size, kind, date
     std::vector<std::string> cut;
     QTimer poll;
     int ticks = 0;
@@ -198,16 +200,18 @@ TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
             const QAbstractItemModel* m = view->model();
             for (int r = 0; r < 3; ++r) {
                 const QModelIndex i = m->index(r, 0, view->rootIndex());
-                rows[i.data().toString()] = {i.siblingAtColumn(1).data().toString(),
-                                             i.siblingAtColumn(2).data().toString(),
-                                             i.siblingAtColumn(3).data().toString()};
+                rows[i.data().toString().toStdString()] = {i.siblingAtColumn(1).data().toString().toStdString(),
+                                                           i.siblingAtColumn(2).data().toString().toStdString(),
+                                                           i.siblingAtColumn(3).data().toString().toStdString()};
             }
             QHeaderView* header = view->header();
             for (int c = 0; c < header->count(); ++c)
-                if (!header->isSectionHidden(c) && header->sectionSize(c) < view->sizeHintForColumn(c))
+                if (!header->isSectionHidden(c) &&
+                    header->sectionSize(c) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
                     cut.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
             auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
-            if (places && places->viewport()->width() < places->sizeHintForColumn(0)) cut.push_back("places");
+            if (places && places->viewport()->width() < static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0))
+                cut.push_back("places");
             dialog->reject();
         });
     });
@@ -217,14 +221,17 @@ TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
                                         rtl::UTF8ToAnsi(dir.path().toStdString())));
     qtback::Uninstall();
     QLocale::setDefault(system);
-    const QString date = QString(u"05.03.2024 14:07");
-    EXPECT_EQ(rows[folder], (QStringList{QString(), QString(u"Папка"), date}));
-    EXPECT_EQ(rows[QString(u"отчёт.txt")].value(0), QString(u"4,9 кБ"));
-    EXPECT_EQ(rows[QString(u"опись.pdf")].value(0), QString(u"3 байта"));
-    for (const auto& [name, size] : files) {
-        EXPECT_EQ(rows[name].value(2), date) << name.toStdString();
-        // The desktop's kind of a text file in Russian, not "plain text document".
-        EXPECT_FALSE(rows[name].value(1).contains(QStringLiteral("document"))) << rows[name].value(1).toStdString();
+    const std::string date = "05.03.2024 14:07";
+    EXPECT_EQ(rows[folder.toStdString()], (std::vector<std::string>{"", U8(u8"Папка"), date}));
+    const std::vector<std::string> text = rows[files[0].first.toStdString()], pdf = rows[files[1].first.toStdString()];
+    ASSERT_EQ(text.size(), 3u);
+    ASSERT_EQ(pdf.size(), 3u);
+    EXPECT_EQ(text[0], U8(u8"4,9 кБ"));
+    EXPECT_EQ(pdf[0], U8(u8"3 байта"));
+    for (const auto& row : {text, pdf}) {
+        EXPECT_EQ(row[2], date);
+        // The desktop's kind of a file in Russian, not "plain text document".
+        EXPECT_EQ(row[1].find("document"), std::string::npos) << row[1];
     }
     EXPECT_EQ(cut, std::vector<std::string>{});
 }
