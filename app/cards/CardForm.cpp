@@ -119,17 +119,18 @@ void TCardForm::MakeButtons(int Top, bool Files) {
         btnDetachFile->SetShowHint(true);
         btnDetachFile->OnClick = [this](rtl::TObject* Sender) { btnDetachFileClick(Sender); };
     }
+    // Made left to right, so that Tab meets them as they stand.
     const int right = ClientWidth() - 8;
+    // No modal result of its own: the card closes with OK only once the row is posted.
+    btnSave = Make<ui::TButton>(this, "btnSave", right - 186, Top, 90, 25);
+    btnSave->SetCaption(T(u8"Сохранить"));
+    btnSave->OnClick = [this](rtl::TObject* Sender) { btnSaveClick(Sender); };
     btnCancel = Make<ui::TButton>(this, "btnCancel", right - 90, Top, 90, 25);
     btnCancel->SetCaption(T(u8"Закрыть"));
     // Esc and "Закрыть" close with Cancel; the closing rule cancels the edits.
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(ui::mrCancel);
     btnCancel->OnClick = [this](rtl::TObject* Sender) { btnCancelClick(Sender); };
-    // No modal result of its own: the card closes with OK only once the row is posted.
-    btnSave = Make<ui::TButton>(this, "btnSave", right - 186, Top, 90, 25);
-    btnSave->SetCaption(T(u8"Сохранить"));
-    btnSave->OnClick = [this](rtl::TObject* Sender) { btnSaveClick(Sender); };
 }
 
 void TCardForm::FormShow(rtl::TObject*) {

@@ -138,6 +138,8 @@ TOrgForm::TOrgForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     btnOk = Make<ui::TButton>(this, this, "btnOk", 566, 566, 90, 25);
     btnOk->SetCaption(T(u8"Сохранить"));
     btnOk->OnClick = [this](rtl::TObject* Sender) { btnOkClick(Sender); };
+    // Tab meets the two as they stand, "Сохранить" first.
+    btnOk->SetTabOrder(btnCancel->TabOrder());
 
     OnShow = [this](rtl::TObject* Sender) { FormShow(Sender); };
     OnActivate = [this](rtl::TObject* Sender) { FormActivate(Sender); };

@@ -260,6 +260,11 @@ void TJournalFrame::Reset(int Year) {
         [&] { FResetting = false; });
 }
 
+void TJournalFrame::FocusGrid() {
+    if (!Grid || !Grid->CanFocus()) return;
+    if (ui::TCustomForm* form = ui::GetParentForm(this)) form->SetActiveControl(Grid);
+}
+
 void TJournalFrame::SetCuratorRestrictions(bool Curator) {
     if (btnDelete) btnDelete->SetEnabled(!Curator);
 }

@@ -67,6 +67,9 @@ public:
     // Set by the journal command: the first tab, the year in force; neither counts as the user's
     // choice, so no filter changes.
     void Reset(int Year);
+    // The grid takes the keyboard: at once in an active window, else when the window becomes
+    // active (the journal shown at start-up, behind the login).
+    void FocusGrid();
     // A curator deletes nothing from a journal list.
     virtual void SetCuratorRestrictions(bool Curator);
 

@@ -340,6 +340,8 @@ void TMainForm::JournalShown(ui::TAction* Command, db::TDataSet* Query) {
     SetCaption(caption + T(u8" — ") + ui::Application()->Title());
     sbStatus->Panels()->Items(0)->SetText(T(u8"Журнал: ") + caption);
     ShowRecordCount(Query);
+    // Down, PgDn and Ctrl+End work in the journal without a click first.
+    if (TJournalFrame* frame = ShownFrame()) frame->FocusGrid();
 }
 
 void TMainForm::ShowRecordCount(db::TDataSet* Query) {

@@ -68,6 +68,22 @@ void WriteTextBlock(ui::TCanvas* Canvas, const TRect& ARect, int DX, int DY, con
 
 }  // namespace
 
+AnsiString OneLineText(const AnsiString& Text) {
+    if (Text.find_first_of("\r\n") == AnsiString::npos) return Text;
+    AnsiString out;
+    out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size();) {
+        if (Text[i] != '\r' && Text[i] != '\n') {
+            out += Text[i++];
+            continue;
+        }
+        // A blank line between adds no second space.
+        while (i < Text.size() && (Text[i] == '\r' || Text[i] == '\n')) ++i;
+        out += ' ';
+    }
+    return out;
+}
+
 // Our surfaces are true colour, so the device never maps a brush to another colour and the
 // palette detour through the work bitmap is not needed.
 void WriteCellText(ui::TCanvas* Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const AnsiString& Text,
@@ -83,7 +99,9 @@ void WriteCellText(ui::TCanvas* Canvas, const TRect& ARect, bool FillRect, int D
                        RightToLeftReading);
         return;
     }
-    const AnsiString text = EndEllipsis ? CutTextToWidth(Text, Canvas, ARect.Width() - DX) : Text;
+    // The line breaks would draw as nothing and glue the lines' words together.
+    const AnsiString line = OneLineText(Text);
+    const AnsiString text = EndEllipsis ? CutTextToWidth(line, Canvas, ARect.Width() - DX) : line;
     // Left-justified text needs no measuring.
     int width = 0;
     const ui::TFontStyles st = Canvas->Font()->Style();

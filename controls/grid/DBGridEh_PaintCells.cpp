@@ -462,7 +462,8 @@ void TCustomDBGridEh::DrawIncSearchText(TColumnEh* Column, TColCellParamsEh* Par
     brush->SetColor(IncSearchHighlightColor);
     brush->SetStyle(ui::bsSolid);
     C->Font()->SetColor(IncSearchHighlightFontColor);
-    C->DrawText(text.substr(0, typed), r, flags);
+    // Over a one-line cell's text as it was drawn, its lines joined.
+    C->DrawText((flags & ui::DT_SINGLELINE) ? OneLineText(text.substr(0, typed)) : text.substr(0, typed), r, flags);
     brush->SetColor(brushColor);
     brush->SetStyle(brushStyle);
     C->Font()->SetColor(fontColor);

@@ -53,8 +53,13 @@ int GridWorkBitmapUsers() noexcept;
 
 // --- drawing primitives ---
 
+// A text of several lines as one line: each run of line breaks (CR, LF) becomes one space, so the
+// words either side stay apart.
+AnsiString OneLineText(const AnsiString& Text);
 // Text shortened with "..." until it fits MaxWidth ("..." alone when nothing does).
 AnsiString CutTextToWidth(const AnsiString& Text, ui::TCanvas* Canvas, int MaxWidth);
+// A cell's text: in a one-line cell (no WordWrap) a text of several lines is shown joined by
+// OneLineText.
 void WriteCellText(ui::TCanvas* Canvas, const TRect& ARect, bool FillRect, int DX, int DY, const AnsiString& Text,
                    TAlignment Alignment, TTextLayout Layout, bool WordWrap, bool EndEllipsis, int LeftMargin,
                    int RightMargin, bool RightToLeftReading);

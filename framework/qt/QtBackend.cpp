@@ -45,6 +45,8 @@ struct TBackendState {
     std::unique_ptr<TQtSurface> Measurer;
     bool OwnOpenPresenter = false;
     std::unique_ptr<QTranslator> Translator;
+    // Qt's default locale before Install made it Russian.
+    std::optional<QLocale> PreviousLocale;
 };
 
 TBackendState& State() {
@@ -588,6 +590,10 @@ void Install() {
         st.OwnOpenPresenter = true;
     }
     if (qobject_cast<QApplication*>(app)) {
+        // What Qt words through the locale rather than its translations (the kinds of files in
+        // the file dialog) reads Russian too, whatever the system's locale is.
+        st.PreviousLocale = QLocale();
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         auto t = std::make_unique<QTranslator>();
         if (t->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
@@ -616,6 +622,8 @@ void Uninstall() {
     if (st.OwnOpenPresenter) ui::TOpenDialog::SetPresenter(nullptr);
     if (st.Translator) QCoreApplication::removeTranslator(st.Translator.get());
     st.Translator.reset();
+    if (st.PreviousLocale) QLocale::setDefault(*st.PreviousLocale);
+    st.PreviousLocale.reset();
     st.OwnOpenPresenter = false;
     st.Installed = false;
 }

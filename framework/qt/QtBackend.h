@@ -39,7 +39,9 @@ void UpdateScreens();
 void PumpEvents(bool MayBlock);
 
 // The file-open dialog; true with the chosen file's path (1251) when the user accepts it.
-// Filter: "Description|*.ext;*.ext2|Other|*.*" pairs.
+// Filter: "Description|*.ext;*.ext2|Other|*.*" pairs. The program's own (Qt's, not the desktop's)
+// in Russian whatever the system's locale: sizes, kinds and dates in Russian forms, its columns
+// as wide as what they show.
 // The dialog's filter in Qt's form: "Text|*.txt;*.csv|All|*.*" is "Text (*.txt *.csv);;All (*)".
 QString FileDialogFilter(const rtl::AnsiString& Filter);
 bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, const rtl::AnsiString& Filter,
@@ -49,8 +51,9 @@ bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, con
 // with no minimise button, and a maximise button only when Sizeable.
 void KeepAboveActiveWindow(QWidget& Dialog, bool Sizeable);
 
-// Qt's own dialogs speak Russian: Install loads Qt's Russian translations (the distribution's
-// translation files) into a QApplication. False when they are not there.
+// Qt's own dialogs speak Russian: Install makes Qt's default locale Russian and loads Qt's Russian
+// translations (the distribution's translation files) into a QApplication; Uninstall puts both
+// back. False when the translations are not there.
 bool RussianTranslationsLoaded();
 
 // Messages the application shows (errors, questions) in a QtWidgets message box; the program

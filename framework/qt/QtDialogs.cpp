@@ -1,7 +1,18 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QListView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
 #include <QWindow>
+
+#include <algorithm>
 
 #include "framework/qt/QtBackend.h"
 #include "framework/qt/QtSurface.h"
@@ -38,14 +49,102 @@ void KeepAboveActiveWindow(QWidget& Dialog, bool Sizeable) {
     Dialog.windowHandle()->setTransientParent(w);
 }
 
+namespace {
+
+const QLocale& Russian() {
+    static const QLocale ru(QLocale::Russian, QLocale::Russia);
+    return ru;
+}
+
+// "1 байт", "3 байта", "5 байт"; from a kilobyte on in the locale's units ("4,9 кБ").
+QString RussianSize(qint64 Bytes) {
+    if (Bytes >= 1024) return Russian().formattedDataSize(Bytes, 1, QLocale::DataSizeTraditionalFormat);
+    const qint64 ones = Bytes % 10, tens = Bytes % 100;
+    const bool few = ones >= 2 && ones <= 4 && (tens < 12 || tens > 14);
+    return QString::number(Bytes) + (few ? QStringLiteral(" байта") : QStringLiteral(" байт"));
+}
+
+// Qt's file list words sizes and dates by the system's locale and calls a folder "Folder" whatever
+// its translations say: those columns in Russian. A file's kind comes from the desktop's list of
+// kinds in Qt's default locale, which the backend makes Russian.
+class TRussianFileModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& Index, int Role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (Role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(Index, Role);
+        const QModelIndex source = mapToSource(Index);
+        switch (Index.column()) {
+            case 1: return files->isDir(source) ? QString() : RussianSize(files->size(source));
+            case 2:
+                if (files->isDir(source))
+                    return QFileInfo(files->filePath(source)).isRoot() ? QStringLiteral("Диск")
+                                                                       : QStringLiteral("Папка");
+                break;
+            case 3: {
+                const QDateTime t = files->lastModified(source);
+                return t.isValid() ? Russian().toString(t, QLocale::ShortFormat) : QString();
+            }
+            default: break;
+        }
+        return QIdentityProxyModel::data(Index, Role);
+    }
+};
+
+// Each column of the file list at least as wide as what it shows, the window widened for them as
+// far as the screen allows; the places at the left as wide as their names.
+void FitColumns(QFileDialog& Dialog) {
+    auto* view = Dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view || !view->model()) return;
+    QHeaderView* header = view->header();
+    int need = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        const int w = std::max({static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c), header->sectionSizeHint(c),
+                                header->sectionSize(c)});
+        if (c + 1 < header->count() || !header->stretchLastSection()) header->resizeSection(c, w);
+        need += w;
+    }
+    auto* places = Dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = Dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    int placesWidth = 0;
+    if (places && splitter && splitter->count() == 2) {
+        placesWidth = static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+        const QList<int> sizes = splitter->sizes();
+        if (sizes[0] < placesWidth) splitter->setSizes({placesWidth, std::max(0, sizes[1] - (placesWidth - sizes[0]))});
+    }
+    const int missing =
+        need + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width() - view->viewport()->width();
+    if (missing <= 0) return;
+    const QScreen* screen = Dialog.screen();
+    const int most = screen ? screen->availableGeometry().width() : Dialog.width() + missing;
+    if (Dialog.width() < most) Dialog.resize(std::min(most, Dialog.width() + missing), Dialog.height());
+}
+
+}  // namespace
+
 bool OpenFileDialog(rtl::AnsiString& FileName, const rtl::AnsiString& Title, const rtl::AnsiString& Filter,
                     const rtl::AnsiString& InitialDir) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw rtl::EInvalidOperation("The file dialog needs a QApplication");
     // The user answers in Qt's own loop; the model's windows keep what they showed.
     QFileDialog dialog(nullptr, AnsiToQString(Title), AnsiToQString(InitialDir), FileDialogFilter(Filter));
+    // Qt's own dialog rather than the desktop's: it speaks the program's language.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLocale(Russian());
+    dialog.setProxyModel(new TRussianFileModel(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    // Fitted as the rows of a folder come in.
+    auto* fit = new QTimer(&dialog);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    QObject::connect(fit, &QTimer::timeout, &dialog, [&dialog] { FitColumns(dialog); });
+    if (QAbstractItemModel* rows = dialog.proxyModel()) {
+        QObject::connect(rows, &QAbstractItemModel::rowsInserted, fit, qOverload<>(&QTimer::start));
+        QObject::connect(rows, &QAbstractItemModel::layoutChanged, fit, qOverload<>(&QTimer::start));
+        QObject::connect(rows, &QAbstractItemModel::modelReset, fit, qOverload<>(&QTimer::start));
+    }
     KeepAboveActiveWindow(dialog, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     const QString chosen = dialog.selectedFiles().constFirst();

@@ -347,6 +347,15 @@ void TCustomTabControl::DefaultHandler(TMessage& Message) {
             break;
         }
         case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            // The current tab carries the focus mark: it comes and goes with the focus.
+            if (CurrentTab() >= 0 && CurrentTab() < TabCount()) {
+                TRect r = TabRect(CurrentTab());
+                r.Inflate(2, 2);
+                InvalidateRect(&r);
+            }
+            break;
         default: break;
     }
     TCustomControl::DefaultHandler(Message);

@@ -442,7 +442,7 @@ void MouseInput(UINT Msg, TPoint ScreenPos) {
     if (!IsWindow(target)) return;
     if (Msg == WM_MOUSEMOVE) TrackNonClientLeave(target, hit);
     TWinControl* control = FindControl(target);
-    if (press && MenuActive()) {
+    if (press && detail::MenuTakesPress(ScreenPos)) {
         // An open menu takes the press (one outside closes it) before the window under the mouse
         // sees it: the next press there is a first one, not the second half of a double click.
         ResetDoubleClick();

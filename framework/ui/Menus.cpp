@@ -1049,6 +1049,12 @@ void MenuBarHover(TCustomForm* Form, std::optional<TPoint> ScreenPos) {
     if (index >= 0 || t.HotForm == Form) SetHover(Form, index);
 }
 
+bool MenuTakesPress(TPoint ScreenPos) {
+    auto& t = Tracker();
+    if (!t.Active) return false;
+    return !t.Form || t.Levels > 0 || BarItemAt(ScreenPos) >= 0;
+}
+
 bool MenuMessage(const TMsg& Msg) {
     auto& t = Tracker();
     const UINT m = Msg.message;
@@ -1078,6 +1084,12 @@ bool MenuMessage(const TMsg& Msg) {
     if (!IsMouseMessage(m) || m == WM_MOUSEWHEEL) return false;
     const UINT cm = ClientMouseMessage(m);
     const TPoint p = Msg.pt;
+    if (!MenuTakesPress(p)) {
+        // Only the bar is in the menu mode, no drop-down open: the mouse elsewhere works as
+        // ever, and a press there ends the mode and does what it does.
+        if (IsPress(m)) Finish();
+        return false;
+    }
     if (const int depth = LevelAt(p); depth >= 0) {
         LevelMouse(depth, cm, p);
         return true;

@@ -205,6 +205,10 @@ struct TMenuModeState {
 TMenuModeState MenuModeState();
 // The form is going or changes its menu: a menu mode of its bar ends.
 void MenuFormGoing(TCustomForm* Form);
+// Whether the menu mode takes a mouse press at a screen point: an open menu takes every press
+// (one outside closes it); a bar entered from the keyboard with nothing dropped down only those
+// on its items.
+bool MenuTakesPress(TPoint ScreenPos);
 // Every retrieved message passes here first: true when the menu mode took it.
 bool MenuMessage(const TMsg& Msg);
 // The default presenter of popup menus: the menu's window at the point, the messages handled

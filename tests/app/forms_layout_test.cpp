@@ -127,5 +127,29 @@ TEST_F(FormsLayoutTest, DateEditsHoldAWholeDate) {
     EXPECT_EQ(out.str(), "");
 }
 
+// Tab meets the buttons of a row (one parent, one top) from left to right, as they stand: "Сохранить"
+// before "Закрыть".
+TEST_F(FormsLayoutTest, TabMeetsTheButtonsOfARowFromLeftToRight) {
+    std::ostringstream out;
+    const auto check = [&](ui::TControl* c) {
+        auto* parent = dynamic_cast<ui::TWinControl*>(c);
+        if (!parent) return;
+        std::vector<ui::TWinControl*> order;
+        parent->GetTabOrderList(order);
+        std::vector<ui::TButton*> met;
+        for (ui::TWinControl* w : order)
+            if (auto* b = dynamic_cast<ui::TButton*>(w); b && b->Parent() == parent && b->TabStop()) met.push_back(b);
+        for (size_t i = 0; i < met.size(); ++i)
+            for (size_t j = i + 1; j < met.size(); ++j)
+                if (met[i]->Top() == met[j]->Top() && met[i]->Left() > met[j]->Left())
+                    out << Path(met[i]) << " before " << Path(met[j]) << "\n";
+    };
+    for (ui::TCustomForm* form : Forms()) {
+        check(form);
+        Walk(form, check);
+    }
+    EXPECT_EQ(out.str(), "");
+}
+
 }  // namespace
 }  // namespace apptest

@@ -294,6 +294,45 @@ TEST_F(JournalCommandsTest, EachCommandShowsItsJournalFromTheStart) {
     EXPECT_EQ(kind->KeyList()->Strings(2), "5");
 }
 
+// The journal shown has the keyboard: after the login, after a command from its shortcut and after
+// one picked in the menu, the arrows and Ctrl+End move along its rows with no click first.
+TEST_F(JournalCommandsTest, TheJournalShownHasTheKeyboard) {
+    const auto key = [](uint16_t Key, bool Ctrl = false) {
+        if (Ctrl) ui::KeyInput(ui::VK_CONTROL, true);
+        ui::KeyPressInput(Key);
+        Pump();
+        if (Ctrl) ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+    };
+    const auto moves = [&](TJournalFrame* Frame) {
+        SCOPED_TRACE(Frame->Name());
+        EXPECT_TRUE(Frame->Grid->Focused());
+        db::TDataSet* q = Frame->Query();
+        ASSERT_GE(q->RecordCount(), 2);
+        EXPECT_EQ(q->RecNo(), 1);
+        key(ui::VK_DOWN);
+        EXPECT_EQ(q->RecNo(), 2);
+        key(ui::VK_HOME, true);
+        key(ui::VK_END, true);
+        EXPECT_EQ(q->RecNo(), q->RecordCount());
+    };
+    moves(MainForm->SourceListFrame1);
+    // The shortcut, typed where the last journal had the focus.
+    key('O', true);
+    moves(MainForm->OpisListFrame1);
+    // The menu from the keyboard: "Журналы", down past the sources and the inventories.
+    key(ui::VK_F10);
+    for (int i = 0; i < 3; ++i) key(ui::VK_DOWN);
+    key(ui::VK_RETURN);
+    ASSERT_TRUE(MainForm->actTransfer->Checked());
+    moves(MainForm->TransferListFrame1);
+    for (ui::TAction* command : {MainForm->actChanges, MainForm->actOther, MainForm->actSources}) {
+        command->Execute();
+        Pump();
+        moves(MainForm->ShownFrame());
+    }
+}
+
 // A curator deletes nothing from a journal; the window keeps its smallest size.
 TEST_F(MainFormTest, CuratorsFrameDeletesNothingAndTheWindowHasASmallestSize) {
     struct Case {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under a window manager (openbox on the virtual X server), as a user meets it:
-# the "Журналы" menu shows its commands' images; a card opened from a journal is a dialog of the
+# the journal has the keyboard after the login; the "Журналы" menu shows its commands' images, and
+# once Escape has closed it a click on the grid acts at once; a card opened from a journal is a dialog of the
 # main window for the window manager (transient for it, modal, of the dialog type, with no
 # maximise where it cannot be resized), stays above the main window when the user clicks there,
 # is minimised and restored only together with it, and Escape closes it; the question before a
@@ -54,10 +55,33 @@ sqlite3 -bail "$db" <<'SQL'
 INSERT INTO losses (id, num, source_id, reg_date, year_of, units_count, notes)
   VALUES (1, 1, 1, date('now'), CAST(strftime('%Y', 'now') AS INTEGER), 3, 'Дела 1-3');
 SQL
+# The mark of the focused grid's current cell (the highlight, 0078D7) in the journal's grid: its
+# top and bottom on the screen, once it is there (a screenshot NAME); nothing when it does not come.
+cell_mark() {
+  local n left top right bottom deadline=$((SECONDS + road_limit))
+  while ((SECONDS < deadline)); do
+    settle
+    read -r n left top right bottom < <("$grab" "$out/$1.png" 0078D7 "$X" $((Y + 60)) "$WIDTH" $((HEIGHT - 90))) ||
+      fail "no screenshot"
+    if [ "$n" -gt 50 ] && { [ -z "${2:-}" ] || [ "$top" -ne "$2" ]; }; then
+      echo "$top $bottom"
+      return 0
+    fi
+  done
+  return 1
+}
+
 start 1
 login "Смирнова" "ключ7"
 main=$(window "Источники вельмората — Вельморат")
 measure "$main"
+
+# --- The journal shown has the keyboard: after the login its grid marks the current cell, and
+# Down moves the mark to the next row with no click first.
+read -r first first_bottom < <(cell_mark after_login) || fail "no focused cell after the login ($out/after_login.png)"
+xdotool key Down
+read -r second second_bottom < <(cell_mark after_down "$first") || fail "Down moves no row ($out/after_down.png)"
+[ "$second" -gt "$first" ] || fail "Down moved the mark up ($first to $second, $out/after_down.png)"
 
 # --- The "Журналы" menu with its images: the transfers' folder, the events' calendar head and
 # the inventories' marks are drawn beside their commands.
@@ -68,6 +92,15 @@ for colour in F0C448 D03030 3060C0; do
 done
 xdotool key Escape
 settle
+# The drop-down closed, the bar keeps its keyboard mode: a click on the first row ends it and
+# moves there, and the keys go to the grid again (Down no longer opens the menu).
+xdotool mousemove $((X + 120)) $((first + 3)) click 1
+read -r now rest < <(cell_mark clicked_after_menu "$second") ||
+  fail "the click after the menu did not reach the grid ($out/clicked_after_menu.png)"
+[ "$now" -eq "$first" ] || fail "the click marked another row ($now, not $first)"
+xdotool key Down
+read -r now rest < <(cell_mark down_after_menu "$first") || fail "Down after the menu moves no row ($out/down_after_menu.png)"
+[ "$now" -eq "$second" ] || fail "Down after the menu marked another row ($now, not $second)"
 
 # --- The question before a delete is a dialog of the main window, as wide as its caption.
 menu_choose 4 "Утраты"

@@ -164,6 +164,22 @@ TEST_F(JournalPaint, DrawsCaptionsGroupsListsCheckBoxesAndRowColours) {
     EXPECT_EQ(SortGlyphs().size(), 1u);
 }
 
+// A name of two lines in a one-line row reads as one line with its words apart ("Анна Ли", not
+// "АннаЛи"); the field keeps its lines.
+TEST_F(JournalPaint, AOneLineRowShowsAMultiLineTextWithItsWordsApart) {
+    store::TMemDataSet* ds = People.DS.get();
+    ds->First();
+    ds->Edit();
+    F("name")->SetAsString(Cyr("Анна\r\nЛи"));
+    ds->Post();
+    for (const bool ellipsis : {false, true}) {
+        Col(1)->SetEndEllipsis(ellipsis);
+        PaintAll();
+        EXPECT_EQ(TextIn(2, 1), Cyr("Анна Ли")) << ellipsis;
+    }
+    EXPECT_EQ(F("name")->AsString(), Cyr("Анна\r\nЛи"));
+}
+
 TEST_F(JournalPaint, AnEventThatRaisesLeavesTheActiveRecordAndAPaintNeverMovesTheDataset) {
     store::TMemDataSet* ds = People.DS.get();
     ds->Next();

@@ -62,6 +62,25 @@ TEST(GridPrimitives, WriteCellTextCutsWithEllipsis) {
     EXPECT_EQ(c.Surface.Texts(), (std::vector<std::string>{"abc..."}));
 }
 
+// A one-line cell shows the lines of its text joined, the words apart; a wrapping cell keeps them.
+TEST(GridPrimitives, WriteCellTextJoinsTheLinesOfAOneLineCell) {
+    struct Case {
+        const char* Text;
+        bool EndEllipsis;
+        const char* Shown;
+    } cases[] = {
+        {"ab\r\ncd", false, "ab cd"},       {"ab\ncd", false, "ab cd"}, {"ab\rcd", false, "ab cd"},
+        {"ab\r\n\r\ncd", false, "ab cd"},   {"ab\r\n", false, "ab "},   {"ab\r\ncd", true, "ab cd"},
+        {"ab\r\ncdefgh", true, "ab cd..."}, {"abc", false, "abc"},
+    };
+    for (const Case& k : cases) {
+        Canvas10 c;
+        WriteCellText(&c.Canvas, TRect{0, 0, 42, 20}, true, 2, 2, k.Text, db::taLeftJustify, editors::tlTop, false,
+                      k.EndEllipsis, 0, 0, false);
+        EXPECT_EQ(c.Surface.Texts(), (std::vector<std::string>{k.Shown})) << k.Text;
+    }
+}
+
 TEST(GridPrimitives, WriteVerticalTextPlacesTheUpwardBaseline) {
     // "abc" is 15 pixels along the baseline and 10 across it; the cell is 40 wide, 60 high.
     struct Case {

@@ -1,18 +1,26 @@
 // The message box as the program shows it through Qt: the framework's buttons, in its order and
-// language, the default and the escape answers.
+// language, the default and the escape answers; Qt's file dialog in Russian.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -148,6 +156,84 @@ TEST(QtTranslations, QtsOwnFileDialogSpeaksRussian) {
     }
     qtback::Uninstall();
     EXPECT_FALSE(qtback::RussianTranslationsLoaded());
+}
+
+// The file dialog under a system locale that is not Russian: a folder's kind, the sizes and the
+// dates read Russian, and every column is as wide as what it shows (a kind was "Тек...ент").
+TEST(QtFileDialog, SpeaksRussianAndItsColumnsHoldWhatTheyShow) {
+    const QString folder = QStringLiteral("Комиссия по экспертизе");
+    const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
+    const std::pair<QString, qint64> files[] = {{QStringLiteral("отчёт.txt"), 5000}, {QStringLiteral("опись.pdf"), 3}};
+    for (const auto& [name, size] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+        // Written out first: the write would stamp the file again.
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    std::filesystem::last_write_time(dir.filePath(folder).toStdString(),
+                                     std::filesystem::last_write_time(dir.filePath(files[0].first).toStdString()));
+    const QLocale system = QLocale();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    qtback::Install();
+    std::map<std::string, std::vector<std::string>> rows;  // name: size, kind, date
+    std::vector<std::string> cut;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+        const bool loaded = view && view->model() && view->model()->rowCount(view->rootIndex()) == 3;
+        if (!loaded && ++ticks < 2000) return;
+        poll.stop();
+        if (!loaded) {
+            ADD_FAILURE() << "the folder's rows never came";
+            if (dialog) dialog->reject();
+            return;
+        }
+        // What fits the columns is done once the rows are in.
+        QTimer::singleShot(0, dialog, [&, dialog, view] {
+            const QAbstractItemModel* m = view->model();
+            for (int r = 0; r < 3; ++r) {
+                const QModelIndex i = m->index(r, 0, view->rootIndex());
+                rows[i.data().toString().toStdString()] = {i.siblingAtColumn(1).data().toString().toStdString(),
+                                                           i.siblingAtColumn(2).data().toString().toStdString(),
+                                                           i.siblingAtColumn(3).data().toString().toStdString()};
+            }
+            QHeaderView* header = view->header();
+            for (int c = 0; c < header->count(); ++c)
+                if (!header->isSectionHidden(c) &&
+                    header->sectionSize(c) < static_cast<QAbstractItemView*>(view)->sizeHintForColumn(c))
+                    cut.push_back(m->headerData(c, Qt::Horizontal).toString().toStdString());
+            auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+            if (places && places->viewport()->width() < static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0))
+                cut.push_back("places");
+            dialog->reject();
+        });
+    });
+    poll.start(5);
+    rtl::AnsiString chosen;
+    EXPECT_FALSE(qtback::OpenFileDialog(chosen, "?", rtl::UTF8ToAnsi(u8"Все файлы|*.*"),
+                                        rtl::UTF8ToAnsi(dir.path().toStdString())));
+    qtback::Uninstall();
+    QLocale::setDefault(system);
+    const std::string date = "05.03.2024 14:07";
+    EXPECT_EQ(rows[folder.toStdString()], (std::vector<std::string>{"", U8(u8"Папка"), date}));
+    const std::vector<std::string> text = rows[files[0].first.toStdString()], pdf = rows[files[1].first.toStdString()];
+    ASSERT_EQ(text.size(), 3u);
+    ASSERT_EQ(pdf.size(), 3u);
+    EXPECT_EQ(text[0], U8(u8"4,9 кБ"));
+    EXPECT_EQ(pdf[0], U8(u8"3 байта"));
+    for (const auto& row : {text, pdf}) {
+        EXPECT_EQ(row[2], date);
+        // The desktop's kind of a file in Russian, not "plain text document".
+        EXPECT_EQ(row[1].find("document"), std::string::npos) << row[1];
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 }  // namespace

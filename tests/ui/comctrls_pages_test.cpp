@@ -120,6 +120,36 @@ TEST_F(PageTest, TabControlKeepsItsIndexWithinTheTabs) {
 namespace uitest {
 namespace {
 
+// The current tab carries the focus mark as soon as the control takes the focus, without a page
+// change, and loses it when the focus leaves; the page control and the plain tab control alike.
+TEST_F(PageTest, TheCurrentTabShowsTheFocusMarkWhileTheControlIsFocused) {
+    auto* tabs = rtl::Create<TTabControl>(Form);
+    tabs->SetParent(Form);
+    tabs->SetBounds(0, 250, 380, 40);
+    tabs->Tabs()->Add("A");
+    tabs->Tabs()->Add("B");
+    auto& rec = *static_cast<TRecordingSurface*>(Form->Surface());
+    for (TCustomTabControl* control : std::initializer_list<TCustomTabControl*>{Pages, tabs}) {
+        SCOPED_TRACE(control->ClassName());
+        Outside->SetFocus();
+        Pump();
+        rec.Clear();
+        control->SetFocus();
+        Pump();
+        ASSERT_TRUE(control->Focused());
+        std::vector<const TDrawRecord*> marks = rec.OfKind(TDrawOp::FocusRect);
+        ASSERT_EQ(marks.size(), 1u) << "the mark at once";
+        EXPECT_TRUE(control->TabRect(0).Contains(control->ScreenToClient(Form->ClientToScreen(Point(
+            marks[0]->Rect.Left + marks[0]->Rect.Width() / 2, marks[0]->Rect.Top + marks[0]->Rect.Height() / 2)))))
+            << "on the current tab";
+        rec.Clear();
+        Outside->SetFocus();
+        Pump();
+        EXPECT_FALSE(rec.OfKind(TDrawOp::Text).empty()) << "the tab drawn again";
+        EXPECT_TRUE(rec.OfKind(TDrawOp::FocusRect).empty()) << "without the mark";
+    }
+}
+
 TEST_F(InputTest, ASheetHearsItShowsAndHidesTheNewOneFirst) {
     auto* pages = rtl::Create<TPageControl>(Form);
     pages->SetParent(Form);

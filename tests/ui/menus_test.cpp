@@ -431,6 +431,68 @@ TEST_F(MenuBarTest, ThePressThatClosesAMenuStartsNoDoubleClick) {
     }
 }
 
+// The bar left in the menu mode with nothing dropped down (Escape closed the drop-down, or F10): a
+// press outside the bar ends the mode and does what it would have done, down to the double click
+// it begins; the keys go to the window again.
+TEST_F(MenuBarTest, APressOutsideABarWithNothingDroppedDownEndsTheModeAndActs) {
+    const TRect w = Form->WindowRectOnScreen();
+    const std::vector<TRect> items = detail::MenuBarItems(Menu, Form, Form->Width());
+    const TPoint bar = Point(w.Left + items[0].Left + 5, w.Top + items[0].Top + 5);
+    auto* row = AddLog(Form, "Row", 250, 200);
+    std::vector<std::string> downs;
+    row->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+        downs.push_back(Shift.Contains(ssDouble) ? "double" : "down");
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"the drop-down opened by the mouse, closed by Escape",
+         [&] {
+             MouseInput(WM_LBUTTONDOWN, bar);
+             MouseInput(WM_LBUTTONUP, bar);
+             Pump();
+             ASSERT_EQ(State(), "bar=Файл /-");
+             Press(VK_ESCAPE);
+         }},
+        {"the drop-down opened from the keyboard, closed by Escape",
+         [&] {
+             Press(VK_F10);
+             Press(VK_DOWN);
+             ASSERT_EQ(State(), "bar=Файл /Открыть");
+             Press(VK_ESCAPE);
+         }},
+        {"F10", [&] { Press(VK_F10); }},
+    };
+    for (const auto& [name, enter] : cases) {
+        SCOPED_TRACE(name);
+        Edit->SetFocus();
+        ResetDoubleClick();
+        Clock.Advance(1000);
+        downs.clear();
+        enter();
+        ASSERT_EQ(State(), "bar=Файл");
+        const TPoint spot = At(row, 20, 5);
+        MouseInput(WM_LBUTTONDOWN, spot);
+        MouseInput(WM_LBUTTONUP, spot);
+        Pump();
+        EXPECT_EQ(State(), "-");
+        Clock.Advance(100);
+        MouseInput(WM_LBUTTONDOWN, spot);
+        MouseInput(WM_LBUTTONUP, spot);
+        Pump();
+        EXPECT_EQ(downs, (std::vector<std::string>{"down", "double"}));
+        // Down goes to the window, not to the bar.
+        Edit->SetFocus();
+        Press(VK_DOWN);
+        EXPECT_EQ(State(), "-");
+    }
+    // A press on the bar is still the bar's: the item opens.
+    Press(VK_F10);
+    MouseInput(WM_LBUTTONDOWN, bar);
+    MouseInput(WM_LBUTTONUP, bar);
+    Pump();
+    EXPECT_EQ(State(), "bar=Файл /-");
+    EXPECT_EQ(Clicks, "");
+}
+
 // Ctrl with Alt is how many layouts reach their third level (AltGr): the character is typed;
 // Ctrl alone gives the control code; Alt alone belongs to the menu.
 TEST_F(MenuBarTest, CtrlAltTypesTheCharacterWhileCtrlGivesTheControlCode) {
