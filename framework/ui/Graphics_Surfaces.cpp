@@ -286,6 +286,16 @@ void TMemorySurface::Span(int X1, int X2, int Y, const TBrushData& Brush, uint32
     const TRasterSurface* pattern = Brush.Bitmap ? Brush.Bitmap->SurfaceIfAllocated() : nullptr;
     int pw = pattern ? pattern->Width() : 0, ph = pattern ? pattern->Height() : 0;
     uint32_t solid = ToPixel(ColorToRGB(Brush.Color));
+    // A plain colour (cell backgrounds, text boxes) needs no per-pixel choice of pattern.
+    if ((pw <= 0 || ph <= 0) && Brush.Style == bsSolid) {
+        if (X2 <= X1) return;
+        if (Rop == PATCOPY) {
+            std::fill(row + X1, row + X2, solid & White);
+        } else {
+            for (int x = X1; x < X2; ++x) row[x] = PatternOp(Rop, solid, row[x]);
+        }
+        return;
+    }
     for (int x = X1; x < X2; ++x) {
         uint32_t p = solid;
         if (pw > 0 && ph > 0) {
@@ -347,6 +357,35 @@ void TMemorySurface::Line(TPoint A, TPoint B, const TPenData& Pen, int& DashPhas
         dy = -std::abs(B.Y - A.Y);
         sy = A.Y < B.Y ? 1 : -1;
         err = dx + dy;
+    }
+    // A thin solid straight line (a grid's lines) is written run by run within each clip
+    // rectangle rather than with a clip test for every pixel; the end point stays undrawn.
+    if (w == 1 && pattern.empty() && (horizontal || vertical)) {
+        const int steps = horizontal ? dx : -dy;
+        DashPhase += steps;
+        if (steps == 0) return;
+        const int from = horizontal ? A.X : A.Y, to = horizontal ? B.X : B.Y;
+        const int lo = from < to ? from : to + 1, hi = from < to ? to : from + 1;
+        const TRect run = horizontal ? TRect{lo, A.Y, hi, A.Y + 1} : TRect{A.X, lo, A.X + 1, hi};
+        const uint32_t pixel = ToPixel(color);
+        auto draw = [&](const TRect& Within) {
+            TRect part;
+            if (!IntersectRect(part, run, Within)) return;
+            for (int py = part.Top; py < part.Bottom; ++py) {
+                uint32_t* row = FPixels.data() + size_t(py) * FWidth;
+                for (int px = part.Left; px < part.Right; ++px) row[px] = PenOp(Pen.Mode, pixel, row[px]);
+            }
+        };
+        const TRect surface = Rect(0, 0, FWidth, FHeight);
+        if (!FClipped) {
+            draw(surface);
+        } else {
+            for (const TRect& c : FClip.Rects()) {
+                TRect visible;
+                if (IntersectRect(visible, c, surface)) draw(visible);
+            }
+        }
+        return;
     }
     while (!(x == B.X && y == B.Y)) {
         if (DashOn(pattern, DashPhase)) {
