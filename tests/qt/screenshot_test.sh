@@ -21,10 +21,11 @@ limit=300
 # Xvfb picks a free display and tells it through the pipe once it accepts clients. Without -noreset
 # it would reset its keyboard map as setxkbmap, its last client, leaves: xdotool would then bind
 # each Cyrillic letter to a spare key code in turn, and a form that reads the map late, on a loaded
-# machine, takes a letter for the next one or for none.
+# machine, takes a letter for the next one or for none. Without -r a key that xdotool, starved on
+# a loaded machine, holds past the repeat delay types its letter again.
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
+Xvfb -displayfd 3 -noreset -r -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$out/xvfb.log" &
 xvfb=$!
 form=""
 cleanup() {

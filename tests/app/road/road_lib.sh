@@ -36,8 +36,9 @@ road_limit=300
 road_fifo=$(mktemp -u)
 mkfifo "$road_fifo"
 # Without -noreset the server resets its keyboard map as the last client leaves, before the program
-# comes.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
+# comes. Without -r a key that xdotool, starved on a loaded machine, holds past the repeat delay
+# types its letter again (in the group restored meanwhile: "Собраниbе").
+Xvfb -displayfd 3 -noreset -r -screen 0 1024x768x24 -nolisten tcp 3>"$road_fifo" 2>"$out/xvfb.log" &
 road_xvfb=$!
 trap 'kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
 read -r -t "$road_limit" road_display <"$road_fifo" || { echo "Xvfb did not start"; cat "$out/xvfb.log"; exit 1; }
