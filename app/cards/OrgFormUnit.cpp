@@ -727,14 +727,14 @@ void TOrgForm::gbMainExit(rtl::TObject*) {
     // A new source is inserted only once it can be: an empty one would take a number that
     // "No" on closing could not give back.
     if (SourceIsNew() && !RequiredFilled()) return;
-    SaveGroup([this] { PostSource(); });
+    SaveOnExit([this] { PostSource(); });
 }
 
 void TOrgForm::gbContactsExit(rtl::TObject*) {
     VUdeVizov* q = DBMod->zOrgs.get();
     // The contacts of a source not inserted yet would belong to none: they wait for its save.
     if (!IsEditing(q) || !q->Modified() || SourceIsNew()) return;
-    SaveGroup([q] { DBMod->PostIfEditing(q); });
+    SaveOnExit([q] { DBMod->PostIfEditing(q); });
 }
 
 void TOrgForm::gbDocTypesExit(rtl::TObject*) {
@@ -748,18 +748,18 @@ void TOrgForm::gbDocTypesExit(rtl::TObject*) {
 }
 
 void TOrgForm::gbRenamesExit(rtl::TObject*) {
-    SaveGroup([] { DBMod->PostIfEditing(DBMod->zRenames.get()); });
+    SaveOnExit([] { DBMod->PostIfEditing(DBMod->zRenames.get()); });
 }
 
 void TOrgForm::tshPassportHide(rtl::TObject*) {
-    SaveGroup([] {
+    SaveOnExit([] {
         DBMod->PostIfEditing(DBMod->zDocs.get());
         DBMod->PostIfEditing(DBMod->zPassport.get());
     });
 }
 
 void TOrgForm::grDocsEnter(rtl::TObject*) {
-    SaveGroup([] { DBMod->PostIfEditing(DBMod->zPassport.get()); });
+    SaveOnExit([] { DBMod->PostIfEditing(DBMod->zPassport.get()); });
 }
 
 void TOrgForm::edBranchEditButtons0Click(rtl::TObject*, bool& Handled) {
@@ -847,6 +847,11 @@ void TOrgForm::FormCloseQuery(rtl::TObject*, bool& CanClose) {
     // A source another program deleted leaves nothing to stay for; any other refusal stays on the
     // card, which shows what is stored.
     if (!FSourceGone) CanClose = false;
+}
+
+void TOrgForm::SaveOnExit(const std::function<void()>& Save) {
+    // Shown already: the focus stays where the refused values are, without another word.
+    if (!SaveGroup(Save)) rtl::Abort();
 }
 
 bool TOrgForm::SaveGroup(const std::function<void()>& Save) {

@@ -149,6 +149,8 @@ private:
     // Runs Save as every card saves (SaveOnCard); true when saved. A refusal shows what is stored;
     // a source another program deleted closes the card.
     bool SaveGroup(const std::function<void()>& Save);
+    // SaveGroup as the focus leaves a group: a save not made keeps the focus there.
+    void SaveOnExit(const std::function<void()>& Save);
     // The texts of the card that no editor reads from its field, as stored.
     void ShowStoredTexts();
     bool FSourceGone = false;  // the last save found the source deleted by another program

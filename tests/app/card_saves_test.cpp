@@ -221,7 +221,7 @@ const std::vector<TCardCase>& Cases() {
         const auto orgClose = [] { CardFixture::Click(OrgForm->btnCancel); };
         c.push_back({"organisation", Sources, "sources", "source_name", "note", "edSourceName",
                      [] { return static_cast<ui::TForm*>(OrgForm); }, orgInsert, orgOpen,
-                     [] { OrgForm->edDirector->SetFocus(); }, orgClose, true});
+                     [] { CardFixture::Click(OrgForm->edDirector); }, orgClose, true});
         c.push_back({"contacts", [] { return DBMod->zOrgs.get(); }, "organisations", "director", "address",
                      "edDirector", [] { return static_cast<ui::TForm*>(OrgForm); },
                      [orgInsert](CardSavesTest& T) {
@@ -229,7 +229,7 @@ const std::vector<TCardCase>& Cases() {
                          // The contacts query follows the source shown.
                          ASSERT_TRUE(DBMod->zOrgs->Active());
                      },
-                     orgOpen, [] { OrgForm->edStorage->SetFocus(); }, orgClose, false});
+                     orgOpen, [] { CardFixture::Click(OrgForm->edStorage); }, orgClose, false});
         // The passport's and the renamings' pages of the organisation "Завод".
         const auto onPage = [](int Page) {
             return [Page](CardSavesTest& T, TSteps Steps) {
@@ -254,7 +254,7 @@ const std::vector<TCardCase>& Cases() {
                          ASSERT_EQ(T.Messages.size(), 1u);
                          T.Messages.clear();
                      },
-                     onPage(1), [] { OrgForm->grDocs->SetFocus(); }, orgClose, false});
+                     onPage(1), [] { CardFixture::Click(OrgForm->grDocs); }, orgClose, false});
         c.push_back({"renaming", [] { return DBMod->zRenames.get(); }, "renames", "document", "document_num",
                      "edRenameDocument", [] { return static_cast<ui::TForm*>(OrgForm); },
                      [onPage](CardSavesTest& T) {
@@ -262,7 +262,7 @@ const std::vector<TCardCase>& Cases() {
                                        [] { OrgForm->mmHistRefer->SetFocus(); },
                                        [] { CardFixture::Click(OrgForm->btnCancel); }});
                      },
-                     onPage(6), [] { OrgForm->mmHistRefer->SetFocus(); }, orgClose, false});
+                     onPage(6), [] { CardFixture::Click(OrgForm->mmHistRefer); }, orgClose, false});
         return c;
     }();
     return cases;
