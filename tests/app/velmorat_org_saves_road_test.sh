@@ -17,9 +17,10 @@ export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
 openbox --sm-disable >"$out/openbox.log" 2>&1 &
 road_wm=$!
 trap 'kill "$road_wm" 2>/dev/null || true; kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
-for i in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  xdotool sleep 0.1
+deadline=$((SECONDS + road_limit))
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  ((SECONDS < deadline)) || fail "openbox did not start"
+  sleep 0.1
 done
 # Under a window manager's frame xdotool misplaces a window by the frame's offset: the client's own
 # place and size come from xwininfo.
@@ -41,15 +42,13 @@ no_error_box() {
     fail "an error box is shown ($1)"
   fi
 }
-# The head typed into the contacts and saved by a click on the storage's number, typed again while a
-# loaded X server loses letters, until the row holds it; the row as saved.
+# The head typed into the contacts and saved by a click on the storage's number; the row as saved.
 save_director() {
   local i row
   for i in 1 2 3 4 5; do
     [ "$i" = 1 ] || again "$i" "$row"
     type_on_page 200 297 "$1"
     on_page 600 444
-    xdotool sleep 0.5
     no_error_box "saving the head \"$1\""
     row=$(saved "SELECT director FROM organisations")
     [ "$row" = "$1" ] && break
@@ -73,16 +72,13 @@ for i in 1 2 3 4 5 6 7 8; do
   type_on_page 200 34 "$name"
   type_on_page 200 60 "$fullname"
   if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
-    # A drop-down list shown late on a loaded machine: each is given time to open.
+    # Each drop-down list opened and its item picked (the clicks wait for the program at rest).
     on_page 200 126
-    xdotool sleep 0.5
     on_page 200 145
     on_page 600 126
-    xdotool sleep 0.5
     on_page 600 177
   fi
   on_page 200 297
-  xdotool sleep 0.5
   row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
   [ "$row" = "$name|$fullname" ] && break
 done
@@ -99,14 +95,14 @@ saved "UPDATE organisations SET director = 'Иванов'"
 for i in 1 2 3 4 5; do
   type_on_page 200 297 "Кузнецов"
   on_page 600 444
-  timeout 5 xdotool search --sync --onlyvisible --name "^Запись изменена\$" >/dev/null 2>&1 && break
+  shown_window "Запись изменена" && break
   no_error_box "saving over another program's change"
   # The letters lost made no change to save: typed again.
 done
 "$grab" "$out/refused.png" >/dev/null || true
 answer "Запись изменена"
 xdotool windowfocus --sync "$org"
-xdotool sleep 0.5
+settle
 no_error_box "after the refusal"
 [ "$(saved "SELECT director FROM organisations")" = "Иванов" ] || fail "the other program's head was overwritten"
 # The card's next change is saved.
@@ -116,13 +112,13 @@ save_director "Кузнецов"
 # question on closing then saves.
 measure "$org"
 at 707 578
-if timeout 3 xdotool search --sync --onlyvisible --name "^Закрытие карточки\$" >/dev/null 2>&1; then
+if shown_window "Закрытие карточки"; then
   answer "Закрытие карточки"
 fi
 gone "Карточка организации"
 no_error_box "after closing the card"
 xdotool windowfocus --sync "$main"
-xdotool sleep 1
+settle
 xdotool key alt+F4
 finish 1
 [ "$(saved "SELECT director FROM organisations")" = "Кузнецов" ] || fail "the file holds another head at the end"
