@@ -2,6 +2,7 @@
 // metadata reader and loader, all reaching the engine through the connection's entry-point table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -125,7 +126,7 @@ public:
     TStatementOwner TakeStatement(std::string_view SQL);
     void KeepStatement(AnsiString SQL, TStatementOwner Stmt) noexcept;
     void FreeStatements() noexcept;
-    size_t KeptStatementCount() const noexcept { return FKept.size(); }
+    size_t KeptStatementCount() const noexcept { return FKeptCount; }
     // The most statements kept at once; beyond it the one kept longest ago goes.
     static constexpr size_t MaxKeptStatements = 64;
 
@@ -201,10 +202,19 @@ private:
     rtl::TOwnedPtr<TSQLite3API> FAPI;
     // Finalized through FAPI, so declared after it.
     struct TKeptStatement {
+        size_t Hash = 0;  // of SQL: most misses end at it, without a text compare
         AnsiString SQL;
         TStatementOwner Stmt;
     };
-    std::vector<TKeptStatement> FKept;  // oldest first
+    // A ring, oldest at FKeptFirst: a full cache drops its oldest without moving the rest.
+    TKeptStatement& KeptAt(size_t Age) noexcept { return FKept[(FKeptFirst + Age) % MaxKeptStatements]; }
+    std::array<TKeptStatement, MaxKeptStatements> FKept;
+    size_t FKeptFirst = 0;
+    size_t FKeptCount = 0;
+    // How many kept statements have a hash in each bucket: a text whose bucket is empty is
+    // known missing without a scan, as most texts of a restore are.
+    static constexpr size_t KeptBuckets = 256;
+    std::array<uint8_t, KeptBuckets> FKeptInBucket{};
     bool FClosing = false;
     rtl::TOwnedPtr<TSQLiteCommand> FInternalCommand;
     rtl::TOwnedPtr<TSQLiteTypes> FTypes;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "data/sqlite/LiteClassesUni.h"
@@ -562,11 +563,17 @@ TSQLiteConnection::~TSQLiteConnection() {
 }
 
 TStatementOwner TSQLiteConnection::TakeStatement(std::string_view SQL) {
+    const size_t hash = std::hash<std::string_view>()(SQL);
+    if (FKeptInBucket[hash % KeptBuckets] == 0) return TStatementOwner(TFinalizeStatement{FAPI.get()});
     // Newest first: the statement used last is the likeliest to be wanted again.
-    for (size_t i = FKept.size(); i-- > 0;) {
-        if (FKept[i].SQL != SQL) continue;
-        TStatementOwner stmt = std::move(FKept[i].Stmt);
-        FKept.erase(FKept.begin() + static_cast<std::ptrdiff_t>(i));
+    for (size_t i = FKeptCount; i-- > 0;) {
+        TKeptStatement& kept = KeptAt(i);
+        if (kept.Hash != hash || kept.SQL != SQL) continue;
+        TStatementOwner stmt = std::move(kept.Stmt);
+        --FKeptInBucket[hash % KeptBuckets];
+        // Those kept later close the gap, so the ring stays in the order of keeping.
+        for (size_t j = i; j + 1 < FKeptCount; ++j) KeptAt(j) = std::move(KeptAt(j + 1));
+        --FKeptCount;
         return stmt;
     }
     return TStatementOwner(TFinalizeStatement{FAPI.get()});
@@ -579,15 +586,28 @@ void TSQLiteConnection::KeepStatement(AnsiString SQL, TStatementOwner Stmt) noex
     // text its last user is about to free.
     FAPI->sqlite3_reset(st);
     for (int i = FAPI->sqlite3_bind_parameter_count(st); i > 0; --i) FAPI->sqlite3_bind_null(st, i);
-    try {
-        FKept.push_back({std::move(SQL), std::move(Stmt)});
-    } catch (...) {
-        return;  // not kept: finalized on the way out
-    }
-    if (FKept.size() > MaxKeptStatements) FKept.erase(FKept.begin());
+    // When full, the slot written is the oldest's: assigning over it finalizes that one.
+    TKeptStatement& slot = KeptAt(FKeptCount);
+    if (FKeptCount == MaxKeptStatements) --FKeptInBucket[slot.Hash % KeptBuckets];
+    slot.Hash = std::hash<std::string_view>()(SQL);
+    ++FKeptInBucket[slot.Hash % KeptBuckets];
+    slot.SQL = std::move(SQL);
+    slot.Stmt = std::move(Stmt);
+    if (FKeptCount < MaxKeptStatements)
+        ++FKeptCount;
+    else
+        FKeptFirst = (FKeptFirst + 1) % MaxKeptStatements;
 }
 
-void TSQLiteConnection::FreeStatements() noexcept { FKept.clear(); }
+void TSQLiteConnection::FreeStatements() noexcept {
+    for (TKeptStatement& kept : FKept) {
+        kept.Stmt.reset();
+        kept.SQL = AnsiString();
+    }
+    FKeptFirst = 0;
+    FKeptCount = 0;
+    FKeptInBucket.fill(0);
+}
 
 const TCRCommandClass& TSQLiteConnection::GetCommandClass() const { return TSQLiteCommand::StaticClass(); }
 

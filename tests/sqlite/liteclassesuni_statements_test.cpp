@@ -188,3 +188,51 @@ TEST_F(LiteTest, KeptStatementsAreFreedWithTheConnectionAndBounded) {
     EXPECT_GE(d->KeptStatementCount(), 1u);
     d.reset();
 }
+
+TEST_F(LiteTest, AFullCacheDropsTheStatementKeptLongestAgoAndATextKeptTwiceGivesItsNewestFirst) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (id INTEGER)");
+    TSQLite3API* api = c->API();
+    auto prepare = [&](const AnsiString& SQL) {
+        TStatementOwner stmt(TFinalizeStatement{api});
+        EXPECT_EQ(
+            api->sqlite3_prepare_v2(api->SQLite, SQL.data(), static_cast<int>(SQL.size()), stmt.Receive(), nullptr),
+            SQLITE_OK);
+        return stmt;
+    };
+    auto keep = [&](const AnsiString& SQL) {
+        TStatementOwner stmt = prepare(SQL);
+        sqlite3_stmt* raw = stmt.get();
+        c->KeepStatement(SQL, std::move(stmt));
+        return raw;
+    };
+    auto filler = [](size_t I) { return "SELECT id FROM t WHERE id = " + std::to_string(I); };
+
+    sqlite3_stmt* olderOne = keep("SELECT 1");
+    sqlite3_stmt* newerOne = keep("SELECT 1");
+    ASSERT_NE(olderOne, newerOne);
+    keep("SELECT 2");
+    for (size_t i = 0; i + 3 < TSQLiteConnection::MaxKeptStatements; ++i) keep(filler(i));
+    ASSERT_EQ(c->KeptStatementCount(), TSQLiteConnection::MaxKeptStatements);
+
+    // Taken and kept again, a statement counts as kept last: the two kept first go instead.
+    TStatementOwner taken = c->TakeStatement("SELECT 1");
+    EXPECT_EQ(taken.get(), newerOne);
+    c->KeepStatement("SELECT 1", std::move(taken));
+    keep("SELECT 3");
+    keep("SELECT 4");
+    EXPECT_EQ(c->KeptStatementCount(), TSQLiteConnection::MaxKeptStatements);
+    EXPECT_FALSE(c->TakeStatement("SELECT 2"));
+    EXPECT_EQ(c->TakeStatement("SELECT 1").get(), newerOne);
+    EXPECT_FALSE(c->TakeStatement("SELECT 1"));
+
+    // A statement taken from the middle leaves room: keeping as many again drops nothing.
+    EXPECT_TRUE(c->TakeStatement(filler(30)));
+    ASSERT_EQ(c->KeptStatementCount(), TSQLiteConnection::MaxKeptStatements - 2);
+    keep("SELECT 5");
+    keep("SELECT 6");
+    for (size_t i = 0; i + 3 < TSQLiteConnection::MaxKeptStatements; ++i)
+        EXPECT_EQ(static_cast<bool>(c->TakeStatement(filler(i))), i != 30) << i;
+    for (const char* sql : {"SELECT 3", "SELECT 4", "SELECT 5", "SELECT 6"}) EXPECT_TRUE(c->TakeStatement(sql)) << sql;
+    EXPECT_EQ(c->KeptStatementCount(), 0u);
+}
