@@ -666,7 +666,8 @@ void TOrgForm::CancelAll() {
 }
 
 AnsiString TOrgForm::RubricText() {
-    // Read on every open, not kept: another program renames rubrics while this one runs.
+    // Asked on every open, after the card's own queries: the data module checks its kept text
+    // against renames since, by another program or this one.
     AnsiString text;
     DBMod->GetRubricText(text);
     return text;

@@ -423,6 +423,8 @@ bool TDBMod::OpenOrInstallDatabase(const AnsiString& Name) {
     std::filesystem::path file(rtl::AnsiToUTF8(rtl::Trim(Name)));
     if (file.is_relative()) file = AppDir / file;
     if (zServer->Connected()) zServer->Disconnect();
+    // A new handle may take the old one's address and data version: nothing read before is kept.
+    FRubric = {};
     zServer->SetDatabase(rtl::UTF8ToAnsi(file.string()));
     if (!HasDatabaseFile(file)) {
         const std::string script = AppDir + "/install_db.sql";

@@ -300,6 +300,16 @@ public:
         srcEPMK, srcVNTD, srcEventType;
 
 private:
+    // The last rubric text read and what it was read against: the engine's handle, the database's
+    // data version (changes committed by anyone) and the connection's own change count.
+    struct TRubricText {
+        bool Known = false;
+        const void* Handle = nullptr;
+        int32_t Id = 0;
+        uint32_t DataVersion = 0;
+        int64_t OwnChanges = -1;
+        AnsiString Text;
+    } FRubric;
     VUdeVizov* MakeQuery(rtl::TOwnedPtr<VUdeVizov>& Query, const char* SQL);
     void MakeSource(rtl::TOwnedPtr<TUniDataSource>& Source, VUdeVizov* Query);
     void BindRules();

@@ -695,11 +695,21 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     const int32_t id = rubric->AsInteger();
     auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
     APP_ASSERT(conn, "the rubric is read on the open SQLite connection");
-    // One row by its key on a statement the connection keeps, read on every call: a card opened
-    // again shows a rubric renamed since, here or by another program, for one more short read.
+    sqlite::TSQLite3API* api = conn->API();
+    // Read after the card's own queries, the data version stands for the database the card shows
+    // without a read of its own: another program's rename moves it, and so does a commit of this
+    // connection; the connection's change count also catches its writes not yet committed.
+    uint32_t version = 0;
+    const bool versioned = conn->DataVersion(version);
+    const int64_t changes = conn->TotalChanges();
+    if (versioned && changes >= 0 && FRubric.Known && FRubric.Handle == api->SQLite && FRubric.Id == id &&
+        FRubric.DataVersion == version && FRubric.OwnChanges == changes) {
+        Text = FRubric.Text;
+        return;
+    }
+    FRubric.Known = false;
     static constexpr std::string_view sql = "SELECT code, branch_name FROM branches WHERE id = ?";
     WithBusyRetry([&] {
-        sqlite::TSQLite3API* api = conn->API();
         sqlite::TStatementOwner stmt = conn->TakeStatement(sql);
         if (!stmt)
             conn->Check(api->sqlite3_prepare_v2(api->SQLite, sql.data(), static_cast<int>(sql.size()), stmt.Receive(),
@@ -717,6 +727,8 @@ void TDBMod::GetRubricText(AnsiString& Text) {
         }
         conn->KeepStatement(AnsiString(sql), std::move(stmt));
     });
+    // The version and count of before the read: a change committed in between is read again next time.
+    if (versioned && changes >= 0) FRubric = {true, api->SQLite, id, version, changes, Text};
 }
 
 void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

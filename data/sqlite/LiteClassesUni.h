@@ -103,6 +103,9 @@ public:
     // The engine's count of all rows changed on the connection, triggers included; -1 when it
     // cannot be read.
     int64_t TotalChanges();
+    // The main database's data version as of the connection's last read: it moves with every
+    // change committed since, by this connection or another. False when it cannot be read.
+    bool DataVersion(uint32_t& Version);
     // An error that a collation met inside the engine, raised once the engine has returned.
     void SetPendingError(std::unique_ptr<rtl::Exception> E) {
         if (!FPendingError) FPendingError = std::move(E);

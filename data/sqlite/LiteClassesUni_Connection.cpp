@@ -745,6 +745,14 @@ int64_t TSQLiteConnection::TotalChanges() {
     return FAPI->sqlite3_total_changes(FAPI->SQLite);
 }
 
+bool TSQLiteConnection::DataVersion(uint32_t& Version) {
+    if (!FAPI->SQLite || FAPI->sqlite3_file_control == NotLinkedStub<decltype(&::sqlite3_file_control)>) return false;
+    unsigned int v = 0;
+    if (FAPI->sqlite3_file_control(FAPI->SQLite, "main", SQLITE_FCNTL_DATA_VERSION, &v) != SQLITE_OK) return false;
+    Version = v;
+    return true;
+}
+
 // The one place a handle this connection opened is closed: the close's result decides (busy: the
 // live statements are finalized and it is tried again; any other failure keeps the handle, which
 // the caller reports), which a deleter could not tell anyone.
