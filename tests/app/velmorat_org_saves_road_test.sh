@@ -8,26 +8,7 @@
 #   velmorat_org_saves_road_test.sh PROGRAM INSTALL_SQL SCREEN_GRAB [OUT]
 set -euo pipefail
 . "$(dirname "$0")/road/road_lib.sh" "$@"
-for tool in openbox xwininfo; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
-done
-
-# The window manager keeps its files in the test's folder.
-export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
-openbox --sm-disable >"$out/openbox.log" 2>&1 &
-road_wm=$!
-trap 'kill "$road_wm" 2>/dev/null || true; kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
-deadline=$((SECONDS + road_limit))
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  ((SECONDS < deadline)) || fail "openbox did not start"
-  sleep 0.1
-done
-# Under a window manager's frame xdotool misplaces a window by the frame's offset: the client's own
-# place and size come from xwininfo.
-measure() {
-  eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
-    /^ *Width:/ {print "WIDTH=" $2} /^ *Height:/ {print "HEIGHT=" $2}')"
-}
+with_openbox
 
 # A point of the organisation card's first page, in the page's own coordinates (its client area
 # starts 12, 60 into the card).

@@ -168,6 +168,28 @@ ink() {
 }
 # Measures a window: X, Y, WIDTH, HEIGHT.
 measure() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+# Runs the rest under a window manager (openbox, its files in the test's folder). Under its frames
+# xdotool misplaces a window by the frame's offset, so measure then reads the client's own place and
+# size from xwininfo.
+with_openbox() {
+  local tool deadline
+  for tool in openbox xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
+  done
+  export XDG_CONFIG_HOME="$out/config" XDG_CACHE_HOME="$out/cache"
+  openbox --sm-disable >"$out/openbox.log" 2>&1 &
+  road_wm=$!
+  trap 'kill "$road_wm" 2>/dev/null || true; kill "$road_xvfb" 2>/dev/null || true; rm -f "$road_fifo"' EXIT
+  deadline=$((SECONDS + road_limit))
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    ((SECONDS < deadline)) || fail "openbox did not start"
+    sleep 0.1
+  done
+  measure() {
+    eval "$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print "X=" $4} /Absolute upper-left Y/ {print "Y=" $4}
+      /^ *Width:/ {print "WIDTH=" $2} /^ *Height:/ {print "HEIGHT=" $2}')"
+  }
+}
 # Logs in as NAME (empty: the name preset) with PASSWORD. A loaded machine can lose typed keys: the
 # refusal's message box is then dismissed and the login tried again.
 login() {
