@@ -567,71 +567,22 @@ void TDBMod::ApplyDocFilter() {
 void TDBMod::ApplySourceFilter() { zSources->SetFilterSQL(GetSourceFilterText()); }
 
 // Shows only the rows of Query whose source_name contains Text, letters of any case (an empty
-// Text shows every row). Replaces the query's filter and its OnFilterRecord; the query may be
+// Text shows every row). Replaces the query's filter text and text filter; the query may be
 // closed and opened again meanwhile.
 void TDBMod::FilterByName(VUdeVizov* Query, const AnsiString& Text) {
     if (Text.empty()) {
         Query->SetFiltered(false);
-        Query->SetOnFilterRecord(nullptr);
+        Query->SetTextFilter(u"", nullptr);
         return;
     }
     // The text is matched as it is, not placed in a filter literal: quotes and the filter
     // language's wildcard characters then stand for themselves. Letters are compared folded to
-    // lower case by the single-byte code page's table.
-    struct TMatch {
-        explicit TMatch(const AnsiString& Text) : Search(Text) {}
-        rtl::TFoldedSearch Search;
-        // The field found by name once; a query opened again makes its fields anew.
-        db::TField* Field = nullptr;
-        int Index = -1;
-        // For a name read whole (not kept as single-byte text where it lies), the buffer kept
-        // from row to row.
-        std::vector<char> Name;
-        // The store's records and where the name lies in them, while it can be read there.
-        store::TMemDataSet* Store = nullptr;
-        store::TTextPlace Place;
-        bool Contains(std::string_view Name) const { return Search.FoundIn(Name); }
-    };
-    auto match = std::make_shared<TMatch>(Text);
+    // lower case by the single-byte code page's table; the store hands each name over where it
+    // lies, neither copied nor folded whole.
+    auto search = std::make_shared<rtl::TFoldedSearch>(Text);
     Query->SetFilter("");
-    Query->SetOnFilterRecord([match](db::TDataSet* DataSet, bool& Accept) {
-        TMatch& m = *match;
-        // Every row of a pass: the name read where the record keeps it, nothing looked up.
-        std::string_view name;
-        bool isNull = false;
-        if (m.Store == DataSet && m.Store->FilterText(m.Place, name, isNull)) {
-            Accept = !isNull && m.Contains(name);
-            return;
-        }
-        db::TFields& fields = DataSet->Fields();
-        if (m.Index < 0 || m.Index >= fields.Count() || fields[m.Index] != m.Field) {
-            m.Field = DataSet->FieldByName("source_name");
-            m.Index = m.Field->Index();
-            m.Name.assign(static_cast<size_t>(std::max(m.Field->DataSize(), 1)) + 1, '\0');
-        }
-        auto* store = dynamic_cast<store::TMemDataSet*>(DataSet);
-        m.Store = store && store->TextPlace(m.Field, m.Place) ? store : nullptr;
-        if (m.Store && m.Store->FilterText(m.Place, name, isNull)) {
-            Accept = !isNull && m.Contains(name);
-            return;
-        }
-        // Otherwise the text where the dataset keeps it, neither copied nor folded whole.
-        if (DataSet->FieldText(m.Field, name, isNull)) {
-            Accept = !isNull && m.Contains(name);
-            return;
-        }
-        if (m.Field->DataType() == db::ftString) {
-            // The store writes the text with its terminator and zeros up to the field's size.
-            if (!m.Field->GetData(m.Name.data())) {
-                Accept = false;
-                return;
-            }
-            name = std::string_view(m.Name.data(), ::strnlen(m.Name.data(), m.Name.size() - 1));
-            Accept = m.Contains(name);
-        } else {
-            Accept = m.Contains(m.Field->AsString());
-        }
-    });
+    Query->SetTextFilter(u"source_name",
+                         [search](std::string_view Name, bool IsNull) { return !IsNull && search->FoundIn(Name); });
     Query->SetFiltered(true);
 }
 

@@ -648,7 +648,9 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
             FStringHeap.AddRefStr(kept);
             StorePtr(Slot, kept);
         } else {
-            char* buf = static_cast<char*>(FStringHeap.AllocBuf(static_cast<int>(n + 1)));
+            // A stream per column: a pass over one column reads its texts one after another.
+            char* buf = static_cast<char*>(
+                FStringHeap.AllocBuf(static_cast<int>(n + 1), Field->FieldNo % TStringHeap::StreamCount));
             if (n) std::memcpy(buf, chars, n);
             buf[n] = 0;
             StorePtr(Slot, buf);

@@ -484,6 +484,7 @@ void TMemDataSet::OpenStep() {
     // The rows a provider reads while it opens come before the fields that a filter handler reads:
     // the filter is installed again and run over them once the fields stand.
     FIRecordSet->FilterFunc = nullptr;
+    FIRecordSet->SetTextFilter(0, nullptr);
     FIRecordSet->Open();
     CheckDataSetService();
     FDataSetService->AfterRecordSetOpen();
@@ -926,16 +927,6 @@ bool TMemDataSet::FieldText(TField* Field, std::string_view& Text, bool& IsNull)
     const TRecordBuffer buf = State() == dsFilter ? FFilterBuffer : StateRecordBuffer();
     if (!buf) return false;
     return FIRecordSet->FieldText(Field->FieldNo(), buf, Text, IsNull);
-}
-
-bool TMemDataSet::TextPlace(TField* Field, TTextPlace& Place) {
-    if (!FIRecordSet || Field->DataSet() != this || Field->FieldKind() != fkData || Field->DataType() != ftString)
-        return false;
-    return FIRecordSet->TextPlace(Field->FieldNo(), Place);
-}
-
-bool TMemDataSet::FilterText(const TTextPlace& Place, std::string_view& Text, bool& IsNull) const noexcept {
-    return State() == dsFilter && FIRecordSet && FIRecordSet->PlacedText(Place, FFilterBuffer, Text, IsNull);
 }
 
 bool TMemDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {

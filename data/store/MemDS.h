@@ -334,10 +334,10 @@ public:
     bool FieldBytes(db::TField* Field, TFieldBytes& Place) override;
     const uint8_t* FieldBytesRecord() override;
     bool FieldText(db::TField* Field, std::string_view& Text, bool& IsNull) override;
-    // For an OnFilterRecord handler that reads one text field of every record: the place found
-    // once, then the record being filtered read there (false when FieldText must serve).
-    bool TextPlace(db::TField* Field, TTextPlace& Place);
-    bool FilterText(const TTextPlace& Place, std::string_view& Text, bool& IsNull) const noexcept;
+    // A filter over one field's text, applied with the others while Filtered: Accept sees the text
+    // where the store keeps it, with nothing else called per record. The field is found by name
+    // each time the filter is installed; an empty Accept removes the filter.
+    void SetTextFilter(const WideString& FieldName, TTextFilterFunc Accept);
     void PutFieldValue(db::TField* Field, const void* Source) override;
     void PutFieldValueNative(db::TField* Field, const void* Source, bool NativeFormat) override;
     void ConvertFieldData(db::TField* Field, const void* Source, void* Dest, bool ToNative) override;
@@ -457,6 +457,8 @@ protected:
     db::TRecordBuffer FOldRecBuf = nullptr;
     // The record the store is filtering.
     db::TRecordBuffer FFilterBuffer = nullptr;
+    WideString FTextFilterField;
+    TTextFilterFunc FTextFilter;
     bool FCachedUpdates = false;
     bool FLocalUpdate = false;
     bool FInserting = false;

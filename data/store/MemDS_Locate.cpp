@@ -252,13 +252,24 @@ void TMemDataSet::SetIndexFieldNames(const AnsiString& Value) {
 void TMemDataSet::RemoveFilter() {
     if (!FIRecordSet) return;
     FIRecordSet->FilterFunc = nullptr;
+    FIRecordSet->SetTextFilter(0, nullptr);
     FIRecordSet->SetFilterText({});
 }
 
 void TMemDataSet::InstallFilter() {
-    RemoveFilter();
     if (!FIRecordSet) return;
+    // The text filter's field, found before anything is installed: a name that fails leaves the
+    // filters as they were. Fields stand once the store is open.
+    int textField = 0;
+    if (FTextFilter && FIRecordSet->Active()) {
+        TField* f = FieldByName(FTextFilterField);
+        // The store reads its own columns only.
+        if (f->FieldNo() < 1) DatabaseErrorFmt(msg::SInvalidCalcType, {f->DisplayNameA()}, this);
+        textField = f->FieldNo();
+    }
+    RemoveFilter();
     if (OnFilterRecord()) FIRecordSet->FilterFunc = [this](void* RecBuf) { return FilterRecordCallback(RecBuf); };
+    if (textField) FIRecordSet->SetTextFilter(textField, FTextFilter);
     if (!rtl::Trim(Filter()).empty()) FIRecordSet->SetFilterText(Filter());
     FIRecordSet->FilterCaseInsensitive = FilterOptions().Contains(foCaseInsensitive);
     FIRecordSet->FilterNoPartialCompare = FilterOptions().Contains(foNoPartialCompare);
@@ -323,6 +334,34 @@ void TMemDataSet::ChangeFilterOptions(TFilterOptions Value) {
     }
     TDataSet::ChangeFilterOptions(Value);
     if (Active() && Filtered()) Refilter();
+}
+
+void TMemDataSet::SetTextFilter(const WideString& FieldName, TTextFilterFunc Accept) {
+    SettleCursor();
+    WideString field = Accept ? FieldName : WideString();
+    TTextFilterFunc filter;
+    if (Accept)
+        filter = [this, accept = std::move(Accept)](std::string_view Text, bool IsNull) {
+            try {
+                return accept(Text, IsNull);
+            } catch (...) {
+                // As with OnFilterRecord: the application shows the error, the record stays in.
+                HandleErrorStep();
+                return true;
+            }
+        };
+    std::swap(field, FTextFilterField);
+    std::swap(filter, FTextFilter);
+    if (!FIRecordSet || !Filtered() || !Active()) return;
+    try {
+        InstallFilter();
+    } catch (...) {
+        // A field that is not there leaves the filter as it was.
+        std::swap(field, FTextFilterField);
+        std::swap(filter, FTextFilter);
+        throw;
+    }
+    Refilter();
 }
 
 void TMemDataSet::ChangeOnFilterRecord(TFilterRecordEvent Value) {

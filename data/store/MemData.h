@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <unordered_set>
@@ -467,7 +468,12 @@ public:
     TStringHeap& operator=(const TStringHeap&) = delete;
     ~TStringHeap();
 
-    void* AllocBuf(int Size);
+    // Small buffers of one Stream are carved one after another from blocks of their own once the
+    // heap has grown past a few blocks: a column read row after row (a stream per column) then
+    // lies together, and a pass over that column reads no other text.
+    static constexpr int StreamCount = 8;
+    static constexpr int BlocksBeforeStreams = 4;
+    void* AllocBuf(int Size, int Stream = 0);
     char* AllocStr(const char* Source, bool TrimRight = false, int Length = -1);
     char16_t* AllocWideStr(const char16_t* Source, bool TrimRight = false, int Length = -1);
     void DisposeBuf(void* Buf);
@@ -481,6 +487,21 @@ public:
     static int BufSize(const void* Buf) noexcept;
     // References held on a buffer.
     static int RefCount(const void* Buf) noexcept;
+    // The length of a single-byte text written into a buffer allocated for it (its length plus
+    // the terminator, as every writer of a heap text asks): a buffer is at most two words longer
+    // than asked, so the terminator lies in its last two words, read without a scan from the start.
+    static size_t TextLength(const char* Text) noexcept {
+        uint32_t size;
+        std::memcpy(&size, Text - BufHeaderSize, sizeof size);
+        if (size > SmallSize || size < 16) return std::strlen(Text);
+        for (uint32_t at = size - 16; at < size; at += 8) {
+            uint64_t w;
+            std::memcpy(&w, Text + at, sizeof w);
+            if (const uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull)
+                return at + static_cast<size_t>(__builtin_ctzll(zero)) / 8;
+        }
+        return std::strlen(Text);
+    }
 
 private:
     struct BufHeader {
@@ -488,12 +509,15 @@ private:
         uint32_t RefCount;
     };
     static BufHeader* HeaderOf(const void* Buf) noexcept;
-    void* CarveSmall(int Size);
-    void NewBlock();
+    void* CarveSmall(int Size, int Stream);
+    void NewBlock(int Stream);
     void PushFree(BufHeader* H, int Class) noexcept;
 
-    void* FRoot = nullptr;  // newest block
-    int FFree = 0;          // bytes still free in the newest block
+    void* FRoot = nullptr;  // newest block; each links to the one before
+    int FBlocks = 0;
+    // Each stream's block being carved and the bytes still free at its end.
+    void* FCarve[StreamCount] = {};
+    int FFree[StreamCount] = {};
     bool FEmpty = true;
     bool FSysGetMem = false;
     void* FSmallTab[SmallClassCount + 1] = {};

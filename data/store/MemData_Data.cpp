@@ -1,4 +1,5 @@
 // TData: field values between record buffers, external forms and variants; open and close.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -291,7 +292,8 @@ bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, b
     const uint8_t* slot = Slot(RecBuf, field);
     const char* s = t == mdtString ? reinterpret_cast<const char*>(slot) : static_cast<const char*>(ReadPtr(slot));
     if (!s) return false;
-    size_t n = strnlen(s, static_cast<size_t>(field->Length));
+    size_t n = t == mdtString ? strnlen(s, static_cast<size_t>(field->Length))
+                              : std::min(TStringHeap::TextLength(s), static_cast<size_t>(field->Length));
     if (NeedConvertEOL() && std::memchr(s, '\n', n)) return false;
     if (TrimFor(field))
         while (n > 0 && s[n - 1] == ' ') --n;
@@ -994,7 +996,35 @@ void TData::PostRecord(void* RecBuf) {
     FreeComplexFields(old.get(), false);
 }
 
-bool TData::HasFilter() const { return FilterFunc || FFilterExpression || FilterMDFunc; }
+bool TData::HasFilter() const { return FilterFunc || FFilterExpression || FilterMDFunc || FTextFilterFunc; }
+
+void TData::SetTextFilter(int FieldNo, TTextFilterFunc Func) {
+    if (FieldNo < 1 || !Func) {
+        FTextFilterField = 0;
+        FTextFilterFunc = nullptr;
+        return;
+    }
+    FieldOf(FieldNo);
+    FTextFilterField = FieldNo;
+    FTextFilterFunc = std::move(Func);
+    FTextFilterPlace = {};
+}
+
+bool TData::TextFilterAccepts(const void* RecBuf) {
+    std::string_view text;
+    bool isNull = false;
+    // The place is found again after a change of layout; a text it cannot show (line breaks to
+    // convert, not a single-byte string) is read the long way.
+    if (PlacedText(FTextFilterPlace, RecBuf, text, isNull) ||
+        (FTextFilterPlace.Layout != FLayout && TextPlace(FTextFilterField, FTextFilterPlace) &&
+         PlacedText(FTextFilterPlace, RecBuf, text, isNull)))
+        return FTextFilterFunc(text, isNull);
+    rtl::Variant value;
+    GetFieldValue(FTextFilterField, RecBuf, value);
+    if (value.IsNull()) return FTextFilterFunc({}, true);
+    const AnsiString whole = value.AsAnsiString();
+    return FTextFilterFunc(whole, false);
+}
 
 void TData::SetCachedUpdates(bool Value) {
     if (FCachedUpdates == Value) return;

@@ -202,7 +202,7 @@ bool TMemData::IsItemHidden(TRecordItem* Item) {
         }
         FFilterRecBuf = rec;
         hidden = (FilterFunc && !FilterFunc(rec)) || (FilterMDFunc && !FilterMDFunc(rec)) ||
-                 (FFilterExpression && !EvaluateFilterExpression(rec));
+                 (FTextFilterFunc && !TextFilterAccepts(rec)) || (FFilterExpression && !EvaluateFilterExpression(rec));
         FFilterRecBuf = nullptr;
     }
     Item->FilterState = hidden ? fsOmitted : fsVisible;

@@ -3,6 +3,7 @@
 // record numbers, bookmarks, filtering and cached updates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -113,6 +114,8 @@ using TRecBufEvent = std::function<void(void* RecBuf)>;
 using TNotifyStoreEvent = std::function<void()>;
 using TApplyRecordEvent = std::function<void(uint8_t UpdateKind, uint8_t& Action, bool LastItem)>;
 using TFilterFunc = std::function<bool(void* RecBuf)>;
+// A filter that reads one text field alone: Text is the value (empty when IsNull).
+using TTextFilterFunc = std::function<bool(std::string_view Text, bool IsNull)>;
 using TCalcRecordEvent = std::function<void(void* Target, const void* Source)>;
 using TFieldBoundFunc = std::function<bool(const TFieldDesc* Field)>;
 
@@ -191,7 +194,8 @@ public:
         }
         const char* s = Place.Indirect ? static_cast<const char*>(ReadPtr(rec + Place.Offset)) : rec + Place.Offset;
         if (!s) return false;
-        size_t n = strnlen(s, static_cast<size_t>(Place.Length));
+        size_t n = Place.Indirect ? std::min(TStringHeap::TextLength(s), static_cast<size_t>(Place.Length))
+                                  : strnlen(s, static_cast<size_t>(Place.Length));
         if (Place.ConvertEOL && std::memchr(s, '\n', n)) return false;
         if (Place.Trim)
             while (n > 0 && s[n - 1] == ' ') --n;
@@ -281,6 +285,11 @@ public:
     void EditRecord(void* RecBuf);
     void PostRecord(void* RecBuf);
     bool HasFilter() const;
+    // A filter over one field's text beside the others. The text is handed over where the record
+    // keeps it, so that a pass over every record makes no call per record but this one. FieldNo 0
+    // or an empty Func removes it.
+    void SetTextFilter(int FieldNo, TTextFilterFunc Func);
+    bool TextFilterAccepts(const void* RecBuf);
     TSharedObject* GetSharedObject(int FieldNo, const void* RecBuf);
     TBlob* GetBlob(int FieldNo, const void* RecBuf);
     void SetBlob(int FieldNo, void* RecBuf, TBlob* Blob);
@@ -439,6 +448,9 @@ protected:
     TExpressionNode* FFilterExpression = nullptr;
     // The record the filter expression is being evaluated on.
     void* FFilterRecBuf = nullptr;
+    int FTextFilterField = 0;
+    TTextFilterFunc FTextFilterFunc;
+    TTextPlace FTextFilterPlace;
     bool FActive = false;
     bool FPrepared = false;
     bool FBof = true;

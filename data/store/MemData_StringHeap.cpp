@@ -46,42 +46,45 @@ void TStringHeap::PushFree(BufHeader* H, int Class) noexcept {
     FSmallTab[Class] = data;
 }
 
-void TStringHeap::NewBlock() {
+void TStringHeap::NewBlock(int Stream) {
     void* block = internal::TakeReserved(BlockSize);
     if (!block) block = SysAlloc(BlockSize);
     std::memcpy(block, &FRoot, sizeof FRoot);
     FRoot = block;
-    FFree = BlockDataSize;
+    ++FBlocks;
+    FCarve[Stream] = block;
+    FFree[Stream] = BlockDataSize;
 }
 
-void* TStringHeap::CarveSmall(int Size) {
+void* TStringHeap::CarveSmall(int Size, int Stream) {
     int need = Size + BufHeaderSize;
-    if (!FRoot || FFree < need) {
+    int& free = FFree[Stream];
+    if (!FCarve[Stream] || free < need) {
         // The tail of the old block becomes a free buffer of the largest class it can hold.
-        if (FRoot && FFree >= BufHeaderSize + 8) {
-            auto* tail = reinterpret_cast<BufHeader*>(static_cast<uint8_t*>(FRoot) + BlockSize - FFree);
-            int tailSize = 8 * ((FFree - BufHeaderSize) / 8);
+        if (FCarve[Stream] && free >= BufHeaderSize + 8) {
+            auto* tail = reinterpret_cast<BufHeader*>(static_cast<uint8_t*>(FCarve[Stream]) + BlockSize - free);
+            int tailSize = 8 * ((free - BufHeaderSize) / 8);
             tail->Size = static_cast<uint32_t>(tailSize);
             PushFree(tail, tailSize / 8);
         }
-        FFree = 0;
-        NewBlock();
+        free = 0;
+        NewBlock(Stream);
     }
-    auto* h = reinterpret_cast<BufHeader*>(static_cast<uint8_t*>(FRoot) + BlockSize - FFree);
-    FFree -= need;
+    auto* h = reinterpret_cast<BufHeader*>(static_cast<uint8_t*>(FCarve[Stream]) + BlockSize - free);
+    free -= need;
     int size = Size;
-    if (FFree < BufHeaderSize + 8) {
+    if (free < BufHeaderSize + 8) {
         // Too little left for another buffer: give it to this one when its class allows.
-        int rest = 8 * (FFree / 8);
+        int rest = 8 * (free / 8);
         if (size + rest <= SmallSize) size += rest;
-        FFree = 0;
+        free = 0;
     }
     h->Size = static_cast<uint32_t>(size);
     h->RefCount = RefBase + 1;
     return reinterpret_cast<uint8_t*>(h) + BufHeaderSize;
 }
 
-void* TStringHeap::AllocBuf(int Size) {
+void* TStringHeap::AllocBuf(int Size, int Stream) {
     if (Size < 1) return nullptr;
     FEmpty = false;
     int cls = (Size + 7) / 8;
@@ -103,7 +106,9 @@ void* TStringHeap::AllocBuf(int Size) {
         HeaderOf(data)->RefCount = RefBase + 1;
         return data;
     }
-    return CarveSmall(8 * cls);
+    // A small heap keeps one block: streams would only leave tails unused.
+    if (Stream < 0 || Stream >= StreamCount || FBlocks < BlocksBeforeStreams) Stream = 0;
+    return CarveSmall(8 * cls, Stream);
 }
 
 char* TStringHeap::AllocStr(const char* Source, bool TrimRight, int Length) {
@@ -171,7 +176,11 @@ void TStringHeap::Clear() {
         if (!internal::Reserve(FRoot, BlockSize)) std::free(FRoot);
         FRoot = prev;
     }
-    FFree = BlockDataSize;
+    FBlocks = 0;
+    for (int i = 0; i < StreamCount; ++i) {
+        FCarve[i] = nullptr;
+        FFree[i] = 0;
+    }
     for (auto& p : FSmallTab) p = nullptr;
     FEmpty = true;
     FSysGetMem = false;

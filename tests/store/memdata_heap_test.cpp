@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/store/MemData.h"
@@ -160,4 +161,53 @@ TEST(StringHeap, ClearForgetsEverything) {
     void* b = h.AllocBuf(40);
     std::memset(b, 0, 40);
     h.DisposeBuf(b);
+}
+
+// Every way a text reaches a buffer (carved fresh, a block's tail given to the last buffer, a
+// freed buffer of its class, a large buffer) leaves its terminator where TextLength looks.
+TEST(StringHeap, TextLengthOfEveryTextInItsBuffer) {
+    TStringHeap h;
+    std::vector<std::pair<char*, size_t>> texts;
+    auto add = [&](size_t n) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(1 + (i * 37 + n) % 255);
+        char* t = h.AllocStr(s.c_str(), false, static_cast<int>(n));
+        texts.emplace_back(t, n);
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t n = 0; n <= 2100; ++n) add(n);
+        for (auto [t, n] : texts) EXPECT_EQ(TStringHeap::TextLength(t), n) << "round " << round;
+        // Every other one freed and asked again in another order: the free lists serve them.
+        std::vector<size_t> again;
+        for (size_t i = 0; i < texts.size(); i += 2) {
+            h.DisposeBuf(texts[i].first);
+            again.push_back(texts[i].second);
+        }
+        std::vector<std::pair<char*, size_t>> kept;
+        for (size_t i = 1; i < texts.size(); i += 2) kept.push_back(texts[i]);
+        texts = std::move(kept);
+        for (auto it = again.rbegin(); it != again.rend(); ++it) add(*it);
+        for (auto [t, n] : texts) EXPECT_EQ(TStringHeap::TextLength(t), n) << "round " << round << ", reused";
+    }
+}
+
+TEST(StringHeap, AStreamKeepsItsTextsTogetherOnceTheHeapHasGrown) {
+    TStringHeap h;
+    // Two columns of a row read in turn, row after row.
+    std::vector<char*> names, notes;
+    for (int row = 0; row < 2000; ++row) {
+        names.push_back(static_cast<char*>(h.AllocBuf(24, 1)));
+        notes.push_back(static_cast<char*>(h.AllocBuf(40, 2)));
+    }
+    // A small heap has one block: the first rows lie side by side.
+    EXPECT_EQ(notes[0], names[0] + 24 + 8);
+    EXPECT_EQ(names[1], notes[0] + 40 + 8);
+    // Later each column runs on in its own blocks, a buffer right after the one before.
+    int together = 0;
+    for (size_t i = 1000; i < names.size(); ++i) together += names[i] == names[i - 1] + 24 + 8;
+    EXPECT_GT(together, 990);
+    h.Clear();
+    // Emptied, the heap is small again.
+    char* a = static_cast<char*>(h.AllocBuf(24, 1));
+    EXPECT_EQ(h.AllocBuf(24, 2), a + 32);
 }

@@ -125,6 +125,76 @@ TEST_F(Sources, NameSearchFilterIsReappliedPerKeystroke) {
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
+// A text filter over a name held in the record and over one held in the text heap, alone and
+// beside the handler and the filter text, through a close and an open.
+TEST(TextFilter, HidesWhatItRefusesBesideTheOtherFilters) {
+    for (const TMemDataType type : {mdtString, mdtExtString}) {
+        TDataSetHolder s{
+            {{u"id", mdtInt32, 4}, {u"source_name", type, type == mdtString ? 41 : 8, 40}, {u"year_of", mdtInt16, 2}},
+            SourceRows()};
+        const std::string kind = type == mdtString ? "in the record" : "in the heap";
+        s->Open();
+        std::vector<std::pair<std::string, bool>> seen;
+        const rtl::AnsiString archive = rtl::UTF8ToAnsi(u8"Архив");
+        s->SetTextFilter(u"source_name", [&](std::string_view Text, bool IsNull) {
+            seen.emplace_back(std::string(Text), IsNull);
+            return !IsNull && Text.substr(0, archive.size()) == archive;
+        });
+        EXPECT_EQ(Ints(s.Column("id")), (std::vector<int>{1, 2, 3, 4, 5, 6})) << kind << ": not Filtered yet";
+        EXPECT_TRUE(seen.empty()) << kind;
+        s->SetFiltered(true);
+        EXPECT_EQ(Ints(s.Column("id")), (std::vector<int>{1, 5})) << kind;
+        // Each text as stored, the null one as null.
+        ASSERT_GE(seen.size(), 6u) << kind;
+        EXPECT_EQ(seen[0].first, rtl::UTF8ToAnsi(u8"Архив города")) << kind;
+        EXPECT_EQ(seen[5], (std::pair<std::string, bool>{"", true})) << kind;
+
+        s->SetOnFilterRecord([](db::TDataSet* D, bool& Accept) {
+            Accept = D->FieldByName(std::string_view("year_of"))->AsInteger() < 1980;
+        });
+        EXPECT_EQ(Ints(s.Column("id")), (std::vector<int>{5})) << kind << ": and the handler";
+        s->SetOnFilterRecord(nullptr);
+        s->SetFilter("year_of = 1990");
+        EXPECT_EQ(Ints(s.Column("id")), (std::vector<int>{1})) << kind << ": and the filter text";
+        s->SetFilter("");
+        s->Close();
+        s->Open();
+        EXPECT_EQ(Ints(s.Column("id")), (std::vector<int>{1, 5})) << kind << ": opened again";
+        s->SetFiltered(false);
+        EXPECT_EQ(s->RecordCount(), 6) << kind;
+        s->SetFiltered(true);
+        s->SetTextFilter(u"source_name", nullptr);
+        EXPECT_EQ(s->RecordCount(), 6) << kind << ": taken away";
+    }
+}
+
+TEST_F(Sources, TextFilterOverAFieldThatIsNotThereChangesNothing) {
+    S->SetFiltered(true);
+    S->SetTextFilter(u"source_name", [](std::string_view Text, bool) { return Text.size() > 10; });
+    const std::vector<int> before = Ids();
+    EXPECT_EQ(before, (std::vector<int>{1, 2, 4}));
+    EXPECT_EQ(ErrorOf([&] { S->SetTextFilter(u"no_such", [](std::string_view, bool) { return false; }); }),
+              "Field 'no_such' not found");
+    EXPECT_EQ(Ids(), before);
+    // And the filter that stands is the one that comes back after an open.
+    S->Close();
+    S->Open();
+    EXPECT_EQ(Ids(), before);
+}
+
+TEST_F(Sources, ExceptionInTextFilterIsShownNotRaised) {
+    std::vector<rtl::AnsiString> shown;
+    auto previous = rtl::SetApplicationExceptionHandler([&](const rtl::Exception& e) { shown.push_back(e.Message()); });
+    S->SetTextFilter(u"source_name", [](std::string_view Text, bool IsNull) {
+        if (IsNull) throw rtl::Exception("bad row");
+        return Text.size() > 10;
+    });
+    EXPECT_NO_THROW(S->SetFiltered(true));
+    rtl::SetApplicationExceptionHandler(previous);
+    EXPECT_EQ(shown, (std::vector<rtl::AnsiString>{"bad row"}));
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 4, 6}));  // the failing row stays in
+}
+
 TEST_F(Sources, LocateOptionsOnCyrillicText) {
     const TLocateOptions none{}, ci{loCaseInsensitive}, partial{loPartialKey}, both{loCaseInsensitive, loPartialKey};
     const struct {
