@@ -353,9 +353,19 @@ bool TMemData::FilterUpdated() {
         std::optional<TBulkCalc> bulk;
         if (FCalcRecordSize > 0 && CalcRecordEvent && HasFilter()) bulk.emplace(*this);
         int n = 0;
-        for (TRecordItem* it = FFirstItem; it; it = it->Next) {
-            it->FilterState = fsNotChecked;
-            it->Order = IsItemHidden(it) ? 0 : ++n;
+        if (FTextFilterFunc && !FilterFunc && !FilterMDFunc && !FFilterExpression && FCalcRecordSize == 0) {
+            // A search typed into a journal: the text filter alone, judged here for every record.
+            for (TRecordItem* it = FFirstItem; it; it = it->Next) {
+                const bool hidden = (FCachedUpdates && !(FVisibleStatuses & StatusBit(it->Status))) ||
+                                    !TextFilterAccepts(ItemRecord(it));
+                it->FilterState = hidden ? fsOmitted : fsVisible;
+                it->Order = hidden ? 0 : ++n;
+            }
+        } else {
+            for (TRecordItem* it = FFirstItem; it; it = it->Next) {
+                it->FilterState = fsNotChecked;
+                it->Order = IsItemHidden(it) ? 0 : ++n;
+            }
         }
         FRecordCount = n;
         FRecordNoOffset = 0;

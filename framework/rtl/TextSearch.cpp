@@ -36,7 +36,7 @@ uint64_t Equal(uint64_t Word, uint64_t Repeated) noexcept {
 
 unsigned char FoldedAnsiChar(unsigned char c) noexcept { return FoldTable()[c]; }
 
-TFoldedSearch::TFoldedSearch(std::string_view Piece) {
+TFoldedSearch::TFoldedSearch(std::string_view Piece) : FFold(FoldTable().data()) {
     const auto& fold = FoldTable();
     FPiece.reserve(Piece.size());
     for (char c : Piece) FPiece += static_cast<char>(fold[static_cast<unsigned char>(c)]);
@@ -59,7 +59,7 @@ TFoldedSearch::TFoldedSearch(std::string_view Piece) {
 }
 
 bool TFoldedSearch::MatchesAt(const unsigned char* s) const noexcept {
-    const auto& fold = FoldTable();
+    const unsigned char* fold = FFold;
     const auto* p = reinterpret_cast<const unsigned char*>(FPiece.data());
     size_t k = 1;
     while (k < FPiece.size() && fold[s[k]] == p[k]) ++k;
@@ -79,16 +79,29 @@ bool TFoldedSearch::FoundIn(std::string_view Text) const noexcept {
 #if defined(__SSE2__)
         const __m128i a1 = _mm_set1_epi8(static_cast<char>(FFirst1)), a2 = _mm_set1_epi8(static_cast<char>(FFirst2)),
                       b1 = _mm_set1_epi8(static_cast<char>(FSecond1)), b2 = _mm_set1_epi8(static_cast<char>(FSecond2));
-        for (; i + 17 <= n && i <= last; i += 16) {
-            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+        // The places in s[From, From + 16) where the first two letters stand in turn.
+        auto pairs = [&](size_t From) {
+            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + From));
+            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + From + 1));
             const __m128i both = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(w0, a1), _mm_cmpeq_epi8(w0, a2)),
                                                _mm_or_si128(_mm_cmpeq_epi8(w1, b1), _mm_cmpeq_epi8(w1, b2)));
-            for (unsigned at = static_cast<unsigned>(_mm_movemask_epi8(both)); at; at &= at - 1) {
-                const size_t j = i + static_cast<size_t>(__builtin_ctz(at));
+            return static_cast<unsigned>(_mm_movemask_epi8(both));
+        };
+        auto tryPlaces = [&](size_t From, unsigned At) {
+            for (; At; At &= At - 1) {
+                const size_t j = From + static_cast<size_t>(__builtin_ctz(At));
                 if (j > last) return false;
                 if (MatchesAt(s + j)) return true;
             }
+            return false;
+        };
+        if (n >= 17) {
+            for (; i + 17 <= n && i <= last; i += 16)
+                if (tryPlaces(i, pairs(i))) return true;
+            if (i > last) return false;
+            // The rest in one more step over the text's last 17 bytes, less the places tried.
+            const size_t from = n - 17;
+            return tryPlaces(from, pairs(from) & (~0u << (i - from)));
         }
 #endif
         static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");

@@ -25,6 +25,7 @@ private:
     bool MatchesAt(const unsigned char* s) const noexcept;
 
     AnsiString FPiece;
+    const unsigned char* FFold;
     // The bytes that fold to the piece's first letter: where a match may begin.
     std::array<bool, 256> FFirst{};
     // Where the first two letters have at most two bytes each (a letter's two cases), the places
