@@ -14,7 +14,7 @@ namespace sqlite {
 
 using rtl::AnsiString;
 
-// Entry points 1-68 of the table, in table order. The key pair (69-70) follows separately because
+// Entry points 1-70 of the table, in table order. The key pair (71-72) follows separately because
 // the engine's header declares it only in builds with a page codec.
 // clang-format off
 #define VELMORAT_SQLITE_ENTRY_POINTS(X)                                                             \

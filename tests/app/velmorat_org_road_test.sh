@@ -13,18 +13,11 @@ set -euo pipefail
 year=$(date +%Y)
 [ "$(sqlite3 "$db" "SELECT count(*) FROM sources")" = 0 ] || fail "the install script seeds sources"
 
-# The organisation card's places: its pages' tabs along the top, and a point of the page shown given
-# as the page's own coordinates (the page's client area starts 12, 60 into the card).
+# The organisation card's pages' tabs along the top.
 card_tab() { at "$1" 47; }
 tab_main=68
 tab_passport=154
 tab_opisi=213
-on_page() { at $((12 + $1)) $((60 + $2)); }
-type_on_page() { type_at $((12 + $1)) $((60 + $2)) "$3"; }
-# The source's row as saved, or empty.
-saved() { sqlite3 "$db" "$1"; }
-# Another try of a step whose keys were lost (the try's number and what was saved), said in the log.
-again() { echo "$road_name: typed again ($1: \"$2\")"; }
 
 name="Архив района"
 fullname="Архивный отдел администрации района"
@@ -41,26 +34,8 @@ add_card "Карточка организации"
 org="$card"
 "$grab" "$out/new_card.png" >/dev/null || true
 
-# --- "Основное": the names typed, "Форма приёма" and "Форма собственности" picked in their
-# drop-down lists; a click into the contacts leaves the group and inserts the source. A loaded X
-# server can lose Cyrillic letters: the names are typed again until the saved row has them.
-for i in 1 2 3 4 5; do
-  [ "$i" = 1 ] || again "$i" "$row"
-  type_on_page 200 34 "$name"
-  type_on_page 200 60 "$fullname"
-  if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
-    # "1. Полная", the first item, and "Муниципальная", the third.
-    on_page 200 126
-    on_page 200 145
-    on_page 600 126
-    on_page 600 177
-  fi
-  # "Руководитель" in the contacts.
-  on_page 200 297
-  row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
-  [ "$row" = "$name|$fullname" ] && break
-done
-[ "$row" = "$name|$fullname" ] || fail "the main group saved \"$row\""
+# --- "Основное", inserting the source.
+org_main_group "$name" "$fullname" 5
 "$grab" "$out/main_group.png" >/dev/null || true
 row=$(saved "SELECT num || '|' || sourcekind_id || '|' || form_recieve || '|' || ownership || '|' || store_years FROM sources")
 [ "$row" = "1|1|1|3|5" ] || fail "the source was inserted as \"$row\" (number, kind, forms, store years)"

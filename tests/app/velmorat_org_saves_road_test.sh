@@ -10,13 +10,6 @@ set -euo pipefail
 . "$(dirname "$0")/road/road_lib.sh" "$@"
 with_openbox
 
-# A point of the organisation card's first page, in the page's own coordinates (its client area
-# starts 12, 60 into the card).
-on_page() { at $((12 + $1)) $((60 + $2)); }
-type_on_page() { type_at $((12 + $1)) $((60 + $2)) "$3"; }
-# The second program: sqlite3, waiting out the first program's locks as a program does.
-saved() { sqlite3 -cmd ".timeout 10000" "$db" "$1"; }
-again() { echo "$road_name: typed again ($1: \"$2\")"; }
 # No box of the program's error handler (the engine's or the library's words) is shown.
 no_error_box() {
   if xdotool search --onlyvisible --name "^Ошибка\$" >/dev/null 2>&1; then
@@ -47,23 +40,8 @@ measure "$main"
 add_card "Карточка организации"
 org="$card"
 
-# --- "Основное": the names typed, the two forms picked; a click into the contacts inserts the source.
-for i in 1 2 3 4 5 6 7 8; do
-  [ "$i" = 1 ] || again "$i" "$row"
-  type_on_page 200 34 "$name"
-  type_on_page 200 60 "$fullname"
-  if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
-    # Each drop-down list opened and its item picked (the clicks wait for the program at rest).
-    on_page 200 126
-    on_page 200 145
-    on_page 600 126
-    on_page 600 177
-  fi
-  on_page 200 297
-  row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
-  [ "$row" = "$name|$fullname" ] && break
-done
-[ "$row" = "$name|$fullname" ] || fail "the main group saved \"$row\""
+# --- "Основное", inserting the source.
+org_main_group "$name" "$fullname" 8
 
 # --- The contacts of the new organisation saved, then changed and saved again, twice.
 save_director "Руководитель"

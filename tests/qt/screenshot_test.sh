@@ -6,6 +6,8 @@
 # each step the form writes its state and a screenshot, which testform_check checks.
 #   screenshot_test.sh TESTFORM TESTFORM_CHECK [OUT]
 set -euo pipefail
+# shellcheck source=../support/at_rest.sh
+. "$(dirname "$0")/../support/at_rest.sh"
 testform="$1"
 check="$2"
 out="${3:-$PWD/testform_screenshot}"
@@ -56,49 +58,9 @@ wait_for() {
   echo "timed out waiting for $file"
   exit 1
 }
-# The time in microseconds, then each thread of the processes given with the microseconds it has
-# spent running or ready to run, and "disk" for a process with a thread waiting on the disk.
-activity() {
-  local p
-  printf '%s' "${EPOCHREALTIME/[.,]/}"
-  for p in "$@"; do
-    { grep -s -H . /proc/"$p"/task/*/schedstat || true; } | awk -F'[: ]' '{ printf " %s=%.0f", $1, ($2 + $3) / 1000 }'
-    ! grep -s -q ') D ' /proc/"$p"/task/*/stat || printf ' disk'
-  done
-  echo
-}
-# Whether between two looks (activity) no thread ran or was ready to run half the time, none
-# started and none waited on the disk. A timer's short wakes stay far below that on a loaded
-# machine; work left to do keeps a thread running or waiting for a processor all the time.
-calm() {
-  awk -v a="$1" -v b="$2" 'BEGIN {
-    n = split(a, x, " "); for (i = 2; i <= n; i++) { split(x[i], f, "="); was[f[1]] = f[2] }
-    n = split(b, y, " "); span = y[1] - x[1]
-    if (span <= 0) exit 1
-    for (i = 2; i <= n; i++) {
-      if (y[i] == "disk") exit 1
-      split(y[i], f, "=")
-      if (!(f[1] in was) || f[2] - was[f[1]] > span / 2) exit 1
-    }
-  }'
-}
 # Waits until the X server and the form have done all they were given: what xdotool
 # sent handled.
-settle() {
-  local last="" now calm=0 deadline=$((SECONDS + limit))
-  while ((SECONDS < deadline)); do
-    now=$(activity "$xvfb" "$form")
-    if [ -n "$last" ] && calm "$last" "$now"; then
-      calm=$((calm + 1))
-      ((calm < 2)) || return 0
-    else
-      calm=0
-    fi
-    last=$now
-    sleep 0.1
-  done
-  echo "still busy after $limit s" >&2
-}
+settle() { at_rest "$limit" "$xvfb" "$form" || echo "still busy after $limit s" >&2; }
 
 failed=0
 # Asks the form for its state and screenshot; checks them unless the step is only a look.

@@ -4,6 +4,8 @@
 #   . "$(dirname "$0")/road/road_lib.sh" "$@"
 # with the test's arguments: PROGRAM INSTALL_SQL SCREEN_GRAB [OUT] (the folder for logs and
 # screenshots, made afresh). Gives program, grab, out, work (the program's working folder) and db.
+# shellcheck source=../../support/at_rest.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../support/at_rest.sh"
 for tool in Xvfb xdotool sqlite3 setxkbmap; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
@@ -57,49 +59,11 @@ fail() {
   "$grab" "$out/failure.png" >/dev/null 2>&1 || true
   exit 1
 }
-# The time in microseconds, then each thread of the processes given with the microseconds it has
-# spent running or ready to run, and "disk" for a process with a thread waiting on the disk.
-road_activity() {
-  local p
-  printf '%s' "${EPOCHREALTIME/[.,]/}"
-  for p in "$@"; do
-    { grep -s -H . /proc/"$p"/task/*/schedstat || true; } | awk -F'[: ]' '{ printf " %s=%.0f", $1, ($2 + $3) / 1000 }'
-    ! grep -s -q ') D ' /proc/"$p"/task/*/stat || printf ' disk'
-  done
-  echo
-}
-# Whether between two looks (road_activity) no thread ran or was ready to run half the time, none
-# started and none waited on the disk. A timer's short wakes stay far below that on a loaded
-# machine; work left to do keeps a thread running or waiting for a processor all the time.
-road_calm() {
-  awk -v a="$1" -v b="$2" 'BEGIN {
-    n = split(a, x, " "); for (i = 2; i <= n; i++) { split(x[i], f, "="); was[f[1]] = f[2] }
-    n = split(b, y, " "); span = y[1] - x[1]
-    if (span <= 0) exit 1
-    for (i = 2; i <= n; i++) {
-      if (y[i] == "disk") exit 1
-      split(y[i], f, "=")
-      if (!(f[1] in was) || f[2] - was[f[1]] > span / 2) exit 1
-    }
-  }'
-}
-# Waits until the X server, the program and the window manager have done all they were given: what
-# was typed or clicked handled, windows mapped and painted, rows written.
+# Waits until the X server, the program and the window manager have done all they were given.
 settle() {
-  local last="" now calm=0 deadline=$((SECONDS + road_limit))
-  while ((SECONDS < deadline)); do
-    # shellcheck disable=SC2086
-    now=$(road_activity $road_xvfb ${pid:-} ${road_wm:-})
-    if [ -n "$last" ] && road_calm "$last" "$now"; then
-      calm=$((calm + 1))
-      ((calm < 2)) || return 0
-    else
-      calm=0
-    fi
-    last=$now
-    sleep 0.1
-  done
-  echo "$road_name: the program was still busy after $road_limit s" >&2
+  # shellcheck disable=SC2086
+  at_rest "$road_limit" $road_xvfb ${pid:-} ${road_wm:-} ||
+    echo "$road_name: the program was still busy after $road_limit s" >&2
 }
 # Whether a window of that title is shown.
 shown_window() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
@@ -269,4 +233,38 @@ journal_by_key() {
     shown_window "$2 — Вельморат" && break
   done
   window "$2 — Вельморат"
+}
+
+# The organisation card: a point of the page shown, given as the page's own coordinates (the page's
+# client area starts 12, 60 into the card).
+on_page() { at $((12 + $1)) $((60 + $2)); }
+type_on_page() { type_at $((12 + $1)) $((60 + $2)) "$3"; }
+# The file as a second program reads it, waiting out the program's locks as a program does.
+saved() { sqlite3 -cmd ".timeout 10000" "$db" "$1"; }
+# Another try of a step whose keys were lost (the try's number and what was saved), said in the log.
+again() { echo "$road_name: typed again ($1: \"$2\")"; }
+# "Основное" of a new organisation's card: the names typed, "Форма приёма" "1. Полная" and "Форма
+# собственности" "Муниципальная" picked in their drop-down lists; a click into the contacts
+# ("Руководитель") leaves the group and inserts the source. A loaded X server can lose Cyrillic
+# letters: the names are typed again, TRIES times at most, until the saved row has them.
+#   org_main_group NAME FULLNAME TRIES
+org_main_group() {
+  local i row=""
+  for ((i = 1; i <= $3; i++)); do
+    [ "$i" = 1 ] || again "$i" "$row"
+    type_on_page 200 34 "$1"
+    type_on_page 200 60 "$2"
+    if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
+      # "1. Полная", the first item, and "Муниципальная", the third (the clicks wait for the
+      # program at rest).
+      on_page 200 126
+      on_page 200 145
+      on_page 600 126
+      on_page 600 177
+    fi
+    on_page 200 297
+    row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
+    [ "$row" = "$1|$2" ] && return 0
+  done
+  fail "the main group saved \"$row\""
 }
