@@ -100,15 +100,10 @@ struct Program {
     app::TFormServices Services;
     explicit Program(int Rows) {
         std::filesystem::current_path(Database(Rows).Dir);
-        app::StartProgram(Services);
-        app::CurrentUser = {1, rtl::UTF8ToAnsi(u8"Администратор"), app::alAdministrator};
-        // Shown without its login: the user is set above.
-        app::MainForm->OnShow = nullptr;
-        app::MainForm->SetBounds(0, 0, 1000, 700);
-        app::MainForm->Show();
+        bench::RestartProgram(Services, this);
         ui::Application()->ProcessMessages();
     }
-    ~Program() { app::EndProgram(); }
+    ~Program() { bench::EndProgramOf(this); }
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     ui::TRecordingSurface* Surface() { return bench::MainSurface(); }
@@ -123,7 +118,7 @@ struct Program {
 Program& Prog(int Rows = 30000) {
     static std::unique_ptr<Program> p;
     static int rows = 0;
-    if (!p || rows != Rows) {
+    if (!p || rows != Rows || bench::ProgramOwner() != p.get()) {
         p.reset();
         rows = Rows;
         p = std::make_unique<Program>(Rows);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "app/data/DBModUnit.h"
 #include "app/shell/FormServices.h"
 #include "app/shell/Main.h"
 #include "app/shell/Program.h"
@@ -18,17 +19,34 @@ namespace bench {
 
 inline ui::TRecordingSurface* MainSurface() { return static_cast<ui::TRecordingSurface*>(app::MainForm->Surface()); }
 
-// Another benchmark of this program may have run first with a program of its own: the program is
-// started again in the current folder and its main window shown without the login.
-inline void RestartProgram(app::TFormServices& Services) {
+// The process runs one program at a time, held by the fixture that started it last; a fixture
+// asked for while another holds it starts it again over its own folder, so that the benchmarks of
+// different fixtures may run in any order (interleaved repetitions among them).
+inline const void*& ProgramOwner() {
+    static const void* owner = nullptr;
+    return owner;
+}
+
+// The program started again for Owner in the current folder, its main window shown without the
+// login.
+inline void RestartProgram(app::TFormServices& Services, const void* Owner) {
     app::EndProgram();
+    ProgramOwner() = nullptr;
     ui::ClearMessageQueue();
     ui::ResetApplication();
     app::StartProgram(Services);
+    ProgramOwner() = Owner;
     app::CurrentUser = {1, rtl::UTF8ToAnsi(u8"Администратор"), app::alAdministrator};
     app::MainForm->OnShow = nullptr;
     app::MainForm->SetBounds(0, 0, 1000, 700);
     app::MainForm->Show();
+}
+
+// The program ended if Owner still holds it.
+inline void EndProgramOf(const void* Owner) {
+    if (ProgramOwner() != Owner) return;
+    app::EndProgram();
+    ProgramOwner() = nullptr;
 }
 
 // The card shown, painted once and hidden per run; the texts its last paint drew. The main window's

@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -100,11 +101,16 @@ struct Journals {
     Journals() {
         Seed(Files.Db);
         Files.Close();
-        bench::RestartProgram(Services);
+    }
+    ~Journals() { bench::EndProgramOf(this); }
+    // The program started over these files unless it already runs for them.
+    void Take() {
+        if (bench::ProgramOwner() == this) return;
+        std::filesystem::current_path(Files.Dir);
+        bench::RestartProgram(Services, this);
         app::MainForm->SourceListFrame1->FillCurators();
         ui::Application()->ProcessMessages();
     }
-    ~Journals() { app::EndProgram(); }
     ui::TRecordingSurface* Surface() { return bench::MainSurface(); }
     // The queued messages handled and the shown journal's grid painted.
     void Paint() {
@@ -117,6 +123,7 @@ struct Journals {
 
 Journals& J() {
     static Journals j;
+    j.Take();
     return j;
 }
 

@@ -15,6 +15,7 @@
 #include "app/shell/Main.h"
 #include "app/shell/Program.h"
 #include "bench/app_bench_db.h"
+#include "bench/app_ui_bench.h"
 #include "framework/ui/Forms.h"
 
 namespace {
@@ -51,6 +52,7 @@ void BM_LoginShown(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         app::EndProgram();
+        bench::ProgramOwner() = nullptr;
         ui::ClearMessageQueue();
         ui::ResetApplication();
         // The first time the loop waits for input, the dialog is on the screen: the clock stops

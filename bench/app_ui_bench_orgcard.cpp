@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/data/DBModUnit.h"
@@ -109,19 +110,25 @@ struct OrgCards {
     OrgCards() {
         Seed(Files.Db);
         Files.Close();
-        bench::RestartProgram(Services);
+    }
+    ~OrgCards() { bench::EndProgramOf(this); }
+    // The program started over these files, the sources shown, unless it already runs for them.
+    void Take() {
+        if (bench::ProgramOwner() == this) return;
+        std::filesystem::current_path(Files.Dir);
+        bench::RestartProgram(Services, this);
         app::MainForm->actSources->Execute();
         app::MainForm->SourceListFrame1->FinishRead();
         ui::Application()->ProcessMessages();
         app::MainForm->UpdateWindow();
     }
-    ~OrgCards() { app::EndProgram(); }
     OrgCards(const OrgCards&) = delete;
     OrgCards& operator=(const OrgCards&) = delete;
 };
 
 OrgCards& Cards() {
     static OrgCards c;
+    c.Take();
     return c;
 }
 
