@@ -39,6 +39,19 @@ protected:
         for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), false);
         Pump();
     }
+    // A person (40, Name) added and the grid shown over id and name, searching the name as it is
+    // typed instead of editing.
+    void ShowForIncrementalSearch(const AnsiString& Name) {
+        People.DS->Append();
+        F("id")->SetAsInteger(40);
+        F("name")->SetAsString(Name);
+        People.DS->Post();
+        Show({u"id", u"name"});
+        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+        Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
+        People.DS->First();
+        Grid->SetCol(Grid->DataToGridCol(1));
+    }
     TPoint InTitle(int DataCol) {
         const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), 0);
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
@@ -448,15 +461,7 @@ namespace gridtest {
 namespace {
 
 TEST_F(GridInputTest, IncrementalSearchTakesTheDataCaseDropsDeadCharactersAndTimesOut) {
-    People.DS->Append();
-    F("id")->SetAsInteger(40);
-    F("name")->SetAsString("Abc");
-    People.DS->Post();
-    Show({u"id", u"name"});
-    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
-    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
-    People.DS->First();
-    Grid->SetCol(Grid->DataToGridCol(1));
+    ShowForIncrementalSearch("Abc");
     auto type = [&](char C) {
         ui::CharInput(C);
         Pump();
@@ -570,15 +575,7 @@ TEST_F(GridInputTest, ColumnExitAndEnterFireOnceForEachColumnMove) {
 // Backspace takes back the last typed letter only: the record found stays current until the next
 // letter searches again, and the search's time-out counts from the Backspace.
 TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
-    People.DS->Append();
-    F("id")->SetAsInteger(40);
-    F("name")->SetAsString(Cyr("Брат"));
-    People.DS->Post();
-    Show({u"id", u"name"});
-    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
-    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
-    People.DS->First();
-    Grid->SetCol(Grid->DataToGridCol(1));
+    ShowForIncrementalSearch(Cyr("Брат"));
     auto type = [&](const char* Utf8) {
         ui::CharInput(Cyr(Utf8)[0]);
         Pump();

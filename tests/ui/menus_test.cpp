@@ -177,6 +177,12 @@ protected:
         EndMenu();
         MenuTest::TearDown();
     }
+    // A left click at a point of the screen, handled.
+    void ClickAt(TPoint Point) {
+        MouseInput(WM_LBUTTONDOWN, Point);
+        MouseInput(WM_LBUTTONUP, Point);
+        Pump();
+    }
     // Every item logs its click with whether the menu had closed by then.
     void Watch(TMenuItem* Parent) {
         for (int i = 0; i < Parent->Count(); ++i) {
@@ -321,9 +327,7 @@ TEST_F(MenuBarTest, TheMouseOpensTracksAndPicks) {
     const auto onBar = [&](int I) {
         return Point(w.Left + items[size_t(I)].Left + 5, w.Top + items[size_t(I)].Top + 5);
     };
-    MouseInput(WM_LBUTTONDOWN, onBar(0));
-    MouseInput(WM_LBUTTONUP, onBar(0));
-    Pump();
+    ClickAt(onBar(0));
     EXPECT_EQ(State(), "bar=Файл /-");
     // Moving along the bar opens the other menu.
     MouseInput(WM_MOUSEMOVE, onBar(1));
@@ -366,29 +370,21 @@ TEST_F(MenuBarTest, TheMouseOpensTracksAndPicks) {
     EXPECT_GE(sub->Left(), drop->WindowRectOnScreen().Right - 4) << "the submenu opens to the right";
     const TPoint two = sub->ClientToScreen(Point(20, sub->ClientHeight() * 3 / 4));
     MouseInput(WM_MOUSEMOVE, two);
-    MouseInput(WM_LBUTTONDOWN, two);
-    MouseInput(WM_LBUTTONUP, two);
-    Pump();
+    ClickAt(two);
     EXPECT_EQ(State(), "-");
     EXPECT_EQ(Clicks, U(u8"Два"));
     EXPECT_FALSE(drop->IsWindowVisible());
     // A press outside closes the menu and goes no further.
-    MouseInput(WM_LBUTTONDOWN, onBar(1));
-    MouseInput(WM_LBUTTONUP, onBar(1));
-    Pump();
+    ClickAt(onBar(1));
     EXPECT_EQ(State(), "bar=Правка /-");
-    MouseInput(WM_LBUTTONDOWN, At(Edit, 30, 5));
-    MouseInput(WM_LBUTTONUP, At(Edit, 30, 5));
-    Pump();
+    ClickAt(At(Edit, 30, 5));
     EXPECT_EQ(State(), "-");
     // A press on the open item closes it.
     MouseInput(WM_LBUTTONDOWN, onBar(0));
     Pump();
     EXPECT_EQ(State(), "bar=Файл /-");
     MouseInput(WM_LBUTTONUP, onBar(0));
-    MouseInput(WM_LBUTTONDOWN, onBar(0));
-    MouseInput(WM_LBUTTONUP, onBar(0));
-    Pump();
+    ClickAt(onBar(0));
     EXPECT_EQ(State(), "-");
     EXPECT_EQ(Clicks, U(u8"Два"));
 }
@@ -412,19 +408,13 @@ TEST_F(MenuBarTest, ThePressThatClosesAMenuStartsNoDoubleClick) {
         Clock.Advance(1000);
         downs.clear();
         if (menuOpen) {
-            MouseInput(WM_LBUTTONDOWN, bar);
-            MouseInput(WM_LBUTTONUP, bar);
-            Pump();
+            ClickAt(bar);
             ASSERT_EQ(State(), "bar=Файл /-");
         }
-        MouseInput(WM_LBUTTONDOWN, spot);
-        MouseInput(WM_LBUTTONUP, spot);
-        Pump();
+        ClickAt(spot);
         EXPECT_EQ(State(), "-");
         Clock.Advance(100);
-        MouseInput(WM_LBUTTONDOWN, spot);
-        MouseInput(WM_LBUTTONUP, spot);
-        Pump();
+        ClickAt(spot);
         // After the menu the row sees only the second press.
         const std::vector<std::string> plain{"down", "double"}, afterMenu{"down"};
         EXPECT_EQ(downs, menuOpen ? afterMenu : plain);
@@ -446,9 +436,7 @@ TEST_F(MenuBarTest, APressOutsideABarWithNothingDroppedDownEndsTheModeAndActs) {
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"the drop-down opened by the mouse, closed by Escape",
          [&] {
-             MouseInput(WM_LBUTTONDOWN, bar);
-             MouseInput(WM_LBUTTONUP, bar);
-             Pump();
+             ClickAt(bar);
              ASSERT_EQ(State(), "bar=Файл /-");
              Press(VK_ESCAPE);
          }},
@@ -470,14 +458,10 @@ TEST_F(MenuBarTest, APressOutsideABarWithNothingDroppedDownEndsTheModeAndActs) {
         enter();
         ASSERT_EQ(State(), "bar=Файл");
         const TPoint spot = At(row, 20, 5);
-        MouseInput(WM_LBUTTONDOWN, spot);
-        MouseInput(WM_LBUTTONUP, spot);
-        Pump();
+        ClickAt(spot);
         EXPECT_EQ(State(), "-");
         Clock.Advance(100);
-        MouseInput(WM_LBUTTONDOWN, spot);
-        MouseInput(WM_LBUTTONUP, spot);
-        Pump();
+        ClickAt(spot);
         EXPECT_EQ(downs, (std::vector<std::string>{"down", "double"}));
         // Down goes to the window, not to the bar.
         Edit->SetFocus();
@@ -486,9 +470,7 @@ TEST_F(MenuBarTest, APressOutsideABarWithNothingDroppedDownEndsTheModeAndActs) {
     }
     // A press on the bar is still the bar's: the item opens.
     Press(VK_F10);
-    MouseInput(WM_LBUTTONDOWN, bar);
-    MouseInput(WM_LBUTTONUP, bar);
-    Pump();
+    ClickAt(bar);
     EXPECT_EQ(State(), "bar=Файл /-");
     EXPECT_EQ(Clicks, "");
 }
