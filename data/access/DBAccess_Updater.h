@@ -319,6 +319,10 @@ public:
     // The rows the dataset's query finds on the server.
     virtual int GetRecCount();
     virtual AnsiString GetCurrentSchema() { return AnsiString(); }
+    // A provider that runs statements of its own for the dataset says whether one runs, and stops
+    // them before the dataset's statement is broken off.
+    virtual bool IsExecuting() { return false; }
+    virtual void BeforeBreakExec() {}
     // The ';'-joined columns of the first unique index the provider reports.
     virtual AnsiString GetUniqueIndexColumns(const AnsiString& TableName, const AnsiString& IndexName);
     [[noreturn]] void NotSupported();
