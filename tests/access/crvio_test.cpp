@@ -225,6 +225,21 @@ TEST(CRVioTcp, RefusedConnectRaisesWithCodeAndLeavesTheSocketClosed) {
     }
 }
 
+namespace {
+
+void ExpectConnectTimesOut(TCRVioTcp& Vio) {
+    try {
+        Vio.Connect();
+        ADD_FAILURE() << "connected";
+    } catch (const SocketException& e) {
+        EXPECT_EQ(e.ErrorCode(), 2005);
+    }
+    EXPECT_EQ(Vio.LastError(), "Connection timed out");
+    EXPECT_FALSE(Vio.IsOpen());
+}
+
+}  // namespace
+
 TEST(CRVioTcp, ConnectToAPeerThatDoesNotAnswerTimesOut) {
     // A listener whose accept queue is full drops further connection requests unanswered.
     TLoopbackListener server(0);
@@ -243,14 +258,7 @@ TEST(CRVioTcp, ConnectToAPeerThatDoesNotAnswerTimesOut) {
     vio.SetTimeout(1);
     EXPECT_EQ(vio.GetTimeout(), 1);
     EXPECT_EQ(vio.ConnectionTimeout(), 1);
-    try {
-        vio.Connect();
-        ADD_FAILURE() << "connected";
-    } catch (const SocketException& e) {
-        EXPECT_EQ(e.ErrorCode(), 2005);
-        EXPECT_EQ(vio.LastError(), "Connection timed out");
-    }
-    EXPECT_FALSE(vio.IsOpen());
+    ExpectConnectTimesOut(vio);
     for (int fd : fillers) ::close(fd);
 }
 
@@ -296,14 +304,7 @@ TEST(CRVioTcp, ConnectTimeOutBoundsTheHostNameLookUp) {
     TCRVioTcp vio("archive-server", looptest::UnusedPort());
     vio.SetResolver(lookUp.Resolver());
     vio.SetConnectionTimeout(1);
-    try {
-        vio.Connect();
-        ADD_FAILURE() << "connected";
-    } catch (const SocketException& e) {
-        EXPECT_EQ(e.ErrorCode(), 2005);
-    }
-    EXPECT_EQ(vio.LastError(), "Connection timed out");
-    EXPECT_FALSE(vio.IsOpen());
+    ExpectConnectTimesOut(vio);
     // The connect gave up while the look-up was still running.
     EXPECT_FALSE(lookUp.Finished());
     lookUp.ReleaseAndWait();
