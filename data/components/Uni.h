@@ -456,6 +456,8 @@ private:
     AnsiString ExpandedPart(const AnsiString& Part);
     void ApplyLines(bool OnlyWhenModified);
     void ReleasePin();
+    // The record store holds an open result (the dataset may not be active yet, or any more).
+    bool RecordSetOpen() const;
 
     // The transaction that stands for the update transaction in the provider's questions.
     daccess::TDATransaction* ProviderTransaction() const;

@@ -174,16 +174,18 @@ void TCustomUniDataSet::BeginConnection(bool Counted) {
 
 void TCustomUniDataSet::EndConnection() {
     TCustomDADataSet::EndConnection();
-    if (!Prepared() && !Active()) ReleasePin();
+    if (!Prepared() && !RecordSetOpen()) ReleasePin();
 }
 
 void TCustomUniDataSet::ReleasePin() { FLockTransaction = nullptr; }
+
+bool TCustomUniDataSet::RecordSetOpen() const { return IRecordSet() && IRecordSet()->Active(); }
 
 void TCustomUniDataSet::SetTransaction(daccess::TDATransaction* Value) {
     daccess::TCustomDAConnection* conn = Connection();
     if (FLockTransaction && Value != FLockTransaction && conn && conn->IsMultipleTransactionsSupported()) {
         Disconnect(true);
-        if (!Prepared() && !Active()) ReleasePin();
+        if (!Prepared() && !RecordSetOpen()) ReleasePin();
     }
     TCustomDADataSet::SetTransaction(Value);
 }
