@@ -305,6 +305,20 @@ TEST_F(SortMarkerArea, OneMarkedColumnHasNoNumberAndTwoGetTheirIndexes) {
     }
 }
 
+// The title measures its sort-marker area with the font the painter draws the number in.
+TEST_F(SortMarkerArea, TheMeasuredAreaIsTheOneThePainterLeaves) {
+    Col(1)->Title()->SetSortMarker(smDownEh);
+    Col(1)->Title()->SetSortIndex(1);
+    Col(2)->Title()->SetSortMarker(smUpEh);
+    Col(2)->Title()->SetSortIndex(2);
+    Grid->RebuildSortMarkedColumnList();
+    PaintAll();
+    const TArea a = AreaOf(3);
+    ASSERT_TRUE(a.Number);
+    EXPECT_EQ(Col(2)->Title()->SortMarkerAreaWidth(), 16 + a.NumberWidth);
+    EXPECT_EQ(Col(0)->Title()->SortMarkerAreaWidth(), 0);
+}
+
 TEST_F(SortMarkerArea, ANarrowColumnLosesItsGlyphThenItsNumber) {
     Col(1)->Title()->SetSortMarker(smDownEh);
     Col(1)->Title()->SetSortIndex(1);
