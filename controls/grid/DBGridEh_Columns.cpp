@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
@@ -37,16 +38,6 @@ bool Replace(T& Store, const T& Value) {
 }
 
 bool SameFont(ui::TFont* A, ui::TFont* B) { return A->SameFace(*B) && A->Color() == B->Color(); }
-
-ui::TFont* SortMarkerFont() {
-    static rtl::TOwnedPtr<ui::TFont> font = [] {
-        rtl::TOwnedPtr<ui::TFont> f(rtl::Create<ui::TFont>());
-        f->SetName("Arial");
-        f->SetHeight(-11);
-        return f;
-    }();
-    return font.get();
-}
 
 }  // namespace
 

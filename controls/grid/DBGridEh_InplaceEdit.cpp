@@ -54,6 +54,18 @@ void TCustomDBGridEh::WriteCellEditText() {
             column->UpdateDataValue(FEditText, FEditValue, false);
             return;
         }
+        case cckLookup: {
+            // A key chosen in the list or by typing is written as the key: the list may be the drop-down
+            // box's own dataset, where the field's lookup dataset would not find the text.
+            db::TField* f = column->Field();
+            if (!FEditValue.IsNull() && !FEditValue.IsEmpty() && !f->KeyFields().empty() && LookupKeysModifiable(f)) {
+                f->DataSet()->Edit();
+                column->UpdateDataValue(FEditText, FEditValue, false);
+                return;
+            }
+            column->UpdateDataValue(FEditText, Variant(FEditText), true);
+            return;
+        }
         default: column->UpdateDataValue(FEditText, Variant(FEditText), true); return;
     }
 }

@@ -806,12 +806,13 @@ ui::TCustomImageList* TwoImages(rtl::TComponent* Owner) {
     return images;
 }
 
-// The images drawn inside a cell: blits of the image size.
+// The images drawn in a cell: blits of the image size across the cell's width (a low title cell
+// clips the image's last row).
 std::vector<TRect> ImagesIn(ui::TRecordingSurface* S, const TRect& Cell) {
     std::vector<TRect> out;
     for (const TDrawRecord* r : S->OfKind(TDrawOp::Blit))
         if (r->Rect.Width() == 16 && r->Rect.Height() == 16 && r->Rect.Left >= Cell.Left &&
-            r->Rect.Right <= Cell.Right && r->Rect.Top >= Cell.Top && r->Rect.Bottom <= Cell.Bottom)
+            r->Rect.Right <= Cell.Right && r->Rect.Top < Cell.Bottom && r->Rect.Bottom > Cell.Top)
             out.push_back(r->Rect);
     return out;
 }
