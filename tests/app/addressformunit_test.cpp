@@ -46,10 +46,7 @@ TEST_F(AddressFormTest, ListsReadFromTheirFiles) {
         if (c.Cities) std::ofstream(Dir / "cities.dat", std::ios::binary) << *c.Cities;
         if (c.Regions) std::ofstream(Dir / "regions.dat", std::ios::binary) << *c.Regions;
         Messages.clear();
-        std::optional<TExpectError> told;
-        if (!c.Cities || !c.Regions) told.emplace(U(u8"В рабочей папке программы нет файла «"));
         rtl::TOwnedPtr<TAddressForm> form(rtl::Create<TAddressForm>(nullptr));
-        told.reset();
         EXPECT_EQ(Lines(form->CityBox), c.CityList);
         EXPECT_EQ(Lines(form->RaionBox), c.RaionList);
         std::vector<std::string> expected;
@@ -64,7 +61,7 @@ TEST_F(AddressFormTest, ListsReadFromTheirFiles) {
                   u8"адресного справочника пуст. Положите файл рядом с базой данных и запустите "
                   u8"программу еще раз."));
         EXPECT_EQ(MessageTexts(), expected);
-        for (const TShownMessage& m : Messages) EXPECT_EQ(m.Caption, U(u8"Вельморат"));
+        for (const TShownMessage& m : Messages) EXPECT_EQ(m.Flags & 0xF0, ui::MB_ICONERROR);
     }
 }
 
@@ -91,15 +88,16 @@ TEST_F(AddressFormTest, FixedRegionsAndStartingAddress) {
 TEST_F(AddressFormTest, StartWithoutTheFiles) {
     MakeDatabase();
     for (const char* list : {"cities.dat", "regions.dat"}) std::filesystem::remove(Dir / list);
-    {
-        TExpectError told(U(u8"В рабочей папке программы нет файла «"));
-        Start();
-    }
+    Start();
     ASSERT_NE(AddressForm, nullptr);
     EXPECT_EQ(AddressForm->CityBox->Items()->Count(), 0);
     EXPECT_EQ(AddressForm->RaionBox->Items()->Count(), 0);
     EXPECT_EQ(AddressForm->RegionBox->Items()->Count(), 80);
-    EXPECT_EQ(Messages.size(), 2u);
+    ASSERT_EQ(Messages.size(), 2u);
+    for (const TShownMessage& m : Messages) {
+        EXPECT_EQ(m.Caption, U(u8"Вельморат"));
+        EXPECT_NE(m.Text.find(U(u8"В рабочей папке программы нет файла «")), std::string::npos) << m.Text;
+    }
     EXPECT_NE(MainForm, nullptr) << "start-up went on";
 }
 

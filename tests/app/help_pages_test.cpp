@@ -10,6 +10,7 @@
 #include "app/pickers/BranchSelectionFormUnit.h"
 #include "app/pickers/SourceSelectFormUnit.h"
 #include "app/settings/VocabFormUnit.h"
+#include "app/shell/SQLSetupFrmUnit.h"
 #include "app/shell/FormServices.h"
 #include "card_fixture.h"
 
@@ -32,7 +33,8 @@ public:
 
 // The topics come from the windows the program made, not from a list of the test's own.
 TEST_F(HelpPagesTest, EveryTopicAWindowAsksForHasItsRussianPage) {
-    std::set<int> topics = {HelpContents};
+    // The server-setup dialog is there only while start-up needs it.
+    std::set<int> topics = {HelpContents, HelpServerSetup};
     for (int i = 0; i < ui::Screen()->FormCount(); ++i) CollectTopics(ui::Screen()->Forms(i), topics);
     // The main window, its nine journals, the cards, the pickers, the settings and the login.
     EXPECT_GE(topics.size(), 23u);
@@ -48,7 +50,9 @@ TEST_F(HelpPagesTest, EveryTopicAWindowAsksForHasItsRussianPage) {
         const auto title = page.find("<h1>");
         ASSERT_NE(title, std::string::npos);
         EXPECT_EQ(static_cast<unsigned char>(page[title + 4]) & 0xE0, 0xC0) << "a Cyrillic letter";
-        if (topic != HelpContents) EXPECT_NE(page.find("<a href=\"1000.html\">"), std::string::npos);
+        if (topic != HelpContents) {
+            EXPECT_NE(page.find("<a href=\"1000.html\">"), std::string::npos);
+        }
     }
 }
 

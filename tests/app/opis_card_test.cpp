@@ -244,8 +244,9 @@ TEST_F(OpisCardTest, FileButtons) {
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
-    // Only the programs' lock on the folder stays, no copy.
-    for (const auto& entry : std::filesystem::directory_iterator(FilesDir)) EXPECT_EQ(entry.path().filename(), ".lock");
+    // Only the programs' own files (the lock, the numbers given out) stay, no copy.
+    for (const auto& entry : std::filesystem::directory_iterator(FilesDir))
+        EXPECT_EQ(entry.path().filename().string()[0], '.') << entry.path();
     // Attached and saved; opened: the copy goes to the opener.
     Scripted.Picks.push_back(picked);
     RunModal(Card(), {[&] { Click(Card()->btnFile); }, [&] { Click(Card()->btnSave); }});
@@ -345,6 +346,7 @@ TEST_F(OpisCardTest, ACuratorsApprovedInventoryIsOnlyRead) {
         Q()->Edit();
         ADD_FAILURE() << "a read-only row went into edit";
     } catch (const rtl::Exception& e) {
+        TExpectError raised("read-only dataset");
         ui::Application()->HandleException(e);
     }
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Эту запись вы можете только просматривать: ваш уровень "
