@@ -4,6 +4,7 @@
 
 #include "controls/grid/DBGridEhImpExp.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Clipbrd.h"
@@ -179,7 +180,10 @@ void TCustomDBGridEh::BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift) {
 }
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& FieldName, bool Modal) {
-    if (FindDialogHook) FindDialogHook(this, Text, FieldName, Modal);
+    if (FCenter)
+        FCenter->ExecuteFindDialog(this, Text, FieldName, Modal);
+    else if (FindDialogHook)
+        FindDialogHook(this, Text, FieldName, Modal);
 }
 
 // The data grid's keys: OnKeyDown first, then the grid's shortcuts, record and column moves,

@@ -8,6 +8,7 @@
 
 #include "controls/grid/DBGridEhImpExp.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
 
@@ -221,6 +222,14 @@ void TDBGridEhCenter::ApplySorting(TCustomDBGridEh* Grid) {
         DefaultApplySorting(Grid);
 }
 
+void TDBGridEhCenter::ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
+                                        bool Modal) {
+    if (TDatasetFeaturesEh* f = FeaturesForDataSet(Grid->DataSet()))
+        f->ExecuteFindDialog(Grid, Text, Modal, rtl::AnsiToWide(FieldName));
+    else if (FindDialogHook)
+        FindDialogHook(Grid, Text, FieldName, Modal);
+}
+
 void TDBGridEhCenter::DefaultApplyFilter(TCustomDBGridEh* Grid) {
     db::TDataSet* ds = Grid->DataSet();
     if (!Grid->DataSource() || !ds) return;
@@ -376,7 +385,14 @@ void TDBGridEhCenter::BuildDefaultIndicatorTitleMenu(TCustomDBGridEh* Grid, ui::
             copy->SetRadioItem(s->RadioItem());
             copy->SetShortCut(s->ShortCut());
             copy->SetVisible(s->Visible());
+            copy->AutoHotkeys = s->AutoHotkeys;
+            copy->AutoLineReduction = s->AutoLineReduction;
+            copy->SetSubMenuImages(s->SubMenuImages());
+            copy->HelpContext = s->HelpContext;
             copy->OnClick = s->OnClick;
+            copy->OnDrawItem = s->OnDrawItem;
+            copy->OnAdvancedDrawItem = s->OnAdvancedDrawItem;
+            copy->OnMeasureItem = s->OnMeasureItem;
             items->Add(copy);
         }
     }

@@ -24,6 +24,23 @@ inline constexpr unsigned ILD_SELECTED = ILD_BLEND50;
 inline constexpr unsigned ILD_BLEND = ILD_BLEND50;
 inline constexpr unsigned ILD_MASK = 0x10;
 
+class TCustomImageList;
+
+// A subscriber's tie to one image list: told of every change of the list's images or looks, and
+// cut loose when either side goes.
+class TChangeLink : public rtl::TObject {
+    RTL_CLASS(TChangeLink, rtl::TObject)
+public:
+    TChangeLink() = default;
+    ~TChangeLink() override;
+    TCustomImageList* Sender() const noexcept { return FSender; }
+    rtl::TNotifyEvent OnChange;
+
+private:
+    friend class TCustomImageList;
+    TCustomImageList* FSender = nullptr;
+};
+
 class TCustomImageList : public rtl::TComponent {
     RTL_CLASS(TCustomImageList, rtl::TComponent)
 public:
@@ -83,6 +100,9 @@ public:
     TColor ImagePixel(int Index, int X, int Y) const;
 
     rtl::TNotifyEvent OnChange;
+    // A link registered here hears every change; a link belongs to one list at a time.
+    void RegisterChanges(TChangeLink* Value);
+    void UnRegisterChanges(TChangeLink* Value);
 
 private:
     struct TImage {
@@ -104,6 +124,7 @@ private:
     bool FMasked = true;
     bool FHandleAllocated = false;
     std::vector<TImage> FImages;
+    std::vector<TChangeLink*> FChangeLinks;
     // All images side by side with transparent pixels in FKey, for keyed blits.
     std::unique_ptr<TMemorySurface> FStrip;
     bool FStripValid = false;
