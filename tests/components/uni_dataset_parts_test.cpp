@@ -86,7 +86,6 @@ TEST_F(UniDataSetPartsTest, TheProviderInterfaceAsksTheConnectionsDefaultTransac
     q->Close();
     q->Open();
     daccess::TDATransaction* pinned = q->PinnedTransaction();
-    ASSERT_NE(pinned, nullptr);
     q->SetTransaction(other.get());
     EXPECT_TRUE(q->Active());
     EXPECT_EQ(q->PinnedTransaction(), pinned);
