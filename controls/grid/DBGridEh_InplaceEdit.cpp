@@ -54,7 +54,13 @@ void TCustomDBGridEh::WriteCellEditText() {
             column->UpdateDataValue(FEditText, FEditValue, false);
             return;
         }
-        default: column->UpdateDataValue(FEditText, Variant(FEditText), true); return;
+        default:
+            if (column->Field()->FieldKind() == db::fkLookup && !column->Field()->KeyFields().empty()) {
+                WriteLookupEditText(column);
+                return;
+            }
+            column->UpdateDataValue(FEditText, Variant(FEditText), true);
+            return;
     }
 }
 

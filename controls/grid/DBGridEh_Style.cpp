@@ -221,6 +221,15 @@ void TDBGridEhCenter::ApplySorting(TCustomDBGridEh* Grid) {
         DefaultApplySorting(Grid);
 }
 
+void TDBGridEhCenter::ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
+                                        bool Modal) {
+    db::TDataSet* ds = Grid->DataSet();
+    if (TDatasetFeaturesEh* f = ds ? FeaturesForDataSet(ds) : nullptr)
+        f->ExecuteFindDialog(Grid, Text, Modal, rtl::AnsiToWide(FieldName));
+    else if (FindDialogHook)
+        FindDialogHook(Grid, Text, FieldName, Modal);
+}
+
 void TDBGridEhCenter::DefaultApplyFilter(TCustomDBGridEh* Grid) {
     db::TDataSet* ds = Grid->DataSet();
     if (!Grid->DataSource() || !ds) return;
@@ -530,6 +539,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton,
             if (menu && !menu->Owner()) menu->Free();
             if (MouseCapture()) {
                 FIndicatorTitlePressed = true;
+                FMouseState = msIndicatorTitlePressEh;
                 FMouseTracking = true;
                 FPressedTitleCol = 0;
                 InvalidateCell(Cell.X, Cell.Y);

@@ -161,6 +161,9 @@ public:
                              bool CheckOnly);
     virtual void ApplyFilter(TCustomDBGridEh* Grid);
     virtual void ApplySorting(TCustomDBGridEh* Grid);
+    // The features object's find dialog, else the find dialog's own hook.
+    virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
+                                   bool Modal);
     virtual void IndicatorTitleMouseDown(TCustomDBGridEh* Grid, TGridCoord Cell, ui::TMouseButton Button,
                                          ui::TShiftState Shift, int X, int Y);
     virtual void DefaultApplyFilter(TCustomDBGridEh* Grid);

@@ -68,6 +68,17 @@ void TCustomImageList::SetImageType(TImageType Value) {
 
 void TCustomImageList::Changed() {
     if (OnChange) OnChange(this);
+    const auto clients = FClients;
+    for (const auto& c : clients) c.second();
+}
+
+void TCustomImageList::RegisterChanges(const void* Client, std::function<void()> Changed) {
+    UnRegisterChanges(Client);
+    FClients.emplace_back(Client, std::move(Changed));
+}
+
+void TCustomImageList::UnRegisterChanges(const void* Client) {
+    std::erase_if(FClients, [Client](const auto& c) { return c.first == Client; });
 }
 
 void TCustomImageList::CheckIndex(int Index) const {

@@ -1,6 +1,7 @@
 // Image lists: equally sized images with transparency masks, drawn onto canvases.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,8 +84,12 @@ public:
     TColor ImagePixel(int Index, int X, int Y) const;
 
     rtl::TNotifyEvent OnChange;
+    // Clients (controls showing the images) hear of every change besides OnChange.
+    void RegisterChanges(const void* Client, std::function<void()> Changed);
+    void UnRegisterChanges(const void* Client);
 
 private:
+    std::vector<std::pair<const void*, std::function<void()>>> FClients;
     struct TImage {
         std::vector<uint32_t> Pixels;  // TColorRef
         std::vector<uint8_t> Opaque;
