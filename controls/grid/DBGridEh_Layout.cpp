@@ -92,10 +92,8 @@ bool TCustomDBGridEh::WheelToOpenEditor(ui::TMessage& Message) {
         return true;
     }
     if (!FFilterEditing || !FFilterEdit || !FFilterEdit->Visible()) return false;
-    if (FFilterEdit->ListOpen())
-        FFilterEdit->PopupList()->Perform(ui::CM_MOUSEWHEEL, Message.WParam, Message.LParam);
-    else
-        FFilterEdit->Perform(ui::CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    // A closed filter editor takes the wheel without stepping its text onto a special item.
+    if (FFilterEdit->ListOpen()) FFilterEdit->PopupList()->Perform(ui::CM_MOUSEWHEEL, Message.WParam, Message.LParam);
     Message.Result = 1;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "controls/grid/DBGridEhImpExp.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
 

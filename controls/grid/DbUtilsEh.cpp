@@ -178,10 +178,14 @@ private:
             if (StopsValue(end)) break;
             while (end < S.size() && S[end] == ' ') ++end;
         }
-        // A value stopped by a comma or a bracket keeps the spaces before it; one stopped by an
-        // operator ends at the space.
-        if (end == P) return Variant::Null();
-        Variant v(S.substr(P, end - P));
+        // Spaces before a comma or a bracket are no part of the value: "Yes , No" lists Yes.
+        size_t last = end;
+        while (last > P && S[last - 1] == ' ') --last;
+        if (last == P) {
+            P = end;
+            return Variant::Null();
+        }
+        Variant v(S.substr(P, last - P));
         P = end;
         return v;
     }

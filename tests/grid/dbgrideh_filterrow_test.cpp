@@ -269,9 +269,11 @@ TEST_F(FilterRowTest, TheWheelGoesToTheFilterEditorWhileTheRowIsEdited) {
     wheel();
     EXPECT_TRUE(Grid->FilterEditor()->ListOpen());
     Grid->FilterEditor()->CloseUp(false);
+    const AnsiString typed = Grid->FilterEditor()->EditText();
     wheel();
     EXPECT_EQ(F("id")->AsInteger(), 10);
     EXPECT_TRUE(Grid->FilterEditing());
+    EXPECT_EQ(Grid->FilterEditor()->EditText(), typed) << "no special item stepped into";
     Grid->StopFilterEdit();
     wheel();
     EXPECT_EQ(F("id")->AsInteger(), 20);

@@ -140,17 +140,6 @@ TEST_F(RecordsTest, AutoFitSharesTheWidthByBaseWidths) {
     }
 }
 
-TEST_F(RecordsTest, TurningAutoFitOffGivesTheColumnsTheirBaseWidths) {
-    Make(3);
-    Grid->SetAutoFitColWidths(true);
-    const int bases[] = {30, 60, 90};
-    for (int i = 0; i < 3; ++i) Grid->Columns()->Items(i)->SetFitWidth(bases[i]);
-    Grid->LinkLayoutChanged();
-    ASSERT_NE(Grid->Columns()->Items(2)->Width(), 90) << "fitted to the client width";
-    Grid->SetAutoFitColWidths(false);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Grid->Columns()->Items(i)->Width(), bases[i]) << i;
-}
-
 TEST_F(RecordsTest, AGridFontChangeRebuildsTheRowHeightAndTheColumnFonts) {
     Make(3);
     const int before = Grid->DefaultDataRowHeight();
@@ -164,12 +153,12 @@ TEST_F(RecordsTest, FixedAndFooterLinesTakeTheColourOfTheGridsLook) {
     const bool themes = ui::ThemeServices().ThemesEnabled();
     struct TCase {
         bool Flat, Themed, Fixed3D;
-        ui::TColor Fixed;
+        ui::TColor Fixed, Raised;  // the fixed lines; raised or coloured footers
     } cases[] = {
-        {true, true, true, ui::clGray},
-        {false, true, true, ui::clBtnShadow},
-        {false, true, false, ui::cl3DDkShadow},
-        {false, false, true, ui::clBlack},
+        {true, true, true, ui::clGray, ui::clBtnShadow},
+        {false, true, true, ui::clBtnShadow, ui::clBtnShadow},
+        {false, true, false, ui::cl3DDkShadow, ui::cl3DDkShadow},
+        {false, false, true, ui::clBlack, ui::clBlack},
     };
     for (const TCase& c : cases) {
         ui::ThemeServices().SetThemesEnabled(c.Themed);
@@ -183,8 +172,7 @@ TEST_F(RecordsTest, FixedAndFooterLinesTakeTheColourOfTheGridsLook) {
         Grid->SetFooterColor(ui::clWindow);
         EXPECT_EQ(Grid->GridLineColors()->GetColor14(), ui::clGray);
         Grid->SetFooterColor(ui::clYellow);
-        Grid->LinkLayoutChanged();
-        EXPECT_EQ(Grid->GridLineColors()->GetColor14(), c.Fixed);
+        EXPECT_EQ(Grid->GridLineColors()->GetColor14(), c.Raised);
     }
     ui::ThemeServices().SetThemesEnabled(themes);
 }

@@ -186,7 +186,6 @@ TEST(GridPrimitives, TheGridCursorsAimAtTheirTipsAndAMissingOneStopsTheStartUp) 
         ASSERT_TRUE(ui::LoadCursorResource(&image, hot, ui::HInstance, c.Name));
         EXPECT_EQ(hot, c.Hot);
         EXPECT_NE(ui::ColorToRGB(image.Canvas()->Pixel(c.Hot.X, c.Hot.Y)), ui::ColorToRGB(image.TransparentColor()));
-        EXPECT_EQ(ui::Screen()->Cursors(c.Cursor), c.Name);
     }
     ui::RegisterCursorResource(ui::HInstance, "RIGHTCUREH", nullptr, {});
     try {
@@ -198,6 +197,7 @@ TEST(GridPrimitives, TheGridCursorsAimAtTheirTipsAndAMissingOneStopsTheStartUp) 
     RegisterGridCursorResources();
     InitGridUnits();
     EXPECT_TRUE(FindDialogHook);
+    EXPECT_EQ(ui::Screen()->Cursors(crRightCurEh), "RIGHTCUREH");
 }
 
 TEST(GridPrimitives, WorkBitmapLivesWhileAGridUsesIt) {

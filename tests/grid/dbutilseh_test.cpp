@@ -51,9 +51,9 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         {"ab", stvtText, stfoLike, "ab", stfoNone, stfoNone, "null", false},
         {"5", stvtNumber, stfoEqual, "#5", stfoNone, stfoNone, "null", false},
         {"a,b,c", stvtText, stfoIn, "a|b|c", stfoNone, stfoNone, "null", false},
-        // An unquoted list item runs up to its comma or bracket, spaces included.
-        {"a ,b", stvtText, stfoIn, "a |b", stfoNone, stfoNone, "null", false},
-        {"In (x y , z )", stvtText, stfoIn, "x y |z ", stfoNone, stfoNone, "null", false},
+        // An unquoted list item ends before the spaces ahead of its comma or bracket.
+        {"a ,b", stvtText, stfoIn, "a|b", stfoNone, stfoNone, "null", false},
+        {"In (x y , z )", stvtText, stfoIn, "x y|z", stfoNone, stfoNone, "null", false},
         {"In (1 , 2 )", stvtNumber, stfoIn, "#1|#2", stfoNone, stfoNone, "null", false},
         {"1,5", stvtNumber, stfoEqual, "#1,5", stfoNone, stfoNone, "null", false},
         {"In (1,5)", stvtNumber, stfoIn, "#1|#5", stfoNone, stfoNone, "null", false},
