@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release preset, prepares the working folder (a database made from app/db/install_db.sql
-# when none is there) and starts the program. Packages are checked and the build configured only
+# when none is there, the address directory's lists) and starts the program. Packages are checked and the build configured only
 # when the build folder is missing or a build fails; a start with nothing changed goes straight on.
 #   VELMORAT_HOME   the working folder; by default the user's data folder
 set -euo pipefail
@@ -61,6 +61,11 @@ if [ -f app/db/install_db.sql ]; then
     mv "$tmp" "$work/velmorat.sdb"
   fi
 fi
+# The address directory's lists beside the database, as an installed program has them; lists the
+# user has there already are left as they are.
+for list in cities.dat regions.dat; do
+  [ -e "$work/$list" ] || cp app/db/$list "$work/$list"
+done
 
 cd "$work"
 exec "$program" "$@"

@@ -136,8 +136,27 @@ void TCardForm::MakeButtons(int Top, bool Files) {
 void TCardForm::FormShow(rtl::TObject*) {
     FAttached.clear();
     FDetached.clear();
+    // The journal's row is as the journal read it: the card shows what is stored now.
+    if (!ShowStoredOnOpen(this, CardQuery())) return;
     if (btnFile) SetUpFileButtons();
     CardShow();
+}
+
+bool ShowStoredOnOpen(ui::TForm* Card, VUdeVizov* Query) {
+    bool stored = true;
+    try {
+        stored = DBMod->ReadStored(Query);
+    } catch (const rtl::Exception& e) {
+        // The row as the journal read it is still worth showing.
+        ui::Application()->HandleException(e);
+        return true;
+    }
+    if (stored) return true;
+    DBMod->Services().MessageBox(T(u8"Эту запись удалил другой пользователь."), T(EntryDeletedCaption),
+                                 TMsgIcon::Warning);
+    // Shown already: it closes as soon as its loop runs.
+    ui::PostMessage(Card->Handle(), ui::WM_CLOSE);
+    return false;
 }
 
 TSaveOutcome SaveOnCard(const std::function<void()>& Save) {
@@ -174,7 +193,7 @@ void TCardForm::SaveAndClose() {
     const TSaveOutcome saved = SaveOnCard([this] { SaveCard(); });
     switch (saved.Result) {
         case srSaved: break;
-        case srChanged: return;
+        case srChanged: ShowStoredElsewhere(saved.Query); return;
         case srDeleted:
             // The entry the card showed is gone: nothing is left for it to save.
             if (saved.Query == CardQuery()) SetModalResult(ui::mrCancel);
@@ -189,6 +208,18 @@ void TCardForm::SaveAndClose() {
     FAttached.clear();
     FDetached.clear();
     SetModalResult(ui::mrOk);
+}
+
+void TCardForm::ShowStoredElsewhere(VUdeVizov* Refused) {
+    VUdeVizov* q = CardQuery();
+    bool stored = true;
+    try {
+        stored = Refused == q || DBMod->ReadStored(q);
+        ShowStoredLists(Refused);
+    } catch (const rtl::Exception& e) {
+        ui::Application()->HandleException(e);
+    }
+    if (!stored) SetModalResult(ui::mrCancel);
 }
 
 bool TCardForm::HasPendingEdits() const { return IsEditing(CardQuery()); }
@@ -218,10 +249,19 @@ void TCardForm::ShowFileButtons(bool HasFile) {
     else
         btnFile->OnClick = [this](rtl::TObject* Sender) { btnFileAttachClick(Sender); };
     btnDetachFile->SetVisible(HasFile);
+    // A row the user may only read (a curator's approved inventory) takes no file and loses none.
+    const bool writable = CardQuery()->CanModify();
+    btnFile->SetEnabled(HasFile || writable);
+    btnDetachFile->SetEnabled(writable);
 }
 
 void TCardForm::btnFileAttachClick(rtl::TObject*) {
-    if (!DBMod->AttachFile(CardQuery())) return;
+    if (!CardQuery()->CanModify()) return;
+    bool attached = false;
+    // An entry another program deleted is told of at once, as a save is, and the card closes.
+    const TSaveOutcome outcome = SaveOnCard([&] { attached = DBMod->AttachFile(CardQuery()); });
+    if (outcome.Result == srDeleted && outcome.Query == CardQuery()) SetModalResult(ui::mrCancel);
+    if (!attached) return;
     FAttached.push_back(CardQuery()->FieldByName("file_id")->AsInteger());
     ShowFileButtons(true);
 }
@@ -229,6 +269,7 @@ void TCardForm::btnFileAttachClick(rtl::TObject*) {
 void TCardForm::btnFileOpenClick(rtl::TObject*) { DBMod->OpenAttachedFile(CardQuery()); }
 
 void TCardForm::btnDetachFileClick(rtl::TObject*) {
+    if (!CardQuery()->CanModify()) return;
     if (ui::MessageBox(T(u8"Вы действительно хотите удалить файл?"), T(u8"Пожалуйста, подтвердите удаление файла"),
                        ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
         return;

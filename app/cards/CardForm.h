@@ -42,6 +42,10 @@ struct TSaveOutcome {
 // leaves it: an exception out of a click would leave the mouse captured by the button.
 TSaveOutcome SaveOnCard(const std::function<void()>& Save);
 
+// A card opening reads its row again, as it is stored now; false, with the user told, when another
+// program deleted it (the row then gone from the query): the card then closes at once.
+bool ShowStoredOnOpen(ui::TForm* Card, VUdeVizov* Query);
+
 class TCardForm : public ui::TForm {
     RTL_CLASS(TCardForm, ui::TForm)
 public:
@@ -105,6 +109,11 @@ protected:
     // showing what is stored; a card whose row is gone, or left with nothing to save after a
     // failure, closes as cancelled.
     void SaveAndClose();
+    // After a save refused over another program's change (the refused query shows what is
+    // stored): the card's row and its lists show what is stored too, pending edits kept.
+    void ShowStoredElsewhere(VUdeVizov* Refused);
+    // The card's lists read again, but the refused one (ShowStoredElsewhere).
+    virtual void ShowStoredLists(VUdeVizov*) {}
     // Whether edits of the card are still pending after a failed save.
     virtual bool HasPendingEdits() const;
     void FormShow(rtl::TObject* Sender);

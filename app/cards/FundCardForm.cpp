@@ -184,6 +184,11 @@ void TFundCardForm::SaveCard() {
     DBMod->PostIfEditing(DBMod->zOpisFond.get());
 }
 
+void TFundCardForm::ShowStoredLists(VUdeVizov* Refused) {
+    for (VUdeVizov* q : {DBMod->zOpisFond.get(), DBMod->zOpisi.get(), DBMod->zTransfer.get()})
+        if (q != Refused) DBMod->ReadStoredLists({q});
+}
+
 void TFundCardForm::btnOkClick(rtl::TObject*) {
     if (CheckOnSave() && !CheckRequiredFields()) return;
     SaveAndClose();
@@ -214,6 +219,7 @@ void TFundCardForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
     });
     if (saved.Result == srSaved) return;
     AllowChange = false;
+    if (saved.Result == srChanged) ShowStoredElsewhere(saved.Query);
     if (saved.Result == srDeleted && saved.Query == CardQuery()) SetModalResult(ui::mrCancel);
 }
 

@@ -76,6 +76,7 @@ protected:
     // A multi-line text editor.
     static void MakeMultiLine(editors::TDBEditEh* Editor, int Height);
 
+    void ShowStoredLists(VUdeVizov* Refused) override;
     // The kind of inventory added from the card.
     virtual int32_t OpisKind() const = 0;
     // Whether "Сохранить" runs the required check (the page change always does).

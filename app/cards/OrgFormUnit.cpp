@@ -1,12 +1,14 @@
 #include "app/cards/OrgFormUnit.h"
 
 #include <charconv>
+#include <span>
 
 #include "app/pickers/BranchSelectionFormUnit.h"
 #include "app/cards/CardEditors.h"
 #include "app/cards/DocsFormUnit.h"
 #include "app/cards/EventFormUnit.h"
 #include "app/journals/JournalFrame.h"
+#include "app/journals/OpisListFrame.h"
 #include "app/shell/FormServices.h"
 #include "app/cards/LossesFormUnit.h"
 #include "app/cards/NomenclatureFormUnit.h"
@@ -40,29 +42,10 @@ const TComboItem StorageKinds[] = {{u8"Нет", 0},          {u8"Есть", 1}, 
 const TComboItem Boards[] = {
     {u8"Отсутствуют", 0}, {u8"Деревянные", 1}, {u8"Металлические", 2}, {u8"Дерев. и металлические", 3}};
 const char8_t* const DocTypeCaptions[6] = {u8"Фото-", u8"Фоно-", u8"Видео-", u8"НТД", u8"МЧД", u8"Кино-"};
-const char8_t* const OpisKindFilter[] = {u8"Все",
-                                         u8"постоянного хранения",
-                                         u8"личный состав",
-                                         u8"личные дела уволенных",
-                                         u8"кино-",
-                                         u8"фото-",
-                                         u8"фоно-",
-                                         u8"видео-",
-                                         u8"НТД",
-                                         u8"МЧД",
-                                         u8"коллекции",
-                                         u8"личные фонды",
-                                         u8"ПМХ"};
-const char8_t* const EventKindFilter[] = {u8"Все",
-                                          u8"Консультации",
-                                          u8"Комплексные проверки",
-                                          u8"Контрольные проверки",
-                                          u8"Тематическые проверки",
-                                          u8"Семинары",
-                                          u8"Сверки наличия",
-                                          u8"Ознакомления",
-                                          u8"Письма",
-                                          u8"Другое"};
+const char8_t* const EventFilterKinds[] = {
+    u8"Консультации", u8"Комплексные проверки", u8"Контрольные проверки", u8"Тематическые проверки",
+    u8"Семинары",     u8"Сверки наличия",       u8"Ознакомления",         u8"Письма",
+    u8"Другое"};
 
 void CancelIfEditing(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
@@ -77,13 +60,13 @@ void KeyColumn(grid::TColumnEh* Column, const std::vector<TComboItem>& Items) {
     }
 }
 
-// An unbound combo whose items are the texts; its item index is what it stands for.
-template <size_t N>
+// An unbound combo of "Все" and the kinds; its item index is what it stands for.
 editors::TDBComboBoxEh* FilterCombo(rtl::TComponent* Owner, ui::TWinControl* Parent, const char* Name, int Left,
-                                    int Top, int Width, const char8_t* const (&Items)[N]) {
+                                    int Top, int Width, std::span<const char8_t* const> Kinds) {
     auto* c = Make<editors::TDBComboBoxEh>(Owner, Parent, Name, Left, Top, Width, 21);
-    for (const char8_t* i : Items) c->Items()->Add(T(i));
-    c->DropDownBox()->Rows = static_cast<int>(N);
+    c->Items()->Add(T(u8"Все"));
+    for (const char8_t* i : Kinds) c->Items()->Add(T(i));
+    c->DropDownBox()->Rows = static_cast<int>(Kinds.size()) + 1;
     c->SetItemIndex(0);
     return c;
 }
@@ -376,7 +359,9 @@ void TOrgForm::BuildPassport() {
                                {u8"Поз. цветные", 3},
                                {u8"Поз. ч/б", 4},
                                {u8"Фотоотп.", 5},
-                               {u8"Фотоальбомы", 6}});
+                               {u8"Фотоальбомы", 6},
+                               {u8"", 7},
+                               {u8"", 8}});
     AddColumn(grDocs, "total", u8"Кол-во единиц хранения|Всего");
     AddColumn(grDocs, "date_s", u8"Кол-во единиц хранения|Крайние даты|Начальн.");
     AddColumn(grDocs, "date_e", u8"Кол-во единиц хранения|Крайние даты|Конечн.");
@@ -397,7 +382,7 @@ void TOrgForm::BuildDocumentPages() {
     // Inventories.
     auto* gbOpisi = DocGroup(tshOpisi, "gbOpisi", u8"Описи", 4, 420);
     CardLabel(gbOpisi, u8"Вид описей", 220, 20);
-    cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindFilter);
+    cbOpisKindFilter = FilterCombo(this, gbOpisi, "cbOpisKindFilter", 300, 20, 200, OpisKindTabs);
     cbOpisKindFilter->OnChange = [this](rtl::TObject* Sender) { cbOpisKindFilterChange(Sender); };
     grOpisi = AddDocGrid(
         gbOpisi, {.Name = "grOpisi",
@@ -523,12 +508,12 @@ void TOrgForm::BuildDocumentPages() {
     // Events.
     auto* gbEvents = DocGroup(tshEvents, "gbEvents", u8"Журнал мероприятий", 4, 330);
     CardLabel(gbEvents, u8"Вид мероприятий", 220, 20);
-    cbEventKindFilter = FilterCombo(this, gbEvents, "cbEventKindFilter", 330, 20, 200, EventKindFilter);
+    cbEventKindFilter = FilterCombo(this, gbEvents, "cbEventKindFilter", 330, 20, 200, EventFilterKinds);
     cbEventKindFilter->OnChange = [this](rtl::TObject* Sender) { cbEventKindFilterChange(Sender); };
-    // The filter's kinds but its first, "all", coded from 1.
+    // The filter's kinds, coded from 1.
     std::vector<TComboItem> eventKinds;
-    for (int i = 1; i < static_cast<int>(std::size(EventKindFilter)); ++i)
-        eventKinds.push_back({EventKindFilter[i], i});
+    for (int i = 0; i < static_cast<int>(std::size(EventFilterKinds)); ++i)
+        eventKinds.push_back({EventFilterKinds[i], i + 1});
     grEvents =
         AddDocGrid(gbEvents, {.Name = "grEvents",
                               .Source = DBMod->srcEvents.get(),
@@ -684,9 +669,20 @@ void TOrgForm::ShowDocTypes(int32_t DocTypes) {
 void TOrgForm::FormShow(rtl::TObject*) {
     FSourceGone = false;
     PageControl1->SetActivePageIndex(0);
+    // The source as it is stored now, not as the journal read it; every page reads afresh.
+    CloseOtherPages(0);
+    if (!ShowStoredOnOpen(this, DBMod->zSources.get())) {
+        FSourceGone = true;
+        return;
+    }
     DBMod->SetSource(SourceId());
-    // The card's reads wait out another program's writing as its saves do.
-    DBMod->WithBusyRetry([&] { DBMod->zOrgs->Open(); });
+    // The card's reads wait out another program's writing as its saves do. Contacts still open
+    // from the last showing are read again: the same source moves no master link.
+    VUdeVizov* orgs = DBMod->zOrgs.get();
+    if (orgs->Active())
+        DBMod->ReadStoredLists({orgs});
+    else
+        DBMod->WithBusyRetry([&] { orgs->Open(); });
     edBranch->SetText(RubricText());
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
@@ -803,19 +799,25 @@ void TOrgForm::PageControl1Changing(rtl::TObject*, bool& AllowChange) {
     AllowChange = CheckRequiredFields() && SaveGroup([this] { PostSource(); });
 }
 
+std::vector<std::pair<VUdeVizov*, int>> TOrgForm::PageQueries() {
+    return {{DBMod->zPassport.get(), 1},     {DBMod->zDocs.get(), 1},   {DBMod->zOpisi.get(), 2},
+            {DBMod->zTransfer.get(), 3},     {DBMod->zLosses.get(), 3}, {DBMod->zDocsApp.get(), 4},
+            {DBMod->zNomenclature.get(), 4}, {DBMod->zEvents.get(), 5}, {DBMod->zRenames.get(), 6}};
+}
+
+void TOrgForm::CloseOtherPages(int Page) {
+    for (const auto& [q, p] : PageQueries())
+        if (p != Page) q->Close();
+}
+
 void TOrgForm::PageControl1Change(rtl::TObject*) {
     const int page = PageControl1->ActivePageIndex();
-    const std::pair<VUdeVizov*, int> details[] = {
-        {DBMod->zPassport.get(), 1},     {DBMod->zDocs.get(), 1},   {DBMod->zOpisi.get(), 2},
-        {DBMod->zTransfer.get(), 3},     {DBMod->zLosses.get(), 3}, {DBMod->zDocsApp.get(), 4},
-        {DBMod->zNomenclature.get(), 4}, {DBMod->zEvents.get(), 5}, {DBMod->zRenames.get(), 6}};
     // Closed first: the filter set below then re-reads only what this page shows.
-    for (const auto& [q, p] : details)
-        if (p != page) q->Close();
+    CloseOtherPages(page);
     cbOpisKindFilter->SetItemIndex(0);
     cbEventKindFilter->SetItemIndex(0);
     DBMod->SetKind(0);
-    for (const auto& [q, p] : details)
+    for (const auto& [q, p] : PageQueries())
         if (p == page) DBMod->WithBusyRetry([&] { q->Open(); });
     VUdeVizov* passport = DBMod->zPassport.get();
     if (!passport->Active()) return;
@@ -863,8 +865,32 @@ bool TOrgForm::SaveGroup(const std::function<void()>& Save) {
         CancelAll();
         SetModalResult(ui::mrCancel);
     }
-    if (saved.Result == srChanged) ShowStoredTexts();
+    if (saved.Result == srChanged) ShowStoredElsewhere(saved.Query);
     return saved.Result == srSaved;
+}
+
+void TOrgForm::ShowStoredElsewhere(VUdeVizov* Refused) {
+    // The other program may have changed any group: every one the user is not editing shows what
+    // is stored, the refused one already does.
+    try {
+        VUdeVizov* source = DBMod->zSources.get();
+        if (Refused != source && !DBMod->ReadStored(source)) {
+            FSourceGone = true;
+            CancelAll();
+            SetModalResult(ui::mrCancel);
+            return;
+        }
+        for (VUdeVizov* q : {DBMod->zOrgs.get(), DBMod->zRenames.get(), DBMod->zOpisi.get(), DBMod->zTransfer.get(),
+                             DBMod->zLosses.get(), DBMod->zDocsApp.get(), DBMod->zNomenclature.get(),
+                             DBMod->zEvents.get(), DBMod->zDocs.get()})
+            if (q != Refused) DBMod->ReadStoredLists({q});
+        // A passport's refresh reads its lines again: not while one is being typed.
+        VUdeVizov* passport = DBMod->zPassport.get();
+        if (Refused != passport && !IsEditing(DBMod->zDocs.get())) DBMod->ReadStoredLists({passport});
+    } catch (const rtl::Exception& e) {
+        ui::Application()->HandleException(e);
+    }
+    ShowStoredTexts();
 }
 
 void TOrgForm::ShowStoredTexts() {

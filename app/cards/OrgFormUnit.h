@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/cards/CardForm.h"
@@ -153,6 +154,13 @@ private:
     void SaveOnExit(const std::function<void()>& Save);
     // The texts of the card that no editor reads from its field, as stored.
     void ShowStoredTexts();
+    // After a group's save refused over another program's change: every other group and page
+    // shows what is stored, pending edits kept.
+    void ShowStoredElsewhere(VUdeVizov* Refused);
+    // The detail queries and the page (1 to 6) that shows each.
+    static std::vector<std::pair<VUdeVizov*, int>> PageQueries();
+    // Closes the detail queries of every page but Page.
+    static void CloseOtherPages(int Page);
     bool FSourceGone = false;  // the last save found the source deleted by another program
     // The boxes as doctypes' bits and the passport grid's "Тип" column with them.
     void ShowDocTypes(int32_t DocTypes);

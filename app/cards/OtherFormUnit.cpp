@@ -25,8 +25,6 @@ TOtherForm::TOtherForm(rtl::TComponent* Owner)
     MakeButtons(146, true);
 }
 
-void TOtherForm::CardShow() {
-    if (!DBMod->zDocKind->Active()) DBMod->WithBusyRetry([&] { DBMod->zDocKind->Open(); });
-}
+void TOtherForm::CardShow() { DBMod->OpenWaiting(DBMod->zDocKind.get()); }
 
 }  // namespace app

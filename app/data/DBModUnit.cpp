@@ -261,7 +261,14 @@ AnsiString RefusalText(const std::exception& E) {
 }
 
 bool TDBMod::ReportRefusal(const std::exception& E) {
-    const AnsiString text = RefusalText(E);
+    AnsiString text = RefusalText(E);
+    // A row the user may only read (a curator's approved inventory) reached by a way no control
+    // closes: told in the program's words, not the library's.
+    const auto* e = dynamic_cast<const db::EDatabaseError*>(&E);
+    if (text.empty() && e && e->Message().starts_with(db::msg::SDataSetReadOnly))
+        text = rtl::UTF8ToAnsi(
+            u8"Эту запись вы можете только просматривать: ваш уровень доступа не позволяет ее "
+            u8"изменить.");
     if (text.empty()) return false;
     FServices->MessageBox(text, rtl::UTF8ToAnsi(u8"Ошибка"), TMsgIcon::Warning);
     return true;
@@ -561,10 +568,13 @@ std::vector<VUdeVizov*> TDBMod::DocJournals() const {
 
 void TDBMod::ApplyDocFilter() {
     const AnsiString text = GetDocFilterText();
-    for (VUdeVizov* q : DocJournals()) q->SetFilterSQL(text);
+    // An open journal reads again under the new condition, waiting out other programs as reads do.
+    for (VUdeVizov* q : DocJournals()) WithBusyRetry([&] { q->SetFilterSQL(text); });
 }
 
-void TDBMod::ApplySourceFilter() { zSources->SetFilterSQL(GetSourceFilterText()); }
+void TDBMod::ApplySourceFilter() {
+    WithBusyRetry([&] { zSources->SetFilterSQL(GetSourceFilterText()); });
+}
 
 // Shows only the rows of Query whose source_name contains Text, letters of any case (an empty
 // Text shows every row). Replaces the query's filter text and text filter; the query may be

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -235,6 +236,9 @@ public:
     void OpenSourceNames();
 
     // --- attached files ---
+    // Copies a file the user picks into the files folder and points the row at it; false when the
+    // user cancels or the copy fails (told). Raises EEntryChanged for an entry another program
+    // deleted, before anything is copied.
     bool AttachFile(VUdeVizov* Query);
     void GetAttachedFileName(VUdeVizov* Query, std::string& FileName);
     // Lets the current row go of its file (file_id 0, the row left in edit state, not posted);
@@ -277,6 +281,8 @@ public:
     // running number would wait; a refusal of the engine that is left is raised in the program's
     // words. Every write and start-up read goes through here.
     void WithBusyRetry(const std::function<void()>& Statement);
+    // Opens a query not open yet through WithBusyRetry.
+    void OpenWaiting(VUdeVizov* Query);
     // Whether a statement refused with E is to be tried again (its Attempt-th time): another
     // program's lock, and attempts left.
     bool RetryAfter(const std::exception& E, int Attempt);
@@ -285,6 +291,12 @@ public:
     // After a save refused over another program's change: the query leaves its edits and shows the
     // row as it is stored now; a row another program deleted leaves the query (false then).
     bool ShowStored(VUdeVizov* Query);
+    // The current row of a query not being edited read again as it is stored (a card opening, or
+    // shown again after another group's refusal); false when another program deleted it, the row
+    // then gone from the query.
+    bool ReadStored(VUdeVizov* Query);
+    // Every row of the open queries not being edited read again (a card's detail lists).
+    void ReadStoredLists(std::initializer_list<VUdeVizov*> Queries);
     // Drops the current row from the query alone, writing nothing: another program deleted it.
     void ForgetRow(VUdeVizov* Query);
 
@@ -360,9 +372,17 @@ private:
     void GiveNumberBack(db::TDataSet* DataSet);
     // Whether a current row of zOpisi stays writable for the user.
     void ApplyOpisiReadOnly();
-    // Start-up: rows of "files" no entry uses and copies without their row go.
+    // Start-up: rows of "files" no entry uses go, and the copies the program made that no row
+    // refers to; every other file in the folder stays.
     void RemoveUnusedFiles();
     int32_t InsertFileRow(const AnsiString& Name);
+    // Notes a files row's id as given out by the program (the copies start-up may clear).
+    void NoteIssuedId(int32_t Id);
+    // Raises EEntryChanged (deleted) when the stored entry of Query's current row is gone; a row
+    // being inserted is not stored yet.
+    void CheckEntryStored(VUdeVizov* Query);
+    // The table each card's query writes.
+    std::map<db::TDataSet*, const char*> FTables;
     void FileStep(const char* Step) {
         if (OnFileStep) OnFileStep(Step);
     }

@@ -62,7 +62,7 @@ void TDBMod::ChangeAfterPost(db::TDataSet*) {
     } catch (...) {
         // The row stands in the query but not in the file: the journal shows the file again.
         zChanges->Close();
-        zChanges->Open();
+        OpenWaiting(zChanges.get());
         throw;
     }
 }

@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/common/AppAssert.h"
@@ -148,8 +152,11 @@ bool TDBMod::OpenFileRow(int32_t FileId) {
 // it (putting Query in edit when it is not inserting). False, with the reason shown, when the user
 // cancels or the copy fails; the files folder never keeps a row without its copy.
 bool TDBMod::AttachFile(VUdeVizov* Query) {
+    // An entry another program deleted takes no file: nothing is copied or recorded for it.
+    CheckEntryStored(Query);
     std::string picked;
     if (!FServices->OpenFileDialog(T(u8"Все файлы|*.*"), picked)) return false;
+    CheckEntryStored(Query);
     std::error_code ec;
     fs::create_directories(FilesDir, ec);
     if (ec) {
@@ -177,6 +184,8 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
         fs::remove(part, ec);
         throw;
     }
+    // Noted as the program's before any copy takes its number: start-up clears no copy but these.
+    NoteIssuedId(id);
     FileStep("recorded");
     fs::rename(part, FilesDir + std::to_string(id) + fs::path(picked).extension().string(), ec);
     if (ec) {
@@ -192,6 +201,26 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
         throw;
     }
     return true;
+}
+
+void TDBMod::CheckEntryStored(VUdeVizov* Query) {
+    const auto table = FTables.find(Query);
+    if (table == FTables.end() || Query->State() == db::dsInsert || Query->IsEmpty()) return;
+    db::TField* id = Query->FieldByName("id");
+    const rtl::Variant key = Query->State() == db::dsEdit ? id->OldValue() : id->Value();
+    if (key.IsNull()) return;
+    bool stored = false;
+    WithBusyRetry([&] {
+        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(AnsiString("SELECT id FROM ") + table->second + " WHERE id = :id");
+        q->Params()->Items(0)->SetValue(key);
+        q->Open();
+        stored = !q->IsEmpty();
+        q->Close();
+    });
+    if (!stored)
+        throw EEntryChanged(T(u8"Запись удалил другой пользователь после того, как вы ее открыли, и файл к ней не "
+                              u8"прикреплен."),
+                            Query, true);
 }
 
 int32_t TDBMod::InsertFileRow(const AnsiString& Name) {
@@ -281,6 +310,40 @@ void TDBMod::RemoveAttachment(int32_t FileId) {
     fs::remove(FilesDir + std::to_string(FileId) + ext, ec);  // a missing copy is no error
 }
 
+namespace {
+// The ids this program has given out to files rows, noted in the files folder: start-up takes
+// only copies of these for leftovers, never a file of the user's that is named like one.
+std::string IssuedPath() { return FilesDir + ".issued"; }
+
+std::set<int64_t> ReadIssued() {
+    std::set<int64_t> ids;
+    std::ifstream in(IssuedPath());
+    for (int64_t id; in >> id;) ids.insert(id);
+    return ids;
+}
+
+// Replaces the list whole: a crash leaves the old one or the new.
+void WriteIssued(const std::set<int64_t>& Ids) {
+    const std::string next = IssuedPath() + ".new";
+    {
+        std::ofstream out(next, std::ios::trunc);
+        for (int64_t id : Ids) out << id << '\n';
+        if (!out.flush()) return;
+    }
+    std::error_code ec;
+    fs::rename(next, IssuedPath(), ec);
+}
+}  // namespace
+
+void TDBMod::NoteIssuedId(int32_t Id) {
+    // One short write that every program running appends: lines never interleave.
+    const int fd = ::open(IssuedPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;  // the copy is then kept at start-up as a file of the user's
+    const std::string line = std::to_string(Id) + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
 void TDBMod::RemoveUnusedFiles() {
     std::error_code ec;
     fs::create_directories(FilesDir, ec);
@@ -297,24 +360,41 @@ void TDBMod::RemoveUnusedFiles() {
             if (!used.empty()) used += " UNION ";
             used += AnsiString("SELECT file_id FROM ") + table + " WHERE file_id IS NOT NULL";
         }
+        // The program's numbers: those it noted and those of every files row (rows of a database
+        // older than the note).
+        std::set<int64_t> issued = ReadIssued();
+        const auto readCopies = [&] {
+            std::map<int64_t, std::string> copies;
+            WithBusyRetry([&] {
+                rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT id, file_name FROM files");
+                q->Open();
+                for (q->First(); !q->Eof(); q->Next())
+                    copies[q->Fields()[0]->AsInteger()] =
+                        std::to_string(q->Fields()[0]->AsInteger()) + Extension(q->Fields()[1]->AsString());
+                q->Close();
+            });
+            return copies;
+        };
+        for (const auto& [id, name] : readCopies()) issued.insert(id);
         // Rows first, copies after: the same order as every removal.
-        zServer->ExecSQL("DELETE FROM files WHERE id NOT IN (" + used + ")");
-        std::map<int64_t, std::string> copies;
-        rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT id, file_name FROM files");
-        q->Open();
-        for (q->First(); !q->Eof(); q->Next())
-            copies[q->Fields()[0]->AsInteger()] =
-                std::to_string(q->Fields()[0]->AsInteger()) + Extension(q->Fields()[1]->AsString());
-        q->Close();
-        std::vector<fs::path> gone;
+        WithBusyRetry([&] { zServer->ExecSQL("DELETE FROM files WHERE id NOT IN (" + used + ")"); });
+        const std::map<int64_t, std::string> copies = readCopies();
+        std::set<int64_t> still;  // numbers still the program's after the clean-up
+        for (const auto& [id, name] : copies) still.insert(id);
+        std::vector<std::pair<fs::path, int64_t>> gone;
         for (const auto& entry : fs::directory_iterator(FilesDir, ec)) {
             const std::string name = entry.path().filename().string();
             const int64_t id = CopyIdOf(name);
             const auto row = copies.find(id);
-            if (IsPartName(name) || (id > 0 && (row == copies.end() || row->second != name)))
-                gone.push_back(entry.path());
+            if (IsPartName(name) || (id > 0 && issued.count(id) > 0 && (row == copies.end() || row->second != name)))
+                gone.emplace_back(entry.path(), id);
         }
-        for (const fs::path& path : gone) fs::remove(path, ec);
+        for (const auto& [path, id] : gone) {
+            std::error_code removed;
+            // A copy left in place stays the program's to clear next time.
+            if (!fs::remove(path, removed) && removed && id > 0) still.insert(id);
+        }
+        WriteIssued(still);
     } catch (const rtl::Exception&) {
         // A database this cannot read (another program's lock, a table missing) is left as it is.
     }

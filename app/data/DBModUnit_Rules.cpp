@@ -40,6 +40,10 @@ bool TDBMod::RetryAfter(const std::exception& E, int Attempt) {
     return true;
 }
 
+void TDBMod::OpenWaiting(VUdeVizov* Query) {
+    if (!Query->Active()) WithBusyRetry([&] { Query->Open(); });
+}
+
 void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
     for (int attempt = 0;; ++attempt) {
         try {
@@ -256,7 +260,11 @@ void TDBMod::CheckChangesOnSave(VUdeVizov* Query, const char* Table) {
 
 bool TDBMod::ShowStored(VUdeVizov* Query) {
     if (IsEditing(Query)) Query->Cancel();
-    if (!Query->Active() || Query->IsEmpty()) return true;
+    return ReadStored(Query);
+}
+
+bool TDBMod::ReadStored(VUdeVizov* Query) {
+    if (!Query->Active() || Query->IsEmpty() || Query->State() != db::dsBrowse) return true;
     try {
         WithBusyRetry([&] { Query->RefreshRecord(); });
     } catch (const db::EDatabaseError& e) {
@@ -265,6 +273,11 @@ bool TDBMod::ShowStored(VUdeVizov* Query) {
         return false;
     }
     return true;
+}
+
+void TDBMod::ReadStoredLists(std::initializer_list<VUdeVizov*> Queries) {
+    for (VUdeVizov* q : Queries)
+        if (q->Active() && q->State() == db::dsBrowse) WithBusyRetry([&] { q->Refresh(); });
 }
 
 void TDBMod::ForgetRow(VUdeVizov* Query) {
@@ -329,7 +342,7 @@ void TDBMod::BindRules() {
             // shows it again.
             deletion->Rollback();
             zSources->Close();
-            zSources->Open();
+            OpenWaiting(zSources.get());
             throw;
         }
     };
@@ -381,7 +394,10 @@ void TDBMod::BindRules() {
                                                              {zDocs.get(), "documents"},
                                                              {zRenames.get(), "renames"},
                                                              {zOpisFond.get(), "opisi_fond"}};
-    for (const auto& [q, table] : cardTables) CheckChangesOnSave(q, table);
+    for (const auto& [q, table] : cardTables) {
+        CheckChangesOnSave(q, table);
+        FTables[q] = table;
+    }
     BindTransferSave();
     for (VUdeVizov* q : {zSources.get(), zOpisi.get(), zTransfer.get(), zLosses.get(), zEvents.get(), zChanges.get(),
                          zNomenclature.get(), zDocsApp.get(), zOther.get(), zOrgs.get(), zPassport.get(), zDocs.get(),
@@ -400,7 +416,7 @@ void TDBMod::KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting) {
         return;
     // The stored rows decide: another program may have changed them since this list was read.
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT user_id FROM v_user WHERE access = 3 AND active = 1");
-    q->Open();
+    OpenWaiting(q.get());
     bool self = false;
     int others = 0;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -429,7 +445,7 @@ void TDBMod::DrawNumber(db::TDataSet* DataSet, uint8_t Journal, const char* Kind
 
 void TDBMod::SourceAfterPost(db::TDataSet* DataSet) {
     if (FSource == 0) SetSource(DataSet->Fields()[0]->AsInteger());
-    if (zLSources->Active()) zLSources->Refresh();
+    ReadStoredLists({zLSources.get()});
 }
 
 void TDBMod::SourceBeforeDelete(db::TDataSet* DataSet) {
@@ -554,7 +570,7 @@ void TDBMod::NewNomenclature(int32_t SourceId) {
 }
 
 void TDBMod::NewChange(int32_t Decision, int32_t SourceId) {
-    if (!zChanges->Active()) zChanges->Open();
+    OpenWaiting(zChanges.get());
     zChanges->Append();
     zChanges->FieldByName("epmk_date")->SetAsDateTime(TodayDate);
     SetIfPositive(zChanges.get(), "decision", Decision);
@@ -737,7 +753,7 @@ void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vect
     AnsiString sql = "SELECT user_id, " + t + "_name FROM v_" + t;
     if (!Condition.empty()) sql += " WHERE " + Condition;
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(sql);
-    q->Open();
+    OpenWaiting(q.get());
     for (q->First(); !q->Eof(); q->Next()) {
         Names.push_back(q->Fields()[1]->AsString());
         Ids.push_back(q->Fields()[0]->AsInteger());
@@ -745,7 +761,7 @@ void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vect
 }
 
 void TDBMod::LoadDocKinds(std::vector<AnsiString>& Names, std::vector<int32_t>& Ids) {
-    if (!zDocKind->Active()) zDocKind->Open();
+    OpenWaiting(zDocKind.get());
     for (zDocKind->First(); !zDocKind->Eof(); zDocKind->Next()) {
         Ids.push_back(zDocKind->Fields()[0]->AsInteger());
         Names.push_back(zDocKind->Fields()[1]->AsString());
@@ -770,7 +786,7 @@ bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
         "SELECT user_id, user_name, password, access, active, "
         "hex(CAST(user_name AS BLOB)) FROM v_user WHERE user_name IS NOT NULL");
-    q->Open();
+    OpenWaiting(q.get());
     const std::string typed = rtl::AnsiToUTF8(Name);
     TUser user;
     AnsiString password;

@@ -357,7 +357,9 @@ void TJournalFrame::ReadBlock() {
     try {
         // Counted once per read, after the first screen, for the progress shown.
         if (FRowsInJournal < 0)
-            FRowsInJournal = q->CountServerRows("SELECT count(*) FROM (\r\n" + q->GetFinalSQL() + "\r\n)");
+            DBMod->WithBusyRetry([&] {
+                FRowsInJournal = q->CountServerRows("SELECT count(*) FROM (\r\n" + q->GetFinalSQL() + "\r\n)");
+            });
         FetchRows(q, BlockRows);
     } catch (const rtl::Exception& e) {
         // A journal short of rows would pass for the whole one: none stay.

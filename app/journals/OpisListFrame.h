@@ -5,6 +5,11 @@
 
 namespace app {
 
+// The inventory kinds 1 to 12 as the journal's tabs and the organisation card's filter name them.
+inline constexpr const char8_t* OpisKindTabs[] = {u8"П/Х",  u8"Личный состав", u8"Личные дела",  u8"Кино",
+                                                  u8"Фото", u8"Фоно",          u8"Видео",        u8"НТД",
+                                                  u8"МЧД",  u8"Коллекции",     u8"Личные фонды", u8"ПМХ"};
+
 class TOpisListFrame : public TJournalFrame {
     RTL_CLASS(TOpisListFrame, TJournalFrame)
 public:

@@ -25,7 +25,7 @@ std::vector<std::pair<AnsiString, int32_t>> ReadBranches(int32_t ParentId) {
     q->SetFilterSQL("parent_id = " + std::to_string(ParentId));
     rtl::TryFinally(
         [&] {
-            q->Open();
+            DBMod->OpenWaiting(q);
             for (q->First(); !q->Eof(); q->Next())
                 rows.emplace_back(q->Fields()[3]->AsString() + ". " + q->Fields()[1]->AsString(),
                                   q->Fields()[0]->AsInteger());
@@ -61,6 +61,7 @@ void LoadChildBranches(ui::TTreeView* Tree, ui::TTreeNode* Node) {
 }
 
 TBranchSelectionForm::TBranchSelectionForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpRubricPicker);
     SetName("BranchSelectionForm");
     SetCaption(T(u8"Выберите рубрику по классификатору"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);

@@ -11,6 +11,9 @@
 
 namespace app {
 
+// The rubric picker's help topic.
+inline constexpr int HelpRubricPicker = 113;
+
 class TBranchSelectionForm : public ui::TForm {
     RTL_CLASS(TBranchSelectionForm, ui::TForm)
 public:

@@ -12,6 +12,7 @@ TOpisSelectForm* OpisSelectForm = nullptr;
 // source in FSourceId, shown in a grid where Ctrl+click marks several. Opens on show, closes on
 // close; the form stays hidden until shown.
 TOpisSelectForm::TOpisSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpOpisPicker);
     SetName("OpisSelectForm");
     SetCaption(T(u8"Выбор описей"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
@@ -80,7 +81,7 @@ void TOpisSelectForm::FormShow(rtl::TObject*) {
     FSelectedIds.clear();
     zOpSelect->Close();
     zOpSelect->Params()->Items(0)->SetAsInteger(FSourceId);
-    zOpSelect->Open();
+    DBMod->OpenWaiting(zOpSelect.get());
 }
 
 void TOpisSelectForm::btnOkClick(rtl::TObject*) {

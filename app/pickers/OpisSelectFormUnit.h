@@ -11,6 +11,9 @@
 
 namespace app {
 
+// The inventory picker's help topic.
+inline constexpr int HelpOpisPicker = 114;
+
 class TOpisSelectForm : public ui::TForm {
     RTL_CLASS(TOpisSelectForm, ui::TForm)
 public:

@@ -15,6 +15,7 @@ TSourceSelectForm* SourceSelectForm = nullptr;
 // "Выбрать" picks the row under the cursor. The sources are opened on show when closed, and
 // closed again on close.
 TSourceSelectForm::TSourceSelectForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpSourcePicker);
     SetName("SourceSelectForm");
     SetCaption(T(u8"Выбор источника"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
@@ -76,7 +77,7 @@ void TSourceSelectForm::FormShow(rtl::TObject*) {
     VUdeVizov* q = DBMod->zSources.get();
     FOpened = !q->Active();
     // With the sources journal's filter in force.
-    if (FOpened) q->Open();
+    if (FOpened) DBMod->OpenWaiting(q);
 }
 
 void TSourceSelectForm::grSourceDblClick(rtl::TObject*) {

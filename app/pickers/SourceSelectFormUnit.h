@@ -12,6 +12,9 @@
 
 namespace app {
 
+// The source picker's help topic.
+inline constexpr int HelpSourcePicker = 112;
+
 class TSourceSelectForm : public ui::TForm {
     RTL_CLASS(TSourceSelectForm, ui::TForm)
 public:

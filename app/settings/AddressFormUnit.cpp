@@ -93,17 +93,27 @@ const char8_t* const AddressRegions[80] = {
 
 namespace {
 
-// The lines of a list file of the working folder; a file that cannot be read gives none.
-void LoadList(ui::TComboBox* Box, const char* FileName) {
+// The lines of a list file of the working folder; a file that cannot be read gives none, and the
+// user is told which list is empty and why. The directory is a convenience nothing depends on:
+// start-up goes on without the list.
+void LoadList(ui::TComboBox* Box, const char* FileName, const char8_t* List) {
     Box->Items()->Clear();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(FileName, ec)) return;
+    const bool there = std::filesystem::is_regular_file(FileName, ec);
     try {
-        Box->Items()->LoadFromFile(FileName);
+        if (there) {
+            Box->Items()->LoadFromFile(FileName);
+            return;
+        }
     } catch (const rtl::Exception&) {
-        // The directory is a convenience nothing depends on: start-up goes on without the list.
         Box->Items()->Clear();
     }
+    ui::Application()->ShowException(rtl::Exception(
+        rtl::Format(T(there ? u8"Не удается прочитать файл «%s» в рабочей папке программы, и %s адресного "
+                              u8"справочника пуст. Проверьте права на файл."
+                            : u8"В рабочей папке программы нет файла «%s», и %s адресного справочника пуст. "
+                              u8"Положите файл рядом с базой данных и запустите программу еще раз."),
+                    {AnsiString(FileName), T(List)})));
 }
 
 }  // namespace
@@ -139,8 +149,8 @@ TAddressForm::TAddressForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
 }
 
 void TAddressForm::FormCreate() {
-    LoadList(CityBox, "cities.dat");
-    LoadList(RaionBox, "regions.dat");
+    LoadList(CityBox, "cities.dat", u8"список городов");
+    LoadList(RaionBox, "regions.dat", u8"список муниципальных районов");
 }
 
 }  // namespace app

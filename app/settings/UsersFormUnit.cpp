@@ -16,6 +16,7 @@ TUsersForm* UsersForm = nullptr;
 // user's name, password, position, access level and "Отключен" flag, and the buttons; only
 // "Сохранить" keeps pending edits. Stays hidden until shown.
 TUsersForm::TUsersForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpUsers);
     SetName("UsersForm");
     SetCaption(T(u8"Пользователи"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);

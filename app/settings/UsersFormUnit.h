@@ -14,6 +14,9 @@ class TDBEditEh;
 
 namespace app {
 
+// The users dialog's help topic.
+inline constexpr int HelpUsers = 118;
+
 class TUsersForm : public ui::TForm {
     RTL_CLASS(TUsersForm, ui::TForm)
 public:

@@ -39,6 +39,7 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
 // commissions, bound to the data module's sources (DBMod must exist); only "Сохранить" keeps
 // pending edits. Stays hidden until shown.
 TVocabForm::TVocabForm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpVocab);
     SetName("VocabForm");
     SetCaption(T(u8"Справочники"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
@@ -83,8 +84,8 @@ VUdeVizov* TVocabForm::PageQuery() const {
 
 void TVocabForm::FormShow(rtl::TObject*) {
     ShowingErrors([] {
-        if (!DBMod->zDocKind->Active()) DBMod->zDocKind->Open();
-        if (!DBMod->zEPMK->Active()) DBMod->zEPMK->Open();
+        DBMod->OpenWaiting(DBMod->zDocKind.get());
+        DBMod->OpenWaiting(DBMod->zEPMK.get());
     });
 }
 

@@ -14,6 +14,9 @@ class TDBEditEh;
 
 namespace app {
 
+// The vocabularies dialog's help topic.
+inline constexpr int HelpVocab = 119;
+
 class TVocabForm : public ui::TForm {
     RTL_CLASS(TVocabForm, ui::TForm)
 public:

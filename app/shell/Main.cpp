@@ -273,7 +273,7 @@ void TMainForm::actSourcesExecute(rtl::TObject*) {
 void TMainForm::actOpisiExecute(rtl::TObject*) {
     ResetJournals();
     OpisListFrame1->OpenJournal();
-    DBMod->zVNTD->Open();
+    DBMod->OpenWaiting(DBMod->zVNTD.get());
     OpisListFrame1->SetVisible(true);
     OpisListFrame1->Reset(DBMod->FYear);
     // The count panel follows the journal shown, as every other journal command sets it.
@@ -320,7 +320,7 @@ void TMainForm::actOtherExecute(rtl::TObject*) {
     DBMod->LoadDocKinds(names, ids);
     OtherFrame1->SetKinds(names, ids);
     ShowDocJournal(actOther, OtherFrame1);
-    if (!DBMod->zDocKind->Active()) DBMod->zDocKind->Open();
+    DBMod->OpenWaiting(DBMod->zDocKind.get());
 }
 
 void TMainForm::actChangesExecute(rtl::TObject*) {

@@ -31,6 +31,7 @@ std::filesystem::path DatabaseFile(const AnsiString& Name) {
 }  // namespace
 
 TSQLSetupFrm::TSQLSetupFrm(rtl::TComponent* Owner) : ui::TForm(Owner) {
+    SetHelpContext(HelpServerSetup);
     SetName("SQLSetupFrm");
     SetCaption(T(u8"Настройте параметры MySQL"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);

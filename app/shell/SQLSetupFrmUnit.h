@@ -7,6 +7,9 @@
 
 namespace app {
 
+// The server-setup dialog's help topic.
+inline constexpr int HelpServerSetup = 120;
+
 class TSQLSetupFrm : public ui::TForm {
     RTL_CLASS(TSQLSetupFrm, ui::TForm)
 public:

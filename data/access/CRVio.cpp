@@ -45,13 +45,19 @@ int TCRVio::Read(char* Buffer, int Offset, int Count) {
         if (FBuffer.size() < static_cast<size_t>(ReadBufferSize)) FBuffer.assign(ReadBufferSize, 0);
         int got = ReadNoWait(FBuffer.data(), 0, ReadBufferSize);
         // A peer that sends nothing more ends the read here.
-        if (got <= 0) return done;
+        if (got <= 0) {
+            PauseAfterEmptyRead();
+            return done;
+        }
         FBufferCount = got;
         takeBuffered();
     }
     while (done < Count) {
         int got = ReadNoWait(dest, done, Count - done);
-        if (got <= 0) break;
+        if (got <= 0) {
+            PauseAfterEmptyRead();
+            break;
+        }
         done += got;
     }
     return done;

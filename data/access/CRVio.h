@@ -76,6 +76,9 @@ public:
 protected:
     // Called between empty sends; a transport waits there for room instead of spinning.
     virtual void WaitBeforeRetry() {}
+    // Called once when a receive brings nothing while bytes are still missing, before the read
+    // gives up; a transport pauses there so that a caller reading in a loop does not spin.
+    virtual void PauseAfterEmptyRead() {}
 
     AnsiString FLastError;
 

@@ -11,7 +11,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "framework/rtl/Streams.h"
@@ -28,30 +33,65 @@ AnsiString SocketErrorText(const char* Where, int Code) {
     return rtl::Format("Socket error on %s. WSAGetLastError return %d($%X)", {Where, Code, Code});
 }
 
-}  // namespace
+int SystemResolve(const AnsiString& Host, uint32_t& Address) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    int rc = getaddrinfo(Host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+        int code = rc == EAI_SYSTEM ? errno : rc;
+        if (found) freeaddrinfo(found);
+        return code != 0 ? code : EAI_NONAME;
+    }
+    Address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    freeaddrinfo(found);
+    return 0;
+}
 
-// Runs the connect step of a timed connect in its own short-lived thread. The step itself is
-// bounded by the time-out, so the thread always ends and is always joined.
+// Runs the host-name look-up of a timed connect in a short-lived thread that the caller waits for
+// no longer than the time-out. A look-up still running then is left to end on its own: it only
+// touches the state it shares with this object, never the transport or its socket.
 class TConnector {
 public:
-    TConnector(TCRVioTcp& Vio, int TimeoutMs) : FVio(Vio), FTimeoutMs(TimeoutMs) {}
+    TConnector(const TCRVioTcp::TResolver& Resolver, const AnsiString& Host) : FState(std::make_shared<TState>()) {
+        std::thread([State = FState, Resolver, Host] {
+            uint32_t address = 0;
+            int code;
+            try {
+                code = Resolver(Host, address);
+            } catch (...) {
+                code = EAI_FAIL;
+            }
+            std::lock_guard<std::mutex> guard(State->Lock);
+            State->Code = code;
+            State->Address = address;
+            State->Finished = true;
+            State->Done.notify_all();
+        }).detach();
+    }
 
-    int Run() {
-        std::thread worker([this] { FResult = FVio.ConnectStep(FTimeoutMs, FTimedOut); });
-        worker.join();
-        if (FTimedOut) {
-            FVio.FLastError = "Connection timed out";
-            return CR_SOCKET_CREATE;
-        }
-        return FResult;
+    // False when the deadline passed first.
+    bool Wait(std::chrono::steady_clock::time_point Deadline, uint32_t& Address, int& Code) {
+        std::unique_lock<std::mutex> lock(FState->Lock);
+        if (!FState->Done.wait_until(lock, Deadline, [&] { return FState->Finished; })) return false;
+        Address = FState->Address;
+        Code = FState->Code;
+        return true;
     }
 
 private:
-    TCRVioTcp& FVio;
-    int FTimeoutMs;
-    int FResult = 0;
-    bool FTimedOut = false;
+    struct TState {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Finished = false;
+        int Code = 0;
+        uint32_t Address = 0;
+    };
+    std::shared_ptr<TState> FState;
 };
+
+}  // namespace
 
 TCRVioTcp::~TCRVioTcp() { Close(); }
 
@@ -93,32 +133,44 @@ void TCRVioTcp::SetSendTimeout(int Value) {
     if (IsOpen() && Value >= 1) ApplyTimeout(SO_SNDTIMEO, Value);
 }
 
+void TCRVioTcp::SetResolver(TResolver Value) { FResolver = std::move(Value); }
+
 // Connects the open socket to the host (a dotted address or a name to resolve) and port: 0, or the
-// error code with FLastError/FLastErrorCode set. With a timeout the connect is non-blocking and waited
-// for by poll; TimedOut tells a timeout from a refusal. The socket's blocking mode is put back.
+// error code with FLastError/FLastErrorCode set. With a timeout the look-up runs in its own thread,
+// the connect is non-blocking and waited for by poll, and both share one deadline; TimedOut tells a
+// timeout from a refusal. The socket's blocking mode is put back.
 int TCRVioTcp::ConnectStep(int TimeoutMs, bool& TimedOut) {
+    using Clock = std::chrono::steady_clock;
     TimedOut = false;
+    const bool timed = TimeoutMs > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    auto timeOut = [&] {
+        TimedOut = true;
+        FLastErrorCode = ETIMEDOUT;
+        FLastError = "Connection timed out";
+        return CR_SOCKET_CREATE;
+    };
+
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(FPort));
     const AnsiString host = FHost.empty() ? AnsiString(SLocalHost) : FHost;
     if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) {
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        int rc = getaddrinfo(host.c_str(), nullptr, &hints, &found);
-        if (rc != 0 || !found) {
-            int code = rc == EAI_SYSTEM ? errno : rc;
+        const TResolver resolver = FResolver ? FResolver : TResolver(SystemResolve);
+        uint32_t address = 0;
+        int code;
+        if (!timed)
+            code = resolver(host, address);
+        else if (!TConnector(resolver, host).Wait(deadline, address, code))
+            return timeOut();
+        if (code != 0) {
             FLastError = SocketErrorText("connect", code);
             FLastErrorCode = code;
             return CR_SOCKET_CREATE;
         }
-        addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-        freeaddrinfo(found);
+        addr.sin_addr.s_addr = address;
     }
 
-    const bool timed = TimeoutMs > 0;
     int flags = fcntl(FSd, F_GETFL, 0);
     if (timed) fcntl(FSd, F_SETFL, flags | O_NONBLOCK);
     int rc;
@@ -131,13 +183,12 @@ int TCRVioTcp::ConnectStep(int TimeoutMs, bool& TimedOut) {
         pollfd p{FSd, POLLOUT, 0};
         int ready;
         do {
-            ready = poll(&p, 1, TimeoutMs);
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            ready = poll(&p, 1, static_cast<int>(std::max<decltype(left)>(left, 0)));
         } while (ready < 0 && errno == EINTR);
         if (ready == 0) {
-            TimedOut = true;
-            FLastErrorCode = ETIMEDOUT;
             fcntl(FSd, F_SETFL, flags);
-            return CR_SOCKET_CREATE;
+            return timeOut();
         }
         code = 0;
         socklen_t len = sizeof code;
@@ -163,13 +214,8 @@ void TCRVioTcp::Connect() {
     try {
         int result;
         FLastErrorCode = 0;
-        if (FConnectionTimeout > 0) {
-            TConnector connector(*this, FConnectionTimeout * 1000);
-            result = connector.Run();
-        } else {
-            bool timedOut = false;
-            result = ConnectStep(0, timedOut);
-        }
+        bool timedOut = false;
+        result = ConnectStep(FConnectionTimeout > 0 ? FConnectionTimeout * 1000 : 0, timedOut);
         if (result != 0) throw SocketException("Socket error %d", result, {FLastErrorCode});
 
         int one = 1;
@@ -220,11 +266,15 @@ int TCRVioTcp::WriteNoWait(const char* Buffer, int Offset, int Count) {
     return static_cast<int>(n);
 }
 
-void TCRVioTcp::WaitBeforeRetry() {
+void TCRVioTcp::PollFor(short Events, int Ms) {
     if (FSd == -1) return;
-    pollfd p{FSd, POLLOUT, 0};
-    poll(&p, 1, 10);
+    pollfd p{FSd, Events, 0};
+    poll(&p, 1, Ms);
 }
+
+void TCRVioTcp::WaitBeforeRetry() { PollFor(POLLOUT, 10); }
+
+void TCRVioTcp::PauseAfterEmptyRead() { PollFor(POLLIN, 10); }
 
 bool TCRVioTcp::WaitForData(int Seconds) {
     if (BufferedCount() > 0) return true;

@@ -2,6 +2,9 @@
 // send and receive time-outs.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "data/access/CRVio.h"
 
 namespace daccess {
@@ -11,6 +14,9 @@ inline constexpr const char* CRVioTcpUnit = "CRVioTcp";
 class TCRVioTcp : public TCRVio {
     RTL_CLASS(TCRVioTcp, TCRVio)
 public:
+    // Looks up a host name: 0 with the IPv4 address in network byte order, or an error code.
+    using TResolver = std::function<int(const AnsiString& Host, uint32_t& Address)>;
+
     TCRVioTcp(AnsiString Host, int Port) : FHost(std::move(Host)), FPort(Port) {}
     ~TCRVioTcp() override;
 
@@ -39,15 +45,19 @@ public:
     void SetReceiveTimeout(int Value);
     int SendTimeout() const noexcept { return FSendTimeout; }
     void SetSendTimeout(int Value);
+    // Replaces the system's host-name look-up; an empty one restores it.
+    void SetResolver(TResolver Value);
 
 protected:
     void WaitBeforeRetry() override;
+    void PauseAfterEmptyRead() override;
 
 private:
-    friend class TConnector;
     // Resolves the host and connects the socket; 0, 2003 or 2005 with FLastError set. A positive
-    // TimeoutMs bounds the wait for the connection; on expiry TimedOut is set.
+    // TimeoutMs bounds the look-up and the connect together; on expiry TimedOut is set.
     int ConnectStep(int TimeoutMs, bool& TimedOut);
+    // Waits up to Ms for the socket to become ready for Events.
+    void PollFor(short Events, int Ms);
     void ApplyTimeout(int Option, int Seconds);
 
     AnsiString FHost;
@@ -56,6 +66,7 @@ private:
     int FReceiveTimeout = 30;
     int FSendTimeout = 0;
     int FSd = -1;
+    TResolver FResolver;
     // The socket layer's code behind the last connect failure.
     int FLastErrorCode = 0;
 };

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,6 +28,7 @@ public:
     int ReadCalls = 0;
     int WriteCalls = 0;
     int Retries = 0;
+    int ReadPauses = 0;
 
     int GetTimeout() override { return 0; }
     void SetTimeout(int) override {}
@@ -51,6 +56,7 @@ public:
 
 protected:
     void WaitBeforeRetry() override { ++Retries; }
+    void PauseAfterEmptyRead() override { ++ReadPauses; }
 };
 
 std::string Pattern(size_t n) {
@@ -71,6 +77,7 @@ TEST(CRVio, ReadTakesBufferedBytesThenWaitsForTheRest) {
     EXPECT_EQ(vio.Read(out, 10, 100), 100);
     EXPECT_EQ(std::string(out, 110), std::string(50, 'a') + std::string(60, 'b'));
     EXPECT_EQ(vio.BufferedCount(), 0);
+    EXPECT_EQ(vio.ReadPauses, 0);
 }
 
 TEST(CRVio, ReadEndsWithWhatItHasWhenThePeerSendsNoMore) {
@@ -80,8 +87,15 @@ TEST(CRVio, ReadEndsWithWhatItHasWhenThePeerSendsNoMore) {
     char out[200] = {};
     ASSERT_EQ(vio.Read(out, 0, 10), 10);
     int callsBefore = vio.ReadCalls;
+    EXPECT_EQ(vio.ReadPauses, 0);
     EXPECT_EQ(vio.Read(out, 0, 100), 40);
     EXPECT_EQ(vio.ReadCalls - callsBefore, 1);
+    EXPECT_EQ(vio.ReadPauses, 1);
+    // A large request that the peer leaves short pauses once as well.
+    vio.Incoming = {std::string(3000, 'c')};
+    std::vector<char> big(5000);
+    EXPECT_EQ(vio.Read(big.data(), 0, 5000), 3000);
+    EXPECT_EQ(vio.ReadPauses, 2);
 }
 
 TEST(CRVio, LargeReadGoesStraightIntoTheCallersMemoryAcrossPartialReceives) {
@@ -211,6 +225,21 @@ TEST(CRVioTcp, RefusedConnectRaisesWithCodeAndLeavesTheSocketClosed) {
     }
 }
 
+namespace {
+
+void ExpectConnectTimesOut(TCRVioTcp& Vio) {
+    try {
+        Vio.Connect();
+        ADD_FAILURE() << "connected";
+    } catch (const SocketException& e) {
+        EXPECT_EQ(e.ErrorCode(), 2005);
+    }
+    EXPECT_EQ(Vio.LastError(), "Connection timed out");
+    EXPECT_FALSE(Vio.IsOpen());
+}
+
+}  // namespace
+
 TEST(CRVioTcp, ConnectToAPeerThatDoesNotAnswerTimesOut) {
     // A listener whose accept queue is full drops further connection requests unanswered.
     TLoopbackListener server(0);
@@ -229,15 +258,93 @@ TEST(CRVioTcp, ConnectToAPeerThatDoesNotAnswerTimesOut) {
     vio.SetTimeout(1);
     EXPECT_EQ(vio.GetTimeout(), 1);
     EXPECT_EQ(vio.ConnectionTimeout(), 1);
-    try {
-        vio.Connect();
-        ADD_FAILURE() << "connected";
-    } catch (const SocketException& e) {
-        EXPECT_EQ(e.ErrorCode(), 2005);
-        EXPECT_EQ(vio.LastError(), "Connection timed out");
-    }
-    EXPECT_FALSE(vio.IsOpen());
+    ExpectConnectTimesOut(vio);
     for (int fd : fillers) ::close(fd);
+}
+
+namespace {
+
+// A host-name look-up that hangs until the test lets it go, and then answers the loopback address.
+struct THangingLookUp {
+    struct TGate {
+        std::mutex Lock;
+        std::condition_variable Changed;
+        bool Released = false;
+        bool Finished = false;
+    };
+    std::shared_ptr<TGate> Gate = std::make_shared<TGate>();
+
+    TCRVioTcp::TResolver Resolver() const {
+        return [gate = Gate](const AnsiString&, uint32_t& Address) {
+            std::unique_lock<std::mutex> lock(gate->Lock);
+            // Bounded only so that a connect that fails to give up cannot hang the suite.
+            gate->Changed.wait_for(lock, std::chrono::seconds(30), [&] { return gate->Released; });
+            Address = htonl(INADDR_LOOPBACK);
+            gate->Finished = true;
+            gate->Changed.notify_all();
+            return 0;
+        };
+    }
+    bool Finished() {
+        std::lock_guard<std::mutex> lock(Gate->Lock);
+        return Gate->Finished;
+    }
+    void ReleaseAndWait() {
+        std::unique_lock<std::mutex> lock(Gate->Lock);
+        Gate->Released = true;
+        Gate->Changed.notify_all();
+        Gate->Changed.wait(lock, [&] { return Gate->Finished; });
+    }
+};
+
+}  // namespace
+
+TEST(CRVioTcp, ConnectTimeOutBoundsTheHostNameLookUp) {
+    THangingLookUp lookUp;
+    TCRVioTcp vio("archive-server", looptest::UnusedPort());
+    vio.SetResolver(lookUp.Resolver());
+    vio.SetConnectionTimeout(1);
+    ExpectConnectTimesOut(vio);
+    // The connect gave up while the look-up was still running.
+    EXPECT_FALSE(lookUp.Finished());
+    lookUp.ReleaseAndWait();
+}
+
+TEST(CRVioTcp, HostNamesGoThroughTheLookUpWithOrWithoutTimeOut) {
+    TLoopbackListener server;
+    ASSERT_TRUE(server.Valid());
+    for (int timeout : {0, 2}) {
+        SCOPED_TRACE(timeout);
+        AnsiString asked;
+        TCRVioTcp found("archive-server", server.Port());
+        found.SetConnectionTimeout(timeout);
+        found.SetResolver([&asked](const AnsiString& Host, uint32_t& Address) {
+            asked = Host;
+            Address = htonl(INADDR_LOOPBACK);
+            return 0;
+        });
+        found.Connect();
+        EXPECT_TRUE(found.IsOpen());
+        EXPECT_EQ(asked, "archive-server");
+        int fd = server.Accept();
+        EXPECT_GE(fd, 0);
+        found.Close();
+        if (fd >= 0) ::close(fd);
+
+        TCRVioTcp unknown("no-such-host", server.Port());
+        unknown.SetConnectionTimeout(timeout);
+        unknown.SetResolver([](const AnsiString&, uint32_t&) { return EAI_NONAME; });
+        try {
+            unknown.Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const SocketException& e) {
+            EXPECT_EQ(e.ErrorCode(), 2005);
+            EXPECT_EQ(e.Message(), "Socket error " + std::to_string(EAI_NONAME));
+        }
+        EXPECT_EQ(unknown.LastError(),
+                  rtl::Format("Socket error on connect. WSAGetLastError return %d($%X)", {EAI_NONAME, EAI_NONAME}));
+        EXPECT_FALSE(unknown.IsOpen());
+    }
 }
 
 TEST(CRVioTcp, HostAndPortCannotChangeWhileOpen) {

@@ -1,7 +1,8 @@
 // The address directory: its two lists read from the working folder's "cities.dat" and
-// "regions.dat", each on its own and without a message when missing; the fixed regions and the
-// address edit's starting text.
+// "regions.dat", each on its own, a missing one told in the program's words; the fixed regions and
+// the address edit's starting text; the lists the set-up puts beside the database.
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -44,10 +45,23 @@ TEST_F(AddressFormTest, ListsReadFromTheirFiles) {
         std::filesystem::remove(Dir / "regions.dat");
         if (c.Cities) std::ofstream(Dir / "cities.dat", std::ios::binary) << *c.Cities;
         if (c.Regions) std::ofstream(Dir / "regions.dat", std::ios::binary) << *c.Regions;
+        Messages.clear();
         rtl::TOwnedPtr<TAddressForm> form(rtl::Create<TAddressForm>(nullptr));
         EXPECT_EQ(Lines(form->CityBox), c.CityList);
         EXPECT_EQ(Lines(form->RaionBox), c.RaionList);
-        EXPECT_TRUE(Messages.empty());
+        std::vector<std::string> expected;
+        if (!c.Cities)
+            expected.push_back(
+                U(u8"В рабочей папке программы нет файла «cities.dat», и список городов адресного "
+                  u8"справочника пуст. Положите файл рядом с базой данных и запустите программу еще "
+                  u8"раз."));
+        if (!c.Regions)
+            expected.push_back(
+                U(u8"В рабочей папке программы нет файла «regions.dat», и список муниципальных районов "
+                  u8"адресного справочника пуст. Положите файл рядом с базой данных и запустите "
+                  u8"программу еще раз."));
+        EXPECT_EQ(MessageTexts(), expected);
+        for (const TShownMessage& m : Messages) EXPECT_EQ(m.Flags & 0xF0, ui::MB_ICONERROR);
     }
 }
 
@@ -69,15 +83,34 @@ TEST_F(AddressFormTest, FixedRegionsAndStartingAddress) {
     EXPECT_EQ(form->Button1->ModalResult(), ui::mrOk);
 }
 
-// The program starts with neither file in its working folder, without a message, and the
-// directory exists from start-up on.
+// The program starts with neither file in its working folder: it tells of each and goes on, the
+// directory there from start-up on.
 TEST_F(AddressFormTest, StartWithoutTheFiles) {
     MakeDatabase();
+    for (const char* list : {"cities.dat", "regions.dat"}) std::filesystem::remove(Dir / list);
     Start();
     ASSERT_NE(AddressForm, nullptr);
     EXPECT_EQ(AddressForm->CityBox->Items()->Count(), 0);
     EXPECT_EQ(AddressForm->RaionBox->Items()->Count(), 0);
     EXPECT_EQ(AddressForm->RegionBox->Items()->Count(), 80);
+    ASSERT_EQ(Messages.size(), 2u);
+    for (const TShownMessage& m : Messages) {
+        EXPECT_EQ(m.Caption, U(u8"Вельморат"));
+        EXPECT_NE(m.Text.find(U(u8"В рабочей папке программы нет файла «")), std::string::npos) << m.Text;
+    }
+    EXPECT_NE(MainForm, nullptr) << "start-up went on";
+}
+
+// The lists that the set-up puts beside the database are read whole, in the program's code page.
+TEST_F(AddressFormTest, TheShippedListsAreRead) {
+    const std::filesystem::path shipped = std::filesystem::path(VELMORAT_INSTALL_DB_SQL).parent_path();
+    for (const char* list : {"cities.dat", "regions.dat"})
+        std::filesystem::copy_file(shipped / list, Dir / list, std::filesystem::copy_options::overwrite_existing);
+    rtl::TOwnedPtr<TAddressForm> form(rtl::Create<TAddressForm>(nullptr));
+    const std::vector<std::string> cities = Lines(form->CityBox);
+    ASSERT_FALSE(cities.empty());
+    EXPECT_EQ(cities.front(), U(u8"Пермь"));
+    EXPECT_NE(std::find(cities.begin(), cities.end(), U(u8"Кунгур")), cities.end());
     EXPECT_TRUE(Messages.empty());
 }
 

@@ -411,5 +411,40 @@ TEST_F(CardFamilyTest, FileButtons) {
     }
 }
 
+// A file attached to an entry another program deleted, before the click or while the file dialog
+// is open, is refused at once in the program's words: no copy, no files row, and the card closes.
+TEST_F(CardFamilyTest, AttachingToAnEntryAnotherProgramDeletedIsRefusedAtOnce) {
+    const std::string picked = (Dir / "plan.pdf").string();
+    std::ofstream(picked) << "pdf";
+    for (const bool duringDialog : {false, true}) {
+        for (const TFamilyCard& f : Family) {
+            TCardForm* card = f.Card();
+            if (!card->btnFile) continue;
+            SCOPED_TRACE(std::string(f.Name) + (duringDialog ? " during the dialog" : " before the click"));
+            f.NewRow();
+            f.Query()->Post();
+            const std::string deleteRow = std::string("DELETE FROM ") + f.Table +
+                                          " WHERE id = " + std::to_string(f.Query()->FieldByName("id")->AsInteger());
+            const auto deleteIt = [&] { Raw(reinterpret_cast<const char8_t*>(deleteRow.c_str())); };
+            Messages.clear();
+            Scripted.Picks = {picked};
+            EXPECT_EQ(RunModal(card, {[&] {
+                                   if (duringDialog)
+                                       Scripted.WhileDialogShows = deleteIt;
+                                   else
+                                       deleteIt();
+                                   Click(card->btnFile);
+                               }}),
+                      ui::mrCancel);
+            ASSERT_EQ(Messages.size(), 1u);
+            EXPECT_EQ(Messages[0].Caption, U(u8"Запись удалена"));
+            EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
+            for (const auto& entry : std::filesystem::directory_iterator(FilesDir))
+                EXPECT_EQ(entry.path().filename().string()[0], '.') << entry.path();
+            EXPECT_EQ(Scripted.Picks.empty(), duringDialog);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace apptest

@@ -32,6 +32,16 @@ struct FilesCrashTest : DBModFixture {
         return Mod->zLosses->FieldByName("id")->AsInteger();
     }
 
+    // A loss whose copy the program made stays in the folder with no row referring to it, as a
+    // removal stopped between its row and its copy leaves it; the copy's name.
+    std::string LeaveCopyWithoutRow() {
+        SavedLoss("new.txt");
+        const std::string id = std::to_string(Mod->zLosses->FieldByName("file_id")->AsInteger());
+        Raw("UPDATE losses SET file_id = NULL WHERE file_id = " + id + "; DELETE FROM files WHERE id = " + id);
+        EXPECT_TRUE(fs::exists(FilesDir + id + ".txt"));
+        return id + ".txt";
+    }
+
     // What a card does for each operation, on the loss Id (0 for a new one).
     void Run(const std::string& Operation, int32_t Id) {
         VUdeVizov* q = Mod->zLosses.get();
@@ -104,7 +114,7 @@ struct FilesCrashTest : DBModFixture {
         }
         std::set<std::string> inFolder;
         for (const auto& entry : fs::directory_iterator(FilesDir))
-            if (entry.path().filename() != ".lock") inFolder.insert(entry.path().filename().string());
+            if (entry.path().filename().string()[0] != '.') inFolder.insert(entry.path().filename().string());
         std::set<std::string> expected;
         for (const auto& [name, id] : copies) expected.insert(name);
         EXPECT_EQ(inFolder, expected) << "every copy with its row, every row with its copy";
@@ -166,10 +176,12 @@ TEST_F(FilesCrashTest, EveryStepOfEveryOperationLeavesTheOldStateOrTheNew) {
 }
 
 // Start-up clears a half-written copy, a copy without its row and a row no entry uses; another
-// program running holds it off, since a card of that program may hold the row.
+// program running holds it off, since a card of that program may hold the row. A file named like
+// a copy of a number the program never gave out is the user's, and stays.
 TEST_F(FilesCrashTest, StartUpClearsLeftoversOnlyWhenRunningAlone) {
     const int32_t kept = SavedLoss("old.pdf");
     const std::string keptCopy = FilesDir + One("SELECT file_id FROM losses") + ".pdf";
+    const std::string rowless = LeaveCopyWithoutRow();
     Mod.reset();
 
     TPipe up, quit;
@@ -198,8 +210,9 @@ TEST_F(FilesCrashTest, StartUpClearsLeftoversOnlyWhenRunningAlone) {
     Start();
     EXPECT_EQ(One("SELECT count(*) FROM files"), "1");
     EXPECT_TRUE(fs::exists(keptCopy));
-    for (const char* name : {"50.doc", "51.pdf", "~123-1.part"}) EXPECT_FALSE(fs::exists(FilesDir + name)) << name;
-    EXPECT_TRUE(fs::exists(FilesDir + "notes.txt")) << "not the program's";
+    for (const std::string& name : {std::string("50.doc"), std::string("~123-1.part"), rowless})
+        EXPECT_FALSE(fs::exists(FilesDir + name)) << name;
+    for (const char* name : {"notes.txt", "51.pdf"}) EXPECT_TRUE(fs::exists(FilesDir + name)) << "not the program's";
     Mod->zLosses->Open();
     ASSERT_TRUE(Mod->zLosses->Locate(u"id", rtl::Variant(kept), {}));
     // The next file takes no number a copy in the folder still has.
@@ -219,15 +232,37 @@ TEST_F(FilesCrashTest, StartUpClearsLeftoversBesideRowsWithoutAFile) {
     Mod->NewLoss(0);
     Mod->zLosses->Post();
     const std::string used = One("SELECT file_id FROM losses WHERE file_id IS NOT NULL");
+    const std::string rowless = LeaveCopyWithoutRow();
     Mod.reset();
-    ASSERT_EQ(One("SELECT count(*) FROM losses WHERE file_id IS NULL"), "2");
+    ASSERT_EQ(One("SELECT count(*) FROM losses WHERE file_id IS NULL"), "3");
     Raw("INSERT INTO files (id, file_name) VALUES (50, 'unused.doc')");
-    for (const char* name : {"50.doc", "51.pdf", "~9-1.part"}) std::ofstream(FilesDir + name) << "x";
+    for (const char* name : {"50.doc", "~9-1.part"}) std::ofstream(FilesDir + name) << "x";
     Start();
     EXPECT_EQ(One("SELECT group_concat(id) FROM files"), used);
     EXPECT_TRUE(fs::exists(FilesDir + used + ".pdf"));
-    for (const char* name : {"50.doc", "51.pdf", "~9-1.part"}) EXPECT_FALSE(fs::exists(FilesDir + name)) << name;
-    EXPECT_EQ(One("SELECT count(*) FROM losses"), "3");
+    for (const std::string& name : {std::string("50.doc"), std::string("~9-1.part"), rowless})
+        EXPECT_FALSE(fs::exists(FilesDir + name)) << name;
+    EXPECT_EQ(One("SELECT count(*) FROM losses"), "4");
+}
+
+// Files of the user's named as the program names copies stay whatever their number, beside the
+// program's own leftovers, which go; so do they on the start-ups after.
+TEST_F(FilesCrashTest, StartUpLeavesTheUsersOwnFilesNamedLikeCopies) {
+    const int32_t kept = SavedLoss("old.pdf");
+    const std::string keptCopy = FilesDir + std::to_string(Mod->zLosses->FieldByName("file_id")->AsInteger()) + ".pdf";
+    const std::string rowless = LeaveCopyWithoutRow();
+    Mod.reset();
+    const char* const users[] = {"2019.xlsx", "7", "15.txt", "0042.doc"};
+    for (const char* name : users) std::ofstream(FilesDir + name) << "the user's";
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        Start();
+        for (const char* name : users) EXPECT_TRUE(fs::exists(FilesDir + name)) << name;
+        EXPECT_TRUE(fs::exists(keptCopy));
+        EXPECT_FALSE(fs::exists(FilesDir + rowless));
+        Mod.reset();
+    }
+    EXPECT_EQ(One("SELECT count(*) FROM losses WHERE file_id > 0 AND id = " + std::to_string(kept)), "1");
 }
 
 }  // namespace

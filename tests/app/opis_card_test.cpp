@@ -244,8 +244,9 @@ TEST_F(OpisCardTest, FileButtons) {
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
-    // Only the programs' lock on the folder stays, no copy.
-    for (const auto& entry : std::filesystem::directory_iterator(FilesDir)) EXPECT_EQ(entry.path().filename(), ".lock");
+    // Only the programs' own files (the lock, the numbers given out) stay, no copy.
+    for (const auto& entry : std::filesystem::directory_iterator(FilesDir))
+        EXPECT_EQ(entry.path().filename().string()[0], '.') << entry.path();
     // Attached and saved; opened: the copy goes to the opener.
     Scripted.Picks.push_back(picked);
     RunModal(Card(), {[&] { Click(Card()->btnFile); }, [&] { Click(Card()->btnSave); }});
@@ -300,6 +301,56 @@ TEST_F(OpisCardTest, FileButtons) {
     EXPECT_EQ(Sql("SELECT file_id FROM opisi WHERE id = 1"), "0");
     EXPECT_EQ(Sql("SELECT count(*) FROM files"), "0");
     EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+// A curator's approved inventory is only read: the file it has opens, but the buttons that would
+// attach or remove one are disabled, and nothing typed, deleted or chosen in any editor brings a
+// message, let alone the library's English.
+TEST_F(OpisCardTest, ACuratorsApprovedInventoryIsOnlyRead) {
+    Raw(u8"INSERT INTO files (id, file_name) VALUES (1, 'акт.pdf'); UPDATE opisi SET file_id = 1 WHERE id = 1;");
+    std::ofstream(FilesDir + "1.pdf") << "pdf";
+    LogInAs(2, u8"Иванова", alCurator);
+    Q()->Close();
+    OpenJournal();
+    Locate(1);
+    ASSERT_TRUE(Q()->ReadOnly());
+    std::vector<std::function<void()>> steps = {[this] {
+        EXPECT_TRUE(Card()->btnFile->Enabled());
+        EXPECT_EQ(rtl::AnsiToUTF8(Card()->btnFile->Caption()), U(u8"Открыть файл"));
+        EXPECT_TRUE(Card()->btnDetachFile->Visible());
+        EXPECT_FALSE(Card()->btnDetachFile->Enabled());
+        Answers = {ui::IDYES};
+        Click(Card()->btnDetachFile);
+    }};
+    for (int i = 0; i < Card()->ComponentCount(); ++i) {
+        auto* editor = dynamic_cast<editors::TCustomDBEditEh*>(Card()->Components(i));
+        if (!editor || !editor->Visible()) continue;
+        steps.push_back([this, editor] {
+            SCOPED_TRACE(editor->Name());
+            editor->SetFocus();
+            Type("7");
+            for (const uint16_t key : {ui::VK_DELETE, ui::VK_BACK}) Key(key);
+            AltKey(ui::VK_DOWN);
+            Key(ui::VK_DOWN);
+            Key(ui::VK_RETURN);
+            EXPECT_FALSE(IsEditing(Q()));
+        });
+    }
+    steps.push_back([this] { Click(Card()->btnSave); });
+    RunModal(Card(), steps);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Sql("SELECT file_id FROM opisi WHERE id = 1"), "1");
+    EXPECT_TRUE(std::filesystem::exists(FilesDir + "1.pdf"));
+    // An edit by a way no control closes is still told in the program's words.
+    try {
+        Q()->Edit();
+        ADD_FAILURE() << "a read-only row went into edit";
+    } catch (const rtl::Exception& e) {
+        TExpectError raised("read-only dataset");
+        ui::Application()->HandleException(e);
+    }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Эту запись вы можете только просматривать: ваш уровень "
+                                                         u8"доступа не позволяет ее изменить.")});
 }
 
 // A save that another program's lock refuses past every retry says so in the program's words and

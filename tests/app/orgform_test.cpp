@@ -11,6 +11,8 @@
 #include "app/cards/NomenclatureFormUnit.h"
 #include "app/cards/OrgFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
+#include "app/journals/OpisListFrame.h"
+#include "app/shell/Main.h"
 #include "card_fixture.h"
 #include "controls/grid/DBGridEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
@@ -678,6 +680,68 @@ TEST_F(OrgCardTest, ARefusedPostOnLeavingTheMainGroupKeepsTheFocus) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"Сохранить изменения?")});
     EXPECT_FALSE(Editing(DBMod->zSources.get()));
     EXPECT_EQ(Sql("SELECT source_name FROM sources WHERE id = 1"), U(u8"Завод"));
+}
+
+// The inventory filter names the kinds as the inventory journal's tabs do, and the passport's
+// "Тип" column has its two empty kinds, so that a stored 7 or 8 shows as nothing.
+TEST_F(OrgCardTest, KindListsNameWhatTheJournalsShow) {
+    ui::TTabControl* tabs = MainForm->OpisListFrame1->tcKinds;
+    ASSERT_EQ(Card()->cbOpisKindFilter->Items()->Count(), tabs->Tabs()->Count());
+    for (int i = 0; i < tabs->Tabs()->Count(); ++i)
+        EXPECT_EQ(Card()->cbOpisKindFilter->Items()->Strings(i), tabs->Tabs()->Strings(i)) << i;
+    grid::TColumnEh* kind = Card()->grDocs->Columns()->Items(1);
+    ASSERT_EQ(kind->FieldName(), u"dockind");
+    ASSERT_EQ(kind->KeyList()->Count(), 8);
+    for (int key : {7, 8}) {
+        EXPECT_EQ(kind->KeyList()->Strings(key - 1), std::to_string(key));
+        EXPECT_EQ(kind->PickList()->Strings(key - 1), "");
+    }
+}
+
+// Another program's changes reach the card: on every open (the journal's row as it read it is
+// not shown) and, after a group's save is refused over such a change, in every other group too.
+TEST_F(OrgCardTest, TheCardShowsWhatIsStoredOnOpenAndAfterARefusal) {
+    Raw(u8"UPDATE sources SET fund_num = '202' WHERE id = 1;"
+        "INSERT INTO organisations (source_id, director) VALUES (1, 'Петров');");
+    LocateSource(1);
+    RunModal(Card(), {[this] {
+                 EXPECT_EQ(Card()->edDirector->Text(), A(u8"Петров"));
+                 Click(Card()->btnCancel);
+             }});
+    // Changed while the card is closed: the next open shows it.
+    Raw(u8"UPDATE sources SET fund_num = '303' WHERE id = 1; UPDATE organisations SET director = 'Сидоров';");
+    RunModal(Card(), {[this] {
+                          EXPECT_EQ(Card()->edFundNum->Text(), "303");
+                          EXPECT_EQ(Card()->edDirector->Text(), A(u8"Сидоров"));
+                          // Changed while the card is open; this user's own change of the name is
+                          // refused as the focus leaves the group.
+                          Raw(u8"UPDATE sources SET source_name = 'Завод А', fund_num = '404' WHERE id = 1;"
+                              "UPDATE organisations SET director = 'Козлов';");
+                          TypeInto(Card(), "edSourceName", A(u8"Завод Б"));
+                      },
+                      [this] { Click(Card()->edDirector); },
+                      [this] {
+                          ASSERT_EQ(Messages.size(), 1u);
+                          EXPECT_EQ(Messages[0].Caption, U(u8"Запись изменена"));
+                          EXPECT_EQ(Card()->edSourceName->Text(), A(u8"Завод А"));
+                          EXPECT_EQ(Card()->edFundNum->Text(), "404");
+                          EXPECT_EQ(Card()->edDirector->Text(), A(u8"Козлов"));
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_EQ(Sql("SELECT source_name || ' ' || fund_num FROM sources WHERE id = 1"), U(u8"Завод А 404"));
+    EXPECT_EQ(Sql("SELECT director FROM organisations"), U(u8"Козлов"));
+}
+
+// A source another program deleted after the journal read it is not shown: the user is told and
+// the card closes, the row gone from the journal.
+TEST_F(OrgCardTest, ASourceDeletedMeanwhileIsNotShown) {
+    LocateSource(1);
+    Raw(u8"DELETE FROM sources WHERE id = 1");
+    Card()->ShowModal();
+    EXPECT_FALSE(Card()->Visible());
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0].Caption, U(u8"Запись удалена"));
+    EXPECT_FALSE(DBMod->zSources->Locate(u"id", rtl::Variant(1), {}));
 }
 
 }  // namespace

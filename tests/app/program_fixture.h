@@ -28,6 +28,8 @@ public:
         Dir = tmpl;
         OldDir = std::filesystem::current_path();
         std::filesystem::current_path(Dir);
+        // The address directory's lists, as an installed program has them beside its database.
+        for (const char* list : {"cities.dat", "regions.dat"}) std::ofstream(Dir / list);
         ui::ClearMessageQueue();
         ui::ResetKeyState();
         ui::ResetApplication();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/rtl/Types.h"
@@ -14,7 +16,9 @@ template <class Services>
 struct ScriptedFiles : Services {
     std::deque<std::string> Picks;  // files the dialog returns; empty: cancelled
     std::vector<std::string> Opened;
+    std::function<void()> WhileDialogShows;  // what happens meanwhile, once
     bool OpenFileDialog(const rtl::AnsiString&, std::string& FileName) override {
+        if (auto meanwhile = std::exchange(WhileDialogShows, nullptr)) meanwhile();
         if (Picks.empty()) return false;
         FileName = Picks.front();
         Picks.pop_front();

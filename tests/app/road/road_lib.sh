@@ -19,6 +19,8 @@ mkdir -p "$out"
 work="$out/work"
 mkdir -p "$work"
 cp "$script" "$work/install_db.sql"
+# The address directory's lists lie beside the install script, as the set-up puts them.
+cp "$(dirname "$script")/cities.dat" "$(dirname "$script")/regions.dat" "$work/"
 db="$work/velmorat.sdb"
 sqlite3 -bail "$db" <"$script"
 
