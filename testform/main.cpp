@@ -4,6 +4,8 @@
 //                          DIR/ready once the form is on the screen, and whenever DIR/request
 //                          appears writes the form's state to DIR/state.txt and a screenshot to
 //                          DIR/screen.png, then removes the request
+//   testform --grid DIR    shows a data grid with an image beside a text and a lookup column, opens
+//                          the lookup column's drop-down, writes DIR/grid.png and ends
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +20,8 @@
 
 #include "framework/qt/QtBackend.h"
 #include "framework/rtl/Text.h"
+#include "controls/grid/DBGridEh_Setup.h"
+#include "testform/GridForm.h"
 #include "testform/TestForm.h"
 
 namespace {
@@ -87,6 +91,27 @@ int Probe(testform::TTestForm* Form, const QString& Dir) {
     return 0;
 }
 
+int ShowGrid(const QString& Dir) {
+    grid::InitGridUnits();
+    auto* form = ui::Application()->CreateForm<testform::TGridForm>();
+    form->Show();
+    QTimer step;
+    int ticks = 0;
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 10) form->DropDownLookup();
+        if (ticks == 30) {
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            if (screen.isNull() || !screen.save(Dir + "/grid.png")) Fail("cannot save the screenshot");
+            ui::Application()->Terminate();
+        }
+    });
+    step.start(50);
+    ui::Application()->Run();
+    grid::DoneGridUnits();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,12 +121,16 @@ int main(int argc, char** argv) {
     try {
         qtback::Install();
         qtback::InstallMessageBox();
-        auto* form = ui::Application()->CreateForm<testform::TTestForm>();
-        form->Show();
-        if (argc == 3 && std::strcmp(argv[1], "--probe") == 0)
-            code = Probe(form, QString::fromLocal8Bit(argv[2]));
-        else
-            ui::Application()->Run();
+        if (argc == 3 && std::strcmp(argv[1], "--grid") == 0) {
+            code = ShowGrid(QString::fromLocal8Bit(argv[2]));
+        } else {
+            auto* form = ui::Application()->CreateForm<testform::TTestForm>();
+            form->Show();
+            if (argc == 3 && std::strcmp(argv[1], "--probe") == 0)
+                code = Probe(form, QString::fromLocal8Bit(argv[2]));
+            else
+                ui::Application()->Run();
+        }
     } catch (const rtl::Exception& e) {
         Fail(e.what());
         code = 1;

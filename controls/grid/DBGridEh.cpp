@@ -66,7 +66,7 @@ void TCustomDBGridEh::BeforeDestruction() {
     SetDataSource(nullptr);
     SetStyle(nullptr);
     SetCenter(nullptr);
-    if (FTitleImages) FTitleImages->UnRegisterChanges(this);
+    if (FTitleImages && FTitleImagesLink) FTitleImages->UnRegisterChanges(FTitleImagesLink.get());
     QueryMemTable();
     FSortMarkedColumnList->Clear();
     FDisplayedColumnList->Clear();
@@ -454,12 +454,16 @@ void TCustomDBGridEh::SetFooterColor(ui::TColor Value) {
 
 void TCustomDBGridEh::SetTitleImages(ui::TCustomImageList* Value) {
     // The old list keeps its notification: a column may still show its images.
-    if (FTitleImages) FTitleImages->UnRegisterChanges(this);
+    if (!FTitleImagesLink) {
+        FTitleImagesLink.reset(rtl::Create<ui::TChangeLink>());
+        FTitleImagesLink->OnChange = [this](rtl::TObject*) {
+            if (HandleAllocated()) Invalidate();
+        };
+    }
+    if (FTitleImages) FTitleImages->UnRegisterChanges(FTitleImagesLink.get());
     FTitleImages = Value;
     if (Value) {
-        Value->RegisterChanges(this, [this] {
-            if (HandleAllocated()) Invalidate();
-        });
+        Value->RegisterChanges(FTitleImagesLink.get());
         Value->FreeNotification(this);
     }
     LinkLayoutChanged();

@@ -1,7 +1,9 @@
 // What a column shows in a data cell and how new values reach its field.
 #include <algorithm>
+#include <cmath>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_PaintPrims.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "framework/db/DB_Error.h"
 #include "framework/rtl/SysUtils.h"
@@ -92,6 +94,16 @@ AnsiString TColumnEh::KeyListDisplayText() {
     TCustomDBGridEh* g = Grid();
     if (g && g->DrawMemoText() && (f->DataType() == db::ftMemo || f->DataType() == db::ftWideMemo))
         return f->AsString();
+    if (FDropDownSpecRow && FDropDownSpecRow->Visible() && CellKind() == cckLookup) {
+        bool special = false;
+        if (f->DataSet() && !f->KeyFields().empty())
+            special = FDropDownSpecRow->MatchesKey(f->DataSet()->FieldValues(f->KeyFields()));
+        if (!special && FDropDownSpecRow->ShowIfNotInKeyList()) {
+            db::TDataSet* list = f->LookupDataSet();
+            special = f->IsNull() || !list || !list->Active();
+        }
+        if (special) return FDropDownSpecRow->TextOfCell(0);
+    }
     if (FDisplayFormat.empty()) return f->DisplayText();
     if (f->IsNull()) return {};
     if (dynamic_cast<db::TNumericField*>(f)) return rtl::FormatFloat(FDisplayFormat, f->AsFloat());
@@ -153,7 +165,10 @@ db::TDataSet* TColumnEh::FieldLookupDataSet() {
     return f ? f->LookupDataSet() : nullptr;
 }
 
-db::TDataSet* TColumnEh::LookupListDataSet() { return FieldLookupDataSet(); }
+db::TDataSet* TColumnEh::LookupListDataSet() {
+    if (db::TDataSource* source = FDropDownBox ? FDropDownBox->ListSource() : nullptr) return source->DataSet();
+    return FieldLookupDataSet();
+}
 
 bool TColumnEh::CanModifyField(bool TryEdit) {
     TCustomDBGridEh* g = Grid();
@@ -209,7 +224,7 @@ void TColumnEh::UpdateDataValue(const AnsiString& Text, const Variant& Value, bo
 // Steps the field to the next (Step 1) or previous value of the column's check box, key list,
 // pick list or lookup list. Does nothing on a column that may not modify its field; a value the
 // dataset refuses leaves the field as it was.
-void TColumnEh::SetNextFieldValue(int Step) {
+void TColumnEh::SetNextFieldValue(double Step) {
     TCustomDBGridEh* g = Grid();
     if (!g || !CanModifyField(true)) return;
     db::TField* f = Field();
@@ -219,7 +234,8 @@ void TColumnEh::SetNextFieldValue(int Step) {
         SetCheckboxState(CheckboxState() == ui::cbChecked ? ui::cbUnchecked : ui::cbChecked);
         return;
     }
-    const bool forward = Step == 1;
+    // Only the sign chooses the direction: the up-down buttons pass the column's Increment.
+    const bool forward = Step > 0;
     if ((kind == cckKeyPickList || kind == cckImage) && HasKeyList()) {
         const int i = FKeyList->IndexOf(f->Text());
         const AnsiString code = FKeyList->Strings(StepIndex(i, FKeyList->Count(), forward));
@@ -264,7 +280,7 @@ void TColumnEh::SetNextFieldValue(int Step) {
                 f->DataType() == db::ftFMTBcd)
                 UpdateDataValue(current, Variant(base + Step), false);
             else
-                UpdateDataValue(current, Variant(static_cast<int>(base) + Step), false);
+                UpdateDataValue(current, Variant(static_cast<int>(std::lround(base + Step))), false);
         } catch (const db::EDatabaseError&) {
             // A value the field refuses (out of its range) leaves it as it was.
         }
@@ -300,6 +316,43 @@ void TColumnEh::FillColCellParams(TColCellParamsEh* Params) {
     Params->Row = -1;
     Params->BlankFixedCell = false;
     Params->KeepCurrentBackground = false;
+}
+
+bool TColumnEh::CellTextEditing() {
+    TColCellParamsEh* params = CellParamsScratch();
+    FillColCellParams(params);
+    GetColCellParams(false, params);
+    return params->TextEditing;
+}
+
+int TColumnEh::DataRowHeight() {
+    TCustomDBGridEh* g = Grid();
+    if (!g) return 0;
+    const int standard = g->DefaultDataRowHeight();
+    if (!g->OptionsEh().Contains(dghAutoFitRowHeight) || g->TreeViewMode()) return standard;
+    if (CellKind() == cckGraphic) {
+        rtl::TOwnedPtr<ui::TBitmap> picture = paint::LoadFieldPicture(Field());
+        const int pw = picture->Width(), ph = picture->Height();
+        const int w = Width();
+        if (pw > w && pw > 0) return static_cast<int>(std::lround(static_cast<double>(ph) * w / pw));
+        return ph;
+    }
+    int width = Width() - 4;
+    if (AlwaysShowEditButton()) width -= EditButtonsWidth() + 4;
+    if (g->DisplayedColumnList()->Count() > 0 && g->DisplayedColumnList()->Items(0) == this)
+        width -= g->TreeIndentWidth();
+    if (FShowImageAndText && FImageList) width -= FImageList->Width() + 4;
+    const AnsiString text = KeyListDisplayText();
+    int h = WordWrap() ? MeasureWrappedTextHeight(g, Font(), text, width) : MeasureText(g, Font(), text).cy;
+    if (h > standard) h += (g->Flat() ? 1 : 3) + (g->Options().Contains(dgRowLines) ? g->GridLineWidth() : 0);
+    return h;
+}
+
+bool TColumnEh::FitsSeveralLines(int RowHeight) {
+    TCustomDBGridEh* g = Grid();
+    const int margin = g && g->Flat() ? 2 : 4;
+    const ui::TTextMetric tm = g ? MeasureMetrics(g, Font()) : ui::FixedTextMetrics(Font()->Data());
+    return margin + tm.tmExternalLeading + tm.tmHeight + tm.tmInternalLeading < RowHeight;
 }
 
 TColumnEditStyleEh TColumnEh::EditStyle() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
@@ -38,16 +39,6 @@ bool Replace(T& Store, const T& Value) {
 
 bool SameFont(ui::TFont* A, ui::TFont* B) { return A->SameFace(*B) && A->Color() == B->Color(); }
 
-ui::TFont* SortMarkerFont() {
-    static rtl::TOwnedPtr<ui::TFont> font = [] {
-        rtl::TOwnedPtr<ui::TFont> f(rtl::Create<ui::TFont>());
-        f->SetName("Arial");
-        f->SetHeight(-11);
-        return f;
-    }();
-    return font.get();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -82,8 +73,10 @@ void TColumnEh::AfterConstruction() {
             FMRUList.reset(rtl::Create<editors::TMRUListEh>(this));
             FSTFilter.reset(CreateColumnFilter());
             FDropDownBox.reset(rtl::Create<TColumnDropDownBoxEh>(this));
-            FFooter.reset(rtl::Create<TColumnFooterEh>(this));
-            FFooters.reset(rtl::Create<TColumnFootersEh>(this));
+            FFooter.reset(CreateFooter());
+            FFooters.reset(MakeFooters());
+            FImageChangeLink.reset(rtl::Create<ui::TChangeLink>());
+            FImageChangeLink->OnChange = [this](rtl::TObject*) { RepaintGrid(); };
             rtl::TCollectionItem::AfterConstruction();
             FFitWidth = Width();
         },
@@ -107,6 +100,10 @@ editors::TEditButtonsEh* TColumnEh::CreateEditButtons() {
     buttons->OnChange = [this](rtl::TCollectionItem*) { Changed(false); };
     return buttons;
 }
+
+TColumnFooterEh* TColumnEh::CreateFooter() { return rtl::Create<TColumnFooterEh>(this); }
+
+TColumnFootersEh* TColumnEh::MakeFooters() { return rtl::Create<TColumnFootersEh>(this); }
 
 TSTColumnFilterEh* TColumnEh::CreateColumnFilter() { return rtl::Create<TSTColumnFilterEh>(this); }
 
@@ -281,11 +278,16 @@ void TColumnEh::SetLookupDisplayFields(const WideString& Value) {
     if (Assigned(cvLookupDisplayFields) || Value != LookupDisplayFields()) {
         FLookupDisplayFields = Value;
         MarkAssigned(cvLookupDisplayFields);
+        if (FLookupGrid) FLookupGrid->SetListField(rtl::WideToAnsi(Value));
     }
     Changed(false);
 }
 
-bool TColumnEh::TextEditing() const { return Assigned(cvTextEditing) ? FTextEditing : true; }
+bool TColumnEh::TextEditing() {
+    if (Assigned(cvTextEditing)) return FTextEditing;
+    const TColumnCellKindEh kind = CellKind();
+    return kind != cckImage && kind != cckCheckBox;
+}
 
 void TColumnEh::SetTextEditing(bool Value) {
     TCustomDBGridEh* g = Grid();
@@ -418,7 +420,9 @@ void TColumnEh::SetShowImageAndText(bool Value) {
 }
 
 void TColumnEh::SetImageList(ui::TCustomImageList* Value) {
+    if (FImageList && FImageChangeLink) FImageList->UnRegisterChanges(FImageChangeLink.get());
     FImageList = Value;
+    if (Value && FImageChangeLink) Value->RegisterChanges(FImageChangeLink.get());
     TCustomDBGridEh* g = Grid();
     if (Value && g) Value->FreeNotification(g);
     RepaintGrid();
@@ -470,7 +474,18 @@ void TColumnEh::SetKeyList(rtl::TStrings* Value) {
     RepaintGrid();
 }
 
-void TColumnEh::SpecRowChanged() { Changed(false); }
+void TColumnEh::SpecRowChanged() {
+    Changed(false);
+    if (FLookupGrid) FLookupGrid->SetSpecRow(FDropDownSpecRow.get());
+}
+
+void TColumnEh::OptimizeWidth() {
+    TCustomDBGridEh* g = Grid();
+    if (!g) return;
+    rtl::TOwnedPtr<TColumnsEhList> one(rtl::Create<TColumnsEhList>());
+    one->Add(this);
+    g->FitColumnsWidth(one.get());
+}
 
 void TColumnEh::GetColCellParams(bool EditMode, TColCellParamsEh* Params) {
     if (FOnGetCellParams) FOnGetCellParams(this, EditMode, Params);

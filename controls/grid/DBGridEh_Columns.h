@@ -59,6 +59,18 @@ public:
     bool TextEditing = true;
 };
 
+// The grid's cell events; a column relays its drop-down grid's own.
+using TTitleEhClickEvent = std::function<void(rtl::TObject* Sender, int ACol, TColumnEh* Column)>;
+using TCheckTitleEhBtnEvent = std::function<void(rtl::TObject* Sender, int ACol, TColumnEh* Column, bool& Enabled)>;
+using TGetCellEhParamsEvent = std::function<void(rtl::TObject* Sender, TColumnEh* Column, ui::TFont* AFont,
+                                                 ui::TColor& Background, TGridDrawState State)>;
+using TDrawColumnEhCellEvent =
+    std::function<void(rtl::TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
+using TDBGridEhAdvDrawDataCellEvent =
+    std::function<void(rtl::TObject* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column,
+                       const TRect& ARect, TColCellParamsEh& Params, bool& Processed)>;
+using TDBGridEhAdvDrawColumnDataEvent = TDBGridEhAdvDrawDataCellEvent;
+
 using TGetColCellParamsEventEh = std::function<void(TColumnEh* Sender, bool EditMode, TColCellParamsEh* Params)>;
 using TColCellUpdateDataEventEh =
     std::function<void(TColumnEh* Sender, AnsiString& Text, Variant& Value, bool& UseText, bool& Handled)>;
@@ -629,7 +641,7 @@ public:
     void SetLayout(TTextLayout Value);
     WideString LookupDisplayFields();
     bool ReadOnly();
-    bool TextEditing() const;
+    bool TextEditing();
     void SetTextEditing(bool Value);
     bool ToolTips() const;
     void SetToolTips(bool Value);
@@ -703,7 +715,12 @@ public:
     TDBLookupGridEhOptions LookupGridOptions() override;
     void SetLookupGridOptions(TDBLookupGridEhOptions Value) override;
     bool LookupGridMade() const noexcept { return FLookupGrid != nullptr; }
-    // The grid's five events, relayed (reading makes the drop-down grid).
+    // The drop-down grid's own events, relayed (reading makes the drop-down grid).
+    TCheckTitleEhBtnEvent& OnDropDownBoxCheckButton();
+    TDrawColumnEhCellEvent& OnDropDownBoxDrawColumnCell();
+    TGetCellEhParamsEvent& OnDropDownBoxGetCellParams();
+    rtl::TNotifyEvent& OnDropDownBoxSortMarkingChanged();
+    TTitleEhClickEvent& OnDropDownBoxTitleBtnClick();
 
     // The value list of the column's filter-row drop-down (the filter row keeps it).
     editors::IMemTableDataFieldValueListEh* FilterValueList() const noexcept { return FFilterValueList; }
@@ -723,9 +740,12 @@ public:
     editors::TButtonDownEventEh OnEditButtonDown;
     TDBGridEhDataHintShowEvent OnDataHintShow;
     TDBGridEhHintShowPauseEvent OnHintShowPause;
+    TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
 
     // --- virtual operations, in slot order ---
     virtual editors::TEditButtonsEh* CreateEditButtons();
+    virtual TColumnFooterEh* CreateFooter();
+    virtual TColumnFootersEh* MakeFooters();
     virtual TSTColumnFilterEh* CreateColumnFilter();
     virtual TColumnTitleEh* CreateTitle();
     virtual bool IsDefaultColumn() const { return !FPersistent; }
@@ -742,6 +762,7 @@ public:
     virtual bool UsesRightToLeftAlignment() const { return false; }
     virtual bool UsesRightToLeftReading() const { return false; }
     virtual void GetColCellParams(bool EditMode, TColCellParamsEh* Params);
+    virtual void OptimizeWidth();
     virtual void RestoreDefaults();
 
     // The width an unassigned column reports.
@@ -755,9 +776,15 @@ public:
     int CellImageIndex();
     bool CanModifyField(bool TryEdit);
     void UpdateDataValue(const AnsiString& Text, const Variant& Value, bool UseText);
-    void SetNextFieldValue(int Step);
+    // Step 1 (or any positive step) moves forward through a list; a number grows by Step.
+    void SetNextFieldValue(double Step);
     AnsiString FilterValidChars(const AnsiString& Text);
     void FillColCellParams(TColCellParamsEh* Params);
+    bool CellTextEditing();
+    // The height the current record needs (the grid's default unless it fits rows to contents).
+    int DataRowHeight();
+    // More than one text line of the column's font fits into RowHeight.
+    bool FitsSeveralLines(int RowHeight);
     db::TDataSet* LookupListDataSet();
     db::TDataSet* FieldLookupDataSet();
     int EditButtonsWidth();
@@ -840,6 +867,7 @@ private:
     rtl::TOwnedPtr<TColumnFooterEh> FFooter;
     rtl::TOwnedPtr<TColumnFootersEh> FFooters;
     rtl::TOwnedPtr<TDBLookupGridEh> FLookupGrid;
+    rtl::TOwnedPtr<ui::TChangeLink> FImageChangeLink;
     editors::IMemTableDataFieldValueListEh* FFilterValueList = nullptr;
     TGetColCellParamsEventEh FOnGetCellParams;
 };

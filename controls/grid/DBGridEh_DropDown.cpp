@@ -42,15 +42,21 @@ void TDBGridInplaceEdit::SetEditStyle(TColumnEditStyleEh Value) {
             }
             FActiveList = FPickList;
             break;
-        case cesDataList:
-            if (!FDataList) {
-                FDataList = rtl::Create<TPopupDataGridEh>(this);
-                FDataList->SetVisible(false);
-                FDataList->SetParent(this);
-                FDataList->OnCloseUpRequest = [this](TPopupDataGridEh*, bool Accept) { CloseUp(Accept); };
+        case cesDataList: {
+            // The list is the column's own drop-down grid, with the columns and events set on it.
+            auto* list = c ? dynamic_cast<TPopupDataGridEh*>(c->LookupGrid()) : nullptr;
+            if (list != FDataList) {
+                if (FDataList) FDataList->RemoveFreeNotification(this);
+                FDataList = list;
+                if (list) {
+                    list->FreeNotification(this);
+                    list->SetVisible(false);
+                    list->SetParent(this);
+                }
             }
             FActiveList = FDataList;
             break;
+        }
         case cesCalendar:
             if (!FCalendar) {
                 FCalendar = rtl::Create<editors::TPopupMonthCalendarEh>(this);
@@ -150,7 +156,7 @@ void TDBGridInplaceEdit::DropDownDataList() {
     list->SetAutoFit(false);
     list->SetKeyField(rtl::WideToAnsi(f->LookupKeyFields()));
     list->SetListField(rtl::WideToAnsi(c->LookupDisplayFields()));
-    list->SetLookupUseMultiTitle(false);
+    list->SetLookupUseMultiTitle(c->DropDownBox()->UseMultiTitle);
     list->SetListSource(FDataSource);
     list->SetListRowCount(rows);
     int width;
@@ -164,6 +170,8 @@ void TDBGridInplaceEdit::DropDownDataList() {
     list->SetKeyValue(g->EditValue());
     FSpecRowChanged = false;
     list->OnSpecRowChanged = [this](TPopupDataGridEh*) { FSpecRowChanged = true; };
+    list->OnCloseUpRequest = [this](TPopupDataGridEh*, bool Accept) { CloseUp(Accept); };
+    list->SetAutoFit(c->DropDownBox()->AutoFitColWidths);
     list->SetUserResized(false);
     PlaceAndShow(list);
     if (list->SizeGrip()) list->SizeGrip()->ShowGripWindow(c->DropDownSizing());
@@ -199,6 +207,8 @@ void TDBGridInplaceEdit::DropDownCalculator() {
     else
         calc->SetValue(Variant(0));
     calc->SetFlat(g->Flat());
+    // The calculator takes the typing; a blinking caret would say the editor does.
+    if (HandleAllocated() && !FCaretHidden) FCaretHidden = ui::HideCaret(Handle());
     SetSel(SelStart(), SelStart());
     PlaceAndShow(calc);
 }
@@ -278,10 +288,16 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     if (list == FDataList) {
         FDataList->SetAutoFit(false);
         FDataList->SetListSource(nullptr);
-        FDataList->OnSpecRowChanged = nullptr;  // the list is the column's and may outlive this editor
+        // The list is the column's and may outlive this editor.
+        FDataList->OnSpecRowChanged = nullptr;
+        FDataList->OnCloseUpRequest = nullptr;
     }
     if (FDataSource) FDataSource->SetDataSet(nullptr);
     Invalidate();
+    if (FCaretHidden) {
+        FCaretHidden = false;
+        if (HandleAllocated()) ui::ShowCaret(Handle());
+    }
     db::TField* f = c->Field();
     if (Accept) {
         if (list == FDataList) {

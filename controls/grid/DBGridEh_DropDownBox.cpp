@@ -95,10 +95,17 @@ void TColumnEh::FreeNotify(rtl::TComponent* Component) {
 TDBLookupGridEh* TColumnEh::LookupGrid() {
     if (!FLookupGrid) {
         FLookupGrid.reset(rtl::Create<TPopupDataGridEh>(nullptr));
+        FLookupGrid->SetName("DataList");
         if (TCustomDBGridEh* g = Grid()) FLookupGrid->SetParent(g);
     }
     return FLookupGrid.get();
 }
+
+TCheckTitleEhBtnEvent& TColumnEh::OnDropDownBoxCheckButton() { return LookupGrid()->OnCheckButton; }
+TDrawColumnEhCellEvent& TColumnEh::OnDropDownBoxDrawColumnCell() { return LookupGrid()->OnDrawColumnCell; }
+TGetCellEhParamsEvent& TColumnEh::OnDropDownBoxGetCellParams() { return LookupGrid()->OnGetCellParams; }
+rtl::TNotifyEvent& TColumnEh::OnDropDownBoxSortMarkingChanged() { return LookupGrid()->OnSortMarkingChanged; }
+TTitleEhClickEvent& TColumnEh::OnDropDownBoxTitleBtnClick() { return LookupGrid()->OnTitleBtnClick; }
 
 TDBLookupGridEhOptions TColumnEh::LookupGridOptions() { return LookupGrid()->LookupOptions(); }
 

@@ -222,18 +222,12 @@ inline constexpr ui::UINT CM_FOCUSFILTEREDIT = ui::WM_USER + 120;
 // TCustomDBGridEh
 
 using TDBGridEhClickEvent = std::function<void(TColumnEh* Column)>;
-using TTitleEhClickEvent = std::function<void(rtl::TObject* Sender, int ACol, TColumnEh* Column)>;
-using TCheckTitleEhBtnEvent = std::function<void(rtl::TObject* Sender, int ACol, TColumnEh* Column, bool& Enabled)>;
 using TMovedEvent = std::function<void(rtl::TObject* Sender, int FromIndex, int ToIndex)>;
-using TGetCellEhParamsEvent = std::function<void(rtl::TObject* Sender, TColumnEh* Column, ui::TFont* AFont,
-                                                 ui::TColor& Background, TGridDrawState State)>;
 using TGetBtnEhParamsEvent = std::function<void(rtl::TObject* Sender, TColumnEh* Column, ui::TFont* AFont,
                                                 ui::TColor& Background, TSortMarkerEh& SortMarker, bool IsDown)>;
 using TGetFooterParamsEvent =
     std::function<void(rtl::TObject* Sender, int DataCol, int Row, TColumnEh* Column, ui::TFont* AFont,
                        ui::TColor& Background, TAlignment& Alignment, TGridDrawState State, AnsiString& Text)>;
-using TDrawColumnEhCellEvent =
-    std::function<void(rtl::TObject* Sender, const TRect& Rect, int DataCol, TColumnEh* Column, TGridDrawState State)>;
 using TDrawDataCellEvent =
     std::function<void(rtl::TObject* Sender, const TRect& Rect, db::TField* Field, TGridDrawState State)>;
 using TDrawFooterCellEvent = std::function<void(rtl::TObject* Sender, int DataCol, int Row, TColumnEh* Column,
@@ -242,9 +236,6 @@ using TGetDBGridEhRowHeightEvent = std::function<void(rtl::TObject* Sender, int&
 
 using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, ui::TPopupMenu*& PopupMenu)>;
 
-using TDBGridEhAdvDrawDataCellEvent =
-    std::function<void(rtl::TObject* Sender, TGridCoord Cell, TGridCoord AreaCell, TColumnEh* Column,
-                       const TRect& ARect, TColCellParamsEh& Params, bool& Processed)>;
 
 // The find dialog's unit installs itself here.
 using TFindDialogHookEh =
@@ -947,6 +938,8 @@ protected:
     // A press on a filter cell; true when it was taken.
     bool FilterRowPress(ui::TMessage& Message);
     bool WheelToOpenEditor(ui::TMessage& Message);
+    // Repaints the titles when their image list changes.
+    rtl::TOwnedPtr<ui::TChangeLink> FTitleImagesLink;
     bool FInLayoutChange = false;
     int64_t FRecordSwitchCount = 0;
     bool FDoubleBufferedPaint = false;
@@ -1162,6 +1155,8 @@ protected:
     bool FWordWrap = false;
     bool FTextChanged = false;
     bool FReadOnlyForced = false;
+    // The caret is hidden while the calculator is open.
+    bool FCaretHidden = false;
     int FButtonsWidth = 0;
     int FImageIndex = -1;
     // The grid's edit text when the list dropped: a cancelled list puts it back.

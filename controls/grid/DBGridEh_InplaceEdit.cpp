@@ -54,13 +54,23 @@ void TCustomDBGridEh::WriteCellEditText() {
             column->UpdateDataValue(FEditText, FEditValue, false);
             return;
         }
-        default:
-            if (column->Field()->FieldKind() == db::fkLookup && !column->Field()->KeyFields().empty()) {
+        case cckLookup: {
+            // A key chosen in the list or by typing is written as the key: the list may be the drop-down
+            // box's own dataset, where the field's lookup dataset would not find the text.
+            db::TField* f = column->Field();
+            if (!FEditValue.IsNull() && !FEditValue.IsEmpty() && !f->KeyFields().empty() && LookupKeysModifiable(f)) {
+                f->DataSet()->Edit();
+                column->UpdateDataValue(FEditText, FEditValue, false);
+                return;
+            }
+            if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
                 WriteLookupEditText(column);
                 return;
             }
             column->UpdateDataValue(FEditText, Variant(FEditText), true);
             return;
+        }
+        default: column->UpdateDataValue(FEditText, Variant(FEditText), true); return;
     }
 }
 
@@ -255,7 +265,14 @@ TDBGridInplaceEdit::TDBGridInplaceEdit(rtl::TComponent* Owner) : TInplaceEdit(Ow
     FDataSource = rtl::Create<db::TDataSource>(this);
 }
 
-TDBGridInplaceEdit::~TDBGridInplaceEdit() = default;
+TDBGridInplaceEdit::~TDBGridInplaceEdit() {
+    // The data list is the column's: it must not call back into a freed editor.
+    if (FDataList) {
+        FDataList->OnCloseUpRequest = nullptr;
+        FDataList->OnSpecRowChanged = nullptr;
+        if (FListVisible) FDataList->SetVisible(false);
+    }
+}
 
 TCustomDBGridEh* TDBGridInplaceEdit::DBGrid() const { return dynamic_cast<TCustomDBGridEh*>(FGrid); }
 
@@ -293,9 +310,7 @@ void TDBGridInplaceEdit::LoadCellContents() {
     FReadOnlyForced = p->ReadOnly != notModifiable;
     if (FReadOnlyForced) SetReadOnly(p->ReadOnly);
     const AnsiString text = p->Text;
-    // Several lines fit when the row is at least two text lines high.
-    const int rowHeight = g->RowHeights(g->Row());
-    const bool wrap = c->WordWrap() && rowHeight >= 2 * LineHeight() + 2;
+    const bool wrap = c->WordWrap() && c->FitsSeveralLines(g->RowHeights(g->Row()));
     if (wrap != FWordWrap) {
         FWordWrap = wrap;
         if (HandleAllocated()) RecreateWnd();
@@ -501,9 +516,9 @@ void TDBGridInplaceEdit::UpDownClick(bool Bottom) {
         g->SetEditText(Text());
         g->WriteEditText();
     }
-    const bool forward = c->CellKind() == cckText ? !Bottom : Bottom;
-    const int step = static_cast<int>(std::lround(c->Increment() == 0 ? 1 : std::fabs(c->Increment())));
-    for (int i = 0; i < std::max(step, 1); ++i) c->SetNextFieldValue(forward ? 1 : -1);
+    const double s = c->Increment();
+    const bool up = c->CellKind() == cckText ? !Bottom : Bottom;
+    c->SetNextFieldValue(up ? s : -s);
 }
 
 void TDBGridInplaceEdit::EditButtonClick(editors::TEditButtonControlEh* Button) {
@@ -512,13 +527,11 @@ void TDBGridInplaceEdit::EditButtonClick(editors::TEditButtonControlEh* Button) 
     const int index = ColumnButtonIndexOf(Button);
     if (!g || !c || index < 0) return;
     bool handled = false;
-    if (index == 0 && (FEditStyle == cesEllipsis || (FEditStyle == cesDropDown && !FActiveList))) {
-        g->EditButtonClick();
-        handled = true;
-    }
-    if (!handled && index == 0 && c->OnEditButtonClick) {
+    // The grid hears the main button first; the column's own handler then still runs.
+    if (index == 0 && (FEditStyle == cesEllipsis || (FEditStyle == cesDropDown && !FActiveList))) g->EditButtonClick();
+    if (index == 0 && c->OnEditButtonClick) {
         c->OnEditButtonClick(Button, handled);
-    } else if (!handled && index > 0) {
+    } else if (index > 0) {
         auto* item = reinterpret_cast<editors::TEditButtonEh*>(Button->Tag());
         item->Click(item, handled);
     }

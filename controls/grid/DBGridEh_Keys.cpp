@@ -226,8 +226,8 @@ void TCustomDBGridEh::BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift) {
 }
 
 void TCustomDBGridEh::OpenFindDialog(const AnsiString& Text, const AnsiString& FieldName, bool Modal) {
-    if (TDBGridEhCenter* center = Center())
-        center->ExecuteFindDialog(this, Text, FieldName, Modal);
+    if (FCenter)
+        FCenter->ExecuteFindDialog(this, Text, FieldName, Modal);
     else if (FindDialogHook)
         FindDialogHook(this, Text, FieldName, Modal);
 }

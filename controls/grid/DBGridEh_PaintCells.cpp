@@ -42,8 +42,9 @@ void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, 
     FSavedActiveRecord = sw.Saved();
     // Row colours alternate only where the column shows the grid's colour.
     TColor background = values.Color;
-    if (background == Color() && ds->IsSequenced()) {
-        const int recNo = FMemTable ? Area.DataRow + 1 : ds->RecNo();
+    const bool virtualRecords = FSumList && FSumList->Active() && FSumList->VirtualRecords();
+    if (background == Color() && (ds->IsSequenced() || virtualRecords)) {
+        const int recNo = FMemTable ? Area.DataRow + 1 : FSumList ? FSumList->RecordNumber() : ds->RecNo();
         if (recNo > 0) background = (recNo % 2) ? OddRowColor() : EvenRowColor();
     }
     TColCellParamsEh* params = FColCellParams.get();
@@ -73,12 +74,14 @@ void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, 
         rect.Left = std::min(rect.Left + TreeIndentWidth(), rect.Right);
     }
     bool processed = false;
-    if (OnAdvDrawDataCell)
-        OnAdvDrawDataCell(this, TGridCoord{ACol, ARow}, TGridCoord{Area.DataCol, Area.DataRow}, column, rect, *params,
-                          processed);
+    const TGridCoord cell{ACol, ARow}, areaCell{Area.DataCol, Area.DataRow};
+    if (OnAdvDrawDataCell) OnAdvDrawDataCell(this, cell, areaCell, column, rect, *params, processed);
+    if (!processed && column->OnAdvDrawDataCell)
+        column->OnAdvDrawDataCell(this, cell, areaCell, column, rect, *params, processed);
     if (!processed) DrawDefaultDataCell(ACol, ARow, Area, params, rect, column);
+    TDBGridEhStyle* style = CurrentGridStyle();
     if (FDefaultDrawing && State.Contains(gdFocused) && Focused() && !Designing() && !FOptions.Contains(dgRowSelect) &&
-        FUpdateNesting == 0 && IsActiveControl())
+        FUpdateNesting == 0 && IsActiveControl() && (!style || style->DrawFocusFrame()))
         C->DrawFocusRect(rect);
 }
 
@@ -111,9 +114,20 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
         Area.DataCol < static_cast<int>(FDuplicateLineFlags.size())) {
         std::vector<bool>& flags = FDuplicateLineFlags[static_cast<size_t>(Area.DataCol)];
         const int gridRow = ARow - TopRow();
+        // The neighbour's text as it would be drawn: after the grid's and the column's events.
+        rtl::TOwnedPtr<ui::TFont> font(rtl::Create<ui::TFont>());
         auto textAt = [&](int DataRow) {
             paint::TRecordSwitch sw(FMemTable, FDataLink.get(), DataRow, FRecordSwitchCount);
-            return Column->KeyListDisplayText();
+            TColCellParamsEh* p = CellParamsScratch();
+            font->Assign(C->Font());
+            Column->FillColCellParams(p);
+            p->Font = font.get();
+            p->Col = ACol;
+            p->Row = ARow + DataRow - Area.DataRow;
+            p->State = TGridDrawState{};
+            GetCellParams(Column, font.get(), p->Background, p->State);
+            Column->GetColCellParams(false, p);
+            return p->Text;
         };
         const int records = RowRecordCount();
         if (Area.DataRow + 1 < records && textAt(Area.DataRow + 1) == Params->Text) {
@@ -135,6 +149,22 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
         const bool framed =
             is3D && !Params->State.Contains(gdSelected) && (themed || (Flat() && editors::ThemesActive()));
         if (framed) FillCellBackground(themed, inner, is3D, TRect{}, highlighted, false);
+        TRect textRect = themed ? ARect : inner;
+        ui::TCustomImageList* images = Column->ImageList();
+        if (images && Column->ShowImageAndText()) {
+            // The image in a box of its own at the left, the text to its right.
+            const int right = std::min(inner.Left + images->Width() + 4, inner.Right);
+            const TRect box{inner.Left, inner.Top, right, inner.Bottom};
+            if (!framed) {
+                C->Brush()->SetColor(Column->Color());
+                C->FillRect(TRect{box.Left, box.Top, std::min(box.Right + 1, inner.Right), box.Bottom});
+            }
+            if (Params->ImageIndex >= 0)
+                grid::DrawImageInCell(images, nullptr, C, db::taCenter, 0, Params->ImageIndex, box);
+            C->Brush()->SetColor(Params->Background);
+            inner.Left = std::min(box.Right + 1, inner.Right);
+            textRect.Left = std::max(textRect.Left, inner.Left);
+        }
         switch (kind) {
             case cckImage:
                 if (!framed) C->FillRect(ARect);
@@ -159,20 +189,25 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
             }
             case cckGraphic: DrawGraphicOrMemoCell(Column, ARect); break;
             default:
-                grid::WriteCellText(C, themed ? ARect : inner, !framed, DX, DY, Params->Text, Params->Alignment,
-                                    values.Layout, values.WordWrap && ARect.Height() > C->TextHeight("W") * 2 - 1,
-                                    values.EndEllipsis, 0, 0, false);
+                grid::WriteCellText(C, textRect, !framed, DX, DY, Params->Text, Params->Alignment, values.Layout,
+                                    values.WordWrap && Column->FitsSeveralLines(RowHeights(ARow)), values.EndEllipsis,
+                                    0, 0, false);
                 break;
         }
     }
 
     if (buttons) DrawDataCellButtons(Column, ARect, inner, is3D);
 
-    // A required field left empty while editing the current row.
-    if (!Params->BlankFixedCell && values.HighlightRequired && IsCurrentDataRow(Area.DataRow)) {
-        db::TDataSet* ds = DataSet();
-        db::TField* f = Column->Field();
-        if (ds && f && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f->Required() && f->IsNull()) {
+    // A required field left empty while editing the current row; the column's handler has the last word.
+    if (!Params->BlankFixedCell) {
+        bool due = false;
+        if (values.HighlightRequired && IsCurrentDataRow(Area.DataRow)) {
+            db::TDataSet* ds = DataSet();
+            db::TField* f = Column->Field();
+            due = ds && f && (ds->State() == db::dsEdit || ds->State() == db::dsInsert) && f->Required() && f->IsNull();
+        }
+        if (Column->OnCheckDrawRequiredState) Column->OnCheckDrawRequiredState(this, Params->Text, due);
+        if (due) {
             ui::TPen* pen = C->Pen();
             const TColor pc = pen->Color();
             const ui::TPenStyle ps = pen->Style();
@@ -469,6 +504,20 @@ void TCustomDBGridEh::DrawIncSearchText(TColumnEh* Column, TColCellParamsEh* Par
     C->Font()->SetColor(fontColor);
 }
 
+// A blob that is not a picture we can decode shows as an empty picture: a paint never raises.
+rtl::TOwnedPtr<ui::TBitmap> paint::LoadFieldPicture(db::TField* Field) {
+    rtl::TOwnedPtr<ui::TBitmap> picture(rtl::Create<ui::TBitmap>());
+    if (Field && Field->IsBlob() && !Field->IsNull() && Field->DataSet()) {
+        try {
+            std::unique_ptr<rtl::TStream> stream(Field->DataSet()->CreateBlobStream(Field, db::bmRead));
+            if (stream) picture->LoadFromStream(*stream);
+        } catch (const rtl::Exception&) {
+            picture.reset(rtl::Create<ui::TBitmap>());
+        }
+    }
+    return picture;
+}
+
 void TCustomDBGridEh::DrawGraphicOrMemoCell(TColumnEh* Column, const TRect& ARect) {
     TCanvas* C = Canvas();
     db::TField* f = Column->Field();
@@ -480,16 +529,7 @@ void TCustomDBGridEh::DrawGraphicOrMemoCell(TColumnEh* Column, const TRect& ARec
         C->TextRect(ARect, x, y, text);
         return;
     }
-    // A blob that is not a picture we can decode shows as an empty picture: a paint never raises.
-    rtl::TOwnedPtr<ui::TBitmap> picture(rtl::Create<ui::TBitmap>());
-    if (f && f->IsBlob() && !f->IsNull()) {
-        try {
-            std::unique_ptr<rtl::TStream> stream(DataSet()->CreateBlobStream(f, db::bmRead));
-            if (stream) picture->LoadFromStream(*stream);
-        } catch (const rtl::Exception&) {
-            picture.reset(rtl::Create<ui::TBitmap>());
-        }
-    }
+    rtl::TOwnedPtr<ui::TBitmap> picture = paint::LoadFieldPicture(f);
     C->FillRect(ARect);
     if (picture->Empty()) return;
     int w = picture->Width(), h = picture->Height();

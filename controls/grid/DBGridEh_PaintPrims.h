@@ -22,6 +22,8 @@ inline TRect InnerCellRect(const TRect& R, bool Themed, bool Drawn3D, bool Flat)
     }
     return R;
 }
+// The picture a blob field holds; empty for a null field or bytes that are no picture.
+rtl::TOwnedPtr<ui::TBitmap> LoadFieldPicture(db::TField* Field);
 // The sort-direction glyph (smDownEh or smUpEh) with its top-left corner at (X, Y).
 void DrawSortGlyph(ui::TCanvas* Canvas, int X, int Y, TSortMarkerEh Marker);
 

@@ -112,7 +112,9 @@ void TCustomDBGridEh::DrawTitleCell(int ACol, int ARow, const TCellAreaEh& Area,
         grid::WriteCellText(C, textRect, fill, DX, DY, caption, title->Alignment(),
                             multiLine ? editors::tlCenter : editors::tlTop, multiLine, title->EndEllipsis(), leftMargin,
                             rightMargin, false);
-    if (hasImage) editors::DrawImageCentered(C, textRect, FTitleImages, false, title->ImageIndex());
+    if (hasImage)
+        grid::DrawImageInCell(FTitleImages, nullptr, C, FUseMultiTitle ? db::taCenter : title->Alignment(), leftMargin,
+                              title->ImageIndex(), textRect);
     const int glyphY = (inner.Top + inner.Bottom - paint::SortGlyphHeight) / 2 + shift;
     if (drawGlyph)
         paint::DrawSortGlyph(C, outer.Right + shift - paint::SortGlyphWidth - numberWidth - 2, glyphY, marker);

@@ -26,6 +26,26 @@ TRect Strip(const TRect& O, const TRect& N, const TPoint (&P)[3], bool& Found) {
                  std::max(P[first].Y, P[last].Y)};
 }
 
+// The record view's index of the record with Bookmark: the dataset visits it with its controls
+// quiet and comes back.
+int ViewIndexOf(editors::IMemTableEh* View, db::TDataSet* DataSet, const db::TBookmark& Bookmark) {
+    if (Bookmark.empty() || !DataSet->BookmarkValid(Bookmark)) return -1;
+    int index = -1;
+    DataSet->DisableControls();
+    rtl::TryFinally(
+        [&] {
+            const db::TBookmark saved = DataSet->GetBookmark();
+            rtl::TryFinally(
+                [&] {
+                    DataSet->GotoBookmark(Bookmark);
+                    index = View->ViewCurrentRecord();
+                },
+                [&] { DataSet->GotoBookmark(saved); });
+        },
+        [&] { DataSet->EnableControls(); });
+    return index;
+}
+
 }  // namespace
 
 std::vector<TRect> SelectionRepaintRects(const TRect& O, const TRect& N) {
@@ -370,6 +390,14 @@ TRect TDBGridEhSelectionRect::BoxRect(TDBCell Cell1, TDBCell Cell2) const {
     if (!ds || !FGrid->DataLink()->Active()) return TRect{};
     if (Cell1.Col > Cell2.Col) std::swap(Cell1.Col, Cell2.Col);
     if (ds->CompareBookmarks(Cell1.Row, Cell2.Row) > 0) std::swap(Cell1.Row, Cell2.Row);
+    const int titles = FGrid->TitleRowCount();
+    if (editors::IMemTableEh* view = FGrid->RecordView()) {
+        // A record view gives every record its own row.
+        const int top = ViewIndexOf(view, ds, Cell1.Row), bottom = ViewIndexOf(view, ds, Cell2.Row);
+        return FGrid->CellRangeRect(
+            TGridRect{FGrid->DataToGridCol(Cell1.Col), top + titles, FGrid->DataToGridCol(Cell2.Col), bottom + titles},
+            true);
+    }
     TGridDataLinkEh* link = FGrid->DataLink();
     const int n = link->RecordCount();
     const int saved = link->ActiveRecord();
@@ -402,7 +430,6 @@ TRect TDBGridEhSelectionRect::BoxRect(TDBCell Cell1, TDBCell Cell2) const {
             }
         },
         [&] { link->SetActiveRecord(saved); });
-    const int titles = FGrid->TitleRowCount();
     return FGrid->CellRangeRect(
         TGridRect{FGrid->DataToGridCol(Cell1.Col), top + titles, FGrid->DataToGridCol(Cell2.Col), bottom + titles},
         true);
@@ -413,6 +440,13 @@ TGridRect TDBGridEhSelectionRect::SelectionGridRect() const {
     db::TDataSet* ds = FGrid->DataSet();
     TGridDataLinkEh* link = FGrid->DataLink();
     const db::TBookmark topMark = TopRow(), bottomMark = GetBottomRow();
+    const int titles = FGrid->TitleRowCount();
+    if (editors::IMemTableEh* view = FGrid->RecordView()) {
+        const int top = ViewIndexOf(view, ds, topMark), bottom = ViewIndexOf(view, ds, bottomMark);
+        if (top < 0 || bottom < 0) return TGridRect{-1, -1, -1, -1};
+        return TGridRect{FGrid->DataToGridCol(LeftCol()), top + titles, FGrid->DataToGridCol(RightCol()),
+                         bottom + titles};
+    }
     const int n = link->RecordCount();
     const int saved = link->ActiveRecord();
     int top = -1, bottom = -1;
@@ -427,7 +461,6 @@ TGridRect TDBGridEhSelectionRect::SelectionGridRect() const {
         },
         [&] { link->SetActiveRecord(saved); });
     if (top < 0 || bottom < 0) return TGridRect{-1, -1, -1, -1};
-    const int titles = FGrid->TitleRowCount();
     return TGridRect{FGrid->DataToGridCol(LeftCol()), top + titles, FGrid->DataToGridCol(RightCol()), bottom + titles};
 }
 

@@ -224,8 +224,7 @@ void TDBGridEhCenter::ApplySorting(TCustomDBGridEh* Grid) {
 
 void TDBGridEhCenter::ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
                                         bool Modal) {
-    db::TDataSet* ds = Grid->DataSet();
-    if (TDatasetFeaturesEh* f = ds ? FeaturesForDataSet(ds) : nullptr)
+    if (TDatasetFeaturesEh* f = FeaturesForDataSet(Grid->DataSet()))
         f->ExecuteFindDialog(Grid, Text, Modal, rtl::AnsiToWide(FieldName));
     else if (FindDialogHook)
         FindDialogHook(Grid, Text, FieldName, Modal);
@@ -386,7 +385,14 @@ void TDBGridEhCenter::BuildDefaultIndicatorTitleMenu(TCustomDBGridEh* Grid, ui::
             copy->SetRadioItem(s->RadioItem());
             copy->SetShortCut(s->ShortCut());
             copy->SetVisible(s->Visible());
+            copy->AutoHotkeys = s->AutoHotkeys;
+            copy->AutoLineReduction = s->AutoLineReduction;
+            copy->SetSubMenuImages(s->SubMenuImages());
+            copy->HelpContext = s->HelpContext;
             copy->OnClick = s->OnClick;
+            copy->OnDrawItem = s->OnDrawItem;
+            copy->OnAdvancedDrawItem = s->OnAdvancedDrawItem;
+            copy->OnMeasureItem = s->OnMeasureItem;
             items->Add(copy);
         }
     }
@@ -540,7 +546,6 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton,
             if (menu && !menu->Owner()) menu->Free();
             if (MouseCapture()) {
                 FIndicatorTitlePressed = true;
-                FMouseState = msIndicatorTitlePressEh;
                 FMouseTracking = true;
                 FPressedTitleCol = 0;
                 InvalidateCell(Cell.X, Cell.Y);

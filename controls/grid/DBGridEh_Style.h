@@ -161,7 +161,7 @@ public:
                              bool CheckOnly);
     virtual void ApplyFilter(TCustomDBGridEh* Grid);
     virtual void ApplySorting(TCustomDBGridEh* Grid);
-    // The features object's find dialog, else the find dialog's own hook.
+    // The dataset's features object opens its own find dialog; else the grid unit's dialog.
     virtual void ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, const AnsiString& FieldName,
                                    bool Modal);
     virtual void IndicatorTitleMouseDown(TCustomDBGridEh* Grid, TGridCoord Cell, ui::TMouseButton Button,

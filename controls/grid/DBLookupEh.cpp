@@ -703,6 +703,8 @@ void TCustomDBLookupComboboxEh::DropDown() {
     g->SetAutoFit(FDropDownBox->AutoFitColWidths);
     g->SetKeyValue(FKeyValue);
     g->SetLookupReadOnly(!CanModifyKey(false));
+    FListColumnMoved = false;
+    g->OnColumnMoved = [this](rtl::TObject*, int, int) { FListColumnMoved = true; };
     ShowDropDownUnder(g, FDropDownBox->Align);
     if (g->SizeGrip()) g->SizeGrip()->ShowGripWindow(FDropDownBox->Sizable);
     g->SetListRowCount(rows);
@@ -729,8 +731,18 @@ void TCustomDBLookupComboboxEh::CloseUp(bool Accept) {
         FDropDownBox->Width = FDataList->Width();
         FDataList->SetUserResized(false);
     }
+    FDataList->OnColumnMoved = nullptr;
     FDataList->SetAutoFit(false);
     FDataList->SetListSource(nullptr);
+    if (FListColumnMoved) {
+        // The user's column order is the next drop-down's and the text's.
+        FListColumnMoved = false;
+        if (!FDataList->Columns()->HasPersistentColumns()) {
+            SetListFieldIndex(FDataList->ListFieldIndex());
+            SetListField(FDataList->ListField());
+        }
+        FDropDownBox->SpecRow()->SetCellsText(FDataList->SpecRow()->CellsText());
+    }
     TCustomDBEditEh::CloseUp(Accept);
     if (Accept && CanModifyKey(true)) {
         SetKeyValueInternal(picked);

@@ -194,6 +194,8 @@ private:
     bool FLookupFieldMode = false;
     bool FPlainEdit = true;
     bool FDroppedByPress = false;
+    // The user moved a column of the open drop-down.
+    bool FListColumnMoved = false;
     bool FUpdatingDataFields = false;
     bool FUnboundText = false;
 };

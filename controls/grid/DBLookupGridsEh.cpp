@@ -606,6 +606,12 @@ void TDBLookupGridEh::LookupKeyDown(uint16_t& Key, ui::TShiftState Shift) {
         case ui::VK_DOWN: MoveListBy(1); break;
         case ui::VK_PRIOR: MoveListBy(1 - page); break;
         case ui::VK_NEXT: MoveListBy(page - 1); break;
+        // Without a horizontal bar to scroll, the side keys move the key too.
+        case ui::VK_LEFT:
+        case ui::VK_RIGHT:
+            if (HorzScrollBar()->Visible()) return;
+            MoveListBy(Key == ui::VK_LEFT ? -1 : 1);
+            break;
         case ui::VK_HOME:
             FSearchText.clear();
             ds->First();

@@ -44,6 +44,7 @@ void TCRFieldDesc::Assign(const TFieldDesc& Source) {
     if (!src) rtl::AssertFail(SAssertionFailure, CRAccessUnit, __LINE__);
     TFieldDesc::Assign(Source);
     DBType = src->DBType;
+    National = src->National;
     DBLength = src->DBLength;
     DBScale = src->DBScale;
     MapRule = src->MapRule;

@@ -25,6 +25,8 @@ public:
     }
 
     uint16_t DBType = 0;
+    // A column of national characters; parameters bound from it say so to the provider.
+    bool National = false;
     int32_t DBLength = 0;
     int32_t DBScale = 0;
     TCRMapRule* MapRule = nullptr;

@@ -27,6 +27,8 @@ RTL_DECLARE_EXCEPTION(EUnsupportedDataTypeMapping, EDataTypeMappingError);
 RTL_DECLARE_EXCEPTION(EInvalidDBTypeMapping, EDataTypeMappingError);
 RTL_DECLARE_EXCEPTION(EInvalidFieldTypeMapping, EDataTypeMappingError);
 RTL_DECLARE_EXCEPTION(EDataMappingError, EDataTypeMappingError);
+// A rule asks for a type that no converter delivers from the column's.
+inline constexpr const char* SUnsupportedDataTypeMapping = "Unsupported data type mapping: \"%s\" to \"%s\"";
 
 // ---------------------------------------------------------------------------------------------
 // Database type registry

@@ -118,6 +118,7 @@ void TCustomDADataSet::AssignTo(rtl::TPersistent* Dest) {
     dest->SetUpdateTransaction(FUpdateTransaction);
     dest->FDataSQL->SetParamCheck(FDataSQL->ParamCheck());
     dest->SetSQL(SQL());
+    for (TStatementType t : {stInsert, stUpdate, stDelete, stLock, stRefresh}) dest->SetUpdateSQL(t, UpdateSQL(t));
     dest->SetFilterSQL(FFilterSQL);
     // After the text, which derives parameters and macros of its own.
     dest->Macros()->Assign(Macros());
@@ -126,8 +127,11 @@ void TCustomDADataSet::AssignTo(rtl::TPersistent* Dest) {
     dest->SetFetchRows(FFetchRows);
     dest->SetUniDirectional(FUniDirectional);
     dest->SetAutoCommit(FAutoCommit);
+    dest->SetRefreshOptions(FRefreshOptions);
     dest->SetUpdatingTable(FUpdatingTable);
     dest->SetKeyFields(FKeyFields);
+    dest->SetLockMode(FLockMode);
+    dest->SetDMLRefresh(FDMLRefresh);
     dest->Options()->Assign(FOptions.get());
     dest->DataTypeMap()->Assign(FDataTypeMap.get());
     dest->Encryption()->Assign(FEncryption.get());

@@ -104,8 +104,7 @@ bool TCustomDADataSet::CanModifyRecords() const {
 void TCustomDADataSet::SetKeyFields(const AnsiString& Value) {
     if (Value == FKeyFields) return;
     FKeyFields = Value;
-    if (auto* service = dynamic_cast<TDADataSetService*>(DataSetService()); service && Active())
-        service->ReinitFieldInfo();
+    if (auto* service = dynamic_cast<TDADataSetService*>(DataSetService())) service->ForgetKeyFieldDescs();
 }
 
 void TCustomDADataSet::SetUpdatingTable(const AnsiString& Value) {
@@ -517,7 +516,9 @@ TDADataSetUpdater* TCustomDADataSet::DAUpdater() {
 void TCustomDADataSet::SetUpdateSQL(TStatementType StatementType, const AnsiString& Value) {
     if (StatementType < stInsert || StatementType > stRefresh)
         rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    if (FUpdateSQL[StatementType] == Value) return;
     FUpdateSQL[StatementType] = Value;
+    FDataSQL->ScanMacros();
 }
 
 void TCustomDADataSet::SetRefreshOptions(TRefreshOptions Value) {

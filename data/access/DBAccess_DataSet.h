@@ -451,6 +451,37 @@ public:
     // The first value of the first row SQL returns, run with the dataset's parameters; 0 without a row.
     int CountServerRows(const AnsiString& SQL);
 
+    // The parameter typed as the descriptor's column: its field type (a fixed-length text a fixed
+    // char, a memo of a declared length above 255 a string), sub-type, National, encryption, Size.
+    void SetParamDataType(TDAParam* Param, const store::TFieldDesc* FieldDesc) const;
+
+    // The provider key fields found since the last open; ForgetProviderKeyFields drops them.
+    void SetProviderKeyFieldsCache(const AnsiString& Value) {
+        FProviderKeyFields = Value;
+        FProviderKeyFieldsKnown = true;
+    }
+    void ForgetProviderKeyFields() {
+        FProviderKeyFields.clear();
+        FProviderKeyFieldsKnown = false;
+    }
+
+    // --- field information ---
+    struct TFieldsInfoState {
+        bool Active = false;
+        bool Debug = false;
+        bool FetchAll = false;
+        int FetchRows = 0;
+    };
+    // A closed dataset (or any, with NeedExecute) runs its statement for one row so that its
+    // fields are known; a failure restores it and goes no further. EndGetFieldsInfo puts back
+    // Debug and FetchAll, and with Restore FetchRows and Active.
+    virtual void BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExecute);
+    virtual void EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Restore);
+    // A mapping rule that no converter serves raises EUnsupportedDataTypeMapping.
+    db::TFieldType FieldDefParams(const store::TFieldDesc* Desc, int& Size, int& Precision, int& Scale) const override;
+    // Reading a memo over a connection with ConvertEOL turns its lone LF into CR LF first.
+    rtl::TStream* NewBlobStream(db::TField* Field, db::TBlobStreamMode Mode) override;
+
     // --- provider support: what a generic data provider asks the dataset ---
     virtual AnsiString ProviderTableName();
     virtual AnsiString ProviderKeyFields();
@@ -544,6 +575,8 @@ protected:
     void SQLTextChanged();
     // The record count the server reports for the final text (the service's count).
     int GetServerRecCount();
+    // The server count for the rows the record set holds now (0 unless QueryRecCount asks for it).
+    void TakeServerRecCount();
     void ConnectChange(rtl::TObject* Sender, bool Connecting);
     void PassRecordSetProps();
     // The literal defaults go straight in; the others come from one SELECT.
@@ -582,6 +615,8 @@ protected:
     bool FRegistered = false;
     bool FReleased = false;
     bool FHoldsFetchConnection = false;
+    AnsiString FProviderKeyFields;
+    bool FProviderKeyFieldsKnown = false;
 };
 
 // A read-only dataset of the provider's metadata of one kind under restrictions.

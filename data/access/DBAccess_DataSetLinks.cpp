@@ -1,5 +1,6 @@
 // The query dataset's secondary operations: FilterSQL, master/detail parameters, refresh, record
 // count, default expressions, the Filtered switch and the settings and options objects.
+#include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
@@ -66,6 +67,32 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
     return true;
 }
 
+// The monitor's start and end of one operation of the dataset over its final text, when anyone
+// listens; a repeated start (a retry after fail-over) is not told again.
+class TTraceScope {
+public:
+    TTraceScope(TCustomDADataSet* DataSet, const char* Operation)
+        : FDataSet(DataSet), FOperation(Operation), FOn(DataSet->Debug() || TCustomDASQLMonitor::HasMonitor()) {}
+    void Start() {
+        if (!FOn || FStarted) return;
+        FSQL = FDataSet->GetFinalSQL();
+        TCustomDASQLMonitor::SQLExecute(FDataSet, FSQL, FDataSet->Params(), FOperation, true, FDataSet->Debug());
+        FStarted = true;
+    }
+    void End() {
+        if (!FStarted) return;
+        TCustomDASQLMonitor::SQLExecute(FDataSet, FSQL, FDataSet->Params(), FOperation, false, FDataSet->Debug());
+        FStarted = false;
+    }
+
+private:
+    TCustomDADataSet* FDataSet;
+    AnsiString FOperation;
+    bool FOn;
+    bool FStarted = false;
+    AnsiString FSQL;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -121,8 +148,20 @@ bool TCustomDADataSet::SetMasterParams(TDAParams* Params) {
         db::TField* f = master->FindField(rtl::AnsiToWide(p->Name()));
         if (!f) continue;
         if (p->IsObjectDataType(f->DataType())) {
-            p->AssignField(f);
-            changed = true;
+            // The master's blob itself, shared: a large value is never copied.
+            p->SetDataType(f->DataType());
+            auto* daMaster = dynamic_cast<TCustomDADataSet*>(master);
+            store::TBlob* blob = daMaster ? daMaster->GetBlobOfField(f) : nullptr;
+            rtl::TSharedRef<store::TBlob> fresh;
+            if (!blob) {
+                fresh = rtl::TSharedRef<store::TBlob>::Adopt(
+                    store::CreateSharedObject<store::TBlob>(f->DataType() == db::ftWideMemo));
+                blob = fresh.get();
+            }
+            if (p->GetParamObject() != blob) {
+                p->SetParamObject(blob);
+                changed = true;
+            }
         } else if (Active()) {
             const Variant pv = p->Value();
             const Variant fv = f->Value();
@@ -156,24 +195,43 @@ void TCustomDADataSet::RefreshMasterFilter() {
 }
 
 void TCustomDADataSet::RefreshDetail() {
-    if (FOptions->LocalMasterDetail()) {
-        TMemDataSet::RefreshDetail();
-        return;
-    }
-    if (FDetailTimer) FDetailTimer->SetEnabled(false);
-    if (!Active()) return;
+    TMemDataSet::RefreshDetail();
+    if (FOptions->LocalMasterDetail() || !Active()) return;
     if (BeforeRefresh) BeforeRefresh(this);
+    TTraceScope trace(this, "Refresh");
+    BeginConnection(true);
     DisableControls();
     rtl::TryFinally(
         [&] {
             ExecuteWithFailover(UsedConnection(), clRefresh, [&] {
+                trace.Start();
+                if (BeforeExecute) BeforeExecute(this);
                 CheckBrowseMode();
-                FreeBuffersComplexFields();
-                ReopenRecordSet();
-                if (Active()) First();
+                UpdateCursorPos();
+                BeforeScrollStep();
+                try {
+                    FreeBuffersComplexFields();
+                    ReopenRecordSet();
+                } catch (...) {
+                    if (Active()) {
+                        Resync({});
+                        AfterScrollStep();
+                    }
+                    throw;
+                }
+                if (!Active()) return;
+                FIRecordSet->SetToBegin();
+                Resync({});
+                AfterScrollStep();
             });
         },
-        [&] { EnableControls(); });
+        [&] {
+            EnableControls();
+            EndConnection();
+        });
+    trace.End();
+    // The new master's rows: a count taken for the previous master would be reported otherwise.
+    TakeServerRecCount();
     FRowsAffected = -1;
     if (AfterRefresh) AfterRefresh(this);
 }
@@ -202,13 +260,24 @@ void TCustomDADataSet::CollectDetailLinkFields(std::vector<db::TField*>& MasterL
 
 bool TCustomDADataSet::GetKeyFieldsAndValues(std::vector<db::TField*>& KeyList, Variant& Values) {
     KeyList.clear();
-    if (!Active() || IsEmpty()) return false;
-    if (!FKeyFields.empty()) {
-        GetFieldList(KeyList, rtl::AnsiToWide(FKeyFields));
-    } else {
-        for (db::TField* f : Fields())
-            if (f->FieldKind() == db::fkData && !db::IsBlobType(f->DataType())) KeyList.push_back(f);
+    Values = Variant();
+    auto* service = dynamic_cast<TDADataSetService*>(DataSetService());
+    if (!Active() || IsEmpty() || !service || !FIRecordSetCR || !StateRecordBuffer()) return false;
+    // The identity the updater keys its statements on: a change of another column keeps it.
+    std::vector<store::TFieldDesc*> descs = service->GetKeyFieldDescs();
+    for (store::TFieldDesc* d : descs)
+        if (!FindField(d->Name)) {
+            // A key the dataset does not show cannot find the record again.
+            descs.clear();
+            break;
+        }
+    if (descs.empty()) {
+        TDASQLGenerator* generator = service->SQLGenerator();
+        for (store::TFieldDesc* d : service->GetDataFieldDescs())
+            if (!generator->IsBlobDataType(d->DataType) && !generator->IsSubDataType(d->DataType)) descs.push_back(d);
     }
+    for (store::TFieldDesc* d : descs)
+        if (db::TField* f = FindField(d->Name)) KeyList.push_back(f);
     if (KeyList.empty()) return false;
     if (KeyList.size() == 1) {
         Values = KeyList[0]->Value();
@@ -224,25 +293,41 @@ void TCustomDADataSet::RefreshStep() {
     std::vector<db::TField*> keys;
     Variant values;
     const bool haveKey = GetKeyFieldsAndValues(keys, values);
+    TTraceScope trace(this, "Refresh");
     ExecuteWithFailover(UsedConnection(), clRefresh, [&] {
         BeginConnection(true);
         rtl::TryFinally(
             [&] {
-                FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
+                TakeServerRecCount();
+                trace.Start();
                 if (BeforeExecute) BeforeExecute(this);
                 TMemDataSet::RefreshStep();
+                trace.End();
             },
             [&] { EndConnection(); });
     });
     FRowsAffected = -1;
     if (!Active()) return;
     // The platform resyncs around the store's cursor: the remembered row, else the first.
-    if (!haveKey || !LocateByFieldList(keys, false, 0, values)) FIRecordSet->SetToBegin();
+    if (haveKey) {
+        BeforeScrollStep();
+        if (LocateByFieldList(keys, false, 0, values)) {
+            Resync({});
+            AfterScrollStep();
+            return;
+        }
+    }
+    FIRecordSet->SetToBegin();
+}
+
+void TCustomDADataSet::TakeServerRecCount() {
+    FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
+    FRecordCountDelta = 0;
 }
 
 int TCustomDADataSet::GetServerRecCount() {
     auto* service = dynamic_cast<TDADataSetService*>(DataSetService());
-    return service ? service->GetRecCount() : CountServerRows("SELECT count(*) FROM (\r\n" + GetFinalSQL() + "\r\n)");
+    return service ? service->GetRecCount() : CountServerRows(TDADataSetService::RecordCountSQL(GetFinalSQL()));
 }
 
 int TCustomDADataSet::CountServerRows(const AnsiString& SQL) {
@@ -322,11 +407,16 @@ void TCustomDADataSet::AssignDefaultValues() {
     }
     if (list.empty()) return;
     // Every expression the server must evaluate comes back from one statement.
+    auto* service = dynamic_cast<TDADataSetService*>(DataSetService());
+    const AnsiString text =
+        service ? service->SQLGenerator()->GenerateSelectFromText(list) : AnsiString("SELECT " + list);
     BeginConnection(true);
     rtl::TryFinally(
         [&] {
-            auto rs = ScratchRecordSet(UsedConnection(), UsedTransaction(), "SELECT " + list);
+            auto rs = ScratchRecordSet(UsedConnection(), UsedTransaction(), text);
+            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", true, FDebug);
             rs->Open();
+            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", false, FDebug);
             void* buf = rs->AllocRecBuf();
             rtl::TryFinally(
                 [&] {
@@ -340,6 +430,99 @@ void TCustomDADataSet::AssignDefaultValues() {
             rs->Close();
         },
         [&] { EndConnection(); });
+}
+
+void TCustomDADataSet::SetParamDataType(TDAParam* Param, const store::TFieldDesc* FieldDesc) const {
+    db::TFieldType ft = FieldTypeOf(FieldDesc->DataType);
+    if (ft == db::ftString && FieldDesc->Fixed)
+        ft = db::ftFixedChar;
+    else if (ft == db::ftWideString && FieldDesc->Fixed)
+        ft = db::ftFixedWideChar;
+    else if (ft == db::ftMemo && FieldDesc->Length > 255)
+        ft = db::ftString;
+    else if (ft == db::ftWideMemo && FieldDesc->Length > 255)
+        ft = db::ftWideString;
+    Param->SetDataType(ft);
+    Param->SetSubDataType(static_cast<store::TMemDataType>(FieldDesc->SubType));
+    const auto* cr = dynamic_cast<const TCRFieldDesc*>(FieldDesc);
+    Param->SetNational(cr && cr->National);
+    Param->SetEncryptor(FieldEncryptValueFunc(FieldDesc));
+    Param->SetSize(FieldDesc->Length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field information, field definitions and blob streams
+
+void TCustomDADataSet::BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExecute) {
+    Saved = {Active(), FDebug, GetFetchAll(), FFetchRows};
+    if (!NeedExecute && Active()) return;
+    FDebug = false;
+    SetFetchAll(false);
+    Close();
+    SetFetchRows(1);
+    try {
+        Execute();
+    } catch (...) {
+        // The caller goes on without field information.
+        EndGetFieldsInfo(Saved, true);
+    }
+}
+
+void TCustomDADataSet::EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Restore) {
+    FDebug = Saved.Debug;
+    SetFetchAll(Saved.FetchAll);
+    if (!Restore) return;
+    if (FFetchRows != Saved.FetchRows) {
+        Close();
+        SetFetchRows(Saved.FetchRows);
+    }
+    SetActive(Saved.Active);
+}
+
+namespace {
+
+AnsiString SizedTypeName(const AnsiString& Name, int Length, int Scale, bool Shown) {
+    if (!Shown) return Name;
+    return Name + "(" + rtl::IntToStr(Length) + "," + rtl::IntToStr(Scale) + ")";
+}
+
+}  // namespace
+
+db::TFieldType TCustomDADataSet::FieldDefParams(const store::TFieldDesc* Desc, int& Size, int& Precision,
+                                                int& Scale) const {
+    const auto* d = dynamic_cast<const TCRFieldDesc*>(Desc);
+    if (!d) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    const TCRMapRule* rule = d->MapRule;
+    if (!rule) return TMemDataSet::FieldDefParams(Desc, Size, Precision, Scale);
+    if (!d->OnDemandConverter) {
+        const TDBTypeInfo* dbType = DBTypeInfos().FindTypeInfo(d->DBType);
+        const AnsiString from =
+            dbType ? SizedTypeName(dbType->Name, d->DBLength, d->DBScale, d->DBLength > 0 || d->DBScale > 0)
+                   : "Unknown(" + rtl::IntToStr(d->DBType) + ")";
+        const db::TFieldType target = FieldTypeOf(rule->DataType());
+        const TFieldTypeInfo* fieldType = FieldTypeInfos().FindTypeInfo(target);
+        const int length = std::max(rule->FieldLength(), 0), scale = std::max(rule->FieldScale(), 0);
+        const AnsiString to = fieldType ? SizedTypeName(fieldType->Name, length, scale, length > 0 || scale > 0)
+                                        : "Unknown(" + rtl::IntToStr(static_cast<int>(target)) + ")";
+        throw EUnsupportedDataTypeMapping(rtl::Format(SUnsupportedDataTypeMapping, {from, to}));
+    }
+    // The store hands the fields their values unconverted: until reads and writes pass through
+    // the converter, the field keeps the column's own type.
+    return TMemDataSet::FieldDefParams(Desc, Size, Precision, Scale);
+}
+
+rtl::TStream* TCustomDADataSet::NewBlobStream(db::TField* Field, db::TBlobStreamMode Mode) {
+    if (Field && Mode != db::bmWrite) {
+        const db::TFieldType ft = Field->DataType();
+        TCustomDAConnection* conn = UsedConnection();
+        if ((ft == db::ftMemo || ft == db::ftOraClob || ft == db::ftWideMemo) && conn && conn->ConvertEOL()) {
+            db::TField* own = Field->DataSet() == this ? Field : FindField(Field->FieldName());
+            // The text is the record's own: no rollback copy keeps the line breaks as they came.
+            if (store::TBlob* blob = own ? GetBlobOfField(own) : nullptr)
+                if (store::TCRBlobData* data = blob->GetData()) data->ExpandLineBreaks(blob->IsUnicode());
+        }
+    }
+    return TMemDataSet::NewBlobStream(Field, Mode);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // Macros: named pieces of text that stand in SQL as MacroChar followed by a name.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,20 +132,26 @@ bool TMacros::IsEqual(const TMacros* Other) const {
 
 AnsiString TMacros::MacroText(TMacro* Macro) { return Macro->Active() ? Macro->Value() : AnsiString(); }
 
-void TMacros::Scan(const AnsiString& SQL) {
-    if (SQL.find(MacroChar) == AnsiString::npos) {
+void TMacros::Scan(const AnsiString& SQL) { Scan(std::vector<AnsiString>{SQL}); }
+
+void TMacros::Scan(const std::vector<AnsiString>& Texts) {
+    if (std::none_of(Texts.begin(), Texts.end(),
+                     [](const AnsiString& t) { return t.find(MacroChar) != AnsiString::npos; })) {
         Clear();
         return;
     }
     rtl::TOwnedPtr<TMacros> scratch(rtl::Create<TMacros>(nullptr));
     scratch->SetParserClass(*FParserClass);
-    for (const TMacroLexem& l : ReadMacroLexems(SQL, *FParserClass)) {
-        if (!l.IsReference || scratch->FindMacro(l.Name)) continue;
-        auto* macro = static_cast<TMacro*>(scratch->Add());
-        if (TMacro* existing = FindMacro(l.Name))
-            macro->Assign(existing);
-        else
-            macro->SetName(l.Name);
+    for (const AnsiString& text : Texts) {
+        if (text.find(MacroChar) == AnsiString::npos) continue;
+        for (const TMacroLexem& l : ReadMacroLexems(text, *FParserClass)) {
+            if (!l.IsReference || scratch->FindMacro(l.Name)) continue;
+            auto* macro = static_cast<TMacro*>(scratch->Add());
+            if (TMacro* existing = FindMacro(l.Name))
+                macro->Assign(existing);
+            else
+                macro->SetName(l.Name);
+        }
     }
     if (!IsEqual(scratch.get())) Assign(scratch.get());
 }

@@ -8,6 +8,7 @@
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/StreamPersist.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -187,9 +188,13 @@ void TDAParam::SetAsString(const AnsiString& V) { WriteAsText(V); }
 AnsiString TDAParam::ReadAsText() const {
     if (IsNull()) return {};
     if (IsBlob()) return CheckedBlob()->GetAsAnsiString();
-    // The platform gives a date-and-time value with its time part, so nothing of it is lost.
+    if (IsDateText()) return rtl::DateToStr(TParam::AsDateTime());
     return TParam::AsString();
 }
+
+// A date or a date and time reads as the locale's short date: the value itself goes to the
+// provider as a date, never through this text.
+bool TDAParam::IsDateText() const { return DataType() == db::ftDate || DataType() == db::ftDateTime; }
 
 void TDAParam::WriteAsText(const AnsiString& V) {
     if (IsBlob()) {
@@ -205,6 +210,7 @@ void TDAParam::WriteAsText(const AnsiString& V) {
 WideString TDAParam::AsWideString() const {
     if (IsNull()) return {};
     if (IsBlob()) return CheckedBlob()->GetAsWideString();
+    if (IsDateText()) return rtl::AnsiToWide(ReadAsText());
     return TParam::AsWideString();
 }
 
@@ -456,6 +462,13 @@ void TDAParam::Assign(rtl::TPersistent* Source) {
         AssignField(field);
     } else if (auto* strings = dynamic_cast<rtl::TStrings*>(Source)) {
         SetAsMemo(strings->Text());
+    } else if (auto* persist = dynamic_cast<rtl::IStreamPersist*>(Source)) {
+        // Refused before anything is saved: the parameter stays as it was.
+        if (!IsStreamDataType(DataType())) db::DatabaseError(store::SDataTypeNotSupported);
+        rtl::TMemoryStream stream;
+        persist->SaveToStream(stream);
+        stream.SetPosition(0);
+        LoadFromStream(stream, DataType());
     } else {
         TParam::Assign(Source);
     }

@@ -60,6 +60,8 @@ public:
     // stay referenced keep their values. Nothing changes (and nobody hears) when the result equals
     // the current collection.
     void Scan(const AnsiString& SQL);
+    // The macros the texts refer to, in the order of the texts.
+    void Scan(const std::vector<AnsiString>& Texts);
     // Replaces every reference by its macro's text; a reference to an unknown name is dropped.
     void Expand(AnsiString& SQL);
     // The text a reference is replaced by: the Value when Active, else nothing.
@@ -200,6 +202,7 @@ protected:
     TObjectRef FParamObject;
 
 private:
+    bool IsDateText() const;
     void AssignDAParam(const TDAParam* Source);
     void AssignPlatformParam(const db::TParam* Source);
     // Marks the platform part as holding a value (or Null when the object is gone).

@@ -78,20 +78,31 @@ AnsiString TCustomDADataSet::ProviderTableName() {
 }
 
 AnsiString TCustomDADataSet::ProviderKeyFields() {
-    if (!FKeyFields.empty()) return FKeyFields;
-    auto collect = [&] {
-        AnsiString result;
-        auto* service = dynamic_cast<TDADataSetService*>(DataSetService());
-        if (!service) return result;
-        for (store::TFieldDesc* desc : service->GetKeyFieldDescs())
-            if (FindField(desc->Name)) AppendName(result, rtl::WideToAnsi(desc->Name));
-        return result;
-    };
-    if (Active() || !FConnection) return collect();
-    // The fields are known only once the statement ran; the dataset is closed again afterwards.
     AnsiString result;
-    Open();
-    rtl::TryFinally([&] { result = collect(); }, [&] { Close(); });
+    for (db::TField* f : Fields())
+        if (f->ProviderFlags().Contains(db::pfInKey)) AppendName(result, rtl::WideToAnsi(f->FieldName()));
+    if (!result.empty()) return result;
+    if (FProviderKeyFieldsKnown) return FProviderKeyFields;
+    auto* service = FConnection ? dynamic_cast<TDADataSetService*>(DataSetService()) : nullptr;
+    if (!FKeyFields.empty()) {
+        result = FKeyFields;
+    } else if (!service || !service->GetProviderKeyFields(result) || result.empty()) {
+        result.clear();
+        auto collect = [&] {
+            if (auto* s = dynamic_cast<TDADataSetService*>(DataSetService()))
+                for (store::TFieldDesc* desc : s->ComputeKeyFieldDescs())
+                    if (FindField(desc->Name)) AppendName(result, rtl::WideToAnsi(desc->Name));
+        };
+        if (!Active() && FConnection && (!FIRecordSetCR || FIRecordSetCR->Fields().Count() == 0)) {
+            // The fields are known only once the statement ran; the dataset is closed again afterwards.
+            TFieldsInfoState saved;
+            BeginGetFieldsInfo(saved, false);
+            rtl::TryFinally(collect, [&] { EndGetFieldsInfo(saved, true); });
+        } else {
+            collect();
+        }
+    }
+    SetProviderKeyFieldsCache(result);
     return result;
 }
 
@@ -227,8 +238,10 @@ bool TCustomDADataSet::PSUpdateRecord(db::TUpdateKind UpdateKind, db::TDataSet* 
         OnUpdateRecord(Delta, UpdateKind, action);
         return action == db::uaApplied;
     }
-    // Without a handler the provider writes the record with its own statements.
-    return false;
+    if (!Delta) return false;
+    CheckDataSetService();
+    TDADataSetUpdater* updater = DAUpdater();
+    return updater && updater->PerformPSUpdateRecord(UpdateKind, Delta);
 }
 
 }  // namespace daccess

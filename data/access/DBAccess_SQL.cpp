@@ -296,7 +296,17 @@ void TCustomDASQL::SetParamCheck(bool Value) {
     if (Value) SQLChanged();
 }
 
-void TCustomDASQL::ScanMacros() { FMacros->Scan(FSQL); }
+void TCustomDASQL::ScanMacros() {
+    if (!FDataSet) {
+        FMacros->Scan(FSQL);
+        return;
+    }
+    // A macro used only in a dataset's update statements exists too.
+    std::vector<AnsiString> texts{FSQL};
+    for (TStatementType t : {stInsert, stUpdate, stDelete, stLock, stRefresh})
+        if (!FDataSet->UpdateSQL(t).empty()) texts.push_back(FDataSet->UpdateSQL(t));
+    FMacros->Scan(texts);
+}
 
 void TCustomDASQL::SQLChanged() {
     if (FDataSet) {

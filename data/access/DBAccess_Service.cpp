@@ -1,6 +1,7 @@
 // The dataset service: updating table, key, identity and data fields of a query dataset.
 #include <algorithm>
 
+#include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "data/store/CRXml.h"
 #include "data/store/DAConsts.h"
@@ -46,6 +47,7 @@ void TDADataSetService::AfterRecordSetOpen() {
     // The record set made new field descriptions: nothing may keep the old ones.
     if (auto* u = dynamic_cast<TDADataSetUpdater*>(Updater())) u->UnPrepareUpdateQueries();
     ResetTableInfo();
+    FDADataSet->ForgetProviderKeyFields();
     FindUpdatingTable();
     if (!RecordSetKnowsBaseTables()) AssignBaseTables();
     FIdentityField = GetIdentityField();
@@ -239,7 +241,25 @@ void TDADataSetService::ResetTableInfo() {
 void TDADataSetService::ReinitFieldInfo() {
     FKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     FindUpdatingTable();
+    if (!FDADataSet->ReadOnly() && FDADataSet->Options()->SetFieldsReadOnly()) MakeFieldsReadOnly();
     AfterFieldsKnown();
+}
+
+void TDADataSetService::MakeFieldsReadOnly() {
+    TCRRecordSet* rs = RecordSet();
+    if (!rs) return;
+    for (db::TField* f : FDADataSet->Fields())
+        if (f->FieldKind() == db::fkData) f->SetReadOnly(true);
+    // The marks of the old updating table give way to those of the new one.
+    for (int i = 0; i < rs->Fields().Count(); ++i) rs->Fields().Items(i)->ReadOnly = false;
+    MarkReadOnlyFieldDescs();
+    const std::vector<store::TFieldDesc*>& writable = GetDataFieldDescs();
+    for (db::TField* f : FDADataSet->Fields()) {
+        if (f->FieldKind() != db::fkData) continue;
+        store::TFieldDesc* d = rs->FindField(f->FieldName());
+        while (d && d->ParentDesc) d = d->ParentDesc;
+        if (d && std::find(writable.begin(), writable.end(), d) != writable.end()) f->SetReadOnly(false);
+    }
 }
 
 void TDADataSetService::SetFieldProperties() {
@@ -286,7 +306,22 @@ void TDADataSetService::AfterFieldsKnown() {
     FIsAnyFieldCanBeModified = false;
     for (db::TField* f : FDADataSet->Fields())
         if (f->FieldKind() == db::fkData && !f->ReadOnly()) FIsAnyFieldCanBeModified = true;
+    if (!FProviderKeyFieldsDeferred) KeepProviderKeyFields();
     if (FDADataSet->Options()->DefaultValues()) SetDefaultExpressions();
+}
+
+void TDADataSetService::KeepProviderKeyFields() {
+    TCRRecordSet* rs = RecordSet();
+    // KeyFields answer for themselves.
+    if (!rs || rs->TablesInfo()->Count() == 0 || !FDADataSet->KeyFields().empty()) return;
+    AnsiString keys;
+    if (GetProviderKeyFields(keys)) FDADataSet->SetProviderKeyFieldsCache(keys);
+}
+
+std::vector<store::TFieldDesc*> TDADataSetService::ComputeKeyFieldDescs() {
+    std::vector<store::TFieldDesc*> result;
+    DetectKeyFieldDescs(result);
+    return result;
 }
 
 void TDADataSetService::SetDefaultExpressions() {
@@ -356,14 +391,28 @@ void TDADataSetService::DetectDataFieldDescs(std::vector<store::TFieldDesc*>& Re
     const bool defaultFields = FDADataSet->DefaultFields();
     // Where the record set names each column's table, a column without one is an expression.
     const bool expressionsKnown = ExpressionsKnown();
+    auto qualifies = [&](TCRFieldDesc* d) {
+        if (d->Hidden || d->HasParent() || d->ReadOnly) return false;
+        if (expressionsKnown && !d->TableInfo) return false;
+        if (d == FIdentityField && !IdentityIsDataField()) return false;
+        return AllTables || !updating || !d->TableInfo || d->TableInfo == updating;
+    };
+    auto add = [&](store::TFieldDesc* d) {
+        if (std::find(Result.begin(), Result.end(), d) == Result.end()) Result.push_back(d);
+    };
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         auto* d = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));
-        if (d->Hidden || d->HasParent() || d->ReadOnly) continue;
-        if (expressionsKnown && !d->TableInfo) continue;
-        if (d == FIdentityField && !IdentityIsDataField()) continue;
-        if (!AllTables && updating && d->TableInfo && d->TableInfo != updating) continue;
-        if (!defaultFields && !FDADataSet->FindField(d->Name)) continue;
-        Result.push_back(d);
+        if (d->HasParent()) {
+            // With persistent fields a shown part of an object writes the whole object.
+            if (defaultFields || !FDADataSet->FindField(d->ActualNameAnsi())) continue;
+            auto* root = d;
+            while (root->ParentDesc) root = static_cast<TCRFieldDesc*>(root->ParentDesc);
+            if (qualifies(root)) add(root);
+            continue;
+        }
+        if (!qualifies(d)) continue;
+        if (!defaultFields && d->DataType != store::mdtTable && !FDADataSet->FindField(d->Name)) continue;
+        add(d);
     }
 }
 
@@ -430,9 +479,22 @@ AnsiString TDADataSetService::GetUniqueIndexColumns(const AnsiString& TableName,
     return result;
 }
 
-int TDADataSetService::GetRecCount() {
-    // Line feeds keep a comment at the end of the query from hiding the closing parenthesis.
-    return FDADataSet->CountServerRows("SELECT count(*) FROM (\r\n" + FDADataSet->GetFinalSQL() + "\r\n)");
+int TDADataSetService::GetRecCount() { return CountServerRecords(FDADataSet->GetFinalSQL()); }
+
+AnsiString TDADataSetService::RecordCountSQL(const AnsiString& SQL) {
+    // A line comment ends only at a line feed: one on the query's last line would hide the bracket.
+    const size_t lastLine = SQL.rfind('\n');
+    const bool comment = SQL.find("--", lastLine == AnsiString::npos ? 0 : lastLine) != AnsiString::npos;
+    return "SELECT count(*) FROM (\r" + SQL + (comment ? "\r\n" : "\r") + ")";
+}
+
+int TDADataSetService::CountServerRecords(const AnsiString& SQL) {
+    const AnsiString text = RecordCountSQL(SQL);
+    const bool debug = FDADataSet->Debug();
+    TCustomDASQLMonitor::SQLExecute(FDADataSet, text, FDADataSet->Params(), "Get RecordCount", true, debug);
+    const int count = FDADataSet->CountServerRows(text);
+    TCustomDASQLMonitor::SQLExecute(FDADataSet, text, FDADataSet->Params(), "Get RecordCount", false, debug);
+    return count;
 }
 
 void TDADataSetService::NotSupported() { throw rtl::Exception(SOperationNotSupported); }

@@ -431,6 +431,8 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 p->AssignFieldValue(field, v);
             else
                 p->SetValue(v);
+            // Typed as the column: its sub-type, national flag and size go to the provider.
+            if (desc) FDADataSet->SetParamDataType(p, desc);
         }
         // A value of an encrypted field goes to the server encrypted.
         p->SetEncryptor(FieldEncryptValueFunc(desc));

@@ -314,10 +314,19 @@ public:
     virtual void AfterClose() {}
     virtual void ReinitFieldInfo();
     virtual void ResetTableInfo();
+    // The key field descriptors found afresh, not cached.
+    std::vector<store::TFieldDesc*> ComputeKeyFieldDescs();
+    // The ';'-joined key field names a generic data provider is given; false when the service
+    // has none of its own.
+    virtual bool GetProviderKeyFields(AnsiString& /*KeyFields*/) { return false; }
+    // The key cache only: the next statement finds the key fields again.
+    void ForgetKeyFieldDescs() noexcept { FKeyFieldDescsKnown = false; }
     virtual bool CanModify();
     virtual bool IdentityIsDataField() { return false; }
     // The rows the dataset's query finds on the server.
     virtual int GetRecCount();
+    // The statement that counts the rows of SQL.
+    static AnsiString RecordCountSQL(const AnsiString& SQL);
     virtual AnsiString GetCurrentSchema() { return AnsiString(); }
     // The ';'-joined columns of the first unique index the provider reports.
     virtual AnsiString GetUniqueIndexColumns(const AnsiString& TableName, const AnsiString& IndexName);
@@ -345,6 +354,14 @@ protected:
     // Columns without a table are expressions: the record set or the select list named the others'.
     bool ExpressionsKnown();
     bool FieldDescsByNames(const AnsiString& Names, bool Raise, std::vector<store::TFieldDesc*>& Result);
+    // The rows of SQL counted on the server, told to the monitor as "Get RecordCount".
+    int CountServerRecords(const AnsiString& SQL);
+    // The provider key fields into the dataset's cache, unless deferred (a provider that learns
+    // its identity column after the base's work keeps them itself).
+    void KeepProviderKeyFields();
+    // ReinitFieldInfo's part: the fields of the updating table writable, the others read-only.
+    void MakeFieldsReadOnly();
+    bool FProviderKeyFieldsDeferred = false;
     TCRRecordSet* RecordSet() const;
 
     TCustomDADataSet* FDADataSet;

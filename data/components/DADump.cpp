@@ -437,6 +437,7 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
     script->OnError = OnError;
     const int64_t size = Stream->Size();
     TDAScriptUtils::SetStream(script.get(), Stream);
+    TDAScriptUtils::SetRefuseLossyText(script.get(), true);
     bool own = false;
     // A script that holds its own transaction (BEGIN ... COMMIT, as a database's text dump does)
     // joins the restore's: its BEGIN and COMMIT are left out, and a ROLLBACK fails the restore.

@@ -20,6 +20,10 @@ inline constexpr const char* SQueryOneTable = "Query must contain one table";
 inline constexpr const char* SBackupInexactValue =
     "The value of column %s of table %s holds characters the client code page cannot represent, so a backup "
     "without Unicode would lose them. Turn on the UseUnicode option to back up this table";
+// A restore in the single-byte code page would write '?' for the characters it cannot represent.
+inline constexpr const char* SRestoreInexactText =
+    "Line %d of the dump holds characters the client code page cannot represent, so a restore without Unicode "
+    "would lose them. Turn on the UseUnicode option to restore this dump";
 // A script's own ROLLBACK inside the restore's transaction.
 inline constexpr const char* SRestoreScriptRollsBack = "The script rolls its transaction back: nothing is restored";
 inline constexpr const char* SConnectionNotConnected = "Connection is not connected";

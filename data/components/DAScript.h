@@ -201,6 +201,9 @@ public:
     const AnsiString& ScriptText() const noexcept { return FText; }
     // The UTF-8 text of the file the lines were loaded from, while they are as loaded; else null.
     const std::string* ScriptSourceUTF8() const noexcept { return FSQL->SourceUTF8(); }
+    // A statement that the connection's code page cannot carry unchanged is refused instead of
+    // being run with '?' in place of the characters it lacks.
+    bool RefusesLossyText() const noexcept { return FRefuseLossyText; }
 
     TBeforeStatementExecuteEvent BeforeExecute;
     TAfterStatementExecuteEvent AfterExecute;
@@ -233,6 +236,7 @@ protected:
     rtl::TStream* FStream = nullptr;
     // The lines as one text without trailing blanks, kept from the last change of SQL.
     AnsiString FText;
+    bool FRefuseLossyText = false;
 };
 
 class TDAScriptUtils {
@@ -240,6 +244,7 @@ public:
     // The stream replaces the SQL text as input until ClearStream.
     static void SetStream(TDAScript* Script, rtl::TStream* Stream);
     static void ClearStream(TDAScript* Script);
+    static void SetRefuseLossyText(TDAScript* Script, bool Value) { Script->FRefuseLossyText = Value; }
 };
 
 }  // namespace components

@@ -58,7 +58,7 @@ int TCustomLiteDataSetService::GetRecCount() {
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     AnsiString text = FDADataSet->GetFinalSQL();
     if (conn) text = SetOrderBy(text, AnsiString(), conn->GetICommandClass().GetParserClass());
-    return FDADataSet->CountServerRows("SELECT count(*) FROM (\r\n" + text + "\r\n)");
+    return CountServerRecords(text);
 }
 
 std::vector<TCustomLiteDataSetService::TTableColumn> TCustomLiteDataSetService::ReadTableColumns(
@@ -134,7 +134,24 @@ void TCustomLiteDataSetService::AfterBaseTablesAssigned(TCRTablesInfo* Tables, T
 }
 
 void TCustomLiteDataSetService::AfterFieldsKnown() {
-    TDADataSetService::AfterFieldsKnown();
+    // The key the provider is given may be the identity column found below.
+    FProviderKeyFieldsDeferred = true;
+    rtl::TryFinally([&] { TDADataSetService::AfterFieldsKnown(); }, [&] { FProviderKeyFieldsDeferred = false; });
+    FindIdentityColumn();
+    KeepProviderKeyFields();
+}
+
+bool TCustomLiteDataSetService::GetProviderKeyFields(AnsiString& KeyFields) {
+    KeyFields.clear();
+    for (store::TFieldDesc* d : GetKeyFieldDescs())
+        if (FDADataSet->FindField(d->Name)) {
+            if (!KeyFields.empty()) KeyFields += ";";
+            KeyFields += rtl::WideToAnsi(d->Name);
+        }
+    return true;
+}
+
+void TCustomLiteDataSetService::FindIdentityColumn() {
     TCRRecordSet* rs = RecordSet();
     TCRTableInfo* updating = UpdatingTableInfo();
     if (!rs || !updating || !(rs->ExtendedFieldsInfo() || FDADataSet->Options()->DefaultValues())) return;

@@ -37,6 +37,8 @@ public:
     bool IdentityIsDataField() override { return true; }
     // Counted without the query's ORDER BY, which only costs the server a sort.
     int GetRecCount() override;
+    // The key field names; always answers.
+    bool GetProviderKeyFields(rtl::AnsiString& KeyFields) override;
 
 protected:
     daccess::TDASQLGenerator* CreateSQLGenerator() override;
@@ -47,6 +49,9 @@ protected:
     store::TFieldDesc* GetIdentityField() override;
 
 private:
+    // With extended field information, the table's INTEGER PRIMARY KEY column as identity, and
+    // with DefaultValues the columns' defaults.
+    void FindIdentityColumn();
     struct TTableColumn {
         rtl::AnsiString Name;
         rtl::AnsiString DefaultValue;  // empty without one

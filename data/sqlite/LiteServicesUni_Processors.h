@@ -29,24 +29,33 @@ inline bool Representable(const rtl::WideString& Text) { return rtl::AnsiToWide(
 
 // A UTF-8 statement as single-byte SQL text. A string literal with characters outside the code page
 // becomes a cast of its UTF-8 bytes when the database keeps them (Unicode), else it is converted like
-// the rest of the text.
-inline rtl::AnsiString UTF8StatementToAnsi(const rtl::AnsiString& SQL, bool KeepUnicode) {
+// the rest of the text. Lossy, when given, is set when text outside comments lost characters so.
+inline rtl::AnsiString UTF8StatementToAnsi(const rtl::AnsiString& SQL, bool KeepUnicode, bool* Lossy = nullptr) {
     rtl::AnsiString out;
     out.reserve(SQL.size());
     size_t plainFrom = 0;
     auto flushPlain = [&](size_t upTo) {
         if (upTo > plainFrom) out += rtl::UTF8ToAnsi(std::string_view(SQL).substr(plainFrom, upTo - plainFrom));
     };
+    size_t checkFrom = 0;
+    auto check = [&](size_t upTo) {
+        if (Lossy && !*Lossy && upTo > checkFrom) {
+            const std::string_view piece = std::string_view(SQL).substr(checkFrom, upTo - checkFrom);
+            if (!rtl::IsAscii(piece) && rtl::AnsiToUTF8(rtl::UTF8ToAnsi(piece)) != piece) *Lossy = true;
+        }
+    };
     size_t i = 0;
     const size_t n = SQL.size();
     while (i < n) {
         const char c = SQL[i];
         if (c == '-' && i + 1 < n && SQL[i + 1] == '-') {
+            check(i);
             const size_t eol = SQL.find('\n', i);
-            i = eol == rtl::AnsiString::npos ? n : eol;
+            i = checkFrom = eol == rtl::AnsiString::npos ? n : eol;
         } else if (c == '/' && i + 1 < n && SQL[i + 1] == '*') {
+            check(i);
             const size_t end = SQL.find("*/", i + 2);
-            i = end == rtl::AnsiString::npos ? n : end + 2;
+            i = checkFrom = end == rtl::AnsiString::npos ? n : end + 2;
         } else if (c == '"' || c == '`' || c == '[') {
             const char close = c == '[' ? ']' : c;
             const size_t end = SQL.find(close, i + 1);
@@ -73,7 +82,8 @@ inline rtl::AnsiString UTF8StatementToAnsi(const rtl::AnsiString& SQL, bool Keep
                 flushPlain(i);
                 out += "(CAST(X'" + rtl::BytesToHex(reinterpret_cast<const uint8_t*>(value.data()), value.size()) +
                        "' AS TEXT))";
-                plainFrom = end;
+                check(i);
+                plainFrom = checkFrom = end;
             }
             i = end;
         } else {
@@ -81,6 +91,7 @@ inline rtl::AnsiString UTF8StatementToAnsi(const rtl::AnsiString& SQL, bool Keep
         }
     }
     flushPlain(n);
+    check(n);
     return out;
 }
 
@@ -253,7 +264,11 @@ protected:
             FScript->DataSet() ? FScript->DataSet()->UsedConnection() : FScript->UsedConnection();
         // The option is known once the provider connection exists; the statement connects anyway.
         if (conn && !conn->Connected()) conn->Connect();
-        return detail::UTF8StatementToAnsi(SQL, detail::UsesUnicode(conn));
+        bool lossy = false;
+        rtl::AnsiString text = detail::UTF8StatementToAnsi(SQL, detail::UsesUnicode(conn), &lossy);
+        if (lossy && FScript->RefusesLossyText())
+            throw rtl::Exception(rtl::Format(components::SRestoreInexactText, {FScript->StartLine() + 1}));
+        return text;
     }
 
     bool FSourceUTF8 = false;

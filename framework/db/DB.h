@@ -150,6 +150,10 @@ enum TUpdateAction { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Whether the database fills a field's value itself: an auto-increment or a default.
 enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
+// How a data provider of another tier uses a field: written, in the WHERE of its updates, part of
+// the record's key, kept from the client.
+enum TProviderFlag { pfInUpdate, pfInWhere, pfInKey, pfHidden };
+using TProviderFlags = rtl::TSet<TProviderFlag>;
 
 enum TLocateOption { loCaseInsensitive, loPartialKey };
 using TLocateOptions = rtl::TSet<TLocateOption>;
@@ -400,6 +404,8 @@ public:
     void SetOrigin(const AnsiString& Value) { FOrigin = Value; }
     TAutoRefreshFlag AutoGenerateValue() const noexcept { return FAutoGenerateValue; }
     void SetAutoGenerateValue(TAutoRefreshFlag Value) noexcept { FAutoGenerateValue = Value; }
+    TProviderFlags ProviderFlags() const noexcept { return FProviderFlags; }
+    void SetProviderFlags(TProviderFlags Value) noexcept { FProviderFlags = Value; }
     // Characters an editor accepts; every character by default.
     virtual bool IsValidChar(char C) const;
     void SetValidChars(const std::string& Chars);
@@ -555,6 +561,7 @@ private:
     AnsiString FDefaultExpression;
     AnsiString FOrigin;
     TAutoRefreshFlag FAutoGenerateValue = arNone;
+    TProviderFlags FProviderFlags{pfInUpdate, pfInWhere};
     std::vector<bool> FValidChars;
     bool FModified = false;
     TDataSet* FLookupDataSet = nullptr;

@@ -19,7 +19,27 @@ TColorRef ChooseKey(const std::unordered_set<uint32_t>& Used) {
 
 TCustomImageList::TCustomImageList(rtl::TComponent* Owner) : TComponent(Owner) {}
 
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList() {
+    for (TChangeLink* link : FChangeLinks) link->FSender = nullptr;
+}
+
+TChangeLink::~TChangeLink() {
+    if (FSender) FSender->UnRegisterChanges(this);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+    if (!Value || Value->FSender == this) return;
+    if (Value->FSender) Value->FSender->UnRegisterChanges(Value);
+    Value->FSender = this;
+    FChangeLinks.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+    auto it = std::find(FChangeLinks.begin(), FChangeLinks.end(), Value);
+    if (it == FChangeLinks.end()) return;
+    FChangeLinks.erase(it);
+    Value->FSender = nullptr;
+}
 
 TCustomImageList* TCustomImageList::CreateSize(int Width, int Height, rtl::TComponent* Owner) {
     auto* list = rtl::Create<TCustomImageList>(Owner);
@@ -68,17 +88,10 @@ void TCustomImageList::SetImageType(TImageType Value) {
 
 void TCustomImageList::Changed() {
     if (OnChange) OnChange(this);
-    const auto clients = FClients;
-    for (const auto& c : clients) c.second();
-}
-
-void TCustomImageList::RegisterChanges(const void* Client, std::function<void()> Changed) {
-    UnRegisterChanges(Client);
-    FClients.emplace_back(Client, std::move(Changed));
-}
-
-void TCustomImageList::UnRegisterChanges(const void* Client) {
-    std::erase_if(FClients, [Client](const auto& c) { return c.first == Client; });
+    // A handler may drop its link while it is told.
+    for (TChangeLink* link : std::vector<TChangeLink*>(FChangeLinks))
+        if (std::find(FChangeLinks.begin(), FChangeLinks.end(), link) != FChangeLinks.end() && link->OnChange)
+            link->OnChange(this);
 }
 
 void TCustomImageList::CheckIndex(int Index) const {

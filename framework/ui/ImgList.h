@@ -1,7 +1,6 @@
 // Image lists: equally sized images with transparency masks, drawn onto canvases.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +23,23 @@ inline constexpr unsigned ILD_BLEND50 = 0x4;
 inline constexpr unsigned ILD_SELECTED = ILD_BLEND50;
 inline constexpr unsigned ILD_BLEND = ILD_BLEND50;
 inline constexpr unsigned ILD_MASK = 0x10;
+
+class TCustomImageList;
+
+// A subscriber's tie to one image list: told of every change of the list's images or looks, and
+// cut loose when either side goes.
+class TChangeLink : public rtl::TObject {
+    RTL_CLASS(TChangeLink, rtl::TObject)
+public:
+    TChangeLink() = default;
+    ~TChangeLink() override;
+    TCustomImageList* Sender() const noexcept { return FSender; }
+    rtl::TNotifyEvent OnChange;
+
+private:
+    friend class TCustomImageList;
+    TCustomImageList* FSender = nullptr;
+};
 
 class TCustomImageList : public rtl::TComponent {
     RTL_CLASS(TCustomImageList, rtl::TComponent)
@@ -84,12 +100,11 @@ public:
     TColor ImagePixel(int Index, int X, int Y) const;
 
     rtl::TNotifyEvent OnChange;
-    // Clients (controls showing the images) hear of every change besides OnChange.
-    void RegisterChanges(const void* Client, std::function<void()> Changed);
-    void UnRegisterChanges(const void* Client);
+    // A link registered here hears every change; a link belongs to one list at a time.
+    void RegisterChanges(TChangeLink* Value);
+    void UnRegisterChanges(TChangeLink* Value);
 
 private:
-    std::vector<std::pair<const void*, std::function<void()>>> FClients;
     struct TImage {
         std::vector<uint32_t> Pixels;  // TColorRef
         std::vector<uint8_t> Opaque;
@@ -109,6 +124,7 @@ private:
     bool FMasked = true;
     bool FHandleAllocated = false;
     std::vector<TImage> FImages;
+    std::vector<TChangeLink*> FChangeLinks;
     // All images side by side with transparent pixels in FKey, for keyed blits.
     std::unique_ptr<TMemorySurface> FStrip;
     bool FStripValid = false;

@@ -149,6 +149,14 @@ void TMenuItem::ActionChanged() {
 void TMenuItem::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     rtl::TComponent::Notification(AComponent, Operation);
     if (Operation == rtl::TOperation::opRemove && AComponent == FAction) FAction = nullptr;
+    if (Operation == rtl::TOperation::opRemove && AComponent == FSubMenuImages) FSubMenuImages = nullptr;
+}
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
+    if (FSubMenuImages == Value) return;
+    if (FSubMenuImages) FSubMenuImages->RemoveFreeNotification(this);
+    FSubMenuImages = Value;
+    if (Value) Value->FreeNotification(this);
 }
 
 void TMenuItem::Click() {

@@ -20,6 +20,16 @@ class TMenu;
 enum class TMenuBreak { mbNone, mbBreak, mbBarBreak };
 using enum TMenuBreak;
 
+// Whether an item (or its sub-items) picks accelerators and drops redundant lines by itself.
+enum class TMenuItemAutoFlag { maAutomatic, maManual, maParent };
+using enum TMenuItemAutoFlag;
+
+class TMenuItem;
+using TMenuDrawItemEvent = std::function<void(rtl::TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(rtl::TObject* Sender, TCanvas* ACanvas, TRect ARect, unsigned State)>;
+using TMenuMeasureItemEvent = std::function<void(rtl::TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
+
 class TMenuItem : public rtl::TComponent {
     RTL_CLASS(TMenuItem, rtl::TComponent)
 public:
@@ -84,6 +94,17 @@ public:
     virtual void Click();
     TNotifyEvent OnClick;
 
+    // The pictures of the sub-items' ImageIndex; forgotten when the list goes.
+    TCustomImageList* SubMenuImages() const noexcept { return FSubMenuImages; }
+    void SetSubMenuImages(TCustomImageList* Value);
+    // Kept for owner-drawing menus and the help system; the menus drawn here read none of them.
+    TMenuItemAutoFlag AutoHotkeys = maParent;
+    TMenuItemAutoFlag AutoLineReduction = maParent;
+    int HelpContext = 0;
+    TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+    TMenuMeasureItemEvent OnMeasureItem;
+
 protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
@@ -102,6 +123,7 @@ private:
     std::unique_ptr<TBitmap, rtl::TObjectDeleter> FBitmap;
     TShortCut FShortCut = 0;
     TBasicAction* FAction = nullptr;
+    TCustomImageList* FSubMenuImages = nullptr;
 };
 
 class TMenu : public rtl::TComponent {

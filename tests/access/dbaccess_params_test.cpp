@@ -8,6 +8,7 @@
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/StreamPersist.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -67,8 +68,8 @@ TEST(DAParam, TypedWritesAndReads) {
         {"word", [](TDAParam& p) { p.SetAsWord(65535); }, db::ftWord, false, "65535"},
         {"float", [](TDAParam& p) { p.SetAsFloat(2.5); }, db::ftFloat, false, "2,5"},
         {"date", [&](TDAParam& p) { p.SetAsDate(day); }, db::ftDate, false, "05.03.2024"},
-        // The time part is kept in the text of a date-and-time value.
-        {"date and time", [&](TDAParam& p) { p.SetAsDateTime(moment); }, db::ftDateTime, false, "05.03.2024 14:30:00"},
+        // A date-and-time value reads as its date; the value keeps the time.
+        {"date and time", [&](TDAParam& p) { p.SetAsDateTime(moment); }, db::ftDateTime, false, "05.03.2024"},
         {"memo", [&](TDAParam& p) { p.SetAsMemo(cyr); }, db::ftMemo, false, cyr},
         {"blob",
          [](TDAParam& p) {
@@ -312,6 +313,53 @@ TEST(DAParam, LoadFromStream) {
     EXPECT_THROW(p->LoadFromStream(stream, db::ftOraBlob), rtl::EAssertionFailed);
     EXPECT_EQ(p->DataType(), db::ftMemo);
     EXPECT_EQ(p->AsString(), text);
+}
+
+// Saves its text into a stream as a picture or a document would.
+class TPersistedText : public rtl::TPersistent, public rtl::IStreamPersist {
+public:
+    AnsiString Text;
+    void LoadFromStream(rtl::TStream& Stream) override {
+        Text.resize(static_cast<size_t>(Stream.Size() - Stream.Position()));
+        Stream.ReadBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+    }
+    void SaveToStream(rtl::TStream& Stream) override {
+        Stream.WriteBuffer(Text.data(), static_cast<int64_t>(Text.size()));
+    }
+};
+
+TEST(DAParam, AssignFromAnObjectThatSavesItselfToAStream) {
+    TPersistedText source;
+    source.Text = Ansi(u8"текст документа");
+    ParamsFixture f;
+    TDAParam* p = f.Add();
+    for (TFieldType t : {db::ftBlob, db::ftMemo}) {
+        p->SetDataType(t);
+        p->Assign(&source);
+        EXPECT_EQ(p->DataType(), t);
+        EXPECT_EQ(p->AsString(), source.Text);
+    }
+    // Another type is refused and the parameter keeps its value.
+    p->SetAsInteger(7);
+    try {
+        p->Assign(&source);
+        FAIL() << "no error";
+    } catch (const db::EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Data type is not supported");
+    }
+    EXPECT_EQ(p->AsInteger(), 7);
+}
+
+TEST(DAParam, DateTextKeepsTheValuesTime) {
+    rtl::TScopedFormatSettings russian;
+    ParamsFixture f;
+    TDAParam* p = f.Add();
+    const rtl::TDateTime moment = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 30, 0, 0);
+    p->SetAsDateTime(moment);
+    EXPECT_EQ(p->AsString(), "05.03.2024");
+    EXPECT_EQ(p->AsWideString(), u"05.03.2024");
+    EXPECT_DOUBLE_EQ(p->AsDateTime(), moment);
+    EXPECT_DOUBLE_EQ(p->Value().AsDouble(), moment);
 }
 
 TEST(DAParam, ObjectMarkerNeverShowsAsValue) {

@@ -149,6 +149,33 @@ TEST_F(ProviderTest, TransactionsAndRecordUpdates) {
     };
     EXPECT_TRUE(ds->PSUpdateRecord(db::ukDelete, ds));
     EXPECT_EQ(seen, ds);
+
+    // Without a handler the updater applies the delta record with the dataset's own statement.
+    ds->OnUpdateRecord = nullptr;
+    TCustomDADataSet* delta = Query("SELECT id, name FROM sources WHERE id = 2");
+    delta->Open();
+    delta->Edit();
+    delta->FieldByName("name")->SetAsString("from the delta");
+    ds->SetSQLUpdate("UPDATE sources SET name = :name WHERE id = :OLD_id");
+    ds->Open();
+    EXPECT_TRUE(ds->PSUpdateRecord(db::ukModify, delta));
+    delta->Cancel();
+    EXPECT_EQ(NameOf(this, 2), "from the delta");
+}
+
+// The key a provider is given: fields flagged as key first, then what was found since the last
+// open, KeyFields, the service's key.
+TEST_F(ProviderTest, ProviderKeyFieldsAreKeptUntilTheNextOpen) {
+    TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources");
+    ds->Open();
+    EXPECT_EQ(ds->ProviderKeyFields(), "id");
+    ds->SetKeyFields("name");
+    EXPECT_EQ(ds->ProviderKeyFields(), "id");
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ(ds->ProviderKeyFields(), "name");
+    ds->FieldByName("kind")->SetProviderFlags({db::pfInWhere, db::pfInKey});
+    EXPECT_EQ(ds->ProviderKeyFields(), "kind");
 }
 
 TEST_F(ProviderTest, ACopyCarriesSettingsParametersAndMacros) {
@@ -161,6 +188,11 @@ TEST_F(ProviderTest, ACopyCarriesSettingsParametersAndMacros) {
     source->SetUpdatingTable("sources");
     source->SetFilterSQL("id < 5");
     source->SetAutoCommit(false);
+    source->SetSQLUpdate("UPDATE sources SET name = :name WHERE id = :OLD_id");
+    source->SetSQLRefresh("SELECT * FROM sources WHERE id = :id");
+    source->SetRefreshOptions({roAfterInsert, roBeforeEdit});
+    source->SetLockMode(lmOptimistic);
+    source->SetDMLRefresh(true);
 
     rtl::TOwnedPtr<TCustomDADataSet> copy(rtl::Create<TCustomDADataSet>(nullptr));
     copy->Assign(source);
@@ -174,6 +206,12 @@ TEST_F(ProviderTest, ACopyCarriesSettingsParametersAndMacros) {
     EXPECT_EQ(copy->UpdatingTable(), "sources");
     EXPECT_EQ(copy->FilterSQL(), "id < 5");
     EXPECT_FALSE(copy->AutoCommit());
+    EXPECT_EQ(copy->SQLUpdate(), source->SQLUpdate());
+    EXPECT_EQ(copy->SQLRefresh(), source->SQLRefresh());
+    EXPECT_EQ(copy->SQLInsert(), "");
+    EXPECT_EQ(copy->RefreshOptions(), (TRefreshOptions{roAfterInsert, roBeforeEdit}));
+    EXPECT_EQ(copy->LockMode(), lmOptimistic);
+    EXPECT_TRUE(copy->DMLRefresh());
     copy->Open();
     EXPECT_EQ(Ids(copy.get()), (std::vector<int>{3}));
 }

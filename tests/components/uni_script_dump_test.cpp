@@ -140,6 +140,51 @@ TEST_F(UniScriptFixture, UnicodeRoundTrip) {
     EXPECT_EQ(Rows("SELECT a FROM t", "dst.sdb"), (std::vector<std::string>{U(u8"t:Ёж 中文 😀")}));
 }
 
+// A dump whose text holds characters the code page lacks is refused by a restore through a
+// single-byte connection, in words and before anything is written; characters in comments and text
+// the code page holds restore as they are.
+TEST_F(UniScriptFixture, RestoreWithoutUnicodeRefusesTextTheCodePageLacks) {
+    struct Case {
+        std::string Dump;
+        int Line;  // of the refusal; 0: restored
+        std::vector<std::string> Rows;
+    } cases[] = {
+        {U(u8"INSERT INTO t VALUES ('Ёж');\nINSERT INTO t VALUES ('Acústico');\n"), 2, {"t:old"}},
+        {U(u8"INSERT INTO t VALUES ('a'), ('中文');\n"), 1, {"t:old"}},
+        {U(u8"INSERT INTO \"täble\" VALUES ('a');\n"), 1, {"t:old"}},
+        {"\xEF\xBB\xBF" + U(u8"-- 中文 😀\nINSERT INTO t VALUES ('Ёж'); /* Zoë */\n"), 0, {"t:old", U(u8"t:Ёж")}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string db = "r" + std::to_string(n++) + ".sdb";
+        rtl::TOwnedPtr<TUniConnection> conn(MakeUni(db));
+        conn->ExecSQL("CREATE TABLE t (a TEXT)");
+        conn->ExecSQL("INSERT INTO t VALUES ('old')");
+        conn->Disconnect();
+        const std::string before = ReadFile(db);
+        WriteFile("d.sql", c.Dump);
+        rtl::TOwnedPtr<TUniDump> dump(rtl::Create<TUniDump>(nullptr));
+        dump->SetConnection(conn.get());
+        if (c.Line == 0) {
+            dump->RestoreFromFile(Path("d.sql"));
+        } else {
+            try {
+                dump->RestoreFromFile(Path("d.sql"));
+                ADD_FAILURE() << "restored " << n;
+            } catch (const rtl::Exception& e) {
+                EXPECT_EQ(e.Message(), "Line " + std::to_string(c.Line) +
+                                           " of the dump holds characters the client code page cannot represent, so "
+                                           "a restore without Unicode would lose them. Turn on the UseUnicode option "
+                                           "to restore this dump")
+                    << n;
+            }
+            conn->Disconnect();
+            EXPECT_EQ(ReadFile(db), before) << n;
+        }
+        EXPECT_EQ(Rows("SELECT a FROM t ORDER BY rowid", db), c.Rows) << n;
+    }
+}
+
 // A script file is read as UTF-8 when its bytes are UTF-8, mark or no mark, and as the single-byte
 // code page otherwise; with the Unicode option no character is lost on the way.
 TEST_F(UniScriptFixture, ScriptFilesReadByTheirBytes) {

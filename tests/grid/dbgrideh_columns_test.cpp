@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "controls/grid/DBLookupGridsEh.h"
 #include "dbgrid_fixture.h"
 
 namespace gridtest {
@@ -237,6 +238,161 @@ TEST_F(ColumnTest, ColumnsLookTheirFieldsUpAgainAfterAStateChangeWhileDisabled) 
     EXPECT_EQ(Col(1)->CachedField(), nullptr);
     People.DS->EnableControls();
     EXPECT_EQ(Col(1)->Field(), F("name"));
+}
+
+// A descendant column that makes footers of its own classes.
+class TOwnFooterEh : public TColumnFooterEh {
+    RTL_CLASS(TOwnFooterEh, TColumnFooterEh)
+public:
+    using TColumnFooterEh::TColumnFooterEh;
+};
+class TOwnFootersEh : public TColumnFootersEh {
+    RTL_CLASS(TOwnFootersEh, TColumnFootersEh)
+public:
+    using TColumnFootersEh::TColumnFootersEh;
+};
+class TOwnFooterColumnEh : public TDBGridColumnEh {
+    RTL_CLASS(TOwnFooterColumnEh, TDBGridColumnEh)
+public:
+    using TDBGridColumnEh::TDBGridColumnEh;
+    TColumnFooterEh* CreateFooter() override { return rtl::Create<TOwnFooterEh>(this); }
+    TColumnFootersEh* MakeFooters() override { return rtl::Create<TOwnFootersEh>(this); }
+};
+
+TEST_F(ColumnTest, ADescendantMakesItsOwnFooters) {
+    rtl::TOwnedPtr<TDBGridColumnsEh> columns(rtl::Create<TDBGridColumnsEh>(nullptr, TOwnFooterColumnEh::StaticClass()));
+    TColumnEh* c = columns->Add();
+    EXPECT_NE(dynamic_cast<TOwnFooterEh*>(c->Footer()), nullptr);
+    EXPECT_NE(dynamic_cast<TOwnFootersEh*>(c->Footers()), nullptr);
+    EXPECT_EQ(c->FooterForIndex(0), c->Footer());
+}
+
+// The drop-down grid is made when first asked for; the five relayed events, the special row and
+// the list fields reach it.
+TEST_F(ColumnTest, TheDropDownGridIsMadeOnDemandAndTakesTheColumnsSettings) {
+    Bind({u"city"});
+    TColumnEh* c = Col(0);
+    EXPECT_FALSE(c->LookupGridMade());
+    int titleClicks = 0;
+    c->OnDropDownBoxTitleBtnClick() = [&](rtl::TObject*, int, TColumnEh*) { ++titleClicks; };
+    ASSERT_TRUE(c->LookupGridMade());
+    TDBLookupGridEh* g = c->LookupGrid();
+    EXPECT_EQ(g->Name(), "DataList");
+    ASSERT_TRUE(g->OnTitleBtnClick);
+    g->OnTitleBtnClick(g, 0, nullptr);
+    EXPECT_EQ(titleClicks, 1);
+    EXPECT_EQ(&c->OnDropDownBoxCheckButton(), &g->OnCheckButton);
+    EXPECT_EQ(&c->OnDropDownBoxDrawColumnCell(), &g->OnDrawColumnCell);
+    EXPECT_EQ(&c->OnDropDownBoxGetCellParams(), &g->OnGetCellParams);
+    EXPECT_EQ(&c->OnDropDownBoxSortMarkingChanged(), &g->OnSortMarkingChanged);
+
+    c->DropDownSpecRow()->SetCellsText("(none)");
+    c->DropDownSpecRow()->SetVisible(true);
+    EXPECT_EQ(g->SpecRow()->CellsText(), "(none)");
+    EXPECT_TRUE(g->SpecRow()->Visible());
+    c->SetLookupDisplayFields(u"city;cid");
+    EXPECT_EQ(g->ListField(), "city;cid");
+}
+
+TEST_F(ColumnTest, ImageAndCheckBoxCellsAreNotTextEditedUnlessAssigned) {
+    Bind({u"id", u"name", u"flag"});
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    Col(0)->SetImageList(images);
+    Col(2)->SetCheckboxes(true);
+    EXPECT_FALSE(Col(0)->TextEditing());
+    EXPECT_TRUE(Col(1)->TextEditing());
+    EXPECT_FALSE(Col(2)->TextEditing());
+    Col(2)->SetTextEditing(true);
+    EXPECT_TRUE(Col(2)->TextEditing());
+    // An image shown beside its text leaves the text editable.
+    Col(0)->SetShowImageAndText(true);
+    EXPECT_TRUE(Col(0)->TextEditing());
+}
+
+TEST_F(ColumnTest, AChangeOfTheColumnsImageListRepaintsTheGrid) {
+    Bind({u"id", u"name"});
+    Form->Show();
+    Pump();
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    auto settle = [&] {
+        Pump();
+        Grid->UpdateWindow();
+        ASSERT_FALSE(Grid->NeedsPaint());
+    };
+    Col(0)->SetImageList(images);
+    settle();
+    images->SetBkColor(ui::clRed);
+    EXPECT_TRUE(Grid->NeedsPaint());
+    Col(0)->SetImageList(nullptr);
+    settle();
+    images->SetBkColor(ui::clBlue);
+    EXPECT_FALSE(Grid->NeedsPaint()) << "a list the column let go of is not watched";
+    // A list freed while a column watches it leaves the column without one.
+    Col(1)->SetImageList(images);
+    images->Free();
+    EXPECT_EQ(Col(1)->ImageList(), nullptr);
+}
+
+TEST_F(ColumnTest, OptimizeWidthFitsThisColumnAlone) {
+    Bind({u"id", u"name"});
+    Form->Show();
+    Pump();
+    Col(0)->SetWidth(5);
+    Col(1)->SetWidth(5);
+    Col(1)->OptimizeWidth();
+    EXPECT_EQ(Col(0)->Width(), 5);
+    EXPECT_GE(Col(1)->Width(), MeasureText(Grid, Col(1)->Font(), Cyr("Борис")).cx + 4);
+}
+
+// Cell values
+
+TEST_F(ColumnTest, ALookupCellShowsTheSpecialRowsTextForItsKey) {
+    Bind({u"id", u"city"});
+    editors::TSpecRowEh* spec = Col(1)->DropDownSpecRow();
+    spec->SetCellsText("(all)");
+    spec->SetValue(Variant(2));
+    struct Case {
+        int Record;  // 1: cid 2, 2: cid 1, 3: cid null
+        bool Visible, IfNotInKeyList;
+        std::string Text;
+    } cases[] = {
+        {1, false, false, Cyr("Орёл")}, {1, true, false, "(all)"}, {2, true, false, Cyr("Тула")},
+        {3, true, false, ""},           {3, true, true, "(all)"},  {2, true, true, Cyr("Тула")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Record * 100 + c.Visible * 10 + c.IfNotInKeyList);
+        spec->SetVisible(c.Visible);
+        spec->SetShowIfNotInKeyList(c.IfNotInKeyList);
+        People.DS->SetRecNo(c.Record);
+        EXPECT_EQ(Col(1)->KeyListDisplayText(), c.Text);
+    }
+}
+
+TEST_F(ColumnTest, RowHeightForTheContentsAndRoomForSeveralLines) {
+    Bind({u"id", u"name"});
+    const int standard = Grid->DefaultDataRowHeight();
+    Col(1)->SetWordWrap(true);
+    Col(1)->SetWidth(40);
+    People.DS->Edit();
+    F("name")->SetAsString("alpha beta gamma delta");
+    EXPECT_EQ(Col(1)->DataRowHeight(), standard) << "rows keep their height unless fitted";
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+    const int line = MeasureText(Grid, Col(1)->Font(), "Wg").cy;
+    const int wrapped = Col(1)->DataRowHeight();
+    EXPECT_GE(wrapped, 3 * line);
+    Col(1)->SetWidth(400);
+    EXPECT_LE(Col(1)->DataRowHeight(), standard);
+    // An image beside the text takes its width from the text.
+    F("name")->SetAsString("a b c d e f g h");
+    Col(1)->SetWidth(44);
+    const int plain = Col(1)->DataRowHeight();
+    Col(1)->SetImageList(ui::TCustomImageList::CreateSize(16, 16, Form));
+    Col(1)->SetShowImageAndText(true);
+    EXPECT_GT(Col(1)->DataRowHeight(), plain);
+    People.DS->Cancel();
+
+    EXPECT_FALSE(Col(1)->FitsSeveralLines(standard));
+    EXPECT_TRUE(Col(1)->FitsSeveralLines(2 * standard));
 }
 
 }  // namespace

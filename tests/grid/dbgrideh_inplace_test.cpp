@@ -2,6 +2,7 @@
 // each column gets, completion in key lists, pasting, multi-line rows and the drop-down lists.
 #include <gtest/gtest.h>
 
+#include "controls/editors/CalculatorEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Messages.h"
@@ -338,6 +339,135 @@ TEST_F(GridEditorTest, DataListChoosesTheKeyAndRemembersItsSize) {
     EXPECT_EQ(Col(1)->DropDownRows(), 2);
     Key(ui::VK_RETURN);
     EXPECT_EQ(F("cid")->AsInteger(), 1);
+}
+
+// The drop-down of a lookup column is the column's own lookup grid: what is set on DropDownBox
+// (columns, options, multi-level titles, fitting, the list source, the grid's events) is in force.
+TEST_F(GridEditorTest, DataListIsTheColumnsOwnDropDownGridWithItsSettings) {
+    ShowFocused({u"id", u"city"});
+    TColumnDropDownBoxEh* box = Col(1)->DropDownBox();
+    box->Columns()->Add()->SetFieldName(u"city");
+    box->Columns()->Add()->SetFieldName(u"cid");
+    box->SetOptions({dlgRowLinesEh});
+    box->UseMultiTitle = true;
+    box->AutoFitColWidths = false;
+    int cellEvents = 0;
+    Col(1)->OnDropDownBoxGetCellParams() = [&](rtl::TObject*, TColumnEh*, ui::TFont*, ui::TColor&, TGridDrawState) {
+        ++cellEvents;
+    };
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    KeyWith(ui::VK_MENU, ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    TPopupDataGridEh* list = e->DataList();
+    ASSERT_EQ(list, Col(1)->LookupGrid());
+    ASSERT_EQ(list->Columns()->Count(), 2);
+    EXPECT_EQ(list->Columns()->Items(1)->FieldName(), u"cid");
+    EXPECT_TRUE(list->UseMultiTitle());
+    EXPECT_FALSE(list->AutoFit());
+    EXPECT_TRUE(list->Options().Contains(dgRowLines));
+    list->Invalidate();
+    Pump();
+    list->UpdateWindow();
+    EXPECT_GT(cellEvents, 0);
+    Key(ui::VK_UP);
+    Key(ui::VK_RETURN);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_FALSE(list->AutoFit()) << "fitting is off while the list is closed";
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(F("cid")->AsInteger(), 1);
+
+    // The box's list source comes before the field's lookup dataset; fitting follows the box.
+    memdstest::TFixture towns({{u"cid", store::mdtInt32, 4}, {u"city", store::mdtString, 21, 20}},
+                              {{Variant(7), Variant(AnsiString("Kaluga"))}});
+    towns.DS->Open();
+    db::TDataSource* townSource = rtl::Create<db::TDataSource>(Form);
+    townSource->SetDataSet(towns.DS.get());
+    box->SetListSource(townSource);
+    box->AutoFitColWidths = true;
+    EXPECT_EQ(Col(1)->LookupListDataSet(), towns.DS.get());
+    e = OpenEditor();
+    KeyWith(ui::VK_MENU, ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_TRUE(list->AutoFit());
+    EXPECT_EQ(list->DataSet(), towns.DS.get());
+    Key(ui::VK_DOWN);
+    Key(ui::VK_RETURN);
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(F("cid")->AsInteger(), 7);
+    box->SetListSource(nullptr);
+    Form->RemoveComponent(townSource);
+    townSource->Free();
+}
+
+TEST_F(GridEditorTest, TheEditorForgetsADataListWhoseColumnGoes) {
+    ShowFocused({u"id", u"city"});
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    ASSERT_EQ(e->EditStyle(), cesDataList);
+    ASSERT_NE(e->DataList(), nullptr);
+    Key(ui::VK_ESCAPE);
+    Grid->Columns()->Delete(1);
+    Pump();
+    EXPECT_EQ(e->DataList(), nullptr);
+    EXPECT_NE(e->EditStyle(), cesDataList);
+}
+
+// The main button's click goes to the grid and then to the column; up-down buttons step by the
+// column's Increment as it is.
+TEST_F(GridEditorTest, MainButtonClickReachesTheColumnAndUpDownStepsByTheIncrement) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->SetButtonStyle(cbsEllipsis);
+    int gridClicks = 0, columnClicks = 0;
+    Grid->OnEditButtonClick = [&](rtl::TObject*) { ++gridClicks; };
+    Col(1)->OnEditButtonClick = [&](rtl::TObject*, bool& Handled) {
+        ++columnClicks;
+        Handled = true;
+    };
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    ASSERT_EQ(e->EditStyle(), cesEllipsis);
+    e->EditButtonClick(e->ButtonControls().front().Button);
+    EXPECT_EQ(gridClicks, 1);
+    EXPECT_EQ(columnClicks, 1);
+    Key(ui::VK_ESCAPE);
+
+    memdstest::TFixture prices({{u"price", store::mdtFloat, 8}}, {{Variant(2.0)}, {Variant::Null()}});
+    prices.DS->Open();
+    Src->SetDataSet(prices.DS.get());
+    Grid->Columns()->Clear();
+    Grid->Columns()->Add()->SetFieldName(u"price");
+    Col(0)->SetButtonStyle(cbsUpDown);
+    Col(0)->SetIncrement(0.5);
+    Pump();
+    GoTo(0);
+    e = OpenEditor();
+    ASSERT_EQ(e->EditStyle(), cesUpDown);
+    e->UpDownClick(false);
+    EXPECT_DOUBLE_EQ(prices.F("price")->AsFloat(), 2.5);
+    e->UpDownClick(true);
+    e->UpDownClick(true);
+    EXPECT_DOUBLE_EQ(prices.F("price")->AsFloat(), 1.5);
+    Key(ui::VK_ESCAPE);
+    Key(ui::VK_ESCAPE);
+    Src->SetDataSet(People.DS.get());
+}
+
+TEST_F(GridEditorTest, TheCaretHidesBehindTheCalculatorAndComesBack) {
+    ShowFocused({u"id", u"name"});
+    Col(0)->SetButtonStyle(cbsDropDown);
+    GoTo(0);
+    TDBGridInplaceEdit* e = OpenEditor();
+    ASSERT_TRUE(ui::CaretState().Shown);
+    KeyWith(ui::VK_MENU, ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    ASSERT_EQ(e->ActiveList(), static_cast<ui::TWinControl*>(e->Calculator()));
+    EXPECT_FALSE(ui::CaretState().Shown);
+    e->CloseUp(false);
+    Pump();
+    e->SetFocus();
+    Pump();
+    EXPECT_TRUE(ui::CaretState().Shown);
 }
 
 TEST_F(GridEditorTest, CalendarAcceptsTheDateWithoutTime) {

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "controls/grid/DBGridEh_Setup.h"
+#include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Streams.h"
 #include "framework/ui/Themes.h"
 #include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/unnumbered_dataset.h"
 
 namespace gridtest {
 namespace {
@@ -301,6 +303,20 @@ TEST_F(SortMarkerArea, OneMarkedColumnHasNoNumberAndTwoGetTheirIndexes) {
         EXPECT_EQ(a.NumberLeft + a.NumberWidth, CellRect(c, 0).Right - 1 - 2) << c;
         EXPECT_EQ(a.GlyphRight, a.NumberLeft) << c;
     }
+}
+
+// The title measures its sort-marker area with the font the painter draws the number in.
+TEST_F(SortMarkerArea, TheMeasuredAreaIsTheOneThePainterLeaves) {
+    Col(1)->Title()->SetSortMarker(smDownEh);
+    Col(1)->Title()->SetSortIndex(1);
+    Col(2)->Title()->SetSortMarker(smUpEh);
+    Col(2)->Title()->SetSortIndex(2);
+    Grid->RebuildSortMarkedColumnList();
+    PaintAll();
+    const TArea a = AreaOf(3);
+    ASSERT_TRUE(a.Number);
+    EXPECT_EQ(Col(2)->Title()->SortMarkerAreaWidth(), 16 + a.NumberWidth);
+    EXPECT_EQ(Col(0)->Title()->SortMarkerAreaWidth(), 0);
 }
 
 TEST_F(SortMarkerArea, ANarrowColumnLosesItsGlyphThenItsNumber) {
@@ -777,6 +793,200 @@ TEST_F(TreePaint, ABlankCellOfTheFirstColumnStartsOnePixelIn) {
     };
     EXPECT_EQ(blankLeft(1), 18 + 1);
     EXPECT_EQ(blankLeft(2), 0);
+}
+
+// Two 16 x 16 images in one list owned by Owner.
+ui::TCustomImageList* TwoImages(rtl::TComponent* Owner) {
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Owner);
+    ui::TBitmap strip;
+    strip.SetSize(32, 16);
+    strip.Canvas()->Brush()->SetColor(ui::clRed);
+    strip.Canvas()->FillRect(TRect{0, 0, 32, 16});
+    images->Add(&strip, nullptr);
+    return images;
+}
+
+// The images drawn in a cell: blits of the image size across the cell's width (a low title cell
+// clips the image's last row).
+std::vector<TRect> ImagesIn(ui::TRecordingSurface* S, const TRect& Cell) {
+    std::vector<TRect> out;
+    for (const TDrawRecord* r : S->OfKind(TDrawOp::Blit))
+        if (r->Rect.Width() == 16 && r->Rect.Height() == 16 && r->Rect.Left >= Cell.Left &&
+            r->Rect.Right <= Cell.Right && r->Rect.Top < Cell.Bottom && r->Rect.Bottom > Cell.Top)
+            out.push_back(r->Rect);
+    return out;
+}
+
+TEST_F(DataCellColours, AnImageWithTextSitsInABoxLeftOfTheText) {
+    Grid->SetRowHeight(22);
+    TColumnEh* c = Col(0);
+    c->SetImageList(TwoImages(Form));
+    c->SetShowImageAndText(true);
+    c->SetWidth(90);
+    c->KeyList()->SetText("10\n20");
+    c->PickList()->SetText("ten\ntwenty");
+    PaintAll();
+    const int row = Grid->TitleRowCount();
+    const TRect cell = CellRect(1, row);
+    const std::vector<TRect> shown = ImagesIn(Surface(), cell);
+    ASSERT_EQ(shown.size(), 1u);
+    // Centred in a box as wide as the image and 4 more, at the cell's left.
+    EXPECT_EQ(shown[0].Left, cell.Left + 2);
+    const auto texts = TextsIn(1, row);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front()->Text, "ten");
+    EXPECT_GE(texts.front()->Rect.Left, cell.Left + 16 + 4 + 1);
+    // Without the switch the column is an image column: the image alone, centred in the cell.
+    c->SetShowImageAndText(false);
+    PaintAll();
+    const std::vector<TRect> alone = ImagesIn(Surface(), cell);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].Left, cell.Left + (cell.Width() - 16) / 2);
+    EXPECT_TRUE(TextsIn(1, row).empty());
+}
+
+TEST_F(DataCellColours, AdvancedDrawingEventsMayTakeTheCellOver) {
+    const int row = Grid->TitleRowCount();
+    int gridCalls = 0, columnCalls = 0;
+    bool gridTakes = false;
+    Grid->OnAdvDrawDataCell = [&](rtl::TObject*, TGridCoord, TGridCoord Area, TColumnEh*, const TRect&,
+                                  TColCellParamsEh&, bool& Processed) {
+        if (Area.X == 1) ++gridCalls;
+        Processed = gridTakes;
+    };
+    Col(1)->OnAdvDrawDataCell = [&](rtl::TObject*, TGridCoord, TGridCoord, TColumnEh*, const TRect&,
+                                    TColCellParamsEh& Params, bool& Processed) {
+        ++columnCalls;
+        Processed = Params.Text == Cyr("Анна");
+    };
+    PaintAll();
+    EXPECT_GT(gridCalls, 0);
+    EXPECT_EQ(columnCalls, gridCalls);
+    EXPECT_EQ(TextIn(2, row), "") << "the column drew the first record itself";
+    EXPECT_EQ(TextIn(2, row + 1), Cyr("Борис"));
+    gridTakes = true;
+    columnCalls = 0;
+    PaintAll();
+    EXPECT_EQ(columnCalls, 0);
+    EXPECT_EQ(TextIn(2, row + 1), "");
+}
+
+TEST_F(DataCellColours, TheColumnDecidesTheRequiredMark) {
+    auto marks = [&] {
+        int n = 0;
+        for (const TDrawRecord* r : Surface()->OfKind(TDrawOp::PolyPolyline))
+            if (r->Pen.Color == Rgb(ui::clRed) && r->Pen.Style == ui::psDot) ++n;
+        return n;
+    };
+    Col(1)->SetHighlightRequired(true);
+    F("name")->SetRequired(true);
+    People.DS->Edit();
+    F("name")->Clear();
+    PaintAll();
+    EXPECT_EQ(marks(), 1);
+    std::string seen = "?";
+    bool draw = false;
+    Col(1)->OnCheckDrawRequiredState = [&](rtl::TObject*, const AnsiString& Text, bool& DrawState) {
+        seen = Text;
+        DrawState = draw;
+    };
+    PaintAll();
+    EXPECT_EQ(marks(), 0);
+    EXPECT_EQ(seen, "");
+    // The handler may also ask for a mark where the field would not get one.
+    People.DS->Cancel();
+    draw = true;
+    PaintAll();
+    EXPECT_GE(marks(), 1);
+    F("name")->SetRequired(false);
+}
+
+TEST_F(DataCellColours, HiddenDuplicatesCompareTheTextsTheEventsGive) {
+    Col(1)->SetHideDuplicates(true);
+    // Different names, one text: the column's handler shows every name the same.
+    Col(1)->SetOnGetCellParams([](TColumnEh*, bool, TColCellParamsEh* P) { P->Text = "same"; });
+    PaintAll();
+    int shown = 0;
+    for (int r = 1; r <= 3; ++r) shown += TextIn(2, r) == "same";
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(DataCellColours, NoFocusFrameWhenTheStyleSaysSo) {
+    Grid->SetCol(1);
+    PaintAll();
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_EQ(Surface()->OfKind(TDrawOp::FocusRect).size(), 1u);
+    CurrentGridStyle()->SetDrawFocusFrame(false);
+    PaintAll();
+    EXPECT_TRUE(Surface()->OfKind(TDrawOp::FocusRect).empty());
+    CurrentGridStyle()->SetDrawFocusFrame(true);
+}
+
+// A dataset that cannot number its records still alternates its row colours once the sum list
+// numbers them.
+TEST_F(GridPaintTest, VirtualRecordNumbersAlternateTheRowColours) {
+    rtl::TOwnedPtr<TUnnumberedDataSet> ds(rtl::Create<TUnnumberedDataSet>(nullptr));
+    ds->SetIRecordSet(std::unique_ptr<store::TData>(
+        new memdstest::TRowStore({{u"id", store::mdtInt32, 4}}, {{Variant(1)}, {Variant(2)}, {Variant(3)}})));
+    ds->Open();
+    Src->SetDataSet(ds.get());
+    Form->SetBounds(0, 0, 800, 400);
+    Grid->SetBounds(10, 10, 700, 200);
+    Bind({u"id"});
+    Grid->SetOddRowColor(ui::clLime);
+    ShowRows(3);
+    const int row = Grid->TitleRowCount();
+    auto oddRows = [&] {
+        int n = 0;
+        // Records 2 and 3: the first row is the current one and may be highlighted.
+        for (int r = row + 1; r < row + 3; ++r)
+            n += !FillsOf(1, r).empty() && Rgb(FillsOf(1, r).back()) == Rgb(ui::clLime);
+        return n;
+    };
+    PaintAll();
+    EXPECT_EQ(oddRows(), 0);
+    Grid->SumList()->SetVirtualRecords(true);
+    Grid->SumList()->SetActive(true);
+    PaintAll();
+    EXPECT_EQ(oddRows(), 1);
+    Src->SetDataSet(People.DS.get());
+}
+
+TEST_F(GridPaintTest, ATitleImageStandsWhereTheTitleIsAligned) {
+    Form->SetBounds(0, 0, 800, 400);
+    Grid->SetBounds(10, 10, 700, 200);
+    Bind({u"id", u"name"});
+    Grid->SetTitleImages(TwoImages(Form));
+    Col(1)->SetWidth(100);
+    Col(1)->Title()->SetImageIndex(1);
+    ShowRows(2);
+    const TRect title = CellRect(2, 0);
+    struct Case {
+        db::TAlignment Alignment;
+        bool MultiTitle;
+        int Expected;  // the image's left edge from the title's left, minus the right end
+    } cases[] = {
+        {db::taLeftJustify, false, 0},
+        {db::taRightJustify, false, 1},
+        {db::taCenter, false, 2},
+        {db::taRightJustify, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Alignment) * 10 + c.MultiTitle);
+        Col(1)->Title()->SetAlignment(c.Alignment);
+        Grid->SetUseMultiTitle(c.MultiTitle);
+        PaintAll();
+        const std::vector<TRect> shown = ImagesIn(Surface(), title);
+        ASSERT_EQ(shown.size(), 1u);
+        const int fromLeft = shown[0].Left - title.Left, fromRight = title.Right - shown[0].Right;
+        if (c.Expected == 0) {
+            EXPECT_LT(fromLeft, 6);
+        } else if (c.Expected == 1) {
+            EXPECT_LT(fromRight, 6);
+        } else {
+            EXPECT_LE(std::abs(fromLeft - fromRight), 4);
+        }
+    }
 }
 
 TEST_F(GridPaintTest, APictureThatDoesNotDecodeIsDrawnEmpty) {

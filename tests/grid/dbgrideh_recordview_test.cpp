@@ -442,6 +442,29 @@ TEST_F(RecordViewTest, NumericPadKeysToggleExpandAndCollapseTheCurrentTreeNode) 
 }
 
 // Records what the find dialog hands a dataset's own search.
+// Every record of a view has its row: a block of cells maps to the rows of its records, buffered
+// by the data link or not.
+TEST_F(RecordViewTest, ABlockOfCellsCoversTheViewRowsOfItsRecords) {
+    auto bookmarkOf = [&](int RecNo) {
+        View->SetRecNo(RecNo);
+        return View->GetBookmark();
+    };
+    const db::TBookmark top = bookmarkOf(30), bottom = bookmarkOf(32);
+    View->First();
+    Pump();
+    TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+    rect->Select(0, top, false);
+    rect->Select(1, bottom, true);
+    ASSERT_EQ(Grid->SelectionType(), gstRectangle);
+    const TGridRect r = rect->SelectionGridRect();
+    const int titles = Grid->TitleRowCount();
+    EXPECT_EQ(r.Top, 29 + titles);
+    EXPECT_EQ(r.Bottom, 31 + titles);
+    EXPECT_EQ(r.Left, Grid->DataToGridCol(0));
+    EXPECT_EQ(r.Right, Grid->DataToGridCol(1));
+    EXPECT_EQ(View->RecNo(), 1) << "the dataset is back where it was";
+}
+
 class TTreeSearch : public TDatasetFeaturesEh {
     RTL_CLASS(TTreeSearch, TDatasetFeaturesEh)
 public:

@@ -129,6 +129,33 @@ TEST_F(GridCenterTest, SortingAndFilteringGoThroughTheCenterHooks) {
     EXPECT_EQ(filters, 1);
 }
 
+// The find dialog opens through the center: a features object registered for the dataset's
+// class brings its own, any other dataset gets the grid unit's dialog.
+class TOwnFindDialog : public TDatasetFeaturesEh {
+    RTL_CLASS(TOwnFindDialog, TDatasetFeaturesEh)
+public:
+    void ExecuteFindDialog(TCustomDBGridEh*, const AnsiString& Text, bool, const WideString& FieldName) override {
+        Seen.push_back(Text + "/" + rtl::WideToAnsi(FieldName));
+    }
+    std::vector<std::string> Seen;
+};
+
+TEST_F(GridCenterTest, TheFindDialogOpensThroughTheCenter) {
+    Show();
+    std::vector<std::string> hooked;
+    const TFindDialogHookEh saved = FindDialogHook;
+    FindDialogHook = [&](TCustomDBGridEh*, const AnsiString& Text, const AnsiString&, bool) { hooked.push_back(Text); };
+    Grid->OpenFindDialog("a", "name", false);
+    auto* own = rtl::Create<TOwnFindDialog>();  // the registry owns it
+    RegisterDatasetFeaturesEh(People.DS->ClassName(), own);
+    Grid->OpenFindDialog("b", "name", false);
+    const std::vector<std::string> seen = own->Seen;
+    UnregisterDatasetFeaturesEh(People.DS->ClassName());
+    FindDialogHook = saved;
+    EXPECT_EQ(hooked, std::vector<std::string>{"a"});
+    EXPECT_EQ(seen, std::vector<std::string>{"b/name"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Indicator-title menu
 
@@ -185,6 +212,32 @@ TEST_F(GridCenterTest, TheDropdownMenuIsCopiedAfterTheGlobalItems) {
     }
     CurrentGridCenter()->SetIndicatorMenuItems(
         {gimVisibleColumnsEh, gimCutEh, gimCopyEh, gimPasteEh, gimDeleteEh, gimSelectAllEh});
+    // Owner-drawing handlers, the help context and the accelerator settings come along.
+    ui::TMenuItem* three = own->Items()->Items(2);
+    int drawn = 0, measured = 0, advanced = 0;
+    three->OnDrawItem = [&](rtl::TObject*, ui::TCanvas*, TRect, bool) { ++drawn; };
+    three->OnAdvancedDrawItem = [&](rtl::TObject*, ui::TCanvas*, TRect, unsigned) { ++advanced; };
+    three->OnMeasureItem = [&](rtl::TObject*, ui::TCanvas*, int&, int&) { ++measured; };
+    three->HelpContext = 77;
+    three->AutoHotkeys = ui::maManual;
+    three->AutoLineReduction = ui::maAutomatic;
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    three->SetSubMenuImages(images);
+    ui::TMenuItem* copy = BuildMenu()->Items()->Find("Three");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, three);
+    int w = 0, h = 0;
+    copy->OnDrawItem(copy, nullptr, TRect{}, false);
+    copy->OnAdvancedDrawItem(copy, nullptr, TRect{}, 0);
+    copy->OnMeasureItem(copy, nullptr, w, h);
+    EXPECT_EQ(drawn + advanced + measured, 3);
+    EXPECT_EQ(copy->HelpContext, 77);
+    EXPECT_EQ(copy->AutoHotkeys, ui::maManual);
+    EXPECT_EQ(copy->AutoLineReduction, ui::maAutomatic);
+    EXPECT_EQ(copy->SubMenuImages(), images);
+    images->Free();
+    EXPECT_EQ(copy->SubMenuImages(), nullptr);
+    EXPECT_EQ(three->SubMenuImages(), nullptr);
     BuildMenu()->Items()->Find("One")->Click();
     EXPECT_EQ(clicks, 1);
     // The grid lets go of a menu that is freed.

@@ -223,4 +223,22 @@ TEST_F(LookupGridListTest, ComingBackToTheGridStartsANewSearchAndItWantsArrowsAn
     EXPECT_EQ(code & (ui::DLGC_WANTARROWS | ui::DLGC_WANTCHARS), ui::DLGC_WANTARROWS | ui::DLGC_WANTCHARS);
 }
 
+// Left and Right scroll the columns while there is a horizontal bar; without one they move the key.
+TEST_F(LookupGridListTest, SideKeysMoveTheKeyOnlyWithoutAHorizontalBar) {
+    Make(10);
+    Grid->SetKeyValue(Variant(3));
+    uint16_t key = ui::VK_RIGHT;
+    Grid->LookupKeyDown(key, {});
+    EXPECT_EQ(key, ui::VK_RIGHT) << "left to the grid's own scrolling";
+    EXPECT_EQ(Grid->KeyValue(), Variant(3));
+    Grid->SetAutoFit(true);
+    const std::pair<uint16_t, int> steps[] = {{ui::VK_RIGHT, 4}, {ui::VK_LEFT, 3}, {ui::VK_LEFT, 2}};
+    for (const auto& [k, expected] : steps) {
+        key = k;
+        Grid->LookupKeyDown(key, {});
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(Grid->KeyValue(), Variant(expected));
+    }
+}
+
 }  // namespace

@@ -704,6 +704,28 @@ TEST_F(LookupTest, TheComboBoxesBoxReachesItsDropDownGrid) {
     EXPECT_TRUE(other->DataList()->Options().Contains(dgRowLines));
 }
 
+// Columns the user moves in the open list keep their order: the list fields, the display field's
+// position and the special row's texts follow.
+TEST_F(LookupTest, ColumnsMovedInTheDropDownStayMoved) {
+    Bind();
+    Combo->SetListField("name;id");
+    Combo->DropDownBox()->SpecRow()->SetCellsText("(none);(any)");
+    Combo->DropDownBox()->SpecRow()->SetVisible(true);
+    Combo->DropDown();
+    ASSERT_TRUE(Combo->ListVisible());
+    TPopupDataGridEh* g = Combo->DataList();
+    g->MoveColumn(g->DataToGridCol(0), g->DataToGridCol(1));
+    Combo->CloseUp(false);
+    EXPECT_EQ(Combo->ListField(), "id;name");
+    EXPECT_EQ(Combo->ListFieldIndex(), 1);
+    EXPECT_EQ(Combo->DropDownBox()->SpecRow()->CellsText(), "(any);(none)");
+    EXPECT_EQ(Combo->Text(), "Alpine") << "the key's text is still the name";
+    // A close without a move leaves them.
+    Combo->DropDown();
+    Combo->CloseUp(false);
+    EXPECT_EQ(Combo->ListField(), "id;name");
+}
+
 TEST_F(LookupTest, AFreedDropDownListSourceIsForgotten) {
     auto* src = rtl::Create<db::TDataSource>(Form);
     src->SetDataSet(List.DS.get());

@@ -1,0 +1,240 @@
+// What a query dataset learns of its fields and how they are written: mapping rules that type the
+// fields, the statement run for field information, macros of the update statements, memo line
+// breaks, server defaults, the fields an updating table makes writable and the record count.
+#include <gtest/gtest.h>
+
+#include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess.h"
+#include "expect_raise.h"
+#include "framework/rtl/Ownership.h"
+#include "lite_dataset_fixture.h"
+
+using namespace daccess;
+using accesstest::ExpectMessage;
+using litedataset::LiteDataSetFixture;
+
+namespace {
+
+using DataSetFieldInfoTest = LiteDataSetFixture;
+
+// The operations the monitor's dialog hears of one dataset while it lives.
+struct TOperations {
+    explicit TOperations(rtl::TComponent* Watched) {
+        Monitor->SetOptions({moDialog});
+        Monitor->SetActive(true);
+        SQLMonitorDialogHook = [this, Watched](rtl::TComponent* Obj, const AnsiString& SQL, const AnsiString& Operation,
+                                               const db::TParams*) {
+            if (Obj == Watched) Seen.push_back(Operation + ": " + SQL);
+        };
+    }
+    ~TOperations() { SQLMonitorDialogHook = nullptr; }
+    // The texts heard of the operation.
+    std::vector<AnsiString> Of(const AnsiString& Operation) const {
+        std::vector<AnsiString> texts;
+        for (const AnsiString& s : Seen)
+            if (s.rfind(Operation + ": ", 0) == 0) texts.push_back(s.substr(Operation.size() + 2));
+        return texts;
+    }
+    rtl::TOwnedPtr<TCustomDASQLMonitor> Monitor{rtl::Create<TCustomDASQLMonitor>(nullptr)};
+    std::vector<AnsiString> Seen;
+};
+
+// A rule that no converter serves is refused in words when the fields are made; one that a
+// converter serves leaves the values as they are.
+TEST_F(DataSetFieldInfoTest, MappingRulesWithoutAConverterAreRefused) {
+    TCustomDADataSet* ds = Query("SELECT id, kind FROM sources ORDER BY id");
+    TDAMapRule* rule = ds->DataTypeMap()->AddRule();
+    rule->SetFieldName("kind");
+    rule->SetFieldType(db::ftString);
+    rule->SetFieldLength(10);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("kind")->AsString(), "1");
+    ds->Close();
+
+    rule->SetFieldType(db::ftDate);
+    rule->SetFieldLength(-1);
+    try {
+        ds->Open();
+        FAIL() << "opened";
+    } catch (const EUnsupportedDataTypeMapping& e) {
+        EXPECT_EQ(e.Message(), "Unsupported data type mapping: \"Integer\" to \"Date\"");
+    }
+    EXPECT_FALSE(ds->Active());
+}
+
+// A closed dataset runs its statement for one row to learn its fields, and is as it was after;
+// a statement that fails leaves it closed and raises nothing.
+TEST_F(DataSetFieldInfoTest, FieldsInfoRunsTheStatementAndRestores) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources", false);
+    ds->SetFetchRows(3);
+    ds->SetDebug(true);
+    TCustomDADataSet::TFieldsInfoState saved;
+    ds->BeginGetFieldsInfo(saved, false);
+    EXPECT_TRUE(ds->Active());
+    EXPECT_EQ(ds->FetchRows(), 1);
+    EXPECT_FALSE(ds->Debug());
+    EXPECT_NE(ds->FindField("name"), nullptr);
+    ds->EndGetFieldsInfo(saved, true);
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(ds->FetchRows(), 3);
+    EXPECT_TRUE(ds->Debug());
+    EXPECT_EQ(Conn->ConnectCount(), 0);
+
+    // An open dataset is left alone unless asked.
+    ds->Open();
+    ds->BeginGetFieldsInfo(saved, false);
+    EXPECT_EQ(ds->FetchRows(), 3);
+    ds->EndGetFieldsInfo(saved, true);
+    EXPECT_TRUE(ds->Active());
+    ds->Close();
+
+    TCustomDADataSet* bad = Query("SELECT * FROM nowhere");
+    bad->SetFetchRows(5);
+    EXPECT_NO_THROW(bad->BeginGetFieldsInfo(saved, false));
+    EXPECT_FALSE(bad->Active());
+    EXPECT_EQ(bad->FetchRows(), 5);
+}
+
+// A macro used only in an update statement exists and is expanded when the record is written;
+// it goes when no text uses it any more.
+TEST_F(DataSetFieldInfoTest, MacrosOfUpdateStatements) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources WHERE id = 2");
+    ds->SetSQLUpdate("UPDATE &tbl SET name = :name WHERE id = :OLD_id");
+    ASSERT_EQ(ds->Macros()->Count(), 1);
+    ds->MacroByName("tbl")->SetValue("sources");
+    // Another query text keeps the macro and its value.
+    ds->SetSQL("SELECT * FROM sources WHERE id = 2 ");
+    ASSERT_NE(ds->Macros()->FindMacro("tbl"), nullptr);
+    EXPECT_EQ(ds->MacroByName("tbl")->Value(), "sources");
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("through a macro");
+    ds->Post();
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), "through a macro");
+    ds->Close();
+    ds->SetSQLUpdate("");
+    EXPECT_EQ(ds->Macros()->Count(), 0);
+}
+
+// With ConvertEOL a memo is read with CR LF for each lone LF; the record keeps no rollback copy.
+TEST_F(DataSetFieldInfoTest, MemoStreamsConvertLineBreaks) {
+    Conn->ExecSQL("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)");
+    Conn->ExecSQL("INSERT INTO notes VALUES (1, 'a' || char(10) || 'b' || char(13) || char(10) || 'c')");
+    for (bool convert : {false, true}) {
+        Conn->SetConvertEOL(convert);
+        TCustomDADataSet* ds = Query("SELECT body FROM notes");
+        ds->Open();
+        db::TField* body = ds->FieldByName("body");
+        ASSERT_EQ(body->DataType(), db::ftMemo);
+        rtl::TOwnedPtr<rtl::TStream> stream(ds->CreateBlobStream(body, db::bmRead));
+        AnsiString text(static_cast<size_t>(stream->Size()), '\0');
+        stream->ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+        EXPECT_EQ(text, convert ? "a\r\nb\r\nc" : "a\nb\r\nc");
+        EXPECT_FALSE(ds->Modified());
+        ds->Close();
+    }
+}
+
+// Defaults that are no literal come from the server in one statement, which the monitor hears of.
+TEST_F(DataSetFieldInfoTest, ServerDefaultsAreSelectedOnce) {
+    TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources");
+    ds->Open();
+    ds->FieldByName("name")->SetDefaultExpression("'x' || 'y'");
+    ds->FieldByName("kind")->SetDefaultExpression("6 * 7");
+    TOperations operations(ds);
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), "xy");
+    EXPECT_EQ(ds->FieldByName("kind")->AsInteger(), 42);
+    EXPECT_EQ(operations.Of("Select default values"), (std::vector<AnsiString>{"SELECT 'x' || 'y', 6 * 7"}));
+    ds->Cancel();
+}
+
+// Naming another table of an open query as the updating table makes its fields the writable ones.
+TEST_F(DataSetFieldInfoTest, UpdatingTableDecidesWhichFieldsAreWritable) {
+    TCustomDADataSet* ds =
+        Query("SELECT s.id, s.name, o.id AS org_id, o.title FROM sources s JOIN organisations o ON o.source_id = s.id");
+    ds->Open();
+    auto writable = [&] {
+        std::vector<std::string> names;
+        for (db::TField* f : ds->Fields())
+            if (!f->ReadOnly()) names.push_back(rtl::WideToAnsi(f->FieldName()));
+        return names;
+    };
+    EXPECT_EQ(writable(), (std::vector<std::string>{"id", "name"}));
+    ds->SetUpdatingTable("o");
+    EXPECT_EQ(writable(), (std::vector<std::string>{"org_id", "title"}));
+    ds->Edit();
+    ds->FieldByName("title")->SetAsString("renamed");
+    ds->Post();
+    const int org = ds->FieldByName("org_id")->AsInteger();
+    TCustomDADataSet* check = Query("SELECT title FROM organisations WHERE id = :id");
+    check->ParamByName("id")->SetAsInteger(org);
+    check->Open();
+    EXPECT_EQ(check->FieldByName("title")->AsString(), "renamed");
+    ds->SetUpdatingTable("");
+    EXPECT_EQ(writable(), (std::vector<std::string>{"id", "name"}));
+}
+
+// The server count of a query is taken without its ORDER BY, in a statement the monitor hears of;
+// a comment on the query's last line does not hide the closing bracket.
+TEST_F(DataSetFieldInfoTest, RecordCountStatement) {
+    struct Case {
+        const char* SQL;
+        const char* Counted;
+    } cases[] = {
+        {"SELECT * FROM sources WHERE kind = 1 ORDER BY name",
+         "SELECT count(*) FROM (\rSELECT * FROM sources WHERE kind = 1\r)"},
+        {"SELECT * FROM sources WHERE kind = 1 -- odd",
+         "SELECT count(*) FROM (\rSELECT * FROM sources WHERE kind = 1 -- odd\r\n)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.SQL);
+        TCustomDADataSet* ds = Query(c.SQL, false);
+        ds->SetFetchRows(1);
+        ds->Options()->SetQueryRecCount(true);
+        TOperations operations(ds);
+        ds->Open();
+        EXPECT_EQ(ds->RecordCount(), 3);
+        EXPECT_EQ(operations.Of("Get RecordCount"), (std::vector<AnsiString>{c.Counted}));
+        ds->Close();
+    }
+}
+
+// A parameter bound from a column's descriptor is typed as the column.
+TEST_F(DataSetFieldInfoTest, ParametersTakeTheColumnsType) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    struct Case {
+        store::TMemDataType DataType;
+        bool Fixed;
+        uint16_t Length;
+        db::TFieldType Expected;
+    } cases[] = {
+        {store::mdtString, true, 5, db::ftFixedChar},
+        {store::mdtString, false, 5, db::ftString},
+        {store::mdtWideString, true, 3, db::ftFixedWideChar},
+        {store::mdtMemo, false, 300, db::ftString},
+        {store::mdtMemo, false, 100, db::ftMemo},
+        {store::mdtWideMemo, false, 256, db::ftWideString},
+        {store::mdtInt32, false, 0, db::ftInteger},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Expected));
+        TCRFieldDesc desc;
+        desc.DataType = c.DataType;
+        desc.Fixed = c.Fixed;
+        desc.Length = c.Length;
+        desc.SubType = 7;
+        desc.National = true;
+        TDAParams params;
+        auto* p = static_cast<TDAParam*>(params.Add());
+        ds->SetParamDataType(p, &desc);
+        EXPECT_EQ(p->DataType(), c.Expected);
+        EXPECT_EQ(p->SubDataType(), 7);
+        EXPECT_TRUE(p->National());
+        EXPECT_EQ(p->Size(), c.Length);
+    }
+}
+
+}  // namespace
