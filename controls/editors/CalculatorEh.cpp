@@ -1,6 +1,7 @@
 #include "controls/editors/CalculatorEh.h"
 
 #include <cmath>
+#include <functional>
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/ui/Clipbrd.h"
@@ -102,6 +103,37 @@ TCalculatorEh::TCalculatorEh(rtl::TComponent* Owner) : ui::TCustomControl(Owner)
         if (k.Tag == 23) FEqual = b;
         FKeys.push_back(b);
     }
+    ScaleToFont();
+}
+
+int TCalculatorEh::FontTextHeight() const { return MeasureTextExtent("0").cy; }
+
+void TCalculatorEh::ScaleToFont() {
+    // Fonts given in pixels for the design resolution follow the screen's.
+    if (ui::ScreenPixelsPerInch != DesignPixelsPerInch) {
+        const auto scaleFont = [](ui::TFont* F) {
+            F->SetHeight(ui::MulDiv(F->Height(), ui::ScreenPixelsPerInch, DesignPixelsPerInch));
+        };
+        scaleFont(Font());
+        for (TSpeedButtonEh* b : FKeys) scaleFont(b->Font());
+    }
+    FPixelsPerInch = ui::ScreenPixelsPerInch;
+    const int m = FontTextHeight();
+    const int d = DesignTextHeight;
+    if (m <= 0 || m == d) return;
+    const std::function<void(ui::TWinControl*)> scaleChildren = [&](ui::TWinControl* Parent) {
+        for (int i = 0; i < Parent->ControlCount(); ++i) {
+            ui::TControl* c = Parent->Controls(i);
+            c->SetBounds(ui::MulDiv(c->Left(), m, d), ui::MulDiv(c->Top(), m, d), ui::MulDiv(c->Width(), m, d),
+                         ui::MulDiv(c->Height(), m, d));
+            if (!c->ParentFont()) c->Font()->SetHeight(ui::MulDiv(c->Font()->Height(), m, d));
+            if (auto* w = dynamic_cast<ui::TWinControl*>(c)) scaleChildren(w);
+        }
+    };
+    scaleChildren(this);
+    FClientWidth = ui::MulDiv(DesignClientWidth, m, d);
+    FClientHeight = ui::MulDiv(DesignClientHeight, m, d);
+    ui::TCustomControl::SetBounds(Left(), Top(), FClientWidth, FClientHeight);
 }
 
 TCalculatorEh::~TCalculatorEh() = default;
@@ -118,11 +150,10 @@ void TCalculatorEh::SetBorderStyle(ui::TBorderStyle Value) {
     UpdateAutoSize();
 }
 
-void TCalculatorEh::SetCtl3D(bool Value) {
-    if (FCtl3D == Value) return;
-    FCtl3D = Value;
+void TCalculatorEh::CMCtl3DChanged(ui::TMessage& Message) {
     Ctl3DChanged();
     UpdateAutoSize();
+    ui::TCustomControl::CMCtl3DChanged(Message);
 }
 
 void TCalculatorEh::Ctl3DChanged() {
@@ -153,8 +184,8 @@ void TCalculatorEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (FAutoSize) {
         // The frame's height stands for its width too: the frame is alike on every side.
         const int frame = NonClientHeight() + 2 * PopupBorderWidth();
-        AWidth = frame + DesignClientWidth;
-        AHeight = frame + DesignClientHeight;
+        AWidth = frame + FClientWidth;
+        AHeight = frame + FClientHeight;
     }
     ui::TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
 }
@@ -357,6 +388,7 @@ constexpr int32_t kCalculatorErrorCode = 1;
 
 TPopupCalculatorEh::TPopupCalculatorEh(rtl::TComponent* Owner) : TCalculatorEh(Owner) {
     SetTabStop(false);
+    FParentCtl3D = false;
     // The display keeps its own window colour whatever lies under the drop-down.
     Panel1()->SetControlStyle(Panel1()->ControlStyle() - ui::TControlStyle{ui::csParentBackground});
 }

@@ -34,9 +34,12 @@ char CalculatorKeyOfTag(intptr_t Tag) noexcept;
 class TCalculatorEh : public ui::TCustomControl {
     RTL_CLASS(TCalculatorEh, ui::TCustomControl)
 public:
-    // The panel's client size as laid out; auto-size keeps it.
+    // The panel's client size as laid out for its font's design text height; auto-size keeps the
+    // size scaled to the font the panel has.
     static constexpr int DesignClientWidth = 184;
     static constexpr int DesignClientHeight = 127;
+    static constexpr int DesignPixelsPerInch = 96;
+    static constexpr int DesignTextHeight = 13;
 
     explicit TCalculatorEh(rtl::TComponent* Owner);
     ~TCalculatorEh() override;
@@ -45,8 +48,6 @@ public:
     ui::TBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
     // A change makes the window again.
     void SetBorderStyle(ui::TBorderStyle Value);
-    bool Ctl3D() const noexcept { return FCtl3D; }
-    void SetCtl3D(bool Value);
     // The outer size follows the client size plus the frame.
     bool AutoSize() const noexcept { return FAutoSize; }
     void SetAutoSize(bool Value);
@@ -76,6 +77,11 @@ public:
 
     // The frame's height: what the window adds to a client area of no size.
     virtual int NonClientHeight();
+    // The height of the text "0" in the panel's font.
+    int FontTextHeight() const;
+    // The client size auto-size keeps.
+    int LaidOutClientWidth() const noexcept { return FClientWidth; }
+    int LaidOutClientHeight() const noexcept { return FClientHeight; }
     virtual void ProcessKey(char Key);
     void SpeedButtonClick(rtl::TObject* Sender);
 
@@ -92,6 +98,7 @@ protected:
     // Pixels the drop-down's own frame takes on each side (none for the panel).
     virtual int PopupBorderWidth() const { return 0; }
     virtual void Ctl3DChanged();
+    void CMCtl3DChanged(ui::TMessage& Message) override;
     // Applies the auto-size rule to the current bounds.
     void UpdateAutoSize();
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
@@ -103,6 +110,9 @@ protected:
 
 private:
     void SetDisplayText(const rtl::AnsiString& Text);
+    // The layout follows the font: a font whose text is taller or shorter than the design's
+    // scales every key, the display and the client size by the same ratio.
+    void ScaleToFont();
 
     int FStatus = 0;
     char FOperator = '=';
@@ -112,10 +122,11 @@ private:
     TSpeedButtonEh* FEqual = nullptr;
     std::vector<TSpeedButtonEh*> FKeys;
     ui::TBorderStyle FBorderStyle = ui::TBorderStyle::bsNone;
-    bool FCtl3D = true;
     bool FAutoSize = true;
     bool FOldCreateOrder = false;
     int FPixelsPerInch = ui::ScreenPixelsPerInch;
+    int FClientWidth = DesignClientWidth;
+    int FClientHeight = DesignClientHeight;
 };
 
 // The calculator as a drop-down under a number editor: never takes the focus, closes itself

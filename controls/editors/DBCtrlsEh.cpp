@@ -6,6 +6,7 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/ActnList.h"
 
 namespace editors {
 
@@ -13,6 +14,25 @@ namespace editors {
 // TFieldDataLinkEh
 
 TFieldDataLinkEh::TFieldDataLinkEh() { SetVisualControl(true); }
+
+namespace {
+
+// An action that works on the data source runs (Execute) or is updated there.
+bool ActionOnDataSource(void* Action, db::TDataSource* Source, bool Execute) {
+    auto* action = static_cast<ui::TBasicAction*>(Action);
+    if (!action || !Source || !action->HandlesTarget(Source)) return false;
+    if (Execute)
+        action->ExecuteTarget(Source);
+    else
+        action->UpdateTarget(Source);
+    return true;
+}
+
+}  // namespace
+
+bool TFieldDataLinkEh::ExecuteAction(void* Action) { return ActionOnDataSource(Action, DataSource(), true); }
+
+bool TFieldDataLinkEh::UpdateAction(void* Action) { return ActionOnDataSource(Action, DataSource(), false); }
 
 db::TField* TFieldDataLinkEh::FieldsField(int Index) const {
     if (Index < 0 || Index >= FieldsCount()) return nullptr;

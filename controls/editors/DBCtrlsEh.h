@@ -46,6 +46,10 @@ public:
     // --- state ---
     bool Unbound() const noexcept { return FUnbound; }
     const Variant& UnboundValue() const noexcept { return FUnboundValue; }
+    // An action without a handler of its own that works on the link's data source runs (or is
+    // updated) there; Action is a ui::TBasicAction.
+    bool ExecuteAction(void* Action) override;
+    bool UpdateAction(void* Action) override;
     // The link's own editing state (the platform's Editing follows the dataset alone).
     bool LinkEditing() const noexcept { return FEditing; }
     bool Modified() const noexcept { return FModified; }
@@ -386,6 +390,9 @@ public:
     void SetFocus() override;
 
     void WndProc(ui::TMessage& Message) override;
+    // The editor's own handling first, then the data link's.
+    bool ExecuteAction(ui::TBasicAction* Action) override;
+    bool UpdateAction(ui::TBasicAction* Action) override;
 
     // --- extension points ---
     virtual bool ButtonEnabled();
@@ -448,6 +455,8 @@ protected:
     bool EditCanModify() override;
     void Change() override;
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
+    // The key handling after the holder's turn.
+    void KeyDownPastHolder(uint16_t& Key, ui::TShiftState Shift);
     void KeyPress(char& Key) override;
     void KeyUp(uint16_t& Key, ui::TShiftState Shift) override;
     void Dispatch(ui::TMessage& Message) override;
@@ -474,6 +483,10 @@ protected:
     void CMShowingChanged(ui::TMessage& Message) override;
     void CMParentShowHintChanged(ui::TMessage& Message) override;
 
+    // A single border without the three-dimensional look: a plain line, inside which the
+    // button strip and the owner-drawn text keep a pixel off the edge.
+    bool PlainLineBorder() const;
+    ui::TRect ButtonStripRect() const;
     // The owner-drawn path: right or centred text of an unfocused single-line editor.
     bool OwnerDrawsText() const;
     void PaintOwnerDrawnText(ui::TCanvas* ACanvas);

@@ -240,23 +240,28 @@ void TCustomDBDateTimeEditEh::StepElement(bool Up) {
 }
 
 void TCustomDBDateTimeEditEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
-    if (IsMasked() && !IsShiftHeld(Shift)) {
-        if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && !ReadOnly()) {
-            if (IInplaceEditHolderEh* holder = HolderIntf()) {
-                holder->EditorKeyDown(this, Key, Shift);
-                if (Key == 0) return;
-            }
-            if (DataLink()->BeginFieldEdit()) StepElement(Key == ui::VK_UP);
-            Key = 0;
-            return;
-        }
-        if ((Key == ui::VK_LEFT || Key == ui::VK_RIGHT) && SelLength() > 1) {
-            SetCursor(Key == ui::VK_LEFT ? SelStart() : SelStart() + SelLength() - 1);
-            Key = 0;
-            return;
-        }
+    const bool step = (Key == ui::VK_UP || Key == ui::VK_DOWN) && !ReadOnly();
+    const bool collapse = (Key == ui::VK_LEFT || Key == ui::VK_RIGHT) && SelLength() > 1;
+    if (!IsMasked() || IsShiftHeld(Shift) || !(step || collapse)) {
+        TCustomDBEditEh::KeyDown(Key, Shift);
+        return;
     }
-    TCustomDBEditEh::KeyDown(Key, Shift);
+    // OnKeyDown, then the holder, may take the key before the editor acts on it.
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key != 0)
+        if (IInplaceEditHolderEh* holder = HolderIntf()) holder->EditorKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    if (step) {
+        if (DataLink()->BeginFieldEdit()) StepElement(Key == ui::VK_UP);
+    } else {
+        SetCursor(Key == ui::VK_LEFT ? SelStart() : SelStart() + SelLength() - 1);
+    }
+    // The base handling, without asking OnKeyDown and the holder a second time.
+    ui::TKeyEvent saved = std::move(OnKeyDown);
+    OnKeyDown = nullptr;
+    rtl::TryFinally([&] { KeyDownPastHolder(Key, Shift); }, [&] { OnKeyDown = std::move(saved); });
+    // The text is one line: a vertical arrow must not move the caret off the stepped element.
+    if (step) Key = 0;
 }
 
 void TCustomDBDateTimeEditEh::KeyPress(char& Key) {

@@ -414,6 +414,14 @@ void TCustomDBEditEh::Notification(rtl::TComponent* AComponent, rtl::TOperation 
     }
 }
 
+bool TCustomDBEditEh::ExecuteAction(ui::TBasicAction* Action) {
+    return ui::TCustomMaskEdit::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+}
+
+bool TCustomDBEditEh::UpdateAction(ui::TBasicAction* Action) {
+    return ui::TCustomMaskEdit::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Keys
 
@@ -429,6 +437,10 @@ void TCustomDBEditEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         FHolderIntf->EditorKeyDown(this, Key, Shift);
         if (Key == 0) return;
     }
+    KeyDownPastHolder(Key, Shift);
+}
+
+void TCustomDBEditEh::KeyDownPastHolder(uint16_t& Key, ui::TShiftState Shift) {
     // The window is read-only until editing starts, so these keys start it before the edit acts.
     const bool editKey = Key == ui::VK_DELETE || (Key == ui::VK_INSERT && Shift == ui::TShiftState{ui::ssShift}) ||
                          (Key == ui::VK_RETURN && FEditWantReturns) || (Key == ui::VK_TAB && FEditWantTabs);
@@ -582,6 +594,12 @@ bool TCustomDBEditEh::IsPasteRefused() const {
 }
 
 void TCustomDBEditEh::DefaultHandler(ui::TMessage& Message) {
+    // The button strip (its separators) and the image are no part of the text: a press there
+    // must not place the caret or start a selection, unless the edit holds the mouse already.
+    if (Message.Msg >= ui::WM_LBUTTONDOWN && Message.Msg <= ui::WM_MBUTTONDBLCLK && !MouseCapture()) {
+        const ui::TPoint p = ui::LParamToPoint(Message.LParam);
+        if (ui::PtInRect(ButtonsAreaRect(), p) || (FImageWidth > 0 && ui::PtInRect(ImageAreaRect(), p))) return;
+    }
     if (Message.Msg == ui::WM_CHAR) {
         const auto c = static_cast<char>(Message.WParam);
         if ((c == '\r' && !FEditWantReturns) || (c == '\t' && !FEditWantTabs) || c == '\n') return;

@@ -180,6 +180,7 @@ void TCustomDBEditEh::CMHintShow(ui::TCMHintShow& Message) {
         Message.HintInfo->HintStr = EditText();
         Message.HintInfo->HintPos = ClientToScreen(ui::Point(0, Height()));
         Message.HintInfo->HintData = Font();
+        Message.HintInfo->HintWindowClass = &TToolTipsWindow::StaticClass();
         Message.Result = 0;
         return;
     }

@@ -13,20 +13,35 @@ namespace editors {
 // ---------------------------------------------------------------------------------------------
 // Rectangles
 
+bool TCustomDBEditEh::PlainLineBorder() const { return !Ctl3D() && BorderStyle() == ui::TBorderStyle::bsSingle; }
+
+ui::TRect TCustomDBEditEh::ButtonStripRect() const {
+    ui::TRect c = GetClientRect();
+    // A plain line border leaves a pixel of the client area around the strip.
+    if (PlainLineBorder()) {
+        c.Top += 1;
+        c.Right -= 1;
+        c.Bottom -= 1;
+    }
+    return c;
+}
+
 ui::TRect TCustomDBEditEh::ButtonsAreaRect() const {
-    const ui::TRect c = GetClientRect();
-    return ui::Rect(std::max(0, c.Right - FButtonsWidth), 0, c.Right, c.Bottom);
+    const ui::TRect c = ButtonStripRect();
+    return ui::Rect(std::max(0, c.Right - FButtonsWidth), c.Top, c.Right, c.Bottom);
 }
 
 ui::TRect TCustomDBEditEh::ImageAreaRect() const { return ui::Rect(0, 0, FImageWidth, GetClientRect().Bottom); }
 
 void TCustomDBEditEh::TextAreaRect(ui::TRect& R) {
     const ui::TRect c = GetClientRect();
-    R = ui::Rect(FImageWidth, 0, std::max(FImageWidth, c.Right - FButtonsWidth), c.Bottom);
+    R = ui::Rect(FImageWidth, 0, std::max(FImageWidth, ButtonsAreaRect().Left), c.Bottom);
 }
 
 ui::TRect TCustomDBEditEh::OwnerDrawTextRect() const {
     const ui::TRect c = GetClientRect();
+    if (PlainLineBorder())
+        return ui::Rect(FImageWidth + 1, 1, std::max(FImageWidth + 1, c.Right - FButtonsWidth - 2), c.Bottom - 1);
     return ui::Rect(FImageWidth, 0, std::max(FImageWidth, c.Right - FButtonsWidth - 1), c.Bottom);
 }
 
@@ -60,6 +75,13 @@ void TCustomDBEditEh::CreateParams(ui::TCreateParams& Params) {
     // password needs the single-line edit, which hides its characters.
     if (PasswordChar() == 0) Params.Style |= ui::ES_MULTILINE;
     if (FWordWrap) Params.Style &= ~static_cast<uint32_t>(ui::ES_AUTOHSCROLL);
+    // Wrapped text is aligned by the edit itself; otherwise the window is left-aligned and other
+    // alignments are drawn by the editor while it is not focused.
+    Params.Style &= ~static_cast<uint32_t>(ui::ES_CENTER | ui::ES_RIGHT);
+    if (FWordWrap) {
+        if (Alignment() == ui::TAlignment::taRightJustify) Params.Style |= ui::ES_RIGHT;
+        if (Alignment() == ui::TAlignment::taCenter) Params.Style |= ui::ES_CENTER;
+    }
 }
 
 void TCustomDBEditEh::CreateWnd() {
@@ -84,8 +106,8 @@ void TCustomDBEditEh::AdjustHeight() {
     int textHeight = MeasureTextMetrics().tmHeight;
     if (ImageShows(FEditImage.get()) && FEditImage->UseImageHeight())
         textHeight = std::max(textHeight, FEditImage->Images()->Height());
-    // The allowance of a three-dimensional single border, two pixels less when flat.
-    const int allowance = ui::GetSystemMetrics(ui::SM_CYBORDER) * (FFlat ? 6 : 8);
+    // The allowance of a single border (three-dimensional or a plain line), two pixels less when flat.
+    const int allowance = ui::GetSystemMetrics(ui::SM_CYBORDER) * ((Ctl3D() ? 8 : 6) - (FFlat ? 2 : 0));
     const int h = textHeight + allowance;
     if (h != Height()) SetHeight(h);
 }
@@ -116,7 +138,7 @@ void TCustomDBEditEh::LayoutEditButtons() {
         ~TDone() { F = false; }
     } done{FLayingOut};
 
-    const ui::TRect client = GetClientRect();
+    const ui::TRect client = ButtonStripRect();
     const int avail = client.Height();
     int h = INT_MAX;
     const size_t need = static_cast<size_t>(FEditButtons->Count()) + 1;
@@ -370,13 +392,13 @@ void TCustomDBEditEh::UpdateBorderHot() {
     const bool hot = ComponentState().Contains(rtl::csDesigning) || FEditFocused || FMouseAbove || FAlwaysShowBorder;
     if (hot != FBorderHot) {
         FBorderHot = hot;
-        if (BorderStyle() == ui::TBorderStyle::bsSingle && FFlat && HandleAllocated()) InvalidateFrame();
+        if (BorderStyle() == ui::TBorderStyle::bsSingle && Ctl3D() && FFlat && HandleAllocated()) InvalidateFrame();
     }
     UpdateEditButtonControls();
 }
 
 void TCustomDBEditEh::WMNCPaint(ui::TMessage& Message) {
-    if (!(FFlat && BorderStyle() == ui::TBorderStyle::bsSingle) || !HandleAllocated()) {
+    if (!(FFlat && Ctl3D() && BorderStyle() == ui::TBorderStyle::bsSingle) || !HandleAllocated()) {
         ui::TCustomMaskEdit::WMNCPaint(Message);
         return;
     }
@@ -449,14 +471,19 @@ bool TCustomDBEditEh::OwnerDrawsText() const {
 
 void TCustomDBEditEh::PaintOwnerDrawnText(ui::TCanvas* C) {
     C->Font()->Assign(Font());
+    ui::TRect client = GetClientRect();
+    if (PlainLineBorder()) {
+        ui::FrameRectColor(C, client, ui::clWindowFrame);
+        client.Inflate(-1, -1);
+    }
     C->Brush()->SetColor(Color());
     C->Brush()->SetStyle(ui::bsSolid);
-    C->FillRect(GetClientRect());
+    C->FillRect(client);
     if (!Enabled()) C->Font()->SetColor(ui::clGrayText);
     AnsiString text = PaintCopyText();
     if (PasswordChar() != 0) text.assign(text.size(), PasswordChar());
     const ui::TRect r = OwnerDrawTextRect();
-    const int inset = BorderStyle() == ui::TBorderStyle::bsNone ? 0 : 1;
+    const int inset = BorderStyle() == ui::TBorderStyle::bsNone ? 0 : (Ctl3D() ? 1 : 2);
     const int marginX = inset + static_cast<int>(Perform(ui::EM_GETMARGINS) & 0xFFFF);
     const int marginY = inset;
     const int tw = C->TextWidth(text);

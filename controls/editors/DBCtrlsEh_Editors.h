@@ -40,6 +40,13 @@ public:
     db::TField* Field() const { return FDataLink->BoundField(); }
     bool ReadOnly() const { return FDataLink->ReadOnly(); }
     void SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+    // The check box's own handling first, then the data link's.
+    bool ExecuteAction(ui::TBasicAction* Action) override {
+        return ui::TButtonControl::ExecuteAction(Action) || FDataLink->ExecuteAction(Action);
+    }
+    bool UpdateAction(ui::TBasicAction* Action) override {
+        return ui::TButtonControl::UpdateAction(Action) || FDataLink->UpdateAction(Action);
+    }
 
     // --- state ---
     TCheckBoxStateEh State() const noexcept { return FState; }
@@ -83,6 +90,11 @@ public:
     TCheckBoxStateEh StateFromData() const;
 
 protected:
+    // The window is made again for the new look.
+    void CMCtl3DChanged(ui::TMessage& Message) override {
+        if (HandleAllocated()) RecreateWnd();
+        ui::TButtonControl::CMCtl3DChanged(Message);
+    }
     bool GetChecked() const override { return Checked(); }
     void Clicked() override;
     void WndProc(ui::TMessage& Message) override;
@@ -226,6 +238,8 @@ private:
     bool FMinValueAssigned = false;
     bool FMaxValueAssigned = false;
     bool FCalculatorOpen = false;
+    // The caret was hidden when the calculator opened and is owed a ShowCaret.
+    bool FCaretHidden = false;
     bool FCurrency = false;
     unsigned FDecimalPlaces = 2;
     AnsiString FDisplayFormat;

@@ -485,6 +485,8 @@ void TCustomDBNumberEditEh::DropDown() {
     ShowDropDownUnder(calc, daLeft);
     FCalculatorOpen = true;
     SetDroppedDown(true);
+    // The calculator takes the keys: no caret may blink in the editor meanwhile.
+    FCaretHidden = HandleAllocated() && ui::HideCaret(Handle());
     SetSelLength(0);
 }
 
@@ -494,6 +496,8 @@ void TCustomDBNumberEditEh::CloseUp(bool Accept) {
     HideDropDown(FCalculator);
     FCalculatorOpen = false;
     SetDroppedDown(false);
+    if (FCaretHidden && HandleAllocated()) ui::ShowCaret(Handle());
+    FCaretHidden = false;
     TCustomDBEditEh::CloseUp(Accept);
     PostDropDownClosed();
     if (Accept && !ReadOnly() && DataLink()->BeginFieldEdit()) {
@@ -526,16 +530,24 @@ void TCustomDBNumberEditEh::CMWantSpecialKey(ui::TCMWantSpecialKey& Message) {
 
 void TCustomDBNumberEditEh::WMPaste(ui::TMessage& Message) {
     const AnsiString saved = EditText();
-    TCustomDBEditEh::WndProc(Message);
-    UpdateValueFromText();
+    // A paste that fails, or leaves no number, is undone and goes no further.
+    const auto undo = [&] {
+        SetTextGuarded(saved);
+        UpdateValueFromText();
+        SelectAll();
+        if (CanFocus()) SetFocus();
+    };
+    try {
+        TCustomDBEditEh::WndProc(Message);
+        UpdateValueFromText();
+    } catch (const std::exception&) {
+        undo();
+        return;
+    }
     const AnsiString t = NormalizeNumberText(EditText());
     double x;
     if (t.empty() || TryNumberTextToFloat(t, x)) return;
-    // A pasted text that is no number is undone.
-    SetTextGuarded(saved);
-    UpdateValueFromText();
-    SelectAll();
-    if (CanFocus()) SetFocus();
+    undo();
 }
 
 void TCustomDBNumberEditEh::WndProc(ui::TMessage& Message) {

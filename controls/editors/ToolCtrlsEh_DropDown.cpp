@@ -259,6 +259,8 @@ void TSizeGripEh::WMMove(TWMMove& Message) {
 
 TPopupMonthCalendarEh::TPopupMonthCalendarEh(rtl::TComponent* Owner) : TMonthCalendar(Owner) {
     FControlStyle.Include(csReplicatable);
+    // The drop-down keeps its own look whatever the editor it hangs under has.
+    FParentCtl3D = false;
     SetTabStop(false);
     SetAutoSize(true);
 }
@@ -272,11 +274,10 @@ bool TPopupMonthCalendarEh::CloseUp(bool Accept) {
     return true;
 }
 
-void TPopupMonthCalendarEh::SetCtl3D(bool Value) {
-    if (FCtl3D == Value) return;
-    FCtl3D = Value;
-    FBorderWidth = Value ? 2 : 0;
+void TPopupMonthCalendarEh::CMCtl3DChanged(TMessage& Message) {
+    FBorderWidth = FCtl3D ? 2 : 0;
     if (HandleAllocated()) RecreateWnd();
+    TMonthCalendar::CMCtl3DChanged(Message);
 }
 
 void TPopupMonthCalendarEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -390,6 +391,7 @@ TPopupListboxEh::TPopupListboxEh(rtl::TComponent* Owner) : TCustomListBox(Owner)
     SetStyle(lbOwnerDrawFixed);
     SetTabStop(false);
     SetVisible(false);
+    FParentCtl3D = false;
     OnData = [this](TWinControl*, int Index, AnsiString& Data) { GetItemData(Index, Data); };
     FSizeGrip = rtl::Create<TSizeGripEh>(this);
     FSizeGrip->SetParent(this);
@@ -437,11 +439,10 @@ bool TPopupListboxEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint Mou
     return true;
 }
 
-void TPopupListboxEh::SetCtl3D(bool Value) {
-    if (FCtl3D == Value) return;
-    FCtl3D = Value;
-    FBorderWidth = Value ? 2 : 0;
+void TPopupListboxEh::CMCtl3DChanged(TMessage& Message) {
+    FBorderWidth = FCtl3D ? 2 : 0;
     if (HandleAllocated()) RecreateWnd();
+    TCustomListBox::CMCtl3DChanged(Message);
 }
 
 int TPopupListboxEh::FrameHeight() {

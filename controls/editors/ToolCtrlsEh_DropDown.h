@@ -90,8 +90,6 @@ class TPopupMonthCalendarEh : public ui::TMonthCalendar {
 public:
     explicit TPopupMonthCalendarEh(rtl::TComponent* Owner);
 
-    bool Ctl3D() const noexcept { return FCtl3D; }
-    void SetCtl3D(bool Value);
     int BorderWidth() const noexcept { return FBorderWidth; }
     bool CanFocus() const override { return true; }
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
@@ -106,11 +104,12 @@ protected:
     bool DoMouseWheelDown(ui::TShiftState Shift, ui::TPoint MousePos) override;
     bool DoMouseWheelUp(ui::TShiftState Shift, ui::TPoint MousePos) override;
     virtual void DrawPopupBorder(ui::HDC DC);
+    // The frame is 2 pixels wide with Ctl3D and none without; the window is made again.
+    void CMCtl3DChanged(ui::TMessage& Message) override;
 
 private:
     // False when the owner offers no host.
     bool CloseUp(bool Accept);
-    bool FCtl3D = true;
     int FBorderWidth = 2;
 };
 
@@ -138,8 +137,6 @@ public:
     // The height taken by the frame (non-client area).
     int FrameHeight();
     int FontTextHeight() const;
-    bool Ctl3D() const noexcept { return FCtl3D; }
-    void SetCtl3D(bool Value);
     int BorderWidth() const noexcept { return FBorderWidth; }
     // Set by every resize; the owning editor reads and clears it to remember a user-resized size.
     bool Resized() const noexcept { return FResized; }
@@ -164,6 +161,8 @@ protected:
     void DrawItem(int Index, ui::TRect Rect, ui::TOwnerDrawState State) override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     virtual void DrawPopupBorder(ui::HDC DC);
+    // The frame is 2 pixels wide with Ctl3D and none without; the window is made again.
+    void CMCtl3DChanged(ui::TMessage& Message) override;
     // The item text in virtual mode.
     virtual void GetItemData(int Index, AnsiString& Data);
 
@@ -179,7 +178,6 @@ private:
     ui::TPoint FLastMousePoint{-1, -1};
     int FRowCount = 0;
     bool FResized = false;
-    bool FCtl3D = true;
     int FBorderWidth = 2;
 };
 

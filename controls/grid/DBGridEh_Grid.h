@@ -654,8 +654,8 @@ public:
     virtual void RunEditAction(TDBGridEhEditAction Action);
     // A standard edit action (copy, cut, paste, select all, delete) runs or updates through the
     // commands above while the grid has the focus; the data link sees every action first.
-    virtual bool ExecuteAction(ui::TBasicAction* Action);
-    virtual bool UpdateAction(ui::TBasicAction* Action);
+    bool ExecuteAction(ui::TBasicAction* Action) override;
+    bool UpdateAction(ui::TBasicAction* Action) override;
     bool IndicatorTitlePressed() const noexcept { return FIndicatorTitlePressed; }
     virtual void ApplyFilter();
 

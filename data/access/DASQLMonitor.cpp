@@ -688,8 +688,8 @@ void TCustomDASQLMonitor::SQLPrepare(rtl::TComponent* Obj, const AnsiString& SQL
 }
 
 void TCustomDASQLMonitor::SQLUnprepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params,
-                                       bool Start) {
-    if (!HasMonitor()) return;
+                                       bool Start, bool Debug) {
+    if (!Debug && !HasMonitor()) return;
     WithPendingEventId(Obj, ET_UNPREPARE, Start, [&](int32_t& id) { TraceUnprepare(Obj, SQL, Start, id, Params); });
 }
 

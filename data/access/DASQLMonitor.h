@@ -163,7 +163,8 @@ public:
     // thread until its end.
     static void SQLPrepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params, bool Start,
                            bool Debug = false);
-    static void SQLUnprepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params, bool Start);
+    static void SQLUnprepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params, bool Start,
+                             bool Debug = false);
     static void SQLExecute(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params,
                            const AnsiString& Operation, bool Start, bool Debug = false);
     static void DBConnect(rtl::TComponent* Obj, bool Start);

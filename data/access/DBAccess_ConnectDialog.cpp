@@ -159,7 +159,8 @@ void TCustomConnectDialog::Notification(rtl::TComponent* AComponent, rtl::TOpera
 
 void TCustomConnectDialog::SetConnection(TCustomDAConnection* Value) {
     if (Value == FConnection) return;
-    if (FConnection) RemoveFreeNotification(FConnection);
+    // A connection that keeps this dialog as its own still needs to hear when it goes.
+    if (FConnection && FConnection->ConnectDialog() != this) RemoveFreeNotification(FConnection);
     FConnection = Value;
     if (Value) FreeNotification(Value);
 }
@@ -251,7 +252,8 @@ bool TCustomConnectDialog::Execute() {
                 TKeyStore store;
                 const AnsiString key = store.OpenRead(ConnectKey());
                 if (!key.empty()) LoadLogInfo(key);
-                if (!FSavePassword) conn->SetPassword({});
+                // A kept password belongs to the user it was saved with only.
+                if (!FSavePassword || !rtl::AnsiSameText(conn->Username(), oldUsername)) conn->SetPassword({});
             }
             if (DefConnectDialogRunHook) result = DefConnectDialogRunHook(this);
             if (result && FStoreLogInfo) {

@@ -12,7 +12,7 @@
 
 namespace daccess {
 
-TConnectDialogHook DefConnectDialogHook;
+TConnectDialogClassHook ConnectDialogClassHook;
 
 namespace {
 
@@ -67,6 +67,8 @@ void TCustomDAConnection::BeforeDestruction() {
     } catch (...) {
         // Nothing is left to tell of a failing close.
     }
+    SetIOHandler(nullptr);
+    SetConnectDialog(nullptr);
     ClearRefs();
     FCommand.reset();
     if (TDATransaction* tr = FInternalTransaction) {
@@ -245,11 +247,12 @@ void TCustomDAConnection::SetConnected(bool Value) {
         return;
     }
     const int kept = ++FConnectCount;
-    if (NeedPrompt() && DefConnectDialogHook && !GetConnected()) {
+    const rtl::TComponentClass* dialogClass = NeedPrompt() ? ConnectDialogClass() : nullptr;
+    if (dialogClass && !GetConnected()) {
         // The login goes through the dialog; a refusal leaves the count as it was.
         bool accepted = false;
         try {
-            accepted = DefConnectDialogHook(this);
+            accepted = ExecuteConnectDialog(dialogClass);
         } catch (...) {
             FConnectCount = kept - 1;
             throw;
@@ -272,6 +275,26 @@ void TCustomDAConnection::SetConnected(bool Value) {
         throw;
     }
     FConnectCount = kept;
+}
+
+const rtl::TComponentClass* TCustomDAConnection::ConnectDialogClass() const {
+    return ConnectDialogClassHook ? ConnectDialogClassHook() : nullptr;
+}
+
+bool TCustomDAConnection::ExecuteConnectDialog(const rtl::TComponentClass* DialogClass) {
+    TCustomConnectDialog* dialog = FConnectDialog;
+    rtl::TOwnedPtr<TCustomConnectDialog> made;
+    if (!dialog) {
+        rtl::TComponent* component = DialogClass->Create(nullptr);
+        made.reset(dynamic_cast<TCustomConnectDialog*>(component));
+        if (!made) {
+            rtl::TObject::Free(component);
+            rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+        }
+        dialog = made.get();
+    }
+    dialog->SetConnection(this);
+    return dialog->Execute();
 }
 
 void TCustomDAConnection::ConnectSteps() {
@@ -411,6 +434,8 @@ void TCustomDAConnection::UnRegisterClient(rtl::TObject* Client) {
 
 void TCustomDAConnection::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     if (Operation == rtl::opRemove && AComponent) {
+        if (AComponent == FConnectDialog) FConnectDialog = nullptr;
+        if (AComponent == FIOHandler) SetIOHandler(nullptr);
         if (AComponent == FDefaultTransaction) SetDefaultTransaction(nullptr);
         for (int i = FTransactions->Count() - 1; i >= 0; --i)
             if (FTransactions->Items(i) == AComponent) RemoveTransaction(FTransactions->Items(i));
@@ -463,6 +488,34 @@ void TCustomDAConnection::SetConvertEOL(bool Value) {
 
 void TCustomDAConnection::SetDataTypeMap(TDAConnectionMapRules* Value) { FDataTypeMap->Assign(Value); }
 
+void TCustomDAConnection::SetConnectDialog(TCustomConnectDialog* Value) {
+    if (Value == FConnectDialog) return;
+    if (FConnectDialog) {
+        FConnectDialog->RemoveFreeNotification(this);
+        if (FConnectDialog->Connection() == this) FConnectDialog->SetConnection(nullptr);
+    }
+    FConnectDialog = Value;
+    if (Value) {
+        Value->SetConnection(this);
+        Value->FreeNotification(this);
+    }
+}
+
+void TCustomDAConnection::SetIOHandler(TCRIOHandler* Value) {
+    if (Value == FIOHandler) return;
+    if (FIOHandler) {
+        TCRIOHandler::UnRegisterClient(FIOHandler, this);
+        FIOHandler->RemoveFreeNotification(this);
+    }
+    Disconnect();
+    FIOHandler = Value;
+    if (Value) {
+        TCRIOHandler::RegisterClient(Value, this);
+        Value->FreeNotification(this);
+    }
+    if (FIConnection) FIConnection->SetIOHandler(Value);
+}
+
 void TCustomDAConnection::AssignTo(rtl::TPersistent* Dest) {
     auto* dest = dynamic_cast<TCustomDAConnection*>(Dest);
     if (!dest) {
@@ -475,6 +528,7 @@ void TCustomDAConnection::AssignTo(rtl::TPersistent* Dest) {
     dest->SetLoginPrompt(LoginPrompt());
     dest->FPoolingOptions->Assign(FPoolingOptions.get());
     dest->SetPooling(FPooling);
+    dest->SetConnectDialog(FConnectDialog);
     dest->OnError = OnError;
     dest->SetConvertEOL(FConvertEOL);
     dest->FOptions->Assign(FOptions.get());

@@ -25,10 +25,12 @@ inline constexpr const char* SCannotConnect = "Cannot connect to database";
 inline constexpr const char* SMultipleTransactionsNotSupported =
     "Multiple transactions are not supported by the database";
 
-// The connect dialog a user-interface unit may install: asked for the login when the connection
-// needs a prompt; false refuses the connect. None is installed in this system.
-using TConnectDialogHook = std::function<bool(TCustomDAConnection* Connection)>;
-extern TConnectDialogHook DefConnectDialogHook;
+// The class of the connect dialog a user-interface unit may install: a connect that needs a
+// login prompt runs a dialog of it, whose Execute decides. None is installed in this system.
+using TConnectDialogClassHook = std::function<const rtl::TComponentClass*()>;
+extern TConnectDialogClassHook ConnectDialogClassHook;
+class TCustomConnectDialog;
+class TCRIOHandler;
 
 // What a lost connection's owner wants: give up, reconnect, or reconnect and repeat the operation.
 enum TRetryMode { rmRaise, rmReconnect, rmReconnectExecute };
@@ -144,6 +146,8 @@ public:
     virtual TDAConnectionMapRules* CreateDataTypeMap();
     // The class whose monitor traces this connection and its clients.
     virtual const rtl::ClassRef& SQLMonitorClass() const;
+    // The dialog class a login prompt runs: the installed hook's, none without one.
+    virtual const rtl::TComponentClass* ConnectDialogClass() const;
     virtual void DisconnectTransactions();
     // Holds the connection open for one operation of a client.
     virtual void InternalConnect();
@@ -236,6 +240,12 @@ public:
     TPoolingOptions* PoolingOptions() const noexcept { return FPoolingOptions.get(); }
     TDAConnectionMapRules* DataTypeMap() const noexcept { return FDataTypeMap.get(); }
     void SetDataTypeMap(TDAConnectionMapRules* Value);
+    // The dialog a login prompt runs instead of a new one of ConnectDialogClass.
+    TCustomConnectDialog* ConnectDialog() const noexcept { return FConnectDialog; }
+    void SetConnectDialog(TCustomConnectDialog* Value);
+    // Handed to the provider connection; a change disconnects first.
+    TCRIOHandler* IOHandler() const noexcept { return FIOHandler; }
+    void SetIOHandler(TCRIOHandler* Value);
     int ConnectCount() const noexcept { return FConnectCount; }
     int TransactionCount() const { return FTransactions->Count(); }
     TDATransaction* Transactions(int Index) const { return FTransactions->Items(Index); }
@@ -289,9 +299,13 @@ protected:
     rtl::TOwnedPtr<TDAConnectionOptions> FOptions;
     rtl::TOwnedPtr<TPoolingOptions> FPoolingOptions;
     rtl::TOwnedPtr<TDAConnectionMapRules> FDataTypeMap;
+    TCustomConnectDialog* FConnectDialog = nullptr;
+    TCRIOHandler* FIOHandler = nullptr;
 
 private:
     void ConnectSteps();
+    // The login through a connect dialog; false: refused.
+    bool ExecuteConnectDialog(const rtl::TComponentClass* DialogClass);
     void ReleaseITransactions();
     Variant ExecuteForResult(bool NullWhenNone);
     void SetPairs(const std::vector<Variant>& Params, bool UnbindInputs);

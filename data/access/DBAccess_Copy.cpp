@@ -141,4 +141,49 @@ void TCustomDADataSet::AssignTo(rtl::TPersistent* Dest) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The SQL command component's own form properties and copy
+
+std::vector<TFormProperty> TCustomDASQL::WriteFormProperties(const TCustomDASQL* Ancestor) const {
+    std::vector<TFormProperty> out;
+    if (ParamDataNeedsWriting(*FParams, Ancestor ? Ancestor->FParams.get() : nullptr))
+        out.push_back({"ParamData", WriteParamData(*FParams), {}});
+    if (MacroDataNeedsWriting(*FMacros, Ancestor ? Ancestor->FMacros.get() : nullptr))
+        out.push_back({"MacroData", WriteMacroData(*FMacros), {}});
+    if (!FStoredProcName.empty()) out.push_back({"CommandStoredProcName", {}, Variant(FStoredProcName)});
+    out.push_back({"StoredProcIsQuery", {}, Variant(FStoredProcIsQuery)});
+    return out;
+}
+
+void TCustomDASQL::ReadFormProperty(const TFormProperty& Property) {
+    if (Property.Name == "ParamData")
+        ReadParamData(*FParams, Property.Items);
+    else if (Property.Name == "MacroData")
+        ReadMacroData(*FMacros, Property.Items);
+    else if (Property.Name == "CommandStoredProcName")
+        FStoredProcName = rtl::VarToStr(Property.Value);
+    else if (Property.Name == "StoredProcIsQuery")
+        FStoredProcIsQuery = BoolProperty(Property.Value);
+    else
+        InvalidProperty();
+}
+
+void TCustomDASQL::AssignTo(rtl::TPersistent* Dest) {
+    auto* dest = dynamic_cast<TCustomDASQL*>(Dest);
+    if (!dest) {
+        rtl::TComponent::AssignTo(Dest);
+        return;
+    }
+    dest->SetConnection(FConnection);
+    dest->SetParamCheck(FParamCheck);
+    dest->SetSQL(FSQL);
+    // After the text, which derives parameters and macros of its own.
+    dest->FMacros->Assign(FMacros.get());
+    dest->FParams->Assign(FParams.get());
+    dest->SetDebug(FDebug);
+    dest->SetAutoCommit(FAutoCommit);
+    dest->FStoredProcName = FStoredProcName;
+    dest->FStoredProcIsQuery = FStoredProcIsQuery;
+}
+
 }  // namespace daccess

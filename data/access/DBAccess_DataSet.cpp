@@ -151,6 +151,7 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection* Value) {
     } else if (FIRecordSetCR) {
         FIRecordSetCR->SetConnection(nullptr);
     }
+    DataEvent(db::dePropertyChange, 0);
 }
 
 void TCustomDADataSet::SetTransaction(TDATransaction* Value) { SetNotifiedReference(FTransaction, Value); }
@@ -307,13 +308,15 @@ bool TCustomDADataSet::FetchFinished() {
     return state >= csFetched || (Active() && state == csInactive);
 }
 
-bool TCustomDADataSet::Executing() {
+bool TCustomDADataSet::IsExecuting() {
+    if (auto* service = KnownAs<TDADataSetService>(DataSetService()); service && service->IsExecuting()) return true;
     if (!FICommand) return false;
     Variant v;
     return TryGetProp(FICommand, pidExecuting, v) && VariantTrue(v);
 }
 
 void TCustomDADataSet::BreakExec() {
+    if (auto* service = KnownAs<TDADataSetService>(DataSetService())) service->BeforeBreakExec();
     if (FICommand) FICommand->BreakExec();
     if (FIRecordSetCR) FIRecordSetCR->BreakFetch();
 }
@@ -350,6 +353,24 @@ AnsiString TCustomDADataSet::GetFromPart(const AnsiString& SQL) {
     return daccess::GetFrom(SQL, conn->GetICommandClass().GetParserClass(), true);
 }
 
+AnsiString TCustomDADataSet::DeleteWhere(const AnsiString& SQL) {
+    TCustomDAConnection* conn = UsedConnection();
+    if (!conn) return daccess::SetWhere(SQL, {});
+    return daccess::SetWhere(SQL, {}, conn->GetICommandClass().GetParserClass());
+}
+
+AnsiString TCustomDADataSet::SetOrderBy(const AnsiString& SQL, const AnsiString& Fields) {
+    TCustomDAConnection* conn = UsedConnection();
+    if (!conn) return daccess::SetOrderBy(SQL, Fields);
+    return daccess::SetOrderBy(SQL, Fields, conn->GetICommandClass().GetParserClass());
+}
+
+AnsiString TCustomDADataSet::GetOrderBy(const AnsiString& SQL) {
+    TCustomDAConnection* conn = UsedConnection();
+    if (!conn) return daccess::GetOrderBy(SQL);
+    return daccess::GetOrderBy(SQL, conn->GetICommandClass().GetParserClass());
+}
+
 AnsiString TCustomDADataSet::GetFinalSQL() {
     AnsiString text = FDataSQL->GetFinalSQL();
     if (!FFilterSQL.empty()) text = AddWhere(text, FFilterSQL);
@@ -379,6 +400,7 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
 void TCustomDADataSet::SQLTextChanged() {
     Close();
     UnPrepare();
+    FOpenedTableName.clear();
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
     if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
@@ -406,6 +428,9 @@ void TCustomDADataSet::Prepare() {
         FDataSQL->WriteParams(false);
         FDataTypeMap->CopyTo(FIRecordSetCR->MapRules());
         TMemDataSet::Prepare();
+        Variant described;
+        if (TryGetProp(FICommand, pidDescribesParams, described) && described.AsBoolean())
+            FDataSQL->CreateParamsFromCommand();
         TCustomDASQLMonitor::SQLPrepare(this, GetFinalSQL(), Params(), false, FDebug);
     } catch (...) {
         EndConnection();
@@ -415,10 +440,16 @@ void TCustomDADataSet::Prepare() {
 
 void TCustomDADataSet::UnPrepare() {
     const bool wasPrepared = Prepared();
+    const bool trace = wasPrepared && UsedConnection() && !FDataSQL->TraceSuppressed() &&
+                       (FDebug || TCustomDASQLMonitor::HasMonitor());
+    const AnsiString finalSQL = trace ? GetFinalSQL() : AnsiString();
+    if (trace) TCustomDASQLMonitor::SQLUnprepare(this, finalSQL, Params(), true, FDebug);
     rtl::TryFinally([&] { TMemDataSet::UnPrepare(); },
                     [&] {
                         if (wasPrepared) EndConnection();
+                        if (FIRecordSetCR && FIRecordSetCR->TablesInfo()) FIRecordSetCR->TablesInfo()->Clear();
                     });
+    if (trace) TCustomDASQLMonitor::SQLUnprepare(this, finalSQL, Params(), false, FDebug);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -440,6 +471,7 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                         if (BeforeExecute) BeforeExecute(this);
                         FIRecordSetCR->SetSQL(GetFinalSQL());
                         FDataSQL->WriteParams(true);
+                        FDataSQL->CheckSQL(1);
                         FDataTypeMap->CopyTo(FIRecordSetCR->MapRules());
                         TMemDataSet::OpenCursorStep(InfoQuery);
                         break;
@@ -676,7 +708,7 @@ void TCustomDADataSet::ReopenRecordSet() {
 
 void TCustomDADataSet::Execute() {
     TCustomDAConnection* conn = UsedConnection();
-    if (Executing()) return;
+    if (IsExecuting()) return;
     BeginConnection(true);
     bool held = true;
     auto release = [&] {
@@ -706,6 +738,7 @@ void TCustomDADataSet::Execute() {
                     return;
                 }
                 FDataSQL->WriteParams(true);
+                FDataSQL->CheckSQL(1);
                 TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", true, FDebug);
                 FIRecordSetCR->ExecCommand();
                 TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", false, FDebug);
@@ -726,6 +759,77 @@ void TCustomDADataSet::DoAfterExecute(bool Result) {
     if (!rows && conn && conn->IsMultipleTransactionsSupported())
         if (TDATransaction* tr = UsedTransaction()) tr->AutoCommit(conn->AutoCommit() && FAutoCommit);
     if (AfterExecute) AfterExecute(this, Result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps after open and scroll, cursors, key count, cached changes
+
+void TCustomDADataSet::AfterOpenStep() {
+    TMemDataSet::AfterOpenStep();
+    FOpenedTableName = ProviderTableName();
+}
+
+void TCustomDADataSet::AfterScrollStep() {
+    // A fetch that BeforeFetch broke off left the buffers short of rows it may read now.
+    if (FFetchInterrupted && Active()) Resync({});
+    TMemDataSet::AfterScrollStep();
+}
+
+TCRCursor* TCustomDADataSet::GetCursor() const { return FICommand ? FICommand->GetCursor() : nullptr; }
+
+void TCustomDADataSet::SetCursor(TCRCursor* Value) {
+    if (FICommand && Value == FICommand->GetCursor()) return;
+    CheckConnection();
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+    CheckRecordSet();
+    if (!FICommand) db::DatabaseError(SConnectionNotDefined);
+    FICommand->SetCursor(Value);
+    FIRecordSetCR->SetCommandType(ctCursor);
+}
+
+int TCustomDADataSet::GetKeyFieldsCount() {
+    if (!Active()) return 0;
+    auto* service = KnownAs<TDADataSetService>(DataSetService());
+    return service ? static_cast<int>(service->GetKeyFieldDescs().size()) : 0;
+}
+
+void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
+    CheckActive();
+    TCustomDAConnection* conn = UsedConnection();
+    if (!conn) db::DatabaseError(SConnectionNotDefined);
+    TDATransaction* tr = UsedUpdateTransaction();
+    const bool multiple = conn->IsMultipleTransactionsSupported();
+    conn->PushOperation(clApply, conn->IsFailOverAllowed() && (!FAutoCommit || multiple));
+    rtl::TryFinally(
+        [&] {
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    bool startedHere = false;
+                    const bool ownTransaction = multiple || (conn->Options()->DisconnectedMode() && !FAutoCommit);
+                    const bool autoCommit = FAutoCommit;
+                    if (ownTransaction && tr) {
+                        startedHere = !tr->Active();
+                        if (startedHere) tr->StartTransaction();
+                        SetAutoCommit(false);
+                    }
+                    rtl::TryFinally([&] { TMemDataSet::ApplyUpdatesOfKinds(Kinds); },
+                                    [&] { SetAutoCommit(autoCommit); });
+                    if (multiple && FAutoCommit && tr) {
+                        if (startedHere)
+                            tr->Commit();
+                        else
+                            tr->CommitRetaining();
+                    }
+                    return;
+                } catch (const EFailOver& e) {
+                    if (e.ConnLostCause() != clApply || attempt >= MaxFailoverRetries) throw;
+                    conn->RestoreAfterFailover();
+                }
+            }
+        },
+        [&] { conn->PopOperation(); });
 }
 
 }  // namespace daccess

@@ -91,8 +91,24 @@ public:
     virtual void ReadOutParams();
     TDAParam* FindResultParam() override;
     void PrepareStoredProc(const AnsiString& Name) override { PrepareStoredProc(Name, true, false); }
-    void PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery);
+    virtual void PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery);
     void SetSQLText(const AnsiString& Text) override;
+    const AnsiString& StoredProcName() const noexcept { return FStoredProcName; }
+    bool StoredProcIsQuery() const noexcept { return FStoredProcIsQuery; }
+    // Whether the call text of a stored procedure is built again before each single execution.
+    virtual bool NeedRecreateProcCall() const { return false; }
+    // Whether a parameter of unknown direction may receive an output value.
+    virtual bool IsInOutParamSupported() const { return true; }
+    // Before a single execution: the procedure call built again when asked, and a call text that
+    // changed re-prepared.
+    virtual void CheckSQL(int Iters);
+
+    // --- form streaming ---
+    // "ParamData", "MacroData", "CommandStoredProcName" and "StoredProcIsQuery" as they would be
+    // written, compared with the ancestor's when there is one.
+    std::vector<TFormProperty> WriteFormProperties(const TCustomDASQL* Ancestor = nullptr) const;
+    // One of the four read back; another name raises "Invalid property value".
+    void ReadFormProperty(const TFormProperty& Property);
 
     bool Debug() const noexcept { return FDebug; }
     void SetDebug(bool Value) override { FDebug = Value; }
@@ -125,6 +141,9 @@ public:
 
 protected:
     friend class TCustomDADataSet;
+    // Connection, ParamCheck, text, macros, parameters, Debug, AutoCommit and the procedure into
+    // another SQL command component.
+    void AssignTo(rtl::TPersistent* Dest) override;
     void DoAfterExecute(bool Result);
     void CheckICommand();
     void FreeICommand();
@@ -341,6 +360,10 @@ public:
     virtual AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition);
     virtual AnsiString GetWhere(const AnsiString& SQL);
     virtual AnsiString GetFromPart(const AnsiString& SQL);
+    // The text without its WHERE clause; the ORDER BY list replaced (';' between fields), or read.
+    virtual AnsiString DeleteWhere(const AnsiString& SQL);
+    virtual AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields);
+    virtual AnsiString GetOrderBy(const AnsiString& SQL);
     const AnsiString& FilterSQL() const noexcept { return FFilterSQL; }
     virtual void SetFilterSQL(const AnsiString& Value);
 
@@ -348,7 +371,7 @@ public:
     TCustomDAConnection* Connection() const noexcept { return FConnection; }
     void SetConnection(TCustomDAConnection* Value);
     TDATransaction* Transaction() const noexcept { return FTransaction; }
-    void SetTransaction(TDATransaction* Value);
+    virtual void SetTransaction(TDATransaction* Value);
     TDATransaction* UpdateTransaction() const noexcept { return FUpdateTransaction; }
     void SetUpdateTransaction(TDATransaction* Value);
     virtual TCustomDAConnection* UsedConnection() const { return FConnection; }
@@ -372,7 +395,8 @@ public:
     virtual void Execute();
     bool IsQuery();
     bool FetchFinished();
-    bool Executing();
+    // The service's answer, or the command's executing flag.
+    bool IsExecuting();
     int RowsAffected() const noexcept { return FRowsAffected; }
     int64_t LastInsertId() const noexcept { return FLastInsertId; }
     // Stops a running statement and fetch.
@@ -381,6 +405,14 @@ public:
     store::TMemDataType GetDataType(const WideString& FieldName);
     // The store's descriptor number FieldNo counted from 1; null for 0 or without a record set.
     store::TFieldDesc* GetFieldDesc(int FieldNo);
+    // The updater's key fields while active; 0 otherwise.
+    int GetKeyFieldsCount();
+    // The command's cursor object; null without a command.
+    virtual TCRCursor* GetCursor() const;
+    // Another cursor: the dataset closes and reads its rows from that cursor next.
+    virtual void SetCursor(TCRCursor* Value);
+    // Cached changes of the given kinds sent in the update transaction.
+    void ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) override;
 
     // --- settings ---
     int FetchRows() const noexcept { return FFetchRows; }
@@ -524,6 +556,8 @@ public:
     bool ClientPrepared() override { return Prepared(); }
     bool ClientExecuting() override { return false; }
     bool ClientFetchPending() override { return Active() && !GetFetchAll() && !FetchFinished(); }
+    // The table name the provider interface reported at the last open; empty once the text changed.
+    const AnsiString& OpenedTableName() const noexcept { return FOpenedTableName; }
     bool ClientIsQuery() override { return IsQuery(); }
     void ClientSetIConnection(TCRConnection* Value) override;
     void ClientClearConnection() override { SetConnection(nullptr); }
@@ -556,6 +590,8 @@ protected:
     virtual TDAEncryptionOptions* CreateEncryptionOptions();
     void OpenCursorStep(bool InfoQuery) override;
     void OpenStep() override;
+    void AfterOpenStep() override;
+    void AfterScrollStep() override;
     void CloseCursorStep() override;
     void CloseStep() override;
     void RefreshStep() override;
@@ -615,6 +651,7 @@ protected:
     bool FRegistered = false;
     bool FReleased = false;
     bool FHoldsFetchConnection = false;
+    AnsiString FOpenedTableName;
     AnsiString FProviderKeyFields;
     bool FProviderKeyFieldsKnown = false;
 };

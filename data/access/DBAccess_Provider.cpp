@@ -67,6 +67,7 @@ AnsiString TCustomDADataSet::ProviderTableName() {
             return tables->Items(service->UpdatingTableIndex())->TableName();
         return normalize(FUpdatingTable);
     }
+    if (!FOpenedTableName.empty()) return normalize(FOpenedTableName);
     if (!FUpdatingTable.empty()) return normalize(FUpdatingTable);
     // The first name after FROM.
     const AnsiString from = rtl::Trim(GetFromPart(SQL()));
@@ -109,7 +110,7 @@ AnsiString TCustomDADataSet::ProviderKeyFields() {
 bool TCustomDADataSet::ProviderDefaultOrder(TProviderIndexDef& Index) {
     Index = {};
     const store::TParserClass& parserClass = DialectParser(this);
-    const AnsiString order = GetOrderBy(rtl::Trim(SQL()), parserClass);
+    const AnsiString order = daccess::GetOrderBy(rtl::Trim(SQL()), parserClass);
     if (order.empty()) return false;
     rtl::TOwnedPtr<store::TParser> parser(parserClass.Create(order));
     parser->SetDecSeparator('.');

@@ -386,8 +386,9 @@ void TCustomDASQL::ReadOutParams() {
     for (int i = 0; i < FParams->Count() && i < cmd->ParamCount(); ++i) {
         TDAParam* p = FParams->Items(i);
         const db::TParamType t = p->ParamType();
-        // Input values stay as the caller set them.
-        if (t != db::ptOutput && t != db::ptInputOutput && t != db::ptResult) continue;
+        // Input values stay as the caller set them; one of unknown direction takes its value only
+        // where the provider has in/out parameters.
+        if (t == db::ptInput || (t == db::ptUnknown && !IsInOutParamSupported())) continue;
         ReadParamValue(*p, *cmd->Params(i), convertEOL);
     }
     cmd->SetProp(pidHasOutValues, false);
@@ -458,6 +459,8 @@ void TCustomDASQL::ExecuteIters(int Iters) {
             cmd->SetConnection(conn->IConnection());
             cmd->SetProp(pidAutoCommit, FAutoCommit);
             WriteParams(true);
+            CheckSQL(Iters);
+            cmd = ICommand();
             ExecuteWithFailover(
                 conn, clExecute, [&] { cmd->Execute(Iters); }, [&] { cmd->SetConnection(conn->IConnection()); });
             if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, FParams.get(), "Execute", false, FDebug);
@@ -477,6 +480,31 @@ void TCustomDASQL::DoAfterExecute(bool Result) {
     if (conn && conn->IsMultipleTransactionsSupported())
         if (TDATransaction* tr = UsedTransaction()) tr->AutoCommit(conn->AutoCommit() && FAutoCommit);
     if (AfterExecute) AfterExecute(this, Result);
+}
+
+void TCustomDASQL::CheckSQL(int Iters) {
+    if (Iters != 1 || FStoredProcName.empty() || !NeedRecreateProcCall()) return;
+    TCRCommand* cmd = ICommand();
+    if (!cmd) return;
+    const AnsiString call = cmd->CreateProcCall(FStoredProcName, false, FStoredProcIsQuery);
+    if (call == FSQL) return;
+    const bool wasPrepared = FDataSet ? FDataSet->Prepared() : Prepared();
+    if (wasPrepared) {
+        if (FDataSet)
+            FDataSet->UnPrepare();
+        else
+            UnPrepare();
+    }
+    // The call's parameters stay those written for it.
+    cmd->SetProp(pidDisableParamScan, true);
+    rtl::TryFinally([&] { cmd->SetSQL(call); }, [&] { cmd->SetProp(pidDisableParamScan, false); });
+    FSQL = call;
+    if (wasPrepared) {
+        if (FDataSet)
+            FDataSet->Prepare();
+        else
+            Prepare();
+    }
 }
 
 void TCustomDASQL::PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery) {

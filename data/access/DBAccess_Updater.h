@@ -328,6 +328,10 @@ public:
     // The statement that counts the rows of SQL.
     static AnsiString RecordCountSQL(const AnsiString& SQL);
     virtual AnsiString GetCurrentSchema() { return AnsiString(); }
+    // A provider that runs statements of its own for the dataset says whether one runs, and stops
+    // them before the dataset's statement is broken off.
+    virtual bool IsExecuting() { return false; }
+    virtual void BeforeBreakExec() {}
     // The ';'-joined columns of the first unique index the provider reports.
     virtual AnsiString GetUniqueIndexColumns(const AnsiString& TableName, const AnsiString& IndexName);
     [[noreturn]] void NotSupported();

@@ -158,6 +158,8 @@ private:
     friend class TUniConnectionOptions;
     void MacrosChanged();
     void ApplyOptionLines();
+    // The provider's pool manager asked for a connection under this connection's settings.
+    daccess::TCRConnection* PooledIConnection(TUniProvider* Provider);
 
     AnsiString FProviderName;
     TUniProvider* FProvider = nullptr;
@@ -305,11 +307,21 @@ public:
     void WriteParams(bool WithValues = true) override;
     void ReadOutParams() override;
     daccess::TDAParam* FindResultParam() override;
+    using TCustomDASQL::PrepareStoredProc;
+    // Without described parameters the call keeps the ones given; the call text is not formatted
+    // any further once built.
+    void PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery) override;
+    bool NeedRecreateProcCall() const override;
+    bool IsInOutParamSupported() const override;
+    // Whether the provider-neutral syntax and connection macros are expanded in the text.
+    bool FormattingEnabled() const noexcept { return FEnableUniSQL; }
 
     // The parameters of a text scanned with the generic lexer, as while no provider is known.
     static void ParseSQLParams(const AnsiString& SQL, daccess::TDAParams* Params);
 
 protected:
+    // Base copy, then the option lines.
+    void AssignTo(rtl::TPersistent* Dest) override;
     daccess::TDAParams* CreateParams() override;
     void CreateParamsFromCommand() override;
     void ClientForgetTransaction(daccess::TDATransaction* Transaction) override;
@@ -407,8 +419,25 @@ public:
     AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition) override;
     AnsiString GetWhere(const AnsiString& SQL) override;
     AnsiString GetFromPart(const AnsiString& SQL) override;
+    AnsiString DeleteWhere(const AnsiString& SQL) override;
+    AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields) override;
+    AnsiString GetOrderBy(const AnsiString& SQL) override;
+    // The universal cursor held; SetCursor takes one reference to it and gives the command the
+    // provider's cursor inside.
+    daccess::TCRCursor* GetCursor() const override;
+    void SetCursor(daccess::TCRCursor* Value) override;
+    // A different transaction than the one the dataset started in ends its work there first, with
+    // providers that run several transactions.
+    void SetTransaction(daccess::TDATransaction* Value) override;
+    // The update transaction, the connection's internal one standing for its default one.
+    bool ProviderInTransaction() override;
+    void PSStartTransaction() override;
+    // The transaction the dataset started in; null when none is pinned.
+    daccess::TDATransaction* PinnedTransaction() const noexcept { return FLockTransaction; }
 
 protected:
+    // Base copy, then the option lines.
+    void AssignTo(rtl::TPersistent* Dest) override;
     const store::TFieldTypeMap& GetFieldTypeMapClass() const override;
     daccess::TCustomDASQL* CreateInternalSQL() override;
     daccess::TDADataSetOptions* CreateOptions() override;
@@ -423,11 +452,19 @@ protected:
 private:
     TUniProvider* ProviderOrNull() const;
     const store::TParserClass& ParserClass() const;
+    // A condition or order list with the connection's macros expanded, when the text is formatted.
+    AnsiString ExpandedPart(const AnsiString& Part);
     void ApplyLines(bool OnlyWhenModified);
     void ReleasePin();
+    // The record store holds an open result (the dataset may not be active yet, or any more).
+    bool RecordSetOpen() const;
+
+    // The transaction that stands for the update transaction in the provider's questions.
+    daccess::TDATransaction* ProviderTransaction() const;
 
     rtl::TOwnedPtr<TUniDataSetSpecificOptions> FSpecificOptions;
     daccess::TDATransaction* FLockTransaction = nullptr;
+    rtl::TSharedRef<TUniCursor> FCursor;
     bool FLockFetchAll = false;
 };
 

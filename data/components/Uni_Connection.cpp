@@ -166,10 +166,13 @@ void TUniConnection::CreateIConnection() {
         if (FSpecificOptions->IsModified()) ApplyOptionLines();
         return;
     }
-    // The provider pools nothing here: the pool manager of this system is abstract.
-    rtl::TOwnedPtr<TCRConnection> conn(prov->GetConnectionClass().Create());
-    if (prov->IsDatabaseSupported()) conn->SetProp(daccess::pidDatabase, Variant(FDatabase));
-    if (prov->IsPortSupported()) conn->SetProp(daccess::pidPort, Variant(FPort));
+    rtl::TOwnedPtr<TCRConnection> conn(Pooling() && prov->IsPoolingSupported() ? PooledIConnection(prov)
+                                                                               : prov->GetConnectionClass().Create());
+    if (!conn->Pool()) {
+        conn->SetIOHandler(IOHandler());
+        if (prov->IsDatabaseSupported()) conn->SetProp(daccess::pidDatabase, Variant(FDatabase));
+        if (prov->IsPortSupported()) conn->SetProp(daccess::pidPort, Variant(FPort));
+    }
     conn->SetProp(daccess::pidDisconnectedMode, Variant(Options()->DisconnectedMode()));
     conn->SetProp(daccess::pidEnableBCD, Variant(Options()->EnableBCD()));
     conn->SetProp(daccess::pidEnableFMTBCD, Variant(Options()->EnableFMTBCD()));
@@ -177,6 +180,34 @@ void TUniConnection::CreateIConnection() {
     prov->SetObjectProps(conn.get(), SpecificOptions(), true);
     FSpecificOptions->SetIsModified(false);
     SetIConnection(conn.release());
+}
+
+TCRConnection* TUniConnection::PooledIConnection(TUniProvider* Provider) {
+    rtl::TObject* made = Provider->GetConnectionParametersClass().NewInstance();
+    rtl::TOwnedPtr<daccess::TCRConnectionParameters> key(dynamic_cast<daccess::TCRConnectionParameters*>(made));
+    if (!key) {
+        rtl::TObject::Free(made);
+        rtl::AssertFail(store::SAssertionFailure, UniUnit, __LINE__);
+    }
+    daccess::TPoolingOptions* pooling = PoolingOptions();
+    key->MinPoolSize = pooling->MinPoolSize();
+    key->MaxPoolSize = pooling->MaxPoolSize();
+    key->ConnectionLifeTime = pooling->ConnectionLifetime();
+    key->Validate = pooling->Validate();
+    key->Username = Username();
+    key->Password = Password();
+    key->Server = Server();
+    key->IOHandler = IOHandler();
+    key->OnError = [this](rtl::Exception* E, bool* Fail, daccess::TConnLostCause& Cause, int RetryCount,
+                          bool& Reexecute,
+                          bool& Reconnect) { DoError(E, Fail, Cause, RetryCount, Reexecute, Reconnect); };
+    if (Provider->IsDatabaseSupported()) key->SetProp(daccess::pidDatabase, Variant(FDatabase));
+    if (Provider->IsPortSupported()) key->SetProp(daccess::pidPort, Variant(FPort));
+    Provider->SetObjectProps(key.get(), SpecificOptions(), true);
+    TCRConnection* conn =
+        Provider->GetConnectionPoolingManagerClass().GetPooledConnection(key.get(), &SQLMonitorClass());
+    if (!conn) rtl::AssertFail(store::SAssertionFailure, UniUnit, __LINE__);
+    return conn;
 }
 
 void TUniConnection::SetIConnection(TCRConnection* Value) { TCustomDAConnection::SetIConnection(Value); }

@@ -122,15 +122,41 @@ void TCustomUniDataSet::SetFetchAll(bool Value) {
 // ---------------------------------------------------------------------------------------------
 // Text
 
+AnsiString TCustomUniDataSet::ExpandedPart(const AnsiString& Part) {
+    AnsiString text = Part;
+    if (UniSQL()->FormattingEnabled())
+        if (TUniConnection* conn = UsedUniConnection()) conn->ExpandMacros(text);
+    return text;
+}
+
 AnsiString TCustomUniDataSet::AddWhere(const AnsiString& SQL, const AnsiString& Condition) {
-    AnsiString condition = Condition;
-    if (TUniConnection* conn = UsedUniConnection()) conn->ExpandMacros(condition);
-    return daccess::AddWhere(SQL, condition, ParserClass(), true);
+    return daccess::AddWhere(SQL, ExpandedPart(Condition), ParserClass(), true);
 }
 
 AnsiString TCustomUniDataSet::GetWhere(const AnsiString& SQL) { return daccess::GetWhere(SQL, ParserClass(), true); }
 
 AnsiString TCustomUniDataSet::GetFromPart(const AnsiString& SQL) { return daccess::GetFrom(SQL, ParserClass(), true); }
+
+AnsiString TCustomUniDataSet::DeleteWhere(const AnsiString& SQL) { return daccess::SetWhere(SQL, {}, ParserClass()); }
+
+AnsiString TCustomUniDataSet::SetOrderBy(const AnsiString& SQL, const AnsiString& Fields) {
+    return daccess::SetOrderBy(SQL, ExpandedPart(Fields), ParserClass());
+}
+
+AnsiString TCustomUniDataSet::GetOrderBy(const AnsiString& SQL) { return daccess::GetOrderBy(SQL, ParserClass()); }
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+daccess::TCRCursor* TCustomUniDataSet::GetCursor() const { return FCursor.get(); }
+
+void TCustomUniDataSet::SetCursor(daccess::TCRCursor* Value) {
+    auto* cursor = dynamic_cast<TUniCursor*>(Value);
+    if (Value && !cursor) rtl::AssertFail(store::SAssertionFailure, UniUnit, __LINE__);
+    if (cursor == FCursor.get()) return;
+    TCustomDADataSet::SetCursor(cursor ? cursor->NativeCursor() : nullptr);
+    FCursor = rtl::TSharedRef<TUniCursor>::Retain(cursor);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Connection, transactions, errors
@@ -148,10 +174,39 @@ void TCustomUniDataSet::BeginConnection(bool Counted) {
 
 void TCustomUniDataSet::EndConnection() {
     TCustomDADataSet::EndConnection();
-    if (!Prepared() && !Active()) ReleasePin();
+    if (!Prepared() && !RecordSetOpen()) ReleasePin();
 }
 
 void TCustomUniDataSet::ReleasePin() { FLockTransaction = nullptr; }
+
+bool TCustomUniDataSet::RecordSetOpen() const { return IRecordSet() && IRecordSet()->Active(); }
+
+void TCustomUniDataSet::SetTransaction(daccess::TDATransaction* Value) {
+    daccess::TCustomDAConnection* conn = Connection();
+    if (FLockTransaction && Value != FLockTransaction && conn && conn->IsMultipleTransactionsSupported()) {
+        Disconnect(true);
+        if (!Prepared() && !RecordSetOpen()) ReleasePin();
+    }
+    TCustomDADataSet::SetTransaction(Value);
+}
+
+daccess::TDATransaction* TCustomUniDataSet::ProviderTransaction() const {
+    daccess::TDATransaction* tr = UsedUpdateTransaction();
+    TUniConnection* conn = UsedUniConnection();
+    if (conn && tr && tr == conn->UniInternalTransaction()) return conn->DefaultTransaction();
+    return tr;
+}
+
+bool TCustomUniDataSet::ProviderInTransaction() {
+    daccess::TDATransaction* tr = ProviderTransaction();
+    return tr && tr->Active();
+}
+
+void TCustomUniDataSet::PSStartTransaction() {
+    daccess::TCustomDAConnection* conn = UsedConnection();
+    if (!conn || !AutoCommit() || !conn->AutoCommit()) return;
+    if (daccess::TDATransaction* tr = ProviderTransaction()) tr->StartTransaction();
+}
 
 void TCustomUniDataSet::ClientForgetTransaction(daccess::TDATransaction* Transaction) {
     if (Transaction == FLockTransaction) ReleasePin();
@@ -187,6 +242,11 @@ void TCustomUniDataSet::DeleteStep() {
 
 void TCustomUniDataSet::ApplyUpdates() {
     ReraiseAsUniError([this] { TCustomDADataSet::ApplyUpdates(); });
+}
+
+void TCustomUniDataSet::AssignTo(rtl::TPersistent* Dest) {
+    TCustomDADataSet::AssignTo(Dest);
+    if (auto* dest = dynamic_cast<TCustomUniDataSet*>(Dest)) dest->SetSpecificOptions(SpecificOptions());
 }
 
 void TCustomUniDataSet::CloseCursorStep() {

@@ -308,6 +308,33 @@ void TUniSQL::ClientForgetTransaction(daccess::TDATransaction* Transaction) {
     TCustomDASQL::ClientForgetTransaction(Transaction);
 }
 
+void TUniSQL::PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery) {
+    const bool kept = FParamsKept;
+    if (!NeedDescribe) FParamsKept = true;
+    rtl::TryFinally([&] { TCustomDASQL::PrepareStoredProc(Name, NeedDescribe, IsQuery); }, [&] { FParamsKept = kept; });
+    // The call is the provider's own text already.
+    FEnableUniSQL = false;
+}
+
+bool TUniSQL::NeedRecreateProcCall() const {
+    TUniProvider* prov = ProviderOrNull();
+    return prov && prov->NeedRecreateProcCall();
+}
+
+bool TUniSQL::IsInOutParamSupported() const {
+    TUniProvider* prov = ProviderOrNull();
+    return prov ? prov->IsOutParamsSupported() : TCustomDASQL::IsInOutParamSupported();
+}
+
+void TUniSQL::AssignTo(rtl::TPersistent* Dest) {
+    TCustomDASQL::AssignTo(Dest);
+    auto* dest = dynamic_cast<TUniSQL*>(Dest);
+    if (!dest || dest == this) return;
+    TSpecificOptionsList* lines = dest->SpecificOptions();
+    lines->Clear();
+    for (int i = 0; i < SpecificOptions()->Count(); ++i) lines->Add(SpecificOptions()->Strings(i));
+}
+
 void TUniSQL::Prepare() {
     RefreshMacroVersion();
     ReraiseAsUniError([this] { TCustomDASQL::Prepare(); });

@@ -108,17 +108,37 @@ void TBasicAction::Notification(rtl::TComponent* AComponent, rtl::TOperation Ope
     if (Operation == rtl::opRemove && AComponent == FActionComponent) FActionComponent = nullptr;
 }
 
+namespace {
+
+// An action without a handler of its own goes to the focused control, then to its form.
+bool RouteToFocus(const std::function<bool(TControl*)>& Take) {
+    TScreen* screen = Screen();
+    if (!screen) return false;
+    TWinControl* control = screen->ActiveControl();
+    if (control && Take(control)) return true;
+    TCustomForm* form = screen->ActiveForm();
+    return form && form != control && Take(form);
+}
+
+}  // namespace
+
 bool TBasicAction::Execute() {
-    if (!OnExecute) return false;
+    if (!OnExecute) return RouteToFocus([this](TControl* C) { return C->ExecuteAction(this); });
     OnExecute(this);
     return true;
 }
 
 bool TBasicAction::Update() {
-    if (!OnUpdate) return false;
+    if (!OnUpdate) return RouteToFocus([this](TControl* C) { return C->UpdateAction(this); });
     OnUpdate(this);
     return true;
 }
+
+bool TBasicAction::HandlesTarget(rtl::TObject*) { return false; }
+
+void TBasicAction::ExecuteTarget(rtl::TObject*) {}
+
+void TBasicAction::UpdateTarget(rtl::TObject*) {}
 
 void TBasicAction::RegisterChanges(const void* Client, std::function<void()> Changed) {
     UnRegisterChanges(Client);

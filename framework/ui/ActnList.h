@@ -32,10 +32,17 @@ class TBasicAction : public rtl::TComponent {
 public:
     explicit TBasicAction(rtl::TComponent* Owner);
     ~TBasicAction() override;
-    // Runs OnExecute; false when there is none.
+    // Runs OnExecute; without one, the focused control (then its form) may take the action
+    // (TControl::ExecuteAction). False when nothing took it.
     virtual bool Execute();
-    // Runs OnUpdate; false when there is none.
+    // Runs OnUpdate; without one, the focused control (then its form) may update it
+    // (TControl::UpdateAction). False when nothing did.
     virtual bool Update();
+    // Whether the action works on Target, and its work there; a control whose ExecuteAction or
+    // UpdateAction is asked runs them for itself (or for what it stands for, its data source).
+    virtual bool HandlesTarget(rtl::TObject* Target);
+    virtual void ExecuteTarget(rtl::TObject* Target);
+    virtual void UpdateTarget(rtl::TObject* Target);
     TNotifyEvent OnExecute;
     TNotifyEvent OnUpdate;
 

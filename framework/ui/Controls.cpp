@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/rtl/Ownership.h"
+#include "framework/ui/ActnList.h"
 #include "framework/ui/Forms.h"
 
 namespace ui {
@@ -463,6 +464,18 @@ void TControl::SendToBack() {
     list.erase(it);
     list.insert(list.begin(), this);
     Invalidate();
+}
+
+bool TControl::ExecuteAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->ExecuteTarget(this);
+    return true;
+}
+
+bool TControl::UpdateAction(TBasicAction* Action) {
+    if (!Action || !Action->HandlesTarget(this)) return false;
+    Action->UpdateTarget(this);
+    return true;
 }
 
 void TControl::SendCancelMode(TControl* Sender) {

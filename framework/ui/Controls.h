@@ -24,6 +24,7 @@ using rtl::TObject;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
+class TBasicAction;
 namespace detail {
 bool ThumbDragMessage(const TMsg& Msg);
 }
@@ -349,6 +350,11 @@ public:
     // Tells every form up the parent chain to send CM_CANCELMODE to its active control.
     void SendCancelMode(TControl* Sender);
 
+    // An action without a handler of its own, offered to the focused control: true when the
+    // control ran (or updated) it. By default the action's own HandlesTarget decides.
+    virtual bool ExecuteAction(TBasicAction* Action);
+    virtual bool UpdateAction(TBasicAction* Action);
+
     // Events.
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -491,6 +497,14 @@ public:
     // Focus and tab order.
     bool TabStop() const noexcept { return FTabStop; }
     void SetTabStop(bool Value);
+
+    // The three-dimensional look: a sunken client edge rather than a plain line. With ParentCtl3D
+    // (the default) the control follows its parent; setting Ctl3D ends that. A change is told to
+    // the control (CM_CTL3DCHANGED) and to its children (CM_PARENTCTL3DCHANGED).
+    bool Ctl3D() const noexcept { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool ParentCtl3D() const noexcept { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
     int TabOrder() const;
     void SetTabOrder(int Value);
     virtual bool CanFocus() const;
@@ -663,6 +677,8 @@ protected:
     virtual void CMRecreateWnd(TMessage& Message);
     virtual void CMShowingChanged(TMessage& Message);
     virtual void CMInvalidate(TMessage& Message);
+    virtual void CMCtl3DChanged(TMessage& Message);
+    virtual void CMParentCtl3DChanged(TMessage& Message);
     void CMVisibleChanged(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
@@ -674,6 +690,8 @@ protected:
     HWND FParentWindow = 0;
     TCreateParams FParams;
     bool FTabStop = false;
+    bool FCtl3D = true;
+    bool FParentCtl3D = true;
     bool FShowing = false;
     bool FWindowVisible = false;
     bool FWindowEnabled = true;

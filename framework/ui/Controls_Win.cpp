@@ -90,6 +90,7 @@ void TWinControl::InsertControl(TControl* AControl) {
     AControl->Perform(CM_PARENTCOLORCHANGED);
     AControl->Perform(CM_PARENTFONTCHANGED);
     AControl->Perform(CM_PARENTSHOWHINTCHANGED);
+    AControl->Perform(CM_PARENTCTL3DCHANGED);
     if (AControl->Visible()) {
         if (AControl->Align() != alNone) Realign();
         AControl->Invalidate();
@@ -1249,6 +1250,8 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_RECREATEWND: CMRecreateWnd(Message); return;
         case CM_SHOWINGCHANGED: CMShowingChanged(Message); return;
         case CM_INVALIDATE: CMInvalidate(Message); return;
+        case CM_CTL3DCHANGED: CMCtl3DChanged(Message); return;
+        case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); return;
         default: TControl::Dispatch(Message);
     }
 }
@@ -1645,6 +1648,27 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 void TWinControl::CMColorChanged(TMessage& Message) {
     TControl::CMColorChanged(Message);
     NotifyControls(CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::SetCtl3D(bool Value) {
+    if (FCtl3D == Value) return;
+    FCtl3D = Value;
+    FParentCtl3D = false;
+    Perform(CM_CTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool Value) {
+    if (FParentCtl3D == Value) return;
+    FParentCtl3D = Value;
+    if (FParent && Value) Perform(CM_PARENTCTL3DCHANGED);
+}
+
+void TWinControl::CMCtl3DChanged(TMessage&) { NotifyControls(CM_PARENTCTL3DCHANGED); }
+
+void TWinControl::CMParentCtl3DChanged(TMessage&) {
+    if (!FParentCtl3D || !FParent) return;
+    SetCtl3D(FParent->Ctl3D());
+    FParentCtl3D = true;
 }
 
 }  // namespace ui

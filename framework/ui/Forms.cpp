@@ -1017,10 +1017,12 @@ void TApplication::ActivateHint(TPoint CursorPos) {
         HideHint();
         return;
     }
-    if (info.HintWindowClass && info.HintWindowClass != FHintWindow->ClassType() &&
-        info.HintWindowClass->InheritsFrom(&THintWindow::StaticClass())) {
+    // A hint that names no class of its own is shown in the plain window again: a window another
+    // control chose keeps what that control gave it (its font).
+    const rtl::TComponentClass* windowClass = info.HintWindowClass ? info.HintWindowClass : &THintWindow::StaticClass();
+    if (windowClass != FHintWindow->ClassType() && windowClass->InheritsFrom(&THintWindow::StaticClass())) {
         FHintWindow->Free();
-        FHintWindow = static_cast<THintWindow*>(info.HintWindowClass->Create(this));
+        FHintWindow = static_cast<THintWindow*>(windowClass->Create(this));
     }
     TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
     r.Offset(info.HintPos.X, info.HintPos.Y);

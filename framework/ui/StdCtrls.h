@@ -125,6 +125,8 @@ protected:
     void CMTextChanged(TMessage& Message) override;
     void CMEnter(TCMEnter& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // A single border is a sunken edge with Ctl3D and a plain line without.
+    void CMCtl3DChanged(TMessage& Message) override;
     void WMSize(TWMSize& Message) override;
     virtual void CNCommand(TWMCommand& Message);
     // The edit window's own clipboard and undo work.
@@ -207,6 +209,8 @@ private:
     void UpdateScrollBars();
     void ScrollView(int Bar, int Code, int ThumbPos);
     int WidestLine();
+    // How far a line that fits is moved right by the window's ES_RIGHT or ES_CENTER style.
+    int LineShift(int Line);
     int WordLeft(int Pos) const;
     int WordRight(int Pos) const;
     int LineEnd(int Line) const;

@@ -67,7 +67,12 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
     TWinControl::CreateParams(Params);
     Params.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL | WS_TABSTOP;
     if (FMultiLine) Params.Style |= ES_MULTILINE;
-    if (FBorderStyle == TBorderStyle::bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == TBorderStyle::bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
     if (FReadOnly) Params.Style |= ES_READONLY;
     if (!FHideSelection) Params.Style |= ES_NOHIDESEL;
     if (FCharCase == ecUpperCase) Params.Style |= ES_UPPERCASE;
@@ -115,6 +120,11 @@ void TCustomEdit::CMFontChanged(TMessage& Message) {
         AdjustHeight();
         ResetEditRect();
     }
+}
+
+void TCustomEdit::CMCtl3DChanged(TMessage& Message) {
+    if (HandleAllocated() && FBorderStyle == TBorderStyle::bsSingle) RecreateWnd();
+    TWinControl::CMCtl3DChanged(Message);
 }
 
 void TCustomEdit::SetMaxLength(int Value) {
@@ -411,7 +421,18 @@ TPoint TCustomEdit::PosFromChar(int Pos) {
     const int line = LineFromChar(Pos);
     const int start = LineIndex(line);
     const int x = TextWidthOf(std::string_view(FText).substr(start, Pos - start));
-    return Point(FRect.Left + x - FScrollX, FRect.Top + (line - FTopLine) * LineHeight());
+    return Point(FRect.Left + LineShift(line) + x - FScrollX, FRect.Top + (line - FTopLine) * LineHeight());
+}
+
+int TCustomEdit::LineShift(int Line) {
+    const uint32_t align = FParams.Style & (ES_CENTER | ES_RIGHT);
+    if (align == 0) return 0;
+    const int s = LineIndex(Line);
+    if (s < 0) return 0;
+    const int room = FRect.Width() - TextWidthOf(std::string_view(FText).substr(s, LineEnd(Line) - s));
+    if (room <= 0) return 0;
+    // A right-aligned line keeps a pixel for the caret after its last character.
+    return (align & ES_RIGHT) ? room - 1 : room / 2;
 }
 
 int TCustomEdit::CharFromPos(TPoint P) {
@@ -420,7 +441,7 @@ int TCustomEdit::CharFromPos(TPoint P) {
         line = std::clamp(FTopLine + (P.Y - FRect.Top) / LineHeight() - (P.Y < FRect.Top ? 1 : 0), 0, LineCount() - 1);
     const int start = LineIndex(line);
     const int end = LineEnd(line);
-    const int x = P.X - FRect.Left + FScrollX;
+    const int x = P.X - FRect.Left - LineShift(line) + FScrollX;
     int prev = 0;
     for (int i = start; i < end; ++i) {
         const int w = TextWidthOf(std::string_view(FText).substr(start, i + 1 - start));
@@ -962,7 +983,7 @@ void TCustomEdit::PaintEdit(TCanvas* DC) {
         if (y >= FRect.Bottom) break;
         const int s = LineIndex(l), e = LineEnd(l);
         const std::string_view line = std::string_view(FText).substr(s, e - s);
-        const int x0 = FRect.Left - FScrollX;
+        const int x0 = FRect.Left + LineShift(l) - FScrollX;
         DC->Font()->SetColor(enabled ? Font()->Color() : clGrayText);
         DC->Brush()->SetStyle(bsClear);
         DC->TextRect(FRect, x0, y, DisplayText(line));
@@ -1089,6 +1110,8 @@ void TCustomMemo::CreateParams(TCreateParams& Params) {
     if (FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth) Params.Style |= WS_VSCROLL;
     if (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth) Params.Style |= WS_HSCROLL;
     if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL;
+    if (FAlignment == taRightJustify) Params.Style |= ES_RIGHT;
+    if (FAlignment == taCenter) Params.Style |= ES_CENTER;
 }
 
 TPoint TCustomMemo::CaretPosition() const {

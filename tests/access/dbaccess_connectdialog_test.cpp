@@ -138,6 +138,32 @@ TEST_F(ConnectDialogTest, AConfirmedLoginIsRememberedAndARefusedOneChangesNothin
     ExpectMessage([&] { Dialog->Execute(); }, "Connection is not defined");
 }
 
+TEST_F(ConnectDialogTest, ASavedPasswordStaysOnlyWithTheUserItWasSavedWith) {
+    Conn->SetUsername("clerk");
+    Conn->SetServer("archive1");
+    DefConnectDialogRunHook = [](TCustomConnectDialog*) { return true; };
+    ASSERT_TRUE(Dialog->Execute());
+    Dialog->SetSavePassword(true);
+    AnsiString seen;
+    DefConnectDialogRunHook = [&](TCustomConnectDialog* D) {
+        seen = D->Connection()->Password();
+        return false;
+    };
+    // The remembered user is "clerk": the password goes with the same name in any letter case.
+    const struct {
+        const char* User;
+        const char* Seen;
+    } cases[] = {{"clerk", "pw"}, {"CLERK", "pw"}, {"curator", ""}};
+    for (const auto& c : cases) {
+        Conn->SetUsername(c.User);
+        Conn->SetPassword("pw");
+        EXPECT_FALSE(Dialog->Execute());
+        EXPECT_EQ(seen, c.Seen) << c.User;
+        // A refused dialog puts the password back.
+        EXPECT_EQ(Conn->Password(), "pw");
+    }
+}
+
 TEST_F(ConnectDialogTest, TheCurrentServerLeadsTheHistoryOnce) {
     {
         rtl::TIniFile ini(ConnectRegistryFileName());

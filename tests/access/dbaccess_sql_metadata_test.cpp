@@ -227,28 +227,63 @@ TEST(DAConnectionFaults, AStatementThatFailsOverEveryTimeGivesUpWithItsError) {
 
 namespace {
 
+// A login dialog that answers as the test says and counts its runs.
+class TAnsweringDialog : public TCustomConnectDialog {
+    RTL_CLASS(TAnsweringDialog, TCustomConnectDialog)
+public:
+    using TCustomConnectDialog::TCustomConnectDialog;
+    bool Execute() override {
+        ++Runs;
+        Seen = Connection();
+        return Accept;
+    }
+    static inline int Runs = 0;
+    static inline bool Accept = false;
+    static inline TCustomDAConnection* Seen = nullptr;
+};
+
 TEST_F(SQLTest, TheConnectDialogDecidesALoginThatNeedsAPrompt) {
     Conn->Disconnect();
     Conn->SetLoginPrompt(true);
-    int asked = 0;
-    bool accept = false;
-    DefConnectDialogHook = [&](TCustomDAConnection*) {
-        ++asked;
-        return accept;
-    };
+    TAnsweringDialog::Runs = 0;
+    TAnsweringDialog::Accept = false;
+    // Without a dialog class nobody is asked.
+    Conn->Connect();
+    EXPECT_EQ(TAnsweringDialog::Runs, 0);
+    Conn->Disconnect();
+
+    ConnectDialogClassHook = [] { return &TAnsweringDialog::StaticClass(); };
     EXPECT_THROW(Conn->Connect(), rtl::EAbort);
     EXPECT_FALSE(Conn->Connected());
     EXPECT_EQ(Conn->ConnectCount(), 0);
-    accept = true;
+    EXPECT_EQ(TAnsweringDialog::Seen, Conn.get());
+    TAnsweringDialog::Accept = true;
     Conn->Connect();
     EXPECT_TRUE(Conn->Connected());
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(TAnsweringDialog::Runs, 2);
+
+    // The connection's own dialog is run instead of a new one; freeing it leaves none behind.
+    Conn->Disconnect();
+    rtl::TOwnedPtr<TAnsweringDialog> own(rtl::Create<TAnsweringDialog>(nullptr));
+    Conn->SetConnectDialog(own.get());
+    EXPECT_EQ(own->Connection(), Conn.get());
+    TAnsweringDialog::Seen = nullptr;
+    Conn->Connect();
+    EXPECT_EQ(TAnsweringDialog::Runs, 3);
+    EXPECT_EQ(TAnsweringDialog::Seen, Conn.get());
+    rtl::TOwnedPtr<litedataset::TLiteTestConnection> copy(rtl::Create<litedataset::TLiteTestConnection>(nullptr));
+    copy->Assign(Conn.get());
+    EXPECT_EQ(copy->ConnectDialog(), own.get());
+    copy.reset();
+    own.reset();
+    EXPECT_EQ(Conn->ConnectDialog(), nullptr);
+
     // Without a prompt the dialog is not asked.
     Conn->Disconnect();
     Conn->SetLoginPrompt(false);
     Conn->Connect();
-    EXPECT_EQ(asked, 2);
-    DefConnectDialogHook = nullptr;
+    EXPECT_EQ(TAnsweringDialog::Runs, 3);
+    ConnectDialogClassHook = nullptr;
 }
 
 TEST_F(SQLTest, AMonitorSeesStatementsConnectsAndErrors) {

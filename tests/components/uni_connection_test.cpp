@@ -2,6 +2,10 @@
 // at connect, and errors wrapped for the caller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "data/access/CRVio.h"
+#include "tests/components/test_provider.h"
 #include "tests/components/uni_fixture.h"
 
 namespace {
@@ -187,6 +191,117 @@ TEST_F(UniConnectionTest, AssignConnectCopiesProviderDatabaseAndLines) {
     EXPECT_EQ(other->Database(), File);
     ASSERT_EQ(other->SpecificOptions()->Count(), 1);
     EXPECT_EQ(other->SpecificOptions()->Strings(0), "SQLite.BusyTimeout=5");
+}
+
+// A transport that keeps the list of connections registered with it.
+class TListingIOHandler : public daccess::TCRIOHandler {
+    RTL_CLASS(TListingIOHandler, daccess::TCRIOHandler)
+public:
+    using TCRIOHandler::TCRIOHandler;
+    void DoRegisterClient(rtl::TObject* Client) override { Clients.push_back(Client); }
+    void DoUnRegisterClient(rtl::TObject* Client) override {
+        Clients.erase(std::remove(Clients.begin(), Clients.end(), Client), Clients.end());
+    }
+    void* Connect(const AnsiString&, int) override { return nullptr; }
+    std::vector<rtl::TObject*> Clients;
+};
+
+TEST_F(UniConnectionTest, TheIOHandlerGoesToTheProviderConnectionAndIsDroppedWhenFreed) {
+    Conn->Connect();
+    rtl::TOwnedPtr<TListingIOHandler> handler(rtl::Create<TListingIOHandler>(nullptr));
+    Conn->SetIOHandler(handler.get());
+    EXPECT_FALSE(Conn->Connected()) << "a new handler disconnects";
+    EXPECT_EQ(handler->Clients, std::vector<rtl::TObject*>{Conn.get()});
+    EXPECT_EQ(Conn->IConnection()->IOHandler(), handler.get());
+    // A provider connection made later gets it as it is made.
+    Conn->SetProviderName("");
+    Conn->SetProviderName("SQLite");
+    EXPECT_EQ(Conn->IConnection(), nullptr);
+    Conn->Connect();
+    EXPECT_EQ(Conn->IConnection()->IOHandler(), handler.get());
+
+    handler.reset();
+    EXPECT_EQ(Conn->IOHandler(), nullptr);
+    EXPECT_EQ(Conn->IConnection()->IOHandler(), nullptr);
+
+    rtl::TOwnedPtr<TListingIOHandler> second(rtl::Create<TListingIOHandler>(nullptr));
+    Conn->SetIOHandler(second.get());
+    Conn.reset();
+    EXPECT_TRUE(second->Clients.empty()) << "a connection going away unregisters itself";
+}
+
+// What the pool manager of the pooling provider below was asked for.
+struct TPoolRequest {
+    AnsiString Username, Password, Server, Monitor;
+    int MaxPoolSize = 0;
+    bool Validate = false;
+    daccess::TCRIOHandler* IOHandler = nullptr;
+};
+std::vector<TPoolRequest> PoolRequests;
+
+class TRecordingPoolManager : public daccess::TCRConnectionPoolManager {
+    RTL_CLASS(TRecordingPoolManager, daccess::TCRConnectionPoolManager)
+public:
+    daccess::TCRConnectionPool* CreateConnectionPool(daccess::TCRConnectionParameters*) override { return nullptr; }
+    static daccess::TCRConnection* GetPooledConnection(daccess::TCRConnectionParameters* Key,
+                                                       const rtl::ClassRef* SQLMonitorClass) {
+        PoolRequests.push_back({Key->Username, Key->Password, Key->Server, SQLMonitorClass->ClassName(),
+                                Key->MaxPoolSize, Key->Validate, Key->IOHandler});
+        return rtl::Create<uptest::TRecConnection>();
+    }
+};
+
+class TPoolingProvider : public uptest::TDBFProvider {
+    RTL_CLASS(TPoolingProvider, uptest::TDBFProvider)
+public:
+    explicit TPoolingProvider(rtl::TComponent* Owner) : uptest::TDBFProvider(Owner) {}
+    const daccess::TCRConnectionClass& GetConnectionClass() override { return uptest::TRecConnection::StaticClass(); }
+    const rtl::ClassRef& GetConnectionParametersClass() override {
+        return daccess::TCRConnectionParameters::StaticClass();
+    }
+    const daccess::TCRConnectionPoolManagerClass& GetConnectionPoolingManagerClass() override {
+        return TRecordingPoolManager::StaticClass();
+    }
+};
+
+TEST_F(UniConnectionTest, PoolingAsksTheProvidersPoolManagerWhenTheProviderPools) {
+    UniProviders().RegisterProvider(TPoolingProvider::StaticClass());
+    PoolRequests.clear();
+    rtl::TOwnedPtr<TListingIOHandler> handler(rtl::Create<TListingIOHandler>(nullptr));
+    {
+        rtl::TOwnedPtr<TUniConnection> pooled(rtl::Create<TUniConnection>(nullptr));
+        pooled->SetLoginPrompt(false);
+        pooled->SetProviderName("DBF");
+        pooled->SetUsername("clerk");
+        pooled->SetPassword("pw");
+        pooled->SetServer("archive");
+        pooled->SetIOHandler(handler.get());
+        pooled->PoolingOptions()->SetMaxPoolSize(7);
+        pooled->PoolingOptions()->SetValidate(true);
+        // Without Pooling the provider's own connection class makes it.
+        pooled->Connect();
+        EXPECT_TRUE(PoolRequests.empty());
+        pooled->SetPooling(true);
+        pooled->Connect();
+        ASSERT_EQ(PoolRequests.size(), 1u);
+        const TPoolRequest& r = PoolRequests[0];
+        EXPECT_EQ(r.Username, "clerk");
+        EXPECT_EQ(r.Password, "pw");
+        EXPECT_EQ(r.Server, "archive");
+        EXPECT_EQ(r.MaxPoolSize, 7);
+        EXPECT_TRUE(r.Validate);
+        EXPECT_EQ(r.IOHandler, handler.get());
+        EXPECT_EQ(r.Monitor, "TUniSQLMonitor");
+        EXPECT_TRUE(pooled->Connected());
+    }
+    UniProviders().UnRegisterProvider(TPoolingProvider::StaticClass());
+
+    // The SQLite provider does not pool: its own connection is made and opened as without Pooling.
+    Conn->SetPooling(true);
+    Conn->Connect();
+    EXPECT_TRUE(Conn->Connected());
+    EXPECT_EQ(Conn->IConnection()->Pool(), nullptr);
+    EXPECT_EQ(PoolRequests.size(), 1u);
 }
 
 }  // namespace

@@ -14,13 +14,44 @@ namespace {
 
 using editors::TCalculatorEh;
 
+// Measures text as the fixed metrics do, Extra pixels taller.
+class TTallerTextSurface : public ui::TRecordingSurface {
+public:
+    explicit TTallerTextSurface(int Extra) : FExtra(Extra) {}
+    ui::TSize TextExtent(std::string_view Text, const ui::TFontData& Font) override {
+        ui::TSize s = ui::FixedTextExtent(Text, Font);
+        return {s.cx, s.cy + FExtra};
+    }
+    ui::TTextMetric TextMetrics(const ui::TFontData& Font) override {
+        ui::TTextMetric tm = ui::FixedTextMetrics(Font);
+        tm.tmHeight += FExtra;
+        return tm;
+    }
+
+private:
+    int FExtra;
+};
+
+// The panel's font as the design measured it: "0" is 13 pixels high.
+int DesignExtra() {
+    ui::TFontData font;
+    font.Height = -11;
+    return TCalculatorEh::DesignTextHeight - ui::FixedTextExtent("0", font).cy;
+}
+
 class CalculatorTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         uitest::UiTest::SetUp();
+        ui::SetTextMeasureSurface(&Measurer);
         Calc = rtl::Create<TCalculatorEh>(Form);
         Calc->SetParent(Form);
     }
+    void TearDown() override {
+        ui::SetTextMeasureSurface(nullptr);
+        uitest::UiTest::TearDown();
+    }
+    TTallerTextSurface Measurer{DesignExtra()};
     // Keys as characters; 'b' stands for Backspace, 'e' for Enter, 'x' for Esc, 'v' for Ctrl+V.
     void Keys(const std::string& s) {
         for (char k : s) {
@@ -206,6 +237,30 @@ TEST_F(CalculatorTest, LayoutMatchesTheForm) {
     }
 }
 
+// A font whose "0" is taller or shorter than the design's 13 pixels scales every key, the display
+// and the client size by that ratio, and the keys' own fonts with them.
+TEST_F(CalculatorTest, TheLayoutIsScaledByTheFontsTextHeight) {
+    const int base = TCalculatorEh::DesignTextHeight - DesignExtra();
+    for (int height : {26, 13, base}) {
+        TTallerTextSurface measurer(height - base);
+        ui::SetTextMeasureSurface(&measurer);
+        auto* calc = rtl::Create<TCalculatorEh>(Form);
+        calc->SetParent(Form);
+        ASSERT_EQ(calc->FontTextHeight(), height);
+        const auto scaled = [&](int X) { return ui::MulDiv(X, height, 13); };
+        EXPECT_EQ(calc->ClientWidth(), scaled(184)) << height;
+        EXPECT_EQ(calc->ClientHeight(), scaled(127)) << height;
+        EXPECT_EQ(calc->KeyOfTag(6)->BoundsRect(),
+                  ui::Rect(scaled(151), scaled(29), scaled(151) + scaled(27), scaled(29) + scaled(46)))
+            << height;
+        EXPECT_EQ(calc->Panel1()->Width(), scaled(171)) << height;
+        EXPECT_EQ(calc->TextBox()->Width(), scaled(166)) << "the display's label inside its panel too";
+        EXPECT_EQ(calc->KeyOfTag(6)->Font()->Height(), ui::MulDiv(-11, height, 13)) << height;
+        calc->Free();
+    }
+    ui::SetTextMeasureSurface(&Measurer);
+}
+
 TEST_F(CalculatorTest, AutoSizeKeepsTheClientAreaInsideEachBorder) {
     struct TCase {
         ui::TBorderStyle Border;
@@ -255,14 +310,17 @@ class PopupCalculatorTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         uitest::UiTest::SetUp();
+        ui::SetTextMeasureSurface(&Measurer);
         Host = rtl::Create<THostForm>(nullptr);
         Popup = rtl::Create<editors::TPopupCalculatorEh>(Host);
         Popup->SetParent(Host);
     }
     void TearDown() override {
         Host->Free();
+        ui::SetTextMeasureSurface(nullptr);
         uitest::UiTest::TearDown();
     }
+    TTallerTextSurface Measurer{DesignExtra()};
     rtl::TScopedFormatSettings Locale;
     THostForm* Host = nullptr;
     editors::TPopupCalculatorEh* Popup = nullptr;

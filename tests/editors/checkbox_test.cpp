@@ -5,6 +5,7 @@
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "action_fixture.h"
 #include "tests/support/editorform_fixture.h"
 #include "framework/ui/Graphics.h"
 
@@ -201,6 +202,18 @@ TEST_F(CheckBoxTest, AReadOnlyBoxIgnoresClicksAndKeysAndLeavesTheDatasetBrowsing
     ClickBox();
     EXPECT_EQ(Edit->State(), ui::cbChecked);
     EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+}
+
+TEST_F(CheckBoxTest, AnActionGoesToTheBoxFirstThenToItsDataSource) {
+    Bind("flag");
+    Focus(Edit);
+    auto* action = rtl::Create<editorstest::TTargetAction>(Form);
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:source", "run:source"}));
+    action->Log.clear();
+    action->TakesControls = true;
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:control", "run:control"}));
 }
 
 TEST_F(CheckBoxTest, AnUnboundBoxKeepsABooleanAndGrayedIsNull) {

@@ -6,6 +6,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "holder_fixture.h"
 #include "tests/support/editorform_fixture.h"
 
 using namespace editorstest;
@@ -208,6 +209,69 @@ TEST_F(DateTimeEditTest, ArrowsWheelAndSeparatorsStepAndSelectElements) {
     EXPECT_EQ(Edit->SelStart(), 3) << "a typed separator selects the month";
     EXPECT_EQ(Edit->SelLength(), 2);
     EXPECT_EQ(Edit->EditText(), "01.12.2025 23:00:00") << "and is not inserted";
+}
+
+// Up and Down, and Left and Right over a selection, go to OnKeyDown and then to the holder before
+// the editor steps an element or moves the caret; either may take the key, and each hears it once.
+TEST_F(DateTimeEditTest, ArrowsReachOnKeyDownAndTheHolderBeforeTheEditorActs) {
+    auto* holder = rtl::Create<TTestHolder>(Form);
+    holder->SetBounds(0, 100, 300, 100);
+    holder->SetParent(Form);
+    Edit->SetParent(holder);
+    Edit->SetInplaceEditHolder(holder);
+    Edit->SetValue(DateV(2024, 12, 31));
+    holder->SetFocus();
+    Edit->SetEditorBounds(ui::Rect(10, 10, 150, 34));
+    Pump();
+    ASSERT_EQ(ui::GetFocus(), Edit->Handle());
+    uint16_t eat = 0;
+    int selLengthSeen = -1;
+    Edit->OnKeyDown = [&](rtl::TObject*, uint16_t& K, ui::TShiftState) {
+        holder->Keys.push_back("onkeydown:" + std::to_string(K));
+        selLengthSeen = Edit->SelLength();
+        if (K == eat) K = 0;
+    };
+    const std::string up = std::to_string(ui::VK_UP);
+    const struct TCase {
+        uint16_t OnKeyDownEats, HolderEats;
+        std::vector<std::string> Heard;
+        const char* Text;
+    } cases[] = {
+        {0, 0, {"onkeydown:" + up, "down:" + up}, "01.12.2024"},
+        {ui::VK_UP, 0, {"onkeydown:" + up}, "31.12.2024"},
+        {0, ui::VK_UP, {"onkeydown:" + up, "down:" + up}, "31.12.2024"},
+    };
+    for (const auto& c : cases) {
+        Edit->SetValue(DateV(2024, 12, 31));
+        Edit->SetSelStart(0);
+        holder->Keys.clear();
+        eat = c.OnKeyDownEats;
+        holder->EatKey = c.HolderEats;
+        Key(ui::VK_UP);
+        EXPECT_EQ(holder->Keys, c.Heard) << c.Text;
+        EXPECT_EQ(Edit->EditText(), c.Text);
+    }
+
+    // Left over a selection: heard with the selection still there; taken, it moves nothing.
+    eat = ui::VK_LEFT;
+    holder->EatKey = 0;
+    Edit->SetSelStart(3);
+    Edit->SetSelLength(2);
+    Key(ui::VK_LEFT);
+    EXPECT_EQ(selLengthSeen, 2);
+    EXPECT_EQ(Edit->SelStart(), 3);
+    EXPECT_EQ(Edit->SelLength(), 2);
+    // Not taken, the caret goes to the selection's start and the edit's own Left follows.
+    eat = 0;
+    Key(ui::VK_LEFT);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    EXPECT_EQ(Edit->SelStart(), 2);
+    Edit->SetSelStart(3);
+    Edit->SetSelLength(2);
+    Key(ui::VK_RIGHT);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    EXPECT_EQ(Edit->SelStart(), 5) << "after the selection's last character";
+    Edit->SetInplaceEditHolder(nullptr);
 }
 
 TEST_F(DateTimeEditTest, ADateEditorKeepsTheFieldsTimeOfDay) {

@@ -133,6 +133,100 @@ TEST_F(DBEditButtons, StripLayoutAndTheTextAreaItLeaves) {
     EXPECT_EQ(Drop->ButtonControls().size(), 2u);
 }
 
+// The image and the strip (the separator lines of a Flat editor among it) are no part of the text:
+// a press there leaves the caret where it was; a drag begun in the text still ends over them.
+TEST_F(DBEditButtons, PressesOverTheImageAndTheStripDoNotReachTheText) {
+    rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(16, 16));
+    ui::TBitmap bmp;
+    bmp.SetSize(16, 16);
+    images->Add(&bmp, nullptr);
+    Drop->SetImages(images.get());
+    Drop->SetFlat(true);
+    Drop->EditButtons()->Add()->SetWidth(15);
+    Drop->SetText("abcdef");
+    Drop->SetFocus();
+    Pump();
+    const int textX = EditRect(Drop).Left + 1;
+    const ui::TPoint line = Line(Drop, 1)->BoundsRect().TopLeft();
+    const struct TCase {
+        const char* Where;
+        ui::TPoint At;
+    } cases[] = {{"image", {5, 5}}, {"separator", {line.X, line.Y + 5}}};
+    for (const auto& c : cases) {
+        for (ui::UINT msg : {ui::WM_LBUTTONDOWN, ui::WM_RBUTTONDOWN, ui::WM_MBUTTONDOWN}) {
+            Drop->SetSel(2, 4);
+            ui::MouseInput(msg, At(Drop, c.At.X, c.At.Y));
+            Pump();
+            ui::MouseInput(msg + 1, At(Drop, c.At.X, c.At.Y));
+            Pump();
+            ui::ResetDoubleClick();
+            EXPECT_EQ(Drop->SelStart(), 2) << c.Where << " " << msg;
+            EXPECT_EQ(Drop->SelLength(), 2) << c.Where << " " << msg;
+        }
+    }
+    // A press in the text places the caret; dragged over the image, its release still ends the
+    // selection there, so moving back afterwards selects nothing more.
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(Drop, textX, 5));
+    Pump();
+    EXPECT_EQ(Drop->SelStart(), 0);
+    ui::MouseInput(ui::WM_MOUSEMOVE, At(Drop, 5, 5));
+    ui::MouseInput(ui::WM_LBUTTONUP, At(Drop, 5, 5));
+    Pump();
+    ui::MouseInput(ui::WM_MOUSEMOVE, At(Drop, EditRect(Drop).Right - 2, 5));
+    Pump();
+    EXPECT_EQ(Drop->SelLength(), 0);
+    EXPECT_EQ(ui::GetCapture(), ui::HWND(0));
+}
+
+// Without the three-dimensional look a single border is a plain line: the strip keeps a pixel off
+// it at the top, right and bottom, the owner-drawn text frames the client area and keeps off its
+// edge, and the height allows for the thinner border.
+TEST_F(DBEditButtons, WithoutTheThreeDimensionalLookTheBorderIsAPlainLine) {
+    Drop->SetBorderStyle(ui::TBorderStyle::bsSingle);
+    Drop->EditButton()->SetVisible(true);
+    Drop->SetCtl3D(false);
+    Pump();
+    EXPECT_NE(Drop->WindowStyle() & ui::WS_BORDER, 0u);
+    EXPECT_EQ(Drop->WindowExStyle() & ui::WS_EX_CLIENTEDGE, 0u);
+    const int w = Drop->ClientWidth(), h = Drop->ClientHeight();
+    EXPECT_EQ(Drop->ButtonsAreaRect(), ui::Rect(w - 1 - Drop->ButtonsWidth(), 1, w - 1, h - 1));
+    EXPECT_EQ(Control(Drop, 0)->BoundsRect(), Drop->ButtonsAreaRect());
+    EXPECT_EQ(EditRect(Drop).Right, Drop->ButtonsAreaRect().Left);
+    EXPECT_EQ(Drop->OwnerDrawTextRect(), ui::Rect(1, 1, w - Drop->ButtonsWidth() - 2, h - 1));
+
+    Drop->SetText("10");
+    Drop->SetAlignment(ui::TAlignment::taRightJustify);
+    PaintNow(Drop);
+    bool framed = false;
+    const ui::TRect top = ui::Rect(Origin.X, Origin.Y, Origin.X + w, Origin.Y + 1);
+    for (const ui::TDrawRecord* r : Rec().OfKind(ui::TDrawOp::FillRect))
+        framed = framed || (r->Rect == top && r->Color == ui::TColor(ui::ColorToRGB(ui::clWindowFrame)));
+    EXPECT_TRUE(framed) << "the client area framed in the window-frame colour";
+    const auto texts = Rec().OfKind(ui::TDrawOp::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    const int tw = Drop->MeasureTextExtent("10").cx;
+    const int marginX = 2 + static_cast<int>(Drop->Perform(ui::EM_GETMARGINS) & 0xFFFF);
+    EXPECT_EQ(texts[0]->Rect.Left - Origin.X, Drop->OwnerDrawTextRect().Right - tw - marginX);
+
+    // The height: the text and 8 border pixels with the look, 6 without, 2 fewer when flat.
+    Drop->SetAutoSize(true);
+    const int text = Drop->MeasureTextMetrics().tmHeight;
+    const struct TCase {
+        bool Ctl3D, Flat;
+        int Allowance;
+    } cases[] = {{true, false, 8}, {true, true, 6}, {false, false, 6}, {false, true, 4}};
+    for (const auto& c : cases) {
+        Drop->SetCtl3D(c.Ctl3D);
+        Drop->SetFlat(c.Flat);
+        Drop->AdjustHeight();
+        EXPECT_EQ(Drop->Height(), text + c.Allowance) << c.Ctl3D << c.Flat;
+    }
+    // With the look back the strip reaches the client area's edges again.
+    Drop->SetCtl3D(true);
+    EXPECT_EQ(Drop->ButtonsAreaRect().Top, 0);
+    EXPECT_EQ(Drop->ButtonsAreaRect().Right, Drop->ClientWidth());
+}
+
 TEST_F(DBEditButtons, PressingTheMainButtonTwiceOpensThenClosesWithoutAccepting) {
     Drop->EditButton()->SetVisible(true);
     TEditButtonControlEh* main = Control(Drop, 0);
@@ -256,6 +350,43 @@ TEST_F(DBEditButtons, AlignedTextIsOwnerDrawnUntilFocused) {
     texts = Rec().OfKind(ui::TDrawOp::Text);
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts[0]->Rect.Left - Origin.X, EditRect(Drop).Left) << "the edit shows it from the left";
+}
+
+// With WordWrap the edit itself aligns the text by the editor's alignment, focused or not.
+TEST_F(DBEditButtons, WrappedTextIsAlignedByTheEditItself) {
+    Drop->SetWordWrap(true);
+    Drop->SetText("10");
+    const int tw = Drop->MeasureTextExtent("10").cx;
+    const struct TCase {
+        ui::TAlignment Align;
+        uint32_t Style;
+    } cases[] = {{ui::TAlignment::taLeftJustify, 0},
+                 {ui::TAlignment::taRightJustify, ui::ES_RIGHT},
+                 {ui::TAlignment::taCenter, ui::ES_CENTER}};
+    for (const auto& c : cases) {
+        Drop->SetAlignment(c.Align);
+        Drop->HandleNeeded();
+        EXPECT_EQ(Drop->WindowStyle() & (ui::ES_RIGHT | ui::ES_CENTER), c.Style);
+        const ui::TRect r = EditRect(Drop);
+        const int x = c.Align == ui::TAlignment::taLeftJustify    ? r.Left
+                      : c.Align == ui::TAlignment::taRightJustify ? r.Right - tw - 1
+                                                                  : r.Left + (r.Width() - tw) / 2;
+        for (bool focused : {false, true}) {
+            if (focused) {
+                Drop->SetFocus();
+                Pump();
+            }
+            PaintNow(Drop);
+            const auto texts = Rec().OfKind(ui::TDrawOp::Text);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_EQ(texts[0]->Rect.Left - Origin.X, x) << int(c.Align) << (focused ? " focused" : "");
+        }
+        Other->SetFocus();
+        Pump();
+    }
+    Drop->SetWordWrap(false);
+    Drop->HandleNeeded();
+    EXPECT_EQ(Drop->WindowStyle() & (ui::ES_RIGHT | ui::ES_CENTER), 0u) << "unwrapped, the window is left-aligned";
 }
 
 TEST_F(DBEditButtons, ARequiredNullFieldOfAnInsertedRecordShowsTheRedLine) {

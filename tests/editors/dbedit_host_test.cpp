@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbedit_fixture.h"
+#include "holder_fixture.h"
 #include "framework/ui/StdCtrls.h"
 
 using namespace editorstest;
@@ -191,36 +192,48 @@ TEST_F(DBEditTest, TooltipsShowTheWholeTextOnlyWhenItDoesNotFit) {
     EXPECT_FALSE(Edit->ui::TControl::ShowHint());
 }
 
+// Through the application's hints: a text that does not fit shows in the tool-tips window, which
+// takes the editor's font to measure and draw it; the next plain hint shows in the plain window.
+TEST_F(DBEditTest, ATooltipIsMeasuredAndDrawnInTheEditorsFont) {
+    Edit->SetTooltips(true);
+    Edit->Font()->SetHeight(-20);
+    Edit->SetText(AnsiString(40, 'w'));
+    Other->SetShowHint(true);
+    Other->SetHint("other");
+    const auto hintAt = [&](ui::TControl* C) {
+        ui::MouseInput(ui::WM_MOUSEMOVE, At(C, 3, 3));
+        Pump();
+        Clock.Advance(ui::Application()->HintPause());
+        Pump();
+        ui::THintWindow* hint = ui::Application()->HintWindow();
+        EXPECT_TRUE(hint && hint->Active()) << C->Name();
+        return hint;
+    };
+    ui::THintWindow* tip = hintAt(Edit);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip->ClassName(), "TToolTipsWindow");
+    EXPECT_EQ(tip->Caption(), AnsiString(40, 'w'));
+    EXPECT_EQ(tip->Font()->Height(), -20);
+    EXPECT_GE(tip->ClientHeight(), tip->MeasureTextExtent("w").cy) << "measured in that font";
+    EXPECT_EQ(tip->BoundsRect().TopLeft(), Edit->ClientToScreen(ui::Point(0, Edit->Height())));
+    tip->Repaint();
+    auto* rec = static_cast<ui::TRecordingSurface*>(tip->Surface());
+    ASSERT_NE(rec, nullptr);
+    const auto texts = rec->OfKind(ui::TDrawOp::Text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back()->Font.Height, -20) << "and drawn in it";
+
+    // The tool-tip hangs over the other edit: it goes before the mouse moves there.
+    ui::Application()->HideHint();
+    ui::THintWindow* plain = hintAt(Other);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->ClassName(), "THintWindow");
+    EXPECT_NE(plain->Font()->Height(), -20);
+    ui::Application()->HideHint();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hosting
-
-// A grid-like host that records what its editor tells it.
-class TTestHolder : public ui::TCustomControl, public IInplaceEditHolderEh {
-    RTL_CLASS(TTestHolder, ui::TCustomControl)
-public:
-    explicit TTestHolder(rtl::TComponent* Owner) : ui::TCustomControl(Owner) { SetTabStop(true); }
-    bool CanModify = true;
-    ui::TPoint LastDown;
-    int LastTime = -100000;
-    uint16_t EatKey = 0;
-    std::vector<std::string> Keys;
-    bool CanEditorModify(ui::TWinControl*) override { return CanModify; }
-    void GetLastMouseDown(ui::TPoint& Pos, int& Time) override {
-        Pos = LastDown;
-        Time = LastTime;
-    }
-    void EditorWndProc(ui::TWinControl*, ui::TMessage&) override {}
-    void EditorKeyDown(ui::TWinControl*, uint16_t& Key, ui::TShiftState) override {
-        Keys.push_back("down:" + std::to_string(Key));
-        if (Key == EatKey) Key = 0;
-    }
-    void EditorKeyPress(ui::TWinControl*, char&) override {}
-    void EditorKeyUp(ui::TWinControl*, uint16_t&, ui::TShiftState) override {}
-    ui::LRESULT DlgCode = 0;
-
-protected:
-    void WMGetDlgCode(ui::TWMGetDlgCode& M) override { M.Result = DlgCode; }
-};
 
 class DBEditHosted : public DBEditTest {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dbedit_fixture.h"
+#include "action_fixture.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
@@ -11,6 +12,28 @@ using namespace editorstest;
 using namespace editors;
 
 namespace {
+
+// Offered an action, the focused editor asks its own handling first and then its data link, which
+// runs it on the data source.
+TEST_F(DBEditTest, AnActionGoesToTheEditorFirstThenToItsDataSource) {
+    Edit->SetDataSource(Src);
+    Edit->SetDataField("name");
+    FocusEdit();
+    auto* action = rtl::Create<TTargetAction>(Form);
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:source", "run:source"}));
+    action->Log.clear();
+    action->TakesControls = true;
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:control", "run:control"}));
+
+    // Unbound, only the editor's own handling is left.
+    action->Log.clear();
+    action->TakesControls = false;
+    Edit->SetDataSource(nullptr);
+    EXPECT_FALSE(action->Execute());
+    EXPECT_TRUE(action->Log.empty());
+}
 
 TEST_F(DBEditTest, FocusedShowsEditTextAndLeavingWritesBackAndShowsDisplayText) {
     static_cast<db::TIntegerField*>(F("id"))->SetDisplayFormat("#,##0.00");

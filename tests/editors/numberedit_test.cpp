@@ -233,6 +233,26 @@ TEST_F(NumberEditTest, APastedTextThatIsNoNumberIsUndone) {
     EXPECT_EQ(Edit->Value(), Variant(3.5));
 }
 
+// A paste that raises (here the dataset refuses to go into edit state) puts the text back, selects
+// it all and keeps the focus; the error goes no further.
+TEST_F(NumberEditTest, APasteThatRaisesIsUndoneAndTheErrorStopsThere) {
+    Bind("qty");
+    Focus(Edit);
+    ASSERT_EQ(Edit->EditText(), "7");
+    Edit->SetSelStart(1);
+    Data.DS->BeforeEdit = [](db::TDataSet*) { throw rtl::Exception("refused"); };
+    ui::Clipboard()->SetAsWideText(u"5");
+    EXPECT_NO_THROW(Edit->PasteFromClipboard());
+    Pump();
+    EXPECT_EQ(Edit->EditText(), "7");
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+    EXPECT_EQ(Edit->SelStart(), 0);
+    EXPECT_EQ(Edit->SelLength(), 1);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+    Data.DS->BeforeEdit = nullptr;
+}
+
 TEST_F(NumberEditTest, BoundToEachNumericFieldTheNumberIsWrittenNotTheText) {
     struct TCase {
         const char* Field;
@@ -295,6 +315,34 @@ TEST_F(NumberEditTest, TheCalculatorOpensOnZeroTakesTheKeysAndEnterWritesItsResu
     Key(ui::VK_ESCAPE, '\x1B');
     EXPECT_FALSE(Edit->CalculatorOpen());
     EXPECT_EQ(Edit->Value(), Variant(6.0)) << "Esc leaves the value";
+}
+
+// The calculator takes the keys while it is open: the editor's caret hides, however the
+// calculator then closes (Enter, Esc, a second press of the button), and shows again after.
+TEST_F(NumberEditTest, TheCaretHidesWhileTheCalculatorIsOpen) {
+    Focus(Edit);
+    ASSERT_EQ(ui::CaretState().Owner, Edit->Handle());
+    ASSERT_TRUE(ui::CaretState().Shown);
+    const std::function<void()> closes[] = {[&] { Key(ui::VK_RETURN, '\r'); }, [&] { Key(ui::VK_ESCAPE, '\x1B'); },
+                                            [&] { Edit->CloseUp(false); }};
+    for (const auto& close : closes) {
+        Edit->DropDown();
+        Pump();
+        ASSERT_TRUE(Edit->CalculatorOpen());
+        EXPECT_FALSE(ui::CaretState().Shown);
+        close();
+        Pump();
+        EXPECT_FALSE(Edit->CalculatorOpen());
+        EXPECT_EQ(ui::CaretState().Owner, Edit->Handle());
+        EXPECT_TRUE(ui::CaretState().Shown);
+    }
+    // Leaving closes it; coming back finds the caret as any edit has it.
+    Edit->DropDown();
+    Pump();
+    Focus(Other);
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    Focus(Edit);
+    EXPECT_TRUE(ui::CaretState().Shown);
 }
 
 TEST_F(NumberEditTest, TheCalculatorShowsOnTheScreenRightUnderTheEditor) {

@@ -352,6 +352,7 @@ TEST_F(HintAreaTest, AControlIsAskedAgainForEachAreaAndMayChooseTheHintWindow) {
     Pump();
     EXPECT_EQ(asked, (std::vector<std::string>{"Left", "Right", "", "Left"}));
     EXPECT_TRUE(Application()->HintWindow()->Active());
+    EXPECT_STREQ(Application()->HintWindow()->ClassName(), "THintWindow") << "a hint naming no class: the plain one";
     a->WindowProc = nullptr;
 }
 

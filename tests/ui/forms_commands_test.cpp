@@ -1,5 +1,6 @@
 // Commands of a form: popup menus, help, actions updated on idle, window state.
 #include "edit_fixture.h"
+#include "framework/ui/ActnList.h"
 #include "framework/ui/Menus.h"
 #include "framework/ui/StdCtrls.h"
 
@@ -161,6 +162,55 @@ TEST_F(CommandTest, ActionsUpdateOnIdleAndThoseWithoutAHandlerAreDisabled) {
     Pump();
     Application()->HandleMessage();
     EXPECT_TRUE(save->Enabled());
+}
+
+// An action that works on some kind of control: without handlers of its own it runs for, and is
+// updated by, the focused control when that is one, else the focused control's form.
+class TTargetAction : public TAction {
+    RTL_CLASS(TTargetAction, TAction)
+public:
+    using TAction::TAction;
+    std::function<bool(rtl::TObject*)> Takes;
+    std::vector<std::string> Log;
+    bool HandlesTarget(rtl::TObject* Target) override { return Takes(Target); }
+    void ExecuteTarget(rtl::TObject* Target) override { Log.push_back("run:" + Name(Target)); }
+    void UpdateTarget(rtl::TObject* Target) override { Log.push_back("update:" + Name(Target)); }
+
+private:
+    static std::string Name(rtl::TObject* O) { return static_cast<rtl::TComponent*>(O)->Name(); }
+};
+
+TEST_F(CommandTest, AnActionWithoutHandlersGoesToTheFocusedControlThenItsForm) {
+    auto* edit = rtl::Create<TEdit>(Form);
+    edit->SetName("E");
+    edit->SetParent(Form);
+    auto* action = rtl::Create<TTargetAction>(Form);
+    Form->Show();
+    edit->SetFocus();
+    Pump();
+    const struct TCase {
+        const char* Takes;
+        std::vector<std::string> Log;
+        bool Enabled;
+    } cases[] = {
+        {"E", {"update:E", "run:E"}, true},
+        {"Form", {"update:Form", "run:Form"}, true},
+        {"", {}, false},
+    };
+    for (const auto& c : cases) {
+        action->Takes = [&](rtl::TObject* T) { return static_cast<rtl::TComponent*>(T)->Name() == c.Takes; };
+        action->Log.clear();
+        action->SetEnabled(true);
+        EXPECT_EQ(action->Execute(), c.Enabled) << c.Takes;
+        EXPECT_EQ(action->Log, c.Log) << c.Takes;
+        EXPECT_EQ(action->Enabled(), c.Enabled) << "with no taker it is disabled as any action without a handler";
+    }
+    action->OnExecute = [&](TObject*) { action->Log.push_back("own"); };
+    action->Takes = [](rtl::TObject*) { return true; };
+    action->Log.clear();
+    action->SetEnabled(true);
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:E", "own"})) << "its own handler runs it";
 }
 
 TEST_F(CommandTest, AMaximisedFormFillsTheWorkAreaAndKeepsItsNormalPlace) {

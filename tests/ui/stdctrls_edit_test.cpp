@@ -354,6 +354,48 @@ TEST_F(MemoTest, ScrollBarsMoveTheViewAndKeepTheCaretInStep) {
     EXPECT_EQ(e->Perform(EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
+// A right or centred memo places each line that fits by its alignment: drawn there, the caret
+// there, and a click there reaching the character under it. A line wider than the memo starts at
+// the left edge as in a left memo.
+TEST_F(MemoTest, EachLineIsPlacedByTheAlignment) {
+    auto* m = rtl::Create<TMemo>(Form);
+    m->SetParent(Form);
+    m->SetBounds(0, 0, 200, 100);
+    m->SetText("abc\r\n" + AnsiString(80, 'w'));
+    Form->Show();
+    m->SetFocus();
+    Pump();
+    const TRect r = m->EditRect();
+    const int tw = m->MeasureTextExtent("abc").cx;
+    const struct TCase {
+        TAlignment Align;
+        int X;
+    } cases[] = {
+        {taLeftJustify, r.Left}, {taRightJustify, r.Right - tw - 1}, {taCenter, r.Left + (r.Width() - tw) / 2}};
+    for (const auto& c : cases) {
+        m->SetAlignment(c.Align);
+        m->SetFocus();
+        Pump();
+        EXPECT_EQ(m->PosFromChar(0).X, c.X) << int(c.Align);
+        EXPECT_EQ(m->PosFromChar(3).X, c.X + tw);
+        EXPECT_EQ(m->PosFromChar(5).X, r.Left) << "the wide line";
+        m->SetSel(3, 3);
+        EXPECT_EQ(CaretState().Rect.Left, c.X + tw);
+        EXPECT_EQ(m->CharFromPos(Point(c.X + 1, r.Top + 1)), 0);
+        EXPECT_EQ(m->CharFromPos(Point(c.X + tw + 1, r.Top + 1)), 3);
+        auto* rec = static_cast<TRecordingSurface*>(Form->Surface());
+        rec->Clear();
+        m->Repaint();
+        TPoint origin;
+        TRegion clip;
+        m->PaintSurface(origin, clip);
+        bool drawn = false;
+        for (const TDrawRecord* t : rec->OfKind(TDrawOp::Text))
+            drawn = drawn || (t->Text == "abc" && t->Rect.Left == origin.X + c.X);
+        EXPECT_TRUE(drawn) << int(c.Align);
+    }
+}
+
 TEST_F(MemoTest, LinesEnterAndVerticalMoves) {
     auto* m = rtl::Create<TMemo>(Form);
     m->SetParent(Form);

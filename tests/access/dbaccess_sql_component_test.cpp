@@ -1,0 +1,166 @@
+// The SQL command component on its own: copying, its form properties, a procedure call built again
+// before it runs, and output values read back into the parameters that take them.
+#include <gtest/gtest.h>
+
+#include "data/access/DBAccess.h"
+#include "expect_raise.h"
+#include "tests/support/fake_provider.h"
+
+using namespace daccess;
+using accesstest::ExpectMessage;
+
+namespace {
+
+// A command whose procedure call names how many parameters it was written, and whose execution
+// gives every parameter an output value.
+class TProcCommand : public fake::TFakeCommand {
+    RTL_CLASS(TProcCommand, fake::TFakeCommand)
+public:
+    AnsiString CreateProcCall(const AnsiString& Name, bool, bool) override {
+        return "CALL " + Name + "(" + std::to_string(ParamCount()) + ")";
+    }
+    void Execute(int Iters) override {
+        for (int i = 0; i < ParamCount(); ++i) Params(i)->SetValue(Variant("out:" + Params(i)->GetName()));
+        fake::TFakeCommand::Execute(Iters);
+    }
+};
+
+class TProcConnection : public TCustomDAConnection {
+    RTL_CLASS(TProcConnection, TCustomDAConnection)
+public:
+    using TCustomDAConnection::TCustomDAConnection;
+    const TCRCommandClass& GetICommandClass() const override { return TProcCommand::StaticClass(); }
+    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
+    void CreateIConnection() override {
+        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
+    }
+    std::vector<AnsiString>& Executed() { return static_cast<fake::TFakeConnection*>(IConnection())->Executed; }
+};
+
+// A statement whose provider answers are the test's.
+class TProcSQL : public TCustomDASQL {
+    RTL_CLASS(TProcSQL, TCustomDASQL)
+public:
+    using TCustomDASQL::TCustomDASQL;
+    bool NeedRecreateProcCall() const override { return Recreate; }
+    bool IsInOutParamSupported() const override { return InOut; }
+    bool Recreate = false;
+    bool InOut = true;
+};
+
+struct SQLComponentTest : ::testing::Test {
+    void SetUp() override {
+        Conn.reset(rtl::Create<TProcConnection>(nullptr));
+        Conn->SetLoginPrompt(false);
+        Conn->Connect();
+        SQL.reset(rtl::Create<TProcSQL>(nullptr));
+        SQL->SetConnection(Conn.get());
+    }
+    void TearDown() override {
+        SQL.reset();
+        Conn.reset();
+    }
+    rtl::TOwnedPtr<TProcConnection> Conn;
+    rtl::TOwnedPtr<TProcSQL> SQL;
+};
+
+TEST_F(SQLComponentTest, AProcedureCallIsBuiltAgainBeforeASingleRunWhenTheProviderAsks) {
+    SQL->PrepareStoredProc("p", false, false);
+    EXPECT_EQ(SQL->SQL(), "CALL p(0)");
+    EXPECT_EQ(SQL->StoredProcName(), "p");
+    SQL->Params()->CreateParam(db::ftInteger, "a", db::ptInput)->SetValue(Variant(1));
+    SQL->Execute();
+    EXPECT_EQ(Conn->Executed().back(), "CALL p(0)") << "a provider that does not ask keeps the call";
+
+    SQL->Recreate = true;
+    SQL->Execute();
+    EXPECT_EQ(Conn->Executed().back(), "CALL p(1)");
+    EXPECT_EQ(SQL->SQL(), "CALL p(1)");
+    // A prepared statement is prepared again for the new call and stays prepared.
+    SQL->Prepare();
+    SQL->Params()->CreateParam(db::ftInteger, "b", db::ptInput)->SetValue(Variant(2));
+    SQL->Execute();
+    EXPECT_EQ(Conn->Executed().back(), "CALL p(2)");
+    EXPECT_TRUE(SQL->Prepared());
+    // Several iterations run the call as it stands.
+    SQL->Params()->CreateParam(db::ftInteger, "c", db::ptInput)->SetValue(Variant(3));
+    SQL->ExecuteIters(2);
+    EXPECT_EQ(Conn->Executed().back(), "CALL p(2)");
+}
+
+TEST_F(SQLComponentTest, OutputValuesReachEveryParameterThatIsNotAnInput) {
+    SQL->SetSQL("SELECT :a, :b, :c");
+    ASSERT_EQ(SQL->Params()->Count(), 3);
+    SQL->ParamByName("a")->SetParamType(db::ptUnknown);
+    SQL->ParamByName("b")->SetParamType(db::ptInput);
+    SQL->ParamByName("c")->SetParamType(db::ptOutput);
+    const struct {
+        bool InOut;
+        const char* A;
+    } cases[] = {{true, "out:a"}, {false, "in"}};
+    for (const auto& c : cases) {
+        SQL->InOut = c.InOut;
+        for (const char* name : {"a", "b", "c"}) SQL->ParamByName(name)->SetValue(Variant("in"));
+        SQL->Execute();
+        EXPECT_EQ(SQL->ParamByName("a")->AsString(), c.A) << c.InOut;
+        EXPECT_EQ(SQL->ParamByName("b")->AsString(), "in");
+        EXPECT_EQ(SQL->ParamByName("c")->AsString(), "out:c");
+    }
+}
+
+TEST_F(SQLComponentTest, ACopyTakesTheStatementItsValuesAndSettings) {
+    SQL->SetSQL("SELECT * FROM t WHERE id = :id AND &cond");
+    SQL->Macros()->MacroByName("cond")->SetValue("kind = 2");
+    SQL->ParamByName("id")->SetValue(Variant(5));
+    SQL->SetParamCheck(false);
+    SQL->SetDebug(true);
+    SQL->SetAutoCommit(false);
+    SQL->ReadFormProperty({"CommandStoredProcName", {}, Variant("proc")});
+    SQL->ReadFormProperty({"StoredProcIsQuery", {}, Variant(true)});
+
+    rtl::TOwnedPtr<TCustomDASQL> copy(rtl::Create<TCustomDASQL>(nullptr));
+    copy->Assign(SQL.get());
+    EXPECT_EQ(copy->Connection(), Conn.get());
+    EXPECT_FALSE(copy->ParamCheck());
+    EXPECT_EQ(copy->SQL(), SQL->SQL());
+    EXPECT_EQ(copy->Macros()->MacroByName("cond")->Value(), "kind = 2");
+    ASSERT_EQ(copy->Params()->Count(), 1);
+    EXPECT_EQ(copy->ParamByName("id")->AsInteger(), 5);
+    EXPECT_TRUE(copy->Debug());
+    EXPECT_FALSE(copy->AutoCommit());
+    EXPECT_EQ(copy->StoredProcName(), "proc");
+    EXPECT_TRUE(copy->StoredProcIsQuery());
+    EXPECT_EQ(copy->GetFinalSQL(), "SELECT * FROM t WHERE id = :id AND kind = 2");
+}
+
+TEST_F(SQLComponentTest, FormPropertiesAreWrittenWhenTheyHoldSomethingAndReadBack) {
+    auto names = [](const std::vector<TFormProperty>& Props) {
+        std::vector<AnsiString> out;
+        for (const TFormProperty& p : Props) out.push_back(p.Name);
+        return out;
+    };
+    // Nothing to keep but the is-query flag, which is always written.
+    EXPECT_EQ(names(SQL->WriteFormProperties()), std::vector<AnsiString>{"StoredProcIsQuery"});
+
+    SQL->SetSQL("SELECT * FROM t WHERE id = :id AND &cond");
+    SQL->ParamByName("id")->SetValue(Variant(7));
+    SQL->ReadFormProperty({"CommandStoredProcName", {}, Variant("proc")});
+    const std::vector<TFormProperty> props = SQL->WriteFormProperties();
+    EXPECT_EQ(names(props),
+              (std::vector<AnsiString>{"ParamData", "MacroData", "CommandStoredProcName", "StoredProcIsQuery"}));
+
+    // A form resource gives the text before these properties.
+    rtl::TOwnedPtr<TCustomDASQL> read(rtl::Create<TCustomDASQL>(nullptr));
+    read->SetSQL(SQL->SQL());
+    for (const TFormProperty& p : props) read->ReadFormProperty(p);
+    EXPECT_EQ(read->ParamByName("id")->AsInteger(), 7);
+    EXPECT_NE(read->Macros()->FindMacro("cond"), nullptr);
+    EXPECT_EQ(read->StoredProcName(), "proc");
+    EXPECT_FALSE(read->StoredProcIsQuery());
+    // Against an ancestor with the same collections only the procedure is written.
+    EXPECT_EQ(names(SQL->WriteFormProperties(read.get())),
+              (std::vector<AnsiString>{"CommandStoredProcName", "StoredProcIsQuery"}));
+    ExpectMessage([&] { read->ReadFormProperty({"Other", {}, Variant(1)}); }, "Invalid property value");
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The universal query and SQL components beyond opening: copies with their option lines, the
+// clause operations with the connection's macros, cursors, the provider's transaction questions
+// and what a statement asks its provider.
+#include <gtest/gtest.h>
+
+#include "tests/components/uni_fixture.h"
+
+namespace {
+
+using namespace unitest;
+
+class UniDataSetPartsTest : public UniFixture {};
+
+std::vector<AnsiString> Lines(rtl::TStrings* List) {
+    std::vector<AnsiString> out;
+    for (int i = 0; i < List->Count(); ++i) out.push_back(List->Strings(i));
+    return out;
+}
+
+TEST_F(UniDataSetPartsTest, CopiesTakeTheOptionLines) {
+    VUdeVizov* q = Query("SELECT * FROM sources");
+    q->SpecificOptions()->Add("SQLite.UnknownAsString=True");
+    VUdeVizov* copy = Query("SELECT 1", false);
+    copy->Assign(q);
+    EXPECT_EQ(Lines(copy->SpecificOptions()), Lines(q->SpecificOptions()));
+    EXPECT_EQ(copy->SQL(), "SELECT * FROM sources");
+    copy->Open();
+    EXPECT_TRUE(copy->GetFetchAll()) << "the copied FetchAll line works on the copy";
+
+    rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    sql->SpecificOptions()->Add("SQLite.UnknownAsString=True");
+    sql->SetSQL("UPDATE sources SET kind = 3");
+    rtl::TOwnedPtr<TUniSQL> sqlCopy(rtl::Create<TUniSQL>(nullptr));
+    sqlCopy->SpecificOptions()->Add("SQLite.ForeignKeys=False");
+    sqlCopy->Assign(sql.get());
+    EXPECT_EQ(Lines(sqlCopy->SpecificOptions()), std::vector<AnsiString>{"SQLite.UnknownAsString=True"});
+    sqlCopy->Execute();
+    EXPECT_EQ(sqlCopy->RowsAffected(), 6);
+}
+
+TEST_F(UniDataSetPartsTest, ClauseOperationsUseTheProvidersParserAndTheConnectionsMacros) {
+    VUdeVizov* q = Query("SELECT * FROM sources");
+    Conn->Macros()->Add("ord", "name");
+    EXPECT_EQ(q->DeleteWhere("SELECT * FROM sources WHERE kind = 1 ORDER BY id"), "SELECT * FROM sources ORDER BY id");
+    EXPECT_EQ(q->GetOrderBy("SELECT * FROM sources WHERE kind = 1 ORDER BY name, id"), "name, id");
+    EXPECT_EQ(q->SetOrderBy("SELECT * FROM sources LIMIT 2", "{ord};id"),
+              "SELECT * FROM sources ORDER BY name,id LIMIT 2");
+    // Without a connection the generic parser serves, and no macros are known.
+    VUdeVizov* bare = Query("SELECT 1", false);
+    bare->SetConnection(nullptr);
+    EXPECT_EQ(bare->SetOrderBy("SELECT * FROM t", "a;b"), "SELECT * FROM t ORDER BY a,b");
+    EXPECT_EQ(bare->DeleteWhere("SELECT * FROM t WHERE a = 1"), "SELECT * FROM t");
+}
+
+// A provider's cursor as a provider that has them would hand out.
+class TNativeCursor : public daccess::TCRCursor {
+public:
+    void NativeCheck() override {}
+};
+
+TEST_F(UniDataSetPartsTest, ACursorSQLiteCannotReadIsRefusedAndNotHeld) {
+    VUdeVizov* q = Query("SELECT * FROM sources");
+    q->Open();
+    EXPECT_EQ(q->GetCursor(), nullptr);
+    rtl::TSharedRef<TUniCursor> cursor = rtl::TSharedRef<TUniCursor>::Adopt(store::CreateSharedObject<TUniCursor>());
+    cursor->SetNativeCursor(rtl::TSharedRef<daccess::TCRCursor>::Adopt(store::CreateSharedObject<TNativeCursor>()));
+    EXPECT_EQ(MessageOf([&] { q->SetCursor(cursor.get()); }), "Operation is not supported by the database");
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->GetCursor(), nullptr);
+    EXPECT_EQ(cursor->RefCount(), 1);
+}
+
+TEST_F(UniDataSetPartsTest, TheProviderInterfaceAsksTheConnectionsDefaultTransaction) {
+    VUdeVizov* q = Query("SELECT * FROM sources");
+    q->Open();
+    EXPECT_FALSE(q->ProviderInTransaction());
+    q->PSStartTransaction();
+    EXPECT_TRUE(Conn->InTransaction());
+    EXPECT_TRUE(q->ProviderInTransaction());
+    Conn->Rollback();
+    EXPECT_FALSE(q->ProviderInTransaction());
+    // SQLite runs one transaction: another transaction component changes nothing of an open query.
+    rtl::TOwnedPtr<TUniTransaction> other(rtl::Create<TUniTransaction>(nullptr));
+    other->SetDefaultConnection(Conn.get());
+    q->Close();
+    q->Open();
+    daccess::TDATransaction* pinned = q->PinnedTransaction();
+    ASSERT_NE(pinned, nullptr);
+    q->SetTransaction(other.get());
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->PinnedTransaction(), pinned);
+    q->SetTransaction(nullptr);
+}
+
+TEST_F(UniDataSetPartsTest, AStatementAsksItsProviderAboutProcedureCallsAndOutputParameters) {
+    rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+    EXPECT_TRUE(sql->IsInOutParamSupported()) << "no provider yet";
+    sql->SetConnection(Conn.get());
+    EXPECT_FALSE(sql->NeedRecreateProcCall());
+    EXPECT_FALSE(sql->IsInOutParamSupported());
+    // SQLite has no stored procedures; the refused call leaves the text formatted as before.
+    EXPECT_TRUE(sql->FormattingEnabled());
+    EXPECT_NE(MessageOf([&] { sql->PrepareStoredProc("proc", false, false); }), "");
+    EXPECT_TRUE(sql->FormattingEnabled());
+}
+
+}  // namespace
