@@ -66,6 +66,7 @@ void TCustomDBGridEh::BeforeDestruction() {
     SetDataSource(nullptr);
     SetStyle(nullptr);
     SetCenter(nullptr);
+    if (FTitleImages && FTitleImagesLink) FTitleImages->UnRegisterChanges(FTitleImagesLink.get());
     QueryMemTable();
     FSortMarkedColumnList->Clear();
     FDisplayedColumnList->Clear();
@@ -180,6 +181,8 @@ void TCustomDBGridEh::Loaded() {
     RebuildSortMarkedColumnList();
     FSumList->FinishLoading();
     LinkLayoutChanged();
+    // Sizes settled by the parent's own loading reach the layout once more.
+    PostLayoutRequest();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,7 +210,7 @@ db::TField* TCustomDBGridEh::CurrentField() const {
 void TCustomDBGridEh::FocusFieldColumn(db::TField* Field) {
     if (!Field) return;
     for (int i = 0; i < FColumns->Count(); ++i) {
-        if (FColumns->Items(i)->Field() == Field && FColumns->Items(i)->Visible()) SetCol(DataToGridCol(i));
+        if (FColumns->Items(i)->Field() == Field && FColumns->Items(i)->Visible()) GoToColumn(DataToGridCol(i), 0);
     }
 }
 
@@ -265,7 +268,13 @@ void TCustomDBGridEh::Notification(rtl::TComponent* AComponent, rtl::TOperation 
                 }
             });
     }
-    if (dynamic_cast<db::TDataSet*>(AComponent)) LinkLayoutChanged();
+    if (dynamic_cast<db::TDataSet*>(AComponent)) {
+        // A view going with its dataset is not called any more.
+        const bool hadView = FMemTable != nullptr;
+        QueryMemTable();
+        if (hadView && !IsDestroying()) UpdateRowCount();
+        LinkLayoutChanged();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,15 +340,18 @@ void TCustomDBGridEh::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDraw
 void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
     if (Value == FAutoFitColWidths) return;
     FAutoFitColWidths = Value;
+    if (ComponentState().Contains(rtl::csDesigning)) return;
     if (Value && !Loading()) {
         for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SetFitWidth(FColumns->Items(i)->Width());
     }
+    if (Value && HandleAllocated()) SetLeftCol(FixedCols());
     LinkLayoutChanged();
 }
 
 void TCustomDBGridEh::SetFooterRowCount(int Value) {
     if (Value == FFooterRowCount || Value < 0) return;
     FFooterRowCount = Value;
+    QueryMemTable();
     LinkLayoutChanged();
 }
 
@@ -436,13 +448,24 @@ void TCustomDBGridEh::SetOddRowColor(ui::TColor Value) {
 void TCustomDBGridEh::SetFooterColor(ui::TColor Value) {
     FFooterColor = Value;
     if (!Loading()) SetParentColor(false);
+    UpdateLineColors();
     if (FFooterRowCount > 0) Invalidate();
 }
 
 void TCustomDBGridEh::SetTitleImages(ui::TCustomImageList* Value) {
     // The old list keeps its notification: a column may still show its images.
+    if (!FTitleImagesLink) {
+        FTitleImagesLink.reset(rtl::Create<ui::TChangeLink>());
+        FTitleImagesLink->OnChange = [this](rtl::TObject*) {
+            if (HandleAllocated()) Invalidate();
+        };
+    }
+    if (FTitleImages) FTitleImages->UnRegisterChanges(FTitleImagesLink.get());
     FTitleImages = Value;
-    if (Value) Value->FreeNotification(this);
+    if (Value) {
+        Value->RegisterChanges(FTitleImagesLink.get());
+        Value->FreeNotification(this);
+    }
     LinkLayoutChanged();
 }
 

@@ -442,6 +442,7 @@ public:
     void SetFieldName(const WideString& Value);
     ui::TFont* Font();
     void SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+    bool FontAssigned() const noexcept { return FFontAssigned; }
     bool ToolTips() const;
     void SetToolTips(bool Value);
     const AnsiString& Value() const noexcept { return FValue; }

@@ -252,7 +252,12 @@ Variant TSTColumnFilterEh::FirstOperandValue() const {
 
 Variant TSTColumnFilterEh::SecondOperandValue() const { return FExpression.SecondOperand; }
 
-bool TSTColumnFilterEh::HasValueList() const { return ListSource() != nullptr; }
+bool TSTColumnFilterEh::HasValueList() const {
+    if (ListSource()) return true;
+    TCustomDBGridEh* g = Grid();
+    editors::IMemTableEh* view = g ? g->MemTable() : nullptr;
+    return view && !FColumn->FieldName().empty() && view->FieldValueList(FColumn->FieldName());
+}
 
 rtl::TOwnedPtr<editors::TDatasetFieldValueListEh> TSTColumnFilterEh::CreateValueList() const {
     TCustomDBGridEh* g = Grid();
@@ -344,7 +349,12 @@ void TSTColumnFilterEh::SetFilterText(const AnsiString& Text) {
 
 void TSTColumnFilterEh::SetFilterTextAndRefresh(const AnsiString& Text) {
     SetFilterText(Text);
-    if (TCustomDBGridEh* g = Grid()) g->Invalidate();
+    TCustomDBGridEh* g = Grid();
+    if (!g) return;
+    g->Invalidate();
+    // An editor open on this filter shows the new text; ending it would write back the old one.
+    if (g->FilterEditing() && g->FilterCol() == FColumn->Index() && g->FilterEditor() && g->FilterEditor()->Visible())
+        g->UpdateFilterEdit(true);
 }
 
 void TSTColumnFilterEh::ClearFilter() {

@@ -154,7 +154,7 @@ void TCustomDBGridEh::FillFilterEditorList(int DataCol) {
     TSTColumnFilterEh* filter = column->STFilter();
     FFilterEdit->Items()->Clear();
     FFilterItemTags.clear();
-    if (filter->ListSource() || filter->HasValueList()) {
+    if (filter->HasValueList()) {
         FFilterEdit->OnDropDown = [this](rtl::TObject*) { FilterEditorItemsRequest(); };
         FFilterEdit->CloseUpHook = [this](rtl::TObject*, bool& Accept) { FilterEditorCloseUp(Accept); };
         FFilterEdit->OnCloseUp = [this](rtl::TObject*, bool Accept) {
@@ -191,6 +191,9 @@ void TCustomDBGridEh::FilterEditorItemsRequest() {
         rtl::TOwnedPtr<editors::TDatasetFieldValueListEh>& cached = FFilterValueLists[column];
         cached = filter->CreateValueList();
         column->SetFilterValueList(cached.get());
+    } else if (!column->FilterValueList() && FMemTable) {
+        // The view owns the lists it gives.
+        column->SetFilterValueList(FMemTable->FieldValueList(column->FieldName()));
     }
     std::vector<AnsiString> items;
     if (editors::IMemTableDataFieldValueListEh* list = column->FilterValueList()) {
@@ -388,7 +391,7 @@ void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::
             if (!(plain || Shift == ui::TShiftState{ui::ssCtrl}) || !FDataLink->Active()) return;
             const int col = FFilterCol;
             StoreCurrentFilterText();
-            if (!ctrl) DataSet()->First();
+            if (!ctrl) DataSet()->MoveBy(TopRow() - Row());  // to the first record shown
             StopFilterEdit();
             GoToColumn(DataToGridCol(col), 1);
             if (CanFocus()) SetFocus();

@@ -246,7 +246,14 @@ inline TFindDialogHookEh FindDialogHook;
 bool LookupKeysModifiable(db::TField* Field);
 
 // The drag a mouse press started in the data grid.
-enum TMouseStateEh { msNoneEh, msRecordSelectingEh, msRectSelectingEh, msColSelectingEh, msRecordMovingEh };
+enum TMouseStateEh {
+    msNoneEh,
+    msRecordSelectingEh,
+    msRectSelectingEh,
+    msColSelectingEh,
+    msRecordMovingEh,
+    msIndicatorTitlePressEh
+};
 
 class TCustomDBGridEh : public TCustomGridEh, public IRecordViewListenerEh, public editors::IInplaceEditHolderEh {
     RTL_CLASS(TCustomDBGridEh, TCustomGridEh)
@@ -712,6 +719,9 @@ public:
     // Moves Distance records (ToEnd: to the first or last record); Select extends the record
     // selection from its anchor, or with ByRecords off (outside row-select mode) a cell block.
     void SelectRecordsMove(bool Select, int Distance, bool ByRecords = true, bool ToEnd = false);
+    void SelectRecordsMoveLocked(bool Select, int Distance, bool ByRecords, bool ToEnd);
+    void WriteLookupEditText(TColumnEh* Column);
+    void InUpdateBracket(const std::function<void()>& Body);
     void TabToColumn(bool Forward);
     // Makes the data column at grid index ACol current, skipping zero-width columns by Step;
     // Extend stretches a cell block from the cell it leaves to the one it reaches.
@@ -798,7 +808,6 @@ protected:
     // The column-edge zone of the title rows: gsColSizing with the grid column and the offset of
     // its right edge from X, else gsNormal.
     TGridStateEh TitleEdgeSizingAt(int X, int Y, int& Column, int& Offset);
-    void WMLButtonDown(ui::TWMMouse& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
     void WMChar(ui::TWMKey& Message) override;
     bool IncSearchTakesChars();
@@ -865,6 +874,8 @@ protected:
     void TitleFontChanged();
     void FooterFontChanged();
     void CMParentFontChanged(ui::TMessage& Message) override;
+    void CMFontChanged(ui::TMessage& Message) override;
+    void UpdateLineColors();
     void CMParentColorChanged(ui::TMessage& Message) override;
     int LineWidthOfColumns() const { return FOptions.Contains(dgColLines) ? 1 : 0; }
     void Paint() override;
@@ -877,9 +888,11 @@ protected:
     void WndProc(ui::TMessage& Message) override;
     bool DoMouseWheelDown(ui::TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(ui::TShiftState Shift, TPoint MousePos) override;
+    void ExtendSelectionBy(int Directions) override;
     void RunAutoFit();
     void DeferLayout();
     void QueryMemTable();
+    void ScrollRowToMiddle(int ARow);
     void UpdateRecordViewRowCount();
     void SyncRecordViewRow();
     TVertScrollValuesEh RecordViewVertScrollValues();
@@ -924,6 +937,9 @@ protected:
     bool FilterRowUpEntry(ui::TShiftState Shift);
     // A press on a filter cell; true when it was taken.
     bool FilterRowPress(ui::TMessage& Message);
+    bool WheelToOpenEditor(ui::TMessage& Message);
+    // Repaints the titles when their image list changes.
+    rtl::TOwnedPtr<ui::TChangeLink> FTitleImagesLink;
     bool FInLayoutChange = false;
     int64_t FRecordSwitchCount = 0;
     bool FDoubleBufferedPaint = false;

@@ -63,6 +63,10 @@ void TCustomDBGridEh::WriteCellEditText() {
                 column->UpdateDataValue(FEditText, FEditValue, false);
                 return;
             }
+            if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty()) {
+                WriteLookupEditText(column);
+                return;
+            }
             column->UpdateDataValue(FEditText, Variant(FEditText), true);
             return;
         }

@@ -1,5 +1,6 @@
 // The data grid's keys: record and column navigation through the dataset, record selection with
 // Shift, inserting, appending, deleting and cancelling records, and the grid-wide shortcuts.
+#include <functional>
 #include <utility>
 
 #include "controls/grid/DBGridEhImpExp.h"
@@ -35,9 +36,23 @@ bool TCustomDBGridEh::ConfirmDelete() {
     return ui::Application()->MessageBox(text, "Confirm", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) != ui::IDCANCEL;
 }
 
+// Paint is held back while Body moves records or columns; a resize that came meanwhile is applied
+// afterwards and, outside other brackets, the window is brought up to date at once.
+void TCustomDBGridEh::InUpdateBracket(const std::function<void()>& Body) {
+    LockUpdates();
+    rtl::TryFinally(Body, [&] { UnlockUpdates(); });
+    if (FUpdateNesting > 0) return;
+    if (FSizeChangedWhileLocked) UpdateAfterResize();
+    if (HandleAllocated()) UpdateWindow();
+}
+
 // Expects an open dataset. Moves Distance records (or to an end) and extends the record or block
 // selection when Select is set. Dataset errors go on.
 void TCustomDBGridEh::SelectRecordsMove(bool Select, int Distance, bool ByRecords, bool ToEnd) {
+    InUpdateBracket([&] { SelectRecordsMoveLocked(Select, Distance, ByRecords, ToEnd); });
+}
+
+void TCustomDBGridEh::SelectRecordsMoveLocked(bool Select, int Distance, bool ByRecords, bool ToEnd) {
     db::TDataSet* ds = DataSet();
     RTL_ASSERT(ds && ds->Active(), "records are selected by moving through an open dataset");
     if (!ByRecords && !FOptions.Contains(dgRowSelect)) {
@@ -151,26 +166,57 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
 
 void TCustomDBGridEh::SelectDataColumn(int DataCol) { GoToColumn(DataCol + FIndicatorColCount, 0); }
 
+// Past the last column the next record (appended when allowed) continues at the first column;
+// on the last record the same record does. Backward the mirror.
 void TCustomDBGridEh::TabToColumn(bool Forward) {
-    const int first = FIndicatorColCount, last = ColCount() - 1;
-    int c = Col();
-    const int start = c;
-    const int step = Forward ? 1 : -1;
-    for (;;) {
-        c += step;
-        if (c > last) {
-            MoveDown(false);
-            if (DataSet()->Eof() && DataSet()->State() != db::dsInsert) return;
-            c = first;
-        } else if (c < first) {
-            if (DataSet()->Bof()) return;
-            MoveUp(false);
-            c = last;
+    InUpdateBracket([&] {
+        ClearSelectionBeforeMove();
+        const int first = FIndicatorColCount, last = ColCount() - 1;
+        if (last < first) return;
+        int c = Col();
+        const int start = c;
+        const int step = Forward ? 1 : -1;
+        // One round through the columns at most, wherever it starts.
+        for (int left = last - first + 2; left > 0; --left) {
+            c += step;
+            if (c > last) {
+                MoveDown(false);
+                c = first;
+            } else if (c < first) {
+                MoveUp(false);
+                c = last;
+            }
+            if (c == start) return;
+            if (TabStops(c) && ColWidths(c) > 0) {
+                GoToColumn(c, 0);
+                return;
+            }
         }
-        if (c == start) return;
-        if (TabStops(c) && ColWidths(c) > 0) break;
+    });
+}
+
+// A lookup column's text typed without choosing a key is looked for in the lookup's result field
+// (OnNotInList may add it); the key fields take the key, and the field the text when no key was
+// chosen (a chosen key stays even when another record shows the same text).
+void TCustomDBGridEh::WriteLookupEditText(TColumnEh* Column) {
+    db::TField* f = Column->Field();
+    if (FEditValue.IsNull() && !FEditText.empty() && Column->OnNotInList) {
+        db::TDataSet* list = f->LookupDataSet();
+        auto found = [&] {
+            return list && list->Active() &&
+                   list->Locate(f->LookupResultField(), Variant(FEditText), {db::loCaseInsensitive});
+        };
+        if (!found()) {
+            bool recheck = false;
+            Column->OnNotInList(Column, FEditText, recheck);
+            if (recheck && found()) FEditValue = list->FieldValues(f->LookupKeyFields());
+        }
     }
-    GoToColumn(c, 0);
+    if (LookupKeysModifiable(f)) {
+        f->DataSet()->Edit();
+        Column->UpdateDataValue(FEditText, FEditValue, false);
+    }
+    if (FEditValue.IsNull()) f->SetEditText(FEditText);
 }
 
 // The base grid's navigation without firing OnKeyDown a second time.

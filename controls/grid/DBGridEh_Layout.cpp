@@ -5,6 +5,7 @@
 
 #include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/ui/Themes.h"
 
 namespace grid {
 
@@ -49,6 +50,15 @@ void TCustomDBGridEh::PostLayoutRequest() {
 }
 
 void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
+    if ((Message.Msg == ui::WM_LBUTTONDOWN || Message.Msg == ui::WM_LBUTTONDBLCLK) && DragMode() == ui::dmAutomatic &&
+        !Designing()) {
+        // A press still moves and selects; dragging starts only from a selected cell
+        // (FDragSelected), not from every press as the framework would start it.
+        SetDragMode(ui::dmManual);
+        const rtl::TScopedValue<bool> autoDragPending(FAutoDragPending, true);
+        rtl::TryFinally([&] { WndProc(Message); }, [&] { SetDragMode(ui::dmAutomatic); });
+        return;
+    }
     if (FilterRowPress(Message)) return;
     if (Message.Msg == CM_DEFERLAYOUT) {
         if (TryOpenLayoutBracket())
@@ -64,11 +74,28 @@ void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
         if (FFilterEdit) FFilterEdit->Perform(ui::CM_CANCELMODE, Message.WParam, Message.LParam);
         return;
     }
+    if (Message.Msg == ui::CM_MOUSEWHEEL && WheelToOpenEditor(Message)) return;
     if (Message.Msg == CM_FOCUSFILTEREDIT) {
         if (Focused() && FFilterEditing && FFilterEdit && FFilterEdit->Visible()) FFilterEdit->SetFocus();
         return;
     }
     TCustomGridEh::WndProc(Message);
+}
+
+// The wheel belongs to an open cell drop-down, then to the filter editor while the filter row is
+// edited; only then does it move the records.
+bool TCustomDBGridEh::WheelToOpenEditor(ui::TMessage& Message) {
+    TDBGridInplaceEdit* e = DBInplaceEdit();
+    if (e && e->EditVisible() && e->ListVisible() && e->ActiveList() && e->ActiveList()->HandleAllocated()) {
+        e->ActiveList()->Perform(ui::CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        Message.Result = 1;
+        return true;
+    }
+    if (!FFilterEditing || !FFilterEdit || !FFilterEdit->Visible()) return false;
+    // A closed filter editor takes the wheel without stepping its text onto a special item.
+    if (FFilterEdit->ListOpen()) FFilterEdit->PopupList()->Perform(ui::CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    Message.Result = 1;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +263,32 @@ void TCustomDBGridEh::RebuildLayout() {
     SyncActiveRecord();
     Invalidate();
     if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
+    if (FFilterEditing) UpdateFilterEdit(false);
+    UpdateLineColors();
+}
+
+// The fixed lines (and the footers' when they are raised or coloured) take the 3-D look's colour
+// unless the grid is flat.
+void TCustomDBGridEh::UpdateLineColors() {
+    const bool themed = ui::ThemeServices().ThemesEnabled();
+    const ui::TColor raised =
+        themed ? (FOptionsEh.Contains(dghFixed3D) ? ui::clBtnShadow : ui::cl3DDkShadow) : ui::clBlack;
+    const ui::TColor flat = ui::clGray;
+    TGridLineColorsEh* colors = GridLineColors();
+    colors->Colors[1] = Flat() ? flat : raised;
+    colors->Colors[14] = FOptionsEh.Contains(dghFooter3D) || FFooterColor != ui::clWindow ? raised : flat;
+}
+
+// Every column without a font of its own takes the new one, and the rows their new height.
+void TCustomDBGridEh::CMFontChanged(ui::TMessage& Message) {
+    TCustomGridEh::CMFontChanged(Message);
+    OpenLayoutBracket();
+    rtl::TryFinally(
+        [&] {
+            // Reading an unassigned column font copies the grid's.
+            for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->Font();
+        },
+        [&] { CloseLayoutBracket(); });
 }
 
 // Measured as the title painter wraps.
@@ -401,6 +454,7 @@ void TCustomDBGridEh::ColWidthsChanged() {
     UpdateEdit();
     if (OnColWidthsChanged) OnColWidthsChanged(this);
     UpdateExtHorzScrollBar();
+    if (FFilterEditing) UpdateFilterEdit(false);
 }
 
 // A row sized by the user sets the height of every data row.
@@ -474,6 +528,12 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
                 if (c->AssignedValues().Contains(cvFont)) c->Font()->SetSize(ui::MulDiv(c->Font()->Size(), M, D));
                 if (c->AssignedValues().Contains(cvTitleFont))
                     c->Title()->Font()->SetSize(ui::MulDiv(c->Title()->Font()->Size(), M, D));
+                // Footer fonts of their own grow with the rest.
+                auto scaleFooter = [&](TColumnFooterEh* F) {
+                    if (F && F->FontAssigned()) F->Font()->SetSize(ui::MulDiv(F->Font()->Size(), M, D));
+                };
+                scaleFooter(c->Footer());
+                for (int f = 0; c->Footers() && f < c->Footers()->Count(); ++f) scaleFooter(c->Footers()->Items(f));
                 // Scaled as a running sum, so the rounding errors do not add up.
                 sum += c->Width();
                 const int scaled = ui::MulDiv(sum, M, D);
@@ -550,8 +610,17 @@ int TCustomDBGridEh::TitleTextWidth(TColumnEh* Column) {
         const size_t bar = caption.rfind('|');
         if (bar != AnsiString::npos) caption = caption.substr(bar + 1);
     }
-    const ui::TSize sz = MeasureText(this, t->Font(), caption);
-    return t->Orientation() == tohVertical ? m + sz.cy : sz.cx + m;
+    if (t->Orientation() == tohVertical) return m + MeasureText(this, t->Font(), caption).cy;
+    if (FUseMultiTitle || FTitleHeight > 0 || FTitleLines > 0) {
+        // A wrapping title needs only the width of its longest line within the cell.
+        ui::TCanvas canvas;
+        canvas.Font()->Assign(t->Font());
+        if (ui::TSurface* surface = MeasureSurface()) canvas.SetSurface(surface);
+        TRect r{0, 0, std::max(Column->Width() - m, 1), 0};
+        canvas.DrawText(caption, r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_NOPREFIX);
+        return r.Right - r.Left + m;
+    }
+    return MeasureText(this, t->Font(), caption).cx + m;
 }
 
 int TCustomDBGridEh::FooterTextWidth(TColumnEh* Column) {
@@ -576,7 +645,15 @@ int TCustomDBGridEh::CellTextWidth(TColumnEh* Column) {
     if (kind == cckCheckBox) return m + editors::CheckBoxWidth();
     int extra = 0;
     if (Column->ShowImageAndText() && Column->ImageList()) extra = Column->ImageList()->Width() + 4;
-    return MeasureText(this, Column->Font(), Column->KeyListDisplayText()).cx + m + extra;
+    // Measured as painted: in the font and with the text the cell events give this record.
+    ui::TFont font;
+    font.Assign(Column->Font());
+    TColCellParamsEh params;
+    Column->FillColCellParams(&params);
+    params.Font = &font;
+    GetCellParams(Column, &font, params.Background, params.State);
+    Column->GetColCellParams(false, &params);
+    return MeasureText(this, &font, params.Text).cx + m + extra;
 }
 
 void TCustomDBGridEh::FitColumnWidth(TColumnEh* Column) {

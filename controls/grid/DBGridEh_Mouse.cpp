@@ -101,6 +101,13 @@ TGridStateEh TCustomDBGridEh::TitleEdgeSizingAt(int X, int Y, int& Column, int& 
 }
 
 void TCustomDBGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
+    // A designer sizes nothing in a grid without data or with only the dataset's own columns.
+    if (Designing() && (!DataSource() || (!FColumns->HasPersistentColumns() &&
+                                          (FDataLink->UsesDefaultFields() || !FDataLink->Active())))) {
+        ui::SetCursorShape(ui::crArrow);
+        Message.Result = 1;
+        return;
+    }
     if (Message.HitTest == ui::HTCLIENT && HandleAllocated() && FGridState == gsNormal) {
         const TPoint p = ScreenToClient(ui::GetCursorPos());
         int col = -1, ofs = 0;
@@ -132,17 +139,6 @@ void TCustomDBGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
         }
     }
     TCustomGridEh::WMSetCursor(Message);
-}
-
-void TCustomDBGridEh::WMLButtonDown(ui::TWMMouse& Message) {
-    if (DragMode() != ui::dmAutomatic || Designing()) {
-        TCustomGridEh::WMLButtonDown(Message);
-        return;
-    }
-    // Dragging starts only from a press on a selected cell (FDragSelected), never on any press.
-    SetDragMode(ui::dmManual);
-    const rtl::TScopedValue<bool> autoDragPending(FAutoDragPending, true);
-    rtl::TryFinally([&] { TCustomGridEh::WMLButtonDown(Message); }, [&] { SetDragMode(ui::dmAutomatic); });
 }
 
 void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
@@ -331,7 +327,10 @@ void TCustomDBGridEh::DataCellPress(ui::TMouseButton Button, ui::TShiftState Shi
     if (multi && SelectionAllowed(gstRecordBookmarks) &&
         (rowSelect || onIndicator || !SelectionAllowed(gstRectangle)) && !ds->IsEmpty())
         BeginRecordSelection(Button, Shift, Cell, old, onIndicator);
-    if (Button == mbLeft && !onIndicator) DataCellEditorPress(X, Y, Cell, old);
+    if (Button == mbLeft && !onIndicator)
+        DataCellEditorPress(X, Y, Cell, old);
+    else
+        UpdateEdit();
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 
@@ -426,7 +425,8 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     }
     if (FMouseTracking && FPressedTitleCol >= 0) {
         FollowTitleButtonPress(X, Y);
-        if (std::abs(X - FMouseDownPos.X) > 3 && FOptionsEh.Contains(dghColumnMove)) {
+        // The indicator's title never moves: only a data column's title turns into a move.
+        if (!FIndicatorTitlePressed && std::abs(X - FMouseDownPos.X) > 3 && FOptionsEh.Contains(dghColumnMove)) {
             // The press was a drag: the column moves instead of being clicked.
             EndMouseTracking();
             SetMouseCapture(true);
@@ -458,10 +458,13 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     } else if (FGridState == gsColSizing && FTracedSizingCol >= 0) {
         const int line = X + FTracedSizingOffset;
         const TRect r = SingleCellRect(FTracedSizingCol, 0);
-        const int width = std::max(1, line - r.Left);
-        const int n = ColCount();
+        // A column fixed at the right grows leftward, from its right edge.
+        const bool rightFixed = FTracedSizingCol >= ColCount();
+        const int width = std::max(1, rightFixed ? r.Right - line : line - r.Left);
+        // Fitted columns keep a pixel and a line each for every column from here to the right.
+        const int n = ColCount() + ContraColCount();
         const bool fits = !FAutoFitColWidths || Designing() ||
-                          line < ClientWidth() - (n - 1 - FTracedSizingCol) * (1 + LineWidthOfColumns());
+                          line < ComputeLayout().Horz.FullEnd - (n - FTracedSizingCol) * (1 + LineWidthOfColumns());
         if (fits && width != ColWidths(FTracedSizingCol)) {
             SetColWidths(FTracedSizingCol, width);
             ColWidthsChanged();
@@ -552,6 +555,7 @@ void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
         },
         [&] { FSTFilter->EndUpdate(); });
     FFilterCol = CurrentDataCol();
+    if (FFilterEditing) UpdateFilterEdit(false);
 }
 
 void TCustomDBGridEh::WMKillFocus(ui::TWMKillFocus& Message) {

@@ -344,15 +344,19 @@ TVertScrollValuesEh TCustomDBGridEh::VertScrollValues() {
     db::TDataSet* ds = DataSet();
     if (!FDataLink->Active() || !ds) return {0, 1, 2, 0};
     if (FMemTable) return RecordViewVertScrollValues();
-    if (ds->IsSequenced()) {
+    // A dataset that cannot number its records may be numbered by the sum list's own list.
+    const bool virtualNumbers = !ds->IsSequenced() && FSumList && FSumList->RecordsSequenced();
+    if (ds->IsSequenced() || virtualNumbers) {
         TVertScrollValuesEh v;
         v.Min = 1;
         v.Page = VisibleDataRowCount();
-        const int total = std::max(ds->RecordCount(), 0);
+        const int total = std::max(virtualNumbers ? FSumList->RecordTotal() : ds->RecordCount(), 0);
         // With every record in view the page spans the whole range, so no thumb is shown, as on a
         // desktop; otherwise the range lets the last record be the thumb's last position.
         v.Max = total <= v.Page ? v.Min + v.Page - 1 : total + v.Page - 1;
-        v.Pos = ds->State() >= db::dsInsert && FAppliedVert.Pos >= 0 ? FAppliedVert.Pos : ds->RecNo();
+        v.Pos = ds->State() >= db::dsInsert && FAppliedVert.Pos >= 0 ? FAppliedVert.Pos
+                : virtualNumbers                                     ? FSumList->RecordNumber()
+                                                                     : ds->RecNo();
         return v;
     }
     return {0, 4, 0, FDataLink->Bof() ? 0 : FDataLink->Eof() ? 4 : 2};
@@ -406,6 +410,17 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
     if (!FDataLink->Active()) return;
     db::TDataSet* ds = DataSet();
     const int code = Message.ScrollCode;
+    // Record numbers: the dataset's own, else the sum list's list of the records.
+    const bool virtualNumbers = !ds->IsSequenced() && FSumList && FSumList->RecordsSequenced();
+    const bool numbered = ds->IsSequenced() || virtualNumbers;
+    auto total = [&] { return virtualNumbers ? FSumList->RecordTotal() : ds->RecordCount(); };
+    auto number = [&] { return virtualNumbers ? FSumList->RecordNumber() : ds->RecNo(); };
+    auto goToNumber = [&](int N) {
+        if (virtualNumbers)
+            FSumList->GoToRecordNumber(N);
+        else
+            ds->SetRecNo(N);
+    };
     switch (code) {
         case ui::SB_LINEUP: ds->MoveBy(-(FDataLink->ActiveRecord() + 1)); break;
         case ui::SB_LINEDOWN: ds->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord()); break;
@@ -417,7 +432,7 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
                 break;
             }
             const int pos = Message.Pos;
-            if (!ds->IsSequenced()) {
+            if (!numbered) {
                 switch (pos) {
                     case 0: ds->First(); break;
                     case 1: ds->MoveBy(-VisibleDataRowCount()); break;
@@ -426,8 +441,8 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
                     default: break;
                 }
             } else if (pos > 1) {
-                if (pos < ds->RecordCount())
-                    ds->SetRecNo(pos);
+                if (pos < total())
+                    goToNumber(pos);
                 else
                     ds->Last();
             } else {
@@ -437,7 +452,7 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
         }
         case ui::SB_THUMBTRACK:
             if (FVertScrollBar->Tracking()) {
-                ds->MoveBy(Message.Pos - ds->RecNo());
+                ds->MoveBy(Message.Pos - number());
                 FThumbTracked = true;
             }
             break;
@@ -489,6 +504,15 @@ void TCustomDBGridEh::UpdateEditorPosition() {
     if (FMemTable && FDataLink->Active()) FillRecordViewClient();
     if (OnTopLeftChanged) OnTopLeftChanged(this);
     FLastTopLeft = {LeftCol(), TopRow()};
+}
+
+// Up and down reach the records just outside the buffer through the dataset; left and right
+// are the base grid's.
+void TCustomDBGridEh::ExtendSelectionBy(int Directions) {
+    if (!FDataLink->Active()) return;
+    if (Directions & ExtendUp) DataSet()->MoveBy(-(FDataLink->ActiveRecord() + 1));
+    if (Directions & ExtendDown) DataSet()->MoveBy(FDataLink->RecordCount() - FDataLink->ActiveRecord());
+    if (const int sideways = Directions & (ExtendLeft | ExtendRight)) TCustomGridEh::ExtendSelectionBy(sideways);
 }
 
 bool TCustomDBGridEh::DoMouseWheelDown(ui::TShiftState Shift, TPoint MousePos) {

@@ -1,5 +1,7 @@
 // The resources every data grid shares and the storage interceptors of its columns.
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "controls/grid/DBGridEh_Setup.h"
 
@@ -129,10 +131,50 @@ ui::TFont* SortMarkerFont() { return Resources().SortFont.get(); }
 TColCellParamsEh* CellParamsScratch() { return Resources().Scratch.get(); }
 void RefreshIncSearchIndicatorImage() { Resources().RefreshIncSearchImage(); }
 
+namespace {
+
+// A 32 x 32 arrow, black with a white rim, on a see-through ground (the bottom-left pixel's
+// colour), pointing to its hot spot; Points run from the tip.
+ui::TBitmapResourcePainter ArrowCursor(std::vector<TPoint> Points) {
+    return [Points](ui::TBitmap& B) {
+        B.SetSize(32, 32);
+        ui::TCanvas* c = B.Canvas();
+        c->Brush()->SetColor(ui::clFuchsia);
+        c->FillRect(TRect{0, 0, 32, 32});
+        c->Pen()->SetColor(ui::clWhite);
+        c->Brush()->SetColor(ui::clBlack);
+        c->Polygon(Points);
+    };
+}
+
+const bool GridCursorResources = [] {
+    RegisterGridCursorResources();
+    return true;
+}();
+
+}  // namespace
+
+void RegisterGridCursorResources() {
+    ui::RegisterCursorResource(ui::HInstance, "DOWNCUREH",
+                               ArrowCursor({{8, 15}, {1, 8}, {5, 8}, {5, 1}, {11, 1}, {11, 8}, {15, 8}}), {8, 15});
+    ui::RegisterCursorResource(ui::HInstance, "RIGHTCUREH",
+                               ArrowCursor({{15, 8}, {8, 1}, {8, 5}, {1, 5}, {1, 11}, {8, 11}, {8, 15}}), {15, 8});
+    ui::RegisterCursorResource(ui::HInstance, "LEFTCUREH",
+                               ArrowCursor({{1, 8}, {8, 1}, {8, 5}, {15, 5}, {15, 11}, {8, 11}, {8, 15}}), {1, 8});
+}
+
+// A cursor the program lacks stops the grid unit's start-up.
 void RegisterGridCursors() {
-    ui::Screen()->SetCursors(crDownCurEh, "DOWNCUREH");
-    ui::Screen()->SetCursors(crRightCurEh, "RIGHTCUREH");
-    ui::Screen()->SetCursors(crLeftCurEh, "LEFTCUREH");
+    (void)GridCursorResources;
+    const std::pair<ui::TCursor, const char*> cursors[] = {
+        {crDownCurEh, "DOWNCUREH"}, {crRightCurEh, "RIGHTCUREH"}, {crLeftCurEh, "LEFTCUREH"}};
+    for (const auto& [cursor, name] : cursors) {
+        ui::TBitmap image;
+        TPoint hot;
+        if (!ui::LoadCursorResource(&image, hot, ui::HInstance, name))
+            throw rtl::EOutOfResources("Cannot load cursor resource");
+        ui::Screen()->SetCursors(cursor, name);
+    }
 }
 
 void AcquireWorkBitmap() {

@@ -31,7 +31,12 @@ ui::TFont* SortMarkerFont();
 inline constexpr ui::TCursor crDownCurEh = 101;
 inline constexpr ui::TCursor crRightCurEh = 102;
 inline constexpr ui::TCursor crLeftCurEh = 103;
+// Gives each a cursor number; EOutOfResources "Cannot load cursor resource" when the program
+// lacks one.
 void RegisterGridCursors();
+// The grid unit's own cursor resources, part of the program as its bitmaps are (registered at
+// start).
+void RegisterGridCursorResources();
 
 extern ui::TShortCut IncSearchShortCut;
 extern ui::TShortCut IncSearchNextShortCut;

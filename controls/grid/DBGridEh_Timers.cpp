@@ -273,6 +273,7 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
         // The search text takes the letter case of the data.
         if (found)
             if (db::TField* f = CurrentField()) text = f->DisplayText().substr(0, text.size());
+        if (found && FMemTable) ScrollRowToMiddle(Row());
     }
     HideEditor();
     FIncSearchActive = true;
@@ -280,6 +281,16 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
     if (HandleAllocated()) InvalidateRow(Row());
     FIncSearchInterval = Interval;
     RestartIncSearchTimer();
+}
+
+// A record-view row found by the search stands in the middle of the shown rows where it can.
+void TCustomDBGridEh::ScrollRowToMiddle(int ARow) {
+    const TGridLayoutEh L = ComputeLayout();
+    const int fixed = FixedRows();
+    const int maxTop = std::max(MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1}, L).Y, fixed);
+    const int shown = std::max(L.Vert.LastWholeCell - TopRow() + 1, 1);
+    SetTopRow(std::clamp(ARow - shown / 2, fixed, maxTop));
+    UpdateVertScrollBar();
 }
 
 void TCustomDBGridEh::RestartIncSearchTimer() {
@@ -315,12 +326,12 @@ void TCustomDBGridEh::WMTimer(ui::TWMTimer& Message) {
 void TCustomDBGridEh::KeyPress(char& Key) {
     if (Key == '\r' && FOptionsEh.Contains(dghEnterAsTab)) Key = '\t';
     if (Key == '\r' && !FOptions.Contains(dgAlwaysShowEditor) && DataLinkActive()) FDataLink->UpdateRecord();
+    // OnKeyPress sees the character before the search takes it.
+    TCustomGridEh::KeyPress(Key);
     if (static_cast<unsigned char>(Key) >= 32 && IncSearchTakesChars()) {
         IncSearchAppend(AnsiString(1, Key), FIncSearchActive ? FIncSearchInterval : IncSearchInterval, ltdAllEh);
         Key = 0;
-        return;
     }
-    TCustomGridEh::KeyPress(Key);
 }
 
 }  // namespace grid

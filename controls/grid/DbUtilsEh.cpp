@@ -178,6 +178,7 @@ private:
             if (StopsValue(end)) break;
             while (end < S.size() && S[end] == ' ') ++end;
         }
+        // Spaces before a comma or a bracket are no part of the value: "Yes , No" lists Yes.
         size_t last = end;
         while (last > P && S[last - 1] == ' ') --last;
         if (last == P) {
@@ -210,7 +211,7 @@ void ConvertOperand(uint8_t ValueType, TSTFilterOperatorEh Operator, Variant& Op
         const AnsiString text = v.AsAnsiString();
         if (ValueType == stvtNumber) return Variant(rtl::StrToFloat(text));
         if (ValueType == stvtDateTime) {
-            if (rtl::AnsiUpperCase(text) == "NOW") return v;
+            if (rtl::AnsiUpperCase(rtl::Trim(text)) == "NOW") return v;
             return Variant::FromDate(rtl::StrToDateTime(text));
         }
         return v;
@@ -234,12 +235,6 @@ bool ReadCondition(TSTFilterLexer& L, uint8_t ValueType, bool ListMode, TSTFilte
     if (token == stfoValue) {
         Operator = value.IsArray() ? stfoIn : ValueType == stvtText ? stfoLike : stfoEqual;
         Operand = std::move(value);
-        return true;
-    }
-    // "NOT NULL" (and "NULL") is a whole condition: nothing follows it.
-    if (token == stfoNull || token == stfoNotNull) {
-        Operator = token;
-        Operand = Variant::Null();
         return true;
     }
     const bool list = STFilterOperatorIsList(token);

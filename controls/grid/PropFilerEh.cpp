@@ -53,21 +53,29 @@ rtl::TOwnedPtr<TStoragePropertyInterceptor> CreatePropertyInterceptor(rtl::TObje
 TFormStoragePropertyInterceptor::TFormStoragePropertyInterceptor(rtl::TObject* Target)
     : TStoragePropertyInterceptor(Target) {
     if (ui::TCustomForm* f = Form()) {
-        FLeft = f->Left();
-        FTop = f->Top();
-        FWidth = f->Width();
-        FHeight = f->Height();
-        FPixelsPerInch = ui::ScreenPixelsPerInch;
+        const ui::TRect r = f->NormalBoundsRect();
+        FLeft = r.Left;
+        FTop = r.Top;
+        FWidth = r.Right - r.Left;
+        FHeight = r.Bottom - r.Top;
+        FPixelsPerInch = f->PixelsPerInch();
+        FWindowState = f->WindowState();
         FActiveControl = f->ActiveControl();
     }
 }
 
 ui::TCustomForm* TFormStoragePropertyInterceptor::Form() const { return dynamic_cast<ui::TCustomForm*>(FTarget); }
 
-int TFormStoragePropertyInterceptor::Left() const { return Form() ? Form()->Left() : 0; }
-int TFormStoragePropertyInterceptor::Top() const { return Form() ? Form()->Top() : 0; }
-int TFormStoragePropertyInterceptor::Width() const { return Form() ? Form()->Width() : 0; }
-int TFormStoragePropertyInterceptor::Height() const { return Form() ? Form()->Height() : 0; }
+// A maximised or minimised form answers with the place it comes back to.
+ui::TRect TFormStoragePropertyInterceptor::NormalBounds() const {
+    ui::TCustomForm* f = Form();
+    return f ? f->NormalBoundsRect() : ui::TRect{};
+}
+
+int TFormStoragePropertyInterceptor::Left() const { return NormalBounds().Left; }
+int TFormStoragePropertyInterceptor::Top() const { return NormalBounds().Top; }
+int TFormStoragePropertyInterceptor::Width() const { return NormalBounds().Right - NormalBounds().Left; }
+int TFormStoragePropertyInterceptor::Height() const { return NormalBounds().Bottom - NormalBounds().Top; }
 
 void TFormStoragePropertyInterceptor::AfterRestore() {
     // A store that never saved the resolution holds 0: scaling by it would give -1 everywhere.
@@ -80,10 +88,16 @@ void TFormStoragePropertyInterceptor::AfterRestore() {
     }
     ui::TCustomForm* f = Form();
     if (!f) return;
+    f->SetWindowState(FWindowState);
     if (FActiveControl) f->SetActiveControl(FActiveControl);
-    f->SetBounds(FLeft, FTop, FWidth, FHeight);
-    if ((f->Position() == ui::poScreenCenter) && FPosPresent && !f->ComponentState().Contains(rtl::csDesigning))
-        f->SetPosition(ui::poDesigned);
+    if (f->WindowState() != ui::wsNormal)
+        f->SetNormalBoundsRect({FLeft, FTop, FLeft + FWidth, FTop + FHeight});
+    else
+        f->SetBounds(FLeft, FTop, FWidth, FHeight);
+    const bool centred =
+        f->Position() == ui::TPosition::poScreenCenter || f->Position() == ui::TPosition::poDesktopCenter;
+    if (centred && FPosPresent && !f->ComponentState().Contains(rtl::csDesigning))
+        f->SetPosition(ui::TPosition::poDesigned);
 }
 
 }  // namespace grid

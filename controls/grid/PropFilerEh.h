@@ -72,9 +72,13 @@ public:
     void SetHeight(int Value) noexcept { FHeight = Value; }
     int PixelsPerInch() const noexcept { return FPixelsPerInch; }
     void SetPixelsPerInch(int Value) noexcept { FPixelsPerInch = Value; }
+    ui::TWindowState WindowState() const noexcept { return FWindowState; }
+    void SetWindowState(ui::TWindowState Value) noexcept { FWindowState = Value; }
 
 private:
     ui::TCustomForm* Form() const;
+    ui::TRect NormalBounds() const;
+    ui::TWindowState FWindowState = ui::wsNormal;
     ui::TWinControl* FActiveControl = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     int FPixelsPerInch = 0;

@@ -80,6 +80,24 @@ TEST_F(DataLinkTest, FocusingAFieldMakesItsColumnCurrentAndShowsTheEditor) {
     EXPECT_TRUE(Grid->InplaceEditor()->Focused());
 }
 
+TEST_F(DataLinkTest, FocusingAFieldLeavesTheColumnAsAKeyWould) {
+    Bind({u"id", u"name", u"born"});
+    Form->Show();
+    Pump();
+    std::vector<std::string> events;
+    Grid->OnColExit = [&](rtl::TObject*) { events.push_back("exit " + std::to_string(Grid->CurrentDataCol())); };
+    Grid->OnColEnter = [&](rtl::TObject*) { events.push_back("enter " + std::to_string(Grid->CurrentDataCol())); };
+    Grid->SetCol(Grid->DataToGridCol(1));
+    events.clear();
+    // Text typed into the cell and not yet written goes to the field before the column changes.
+    People.DS->Edit();
+    Grid->SetEditText("Zed");
+    Grid->DataLink()->FlagModified();
+    F("born")->FocusControl();
+    EXPECT_EQ(events, (std::vector<std::string>{"exit 1", "enter 2"}));
+    EXPECT_EQ(F("name")->AsString(), "Zed");
+}
+
 TEST_F(DataLinkTest, SelectingInAnEmptyDatasetChangesNothing) {
     Bind({u"id"});
     People.Store->SetRows({});

@@ -2,6 +2,8 @@
 // items, its keys, applying the filter and ending the editing.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/grid/DBGridEh_Style.h"
 #include "tests/grid/dbgrid_fixture.h"
 
@@ -120,7 +122,12 @@ TEST_F(FilterRowTest, SpecialItemsSetTheTextMarkersOrClearAndApply) {
 TEST_F(FilterRowTest, EditorKeysStepOverUnfilterableColumnsAndLeaveDownward) {
     Grid->SetOptions(TDBGridOptions(Grid->Options()).Include(dgTabs));
     Col(1)->STFilter()->SetVisible(false);
+    // Two data rows: the last record shows the second and the third.
+    const int dataTop = Grid->SingleCellRect(0, Grid->TitleRowCount()).Top;
+    Grid->SetHeight(Grid->Height() - Grid->ClientHeight() + dataTop + 2 * Grid->DefaultRowHeight() + 3);
+    Pump();
     People.DS->Last();
+    ASSERT_EQ(Grid->DataLink()->RecordCount(), 2);
     Grid->StartFilterEdit(0);
     ASSERT_TRUE(Grid->FilterEditing());
     struct Step {
@@ -147,12 +154,40 @@ TEST_F(FilterRowTest, EditorKeysStepOverUnfilterableColumnsAndLeaveDownward) {
     uint16_t down = ui::VK_DOWN;
     Grid->EditorKeyDown(Grid->FilterEditor(), down, {});
     EXPECT_FALSE(Grid->FilterEditing());
-    EXPECT_EQ(People.DS->RecNo(), 1) << "the first shown record";
+    EXPECT_EQ(People.DS->RecNo(), 2) << "the first shown record";
     EXPECT_EQ(Col(0)->STFilter()->ExpressionStr(), ">15");
     // Up from the first record goes back into the filter row.
+    People.DS->First();
     uint16_t up = ui::VK_UP;
     Grid->KeyDown(up, {});
     EXPECT_TRUE(Grid->FilterEditing());
+}
+
+TEST_F(FilterRowTest, AFilterSetByCodeShowsInTheOpenEditorAndOutlivesIt) {
+    struct TCase {
+        const char* Name;
+        std::function<void()> Set;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        {"SetFilterTextAndRefresh", [&] { Col(0)->STFilter()->SetFilterTextAndRefresh(">25"); }, ">25"},
+        {"ClearFilter", [&] { Col(0)->STFilter()->ClearFilter(); }, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Col(0)->STFilter()->SetFilterText("=10");
+        Grid->StartFilterEdit(0);
+        Grid->FilterEditor()->SetEditText("=20");
+        c.Set();
+        EXPECT_EQ(Grid->FilterEditor()->EditText(), c.Text);
+        Grid->StopFilterEdit();
+        EXPECT_EQ(Col(0)->STFilter()->ExpressionStr(), c.Text);
+    }
+    // A filter set on another column leaves the text being typed alone.
+    Grid->StartFilterEdit(0);
+    Grid->FilterEditor()->SetEditText("=20");
+    Col(2)->STFilter()->SetFilterTextAndRefresh("Yes");
+    EXPECT_EQ(Grid->FilterEditor()->EditText(), "=20");
 }
 
 TEST_F(FilterRowTest, SwitchingTheFilterRowOffStoresTheTypedText) {
@@ -221,6 +256,41 @@ TEST_F(FilterRowTest, CancelModeReachesTheFilterEditor) {
     Grid->Perform(ui::CM_CANCELMODE, 0, 0);
     EXPECT_FALSE(Grid->FilterEditor()->ListOpen());
     EXPECT_TRUE(Grid->FilterEditing());
+}
+
+TEST_F(FilterRowTest, TheWheelGoesToTheFilterEditorWhileTheRowIsEdited) {
+    const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(1), Grid->TitleRowCount() + 1);
+    auto wheel = [&] {
+        ui::MouseWheelInput(-120, At(Grid, r.Left + 3, r.Top + 3));
+        Pump();
+    };
+    Grid->StartFilterEdit(2);
+    Grid->FilterEditor()->DropDown();
+    wheel();
+    EXPECT_TRUE(Grid->FilterEditor()->ListOpen());
+    Grid->FilterEditor()->CloseUp(false);
+    const AnsiString typed = Grid->FilterEditor()->EditText();
+    wheel();
+    EXPECT_EQ(F("id")->AsInteger(), 10);
+    EXPECT_TRUE(Grid->FilterEditing());
+    EXPECT_EQ(Grid->FilterEditor()->EditText(), typed) << "no special item stepped into";
+    Grid->StopFilterEdit();
+    wheel();
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+}
+
+TEST_F(FilterRowTest, TheEditorFollowsItsCellWhenAColumnIsResizedOrMoved) {
+    Grid->StartFilterEdit(2);
+    ASSERT_TRUE(Grid->FilterEditing());
+    auto cellLeft = [&] {
+        return Grid->SingleCellRect(Grid->DataToGridCol(Grid->FilterCol()), Grid->TitleRowCount() - 1).Left + 1;
+    };
+    const int before = Grid->FilterEditor()->Left();
+    Grid->SetColWidths(Grid->DataToGridCol(0), Grid->ColWidths(Grid->DataToGridCol(0)) + 20);
+    EXPECT_EQ(Grid->FilterEditor()->Left(), before + 20);
+    EXPECT_EQ(Grid->FilterEditor()->Left(), cellLeft());
+    Grid->MoveColumn(Grid->DataToGridCol(2), Grid->DataToGridCol(0));
+    EXPECT_EQ(Grid->FilterEditor()->Left(), cellLeft());
 }
 
 TEST_F(FilterRowTest, TheEditorMovesWithItsCellWhenTheColumnsScroll) {

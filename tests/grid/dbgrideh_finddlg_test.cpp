@@ -3,6 +3,7 @@
 
 #include "controls/grid/DBGridEhFindDlgs.h"
 #include "controls/grid/DBGridEh_Setup.h"
+#include "controls/grid/DbUtilsEh.h"
 #include "tests/grid/dbgrid_fixture.h"
 
 namespace gridtest {
@@ -229,6 +230,42 @@ TEST_F(FindDialogTest, TheGridUnitsStartUpInstallsCtrlFsDialog) {
     Pump();
     EXPECT_TRUE(Dlg->Visible());
     EXPECT_EQ(Dlg->cbText->Text(), "x");
+}
+
+// A features object registered for the grid's dataset class opens its own dialog for Ctrl+F.
+class TOwnFindDialog : public TDatasetFeaturesEh {
+    RTL_CLASS(TOwnFindDialog, TDatasetFeaturesEh)
+public:
+    void ExecuteFindDialog(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal,
+                           const WideString& FieldName) override {
+        Calls.push_back({Grid, Text, Modal, FieldName});
+    }
+    struct TCall {
+        TCustomDBGridEh* Grid;
+        AnsiString Text;
+        bool Modal;
+        WideString FieldName;
+    };
+    inline static std::vector<TCall> Calls;
+};
+
+TEST_F(FindDialogTest, CtrlFGoesThroughTheCenterToARegisteredFeaturesObject) {
+    TOwnFindDialog::Calls.clear();
+    RegisterDatasetFeaturesEh(People.DS->ClassName(), rtl::Create<TOwnFindDialog>());
+    struct TUnregister {
+        AnsiString Name;
+        ~TUnregister() { UnregisterDatasetFeaturesEh(Name); }
+    } unregister{People.DS->ClassName()};
+    ui::KeyInput(ui::VK_CONTROL, true);
+    ui::KeyPressInput('F', 0);
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    EXPECT_FALSE(Dlg->Visible());
+    ASSERT_EQ(TOwnFindDialog::Calls.size(), 1u);
+    EXPECT_EQ(TOwnFindDialog::Calls[0].Grid, Grid);
+    EXPECT_EQ(TOwnFindDialog::Calls[0].Text, "");
+    EXPECT_TRUE(TOwnFindDialog::Calls[0].Modal);
+    EXPECT_TRUE(TOwnFindDialog::Calls[0].FieldName.empty());
 }
 
 }  // namespace

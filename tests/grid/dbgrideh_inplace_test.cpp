@@ -296,6 +296,27 @@ TEST_F(GridEditorTest, AutoDropDownDropsOnTheFirstKeyThenCompletes) {
     EXPECT_EQ(e->PickListBox()->ItemIndex(), 1);
 }
 
+TEST_F(GridEditorTest, TheWheelOverTheGridScrollsAnOpenListInsteadOfTheRecords) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->PickList()->SetCommaText("a,b,c,d,e,f,g,h,i,j,k,l,m,n");
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    KeyWith(ui::VK_MENU, ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    const int top = e->PickListBox()->TopIndex();
+    // Over the id cell of another row: the grid's own window takes the wheel.
+    const TRect other = Grid->SingleCellRect(Grid->DataToGridCol(0), Grid->Row() + 1);
+    ui::MouseWheelInput(-120, At(Grid, other.Left + 3, other.Top + 3));
+    Pump();
+    EXPECT_TRUE(e->ListVisible());
+    EXPECT_EQ(e->PickListBox()->TopIndex(), top + 1);
+    EXPECT_EQ(F("id")->AsInteger(), 10);
+    e->CloseUp(false);
+    ui::MouseWheelInput(-120, At(Grid, other.Left + 3, other.Top + 3));
+    Pump();
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+}
+
 TEST_F(GridEditorTest, DataListChoosesTheKeyAndRemembersItsSize) {
     ShowFocused({u"id", u"city"});
     GoTo(1);

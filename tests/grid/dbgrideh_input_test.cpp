@@ -222,6 +222,45 @@ TEST_F(GridSizingTest, DoubleClickOnASizingLineFitsTheWidthInsteadOfDblClick) {
     EXPECT_EQ(Col(0)->Width(), 90);
 }
 
+TEST_F(GridSizingTest, ADesignedGridWithoutDataOrWithTheDatasetsOwnColumnsShowsTheArrow) {
+    Show();
+    const TRect first = Grid->SingleCellRect(Grid->DataToGridCol(0), 0);
+    auto cursorOnEdge = [&] {
+        Mouse(ui::WM_MOUSEMOVE, first.Right, first.Top + 3);
+        return ui::GetCursorShape();
+    };
+    ASSERT_EQ(cursorOnEdge(), ui::crHSplit);
+    Grid->SetDesigning(true);
+    EXPECT_EQ(cursorOnEdge(), ui::crHSplit) << "persistent columns over an open dataset";
+    Grid->SetDataSource(nullptr);
+    EXPECT_EQ(cursorOnEdge(), ui::crArrow);
+    Grid->SetDesigning(false);
+}
+
+TEST_F(GridSizingTest, WidthsFromTheDataMeasureInTheFontAndTextTheCellEventsGive) {
+    Show();
+    const int plain = FitWidth(1);
+    Grid->OnGetCellParams = [](rtl::TObject*, TColumnEh*, ui::TFont* Font, ui::TColor&, TGridDrawState) {
+        Font->SetSize(Font->Size() * 3);
+    };
+    const int large = FitWidth(1);
+    EXPECT_GT(large, plain);
+    Grid->OnGetCellParams = nullptr;
+    Col(1)->SetOnGetCellParams([](TColumnEh*, bool, TColCellParamsEh* Params) { Params->Text += "WWWWWWWWWWWW"; });
+    EXPECT_GT(FitWidth(1), plain);
+    EXPECT_EQ(Col(1)->Font()->Size(), Grid->Font()->Size()) << "the column's own font is left alone";
+}
+
+TEST_F(GridSizingTest, AWrappingTitleAsksOnlyForItsLongestLine) {
+    Show({u"id"});
+    Col(0)->Title()->SetCaption("Wide words wrap Wide words wrap");
+    const int oneLine = FitWidth(0);
+    Grid->SetTitleLines(2);
+    Col(0)->SetWidth(80);
+    Pump();
+    EXPECT_LT(FitWidth(0), oneLine);
+}
+
 TEST_F(GridSizingTest, TitleEdgeCutByTheClientEdgeSizesTheColumn) {
     Show();
     for (int i = 0; i < 3; ++i) Col(i)->SetWidth(120);
@@ -268,6 +307,39 @@ TEST_F(GridInputTest, DownOnTheLastRecordAppendsOnceAndUpCancels) {
     Key(ui::VK_TAB);
     EXPECT_EQ(People.DS->State(), db::dsInsert);
     EXPECT_EQ(Grid->Col(), Grid->IndicatorColCount());
+}
+
+TEST_F(GridInputTest, TabDropsTheSelectionAndWrapsWithinTheEndRecordsWithoutAppending) {
+    Show();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SelectedRecords()->SetCurrentRowSelected(true);
+    Key(ui::VK_TAB);
+    EXPECT_EQ(Grid->SelectedRecords()->Count(), 0);
+    EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(1));
+
+    Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh});
+    struct TCase {
+        const char* Name;
+        bool Last;  // on the last record, else the first
+        int FromCol, ToCol;
+    };
+    for (const TCase& c :
+         {TCase{"Tab past the last column", true, 2, 0}, TCase{"Shift+Tab before the first column", false, 0, 2}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Last)
+            People.DS->Last();
+        else
+            People.DS->First();
+        Grid->SetCol(Grid->DataToGridCol(c.FromCol));
+        Pump();
+        if (c.Last)
+            Key(ui::VK_TAB);
+        else
+            KeyWith({ui::VK_SHIFT}, ui::VK_TAB);
+        EXPECT_EQ(People.DS->State(), db::dsBrowse);
+        EXPECT_EQ(F("id")->AsInteger(), c.Last ? 30 : 10);
+        EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(c.ToCol));
+    }
 }
 
 TEST_F(GridInputTest, ReadOnlyGridNeitherInsertsNorDeletes) {
@@ -454,6 +526,41 @@ TEST_F(GridInputTest, KeyPickListWritesKeysNullAndRechecksNotInList) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(GridInputTest, LookupColumnLooksTheTextUpAndAsksNotInListForANewOne) {
+    Show({u"id", u"city"});
+    TColumnEh* c = Col(1);
+    Grid->SetCol(Grid->DataToGridCol(1));
+    People.DS->Edit();
+    auto write = [&](const AnsiString& Text, const Variant& Chosen) {
+        Grid->SetEditText(Text);
+        Grid->SetEditValue(Chosen);
+        Grid->WriteEditText();
+        return F("cid")->IsNull() ? std::string("null") : std::to_string(F("cid")->AsInteger());
+    };
+    std::vector<AnsiString> asked;
+    c->OnNotInList = [&](rtl::TObject*, const AnsiString& Text, bool& Recheck) {
+        asked.push_back(Text);
+        Cities.DS->Append();
+        Cities.F("cid")->SetAsInteger(3);
+        Cities.F("city")->SetAsString(Text);
+        Cities.DS->Post();
+        Recheck = true;
+    };
+    // A key chosen while editing is written as it is.
+    EXPECT_EQ(write(Cyr("Тула"), Variant(1)), "1");
+    // A listed name typed in any case asks nothing.
+    EXPECT_EQ(write(Cyr("Орёл"), Variant::Null()), "2");
+    EXPECT_TRUE(asked.empty());
+    // A new name: the event adds it and the re-check finds its key.
+    EXPECT_EQ(write("Omsk", Variant::Null()), "3");
+    EXPECT_EQ(asked, (std::vector<AnsiString>{"Omsk"}));
+    EXPECT_EQ(F("city")->AsString(), "Omsk");
+    // Without a re-check the name stays unknown.
+    c->OnNotInList = [&](rtl::TObject*, const AnsiString& Text, bool&) { asked.push_back(Text); };
+    EXPECT_EQ(write("Kursk", Variant::Null()), "null");
+    EXPECT_EQ(asked.size(), 2u);
+}
+
 }  // namespace
 }  // namespace gridtest
 
@@ -480,6 +587,24 @@ TEST_F(GridInputTest, IncrementalSearchTakesTheDataCaseDropsDeadCharactersAndTim
     Pump();
     EXPECT_FALSE(Grid->IncSearchActive());
     EXPECT_EQ(Grid->IncSearchText(), "");
+}
+
+TEST_F(GridInputTest, OnKeyPressSeesACharacterBeforeTheIncrementalSearch) {
+    ShowForIncrementalSearch("Abc");
+    std::string seen;
+    Grid->OnKeyPress = [&](rtl::TObject*, char& Key) {
+        seen += Key;
+        if (Key == 'x') Key = 0;
+        if (Key == 'q') Key = 'a';
+    };
+    ui::CharInput('x');
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
+    ui::CharInput('q');
+    Pump();
+    EXPECT_EQ(seen, "xq");
+    EXPECT_TRUE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), "A");
 }
 
 TEST_F(GridInputTest, MovingToAnotherColumnOrRecordEndsTheIncrementalSearch) {

@@ -176,6 +176,27 @@ TEST_F(GridMouseTest, TracedColumnSizingSetsTheWidthWhileMoving) {
     EXPECT_EQ(Grid->GridState(), gsNormal);
 }
 
+TEST_F(GridMouseTest, TracedSizingOfFittedColumnsKeepsAPixelAndALineForEachColumnToTheRight) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SetAutoFitColWidths(true);
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghTraceColSizing});
+    Pump();
+    const TRect r = Grid->SingleCellRect(1, 0);
+    Mouse(ui::WM_LBUTTONDOWN, TPoint{r.Right, r.Top + 3});
+    Mouse(ui::WM_MOUSEMOVE, TPoint{r.Right + 10, r.Top + 3});
+    // Where the traced line stands for a mouse at X (the press may sit a little off the line).
+    const int offset = r.Left + Grid->ColWidths(1) - (r.Right + 10);
+    const int columns = Grid->ColCount();  // indicator, id, name, born
+    const int limit = Grid->ComputeLayout().Horz.FullEnd - (columns - 1) * (1 + 1);
+    const int before = Grid->ColWidths(1);
+    Mouse(ui::WM_MOUSEMOVE, TPoint{limit - 1 - offset, r.Top + 3});
+    const int reached = Grid->ColWidths(1);
+    EXPECT_GT(reached, before) << "short of the room kept: applied (the fitting shares it out)";
+    Mouse(ui::WM_MOUSEMOVE, TPoint{limit - offset, r.Top + 3});
+    EXPECT_EQ(Grid->ColWidths(1), reached) << "at the room kept: not applied";
+    Mouse(ui::WM_LBUTTONUP, TPoint{limit - offset, r.Top + 3});
+}
+
 TEST_F(GridMouseTest, RecordMovingDropsOnTheTargetRecord) {
     ShowFocused({u"id", u"name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
@@ -327,6 +348,53 @@ TEST_F(GridMouseTest, AClickMakesItsRowCurrent) {
         EXPECT_EQ(Grid->Row(), row);
         EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(c.DataCol));
     }
+}
+
+// Automatic dragging: a press moves and selects as always; only a press on a selected cell,
+// moved, starts the drag.
+TEST_F(GridMouseTest, AutomaticDraggingStartsOnlyFromASelectedCell) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetDragMode(ui::dmAutomatic);
+    int starts = 0;
+    Grid->OnStartDrag = [&](rtl::TObject*, ui::TDragObject*&) { ++starts; };
+    Press(InCell(2, 1));
+    EXPECT_FALSE(Grid->Dragging());
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+    EXPECT_EQ(Grid->MouseState(), msRectSelectingEh);
+    Mouse(ui::WM_MOUSEMOVE, InCell(3, 2));
+    Mouse(ui::WM_LBUTTONUP, InCell(3, 2));
+    EXPECT_EQ(starts, 0);
+    ASSERT_EQ(Grid->SelectionType(), gstRectangle);
+    EXPECT_EQ(Grid->DragMode(), ui::dmAutomatic);
+
+    Press(InCell(2, 1));
+    Mouse(ui::WM_MOUSEMOVE, InCell(2, 0));
+    Mouse(ui::WM_MOUSEMOVE, InCell(1, 0));
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(Grid->Dragging());
+    Mouse(ui::WM_LBUTTONUP, InCell(2, 0));
+    EXPECT_FALSE(Grid->Dragging());
+    EXPECT_EQ(Grid->DragMode(), ui::dmAutomatic);
+}
+
+TEST_F(GridMouseTest, AnIndicatorTitlePressWithoutAMenuIsHeldAndNeverMovesAColumn) {
+    ShowFocused({u"id", u"name"});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghColumnMove});
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    Grid->OnBuildIndicatorTitleMenu = [](TCustomDBGridEh*, ui::TPopupMenu*&) {};
+    const TRect r = Grid->SingleCellRect(0, 0);
+    const TPoint p{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    Press(p);
+    EXPECT_EQ(Grid->MouseState(), msIndicatorTitlePressEh);
+    EXPECT_TRUE(Grid->IndicatorTitlePressed());
+    Mouse(ui::WM_MOUSEMOVE, TPoint{p.X + 40, p.Y});
+    EXPECT_EQ(Grid->GridState(), gsNormal);
+    EXPECT_TRUE(Grid->IndicatorTitlePressed());
+    Mouse(ui::WM_LBUTTONUP, TPoint{p.X + 40, p.Y});
+    EXPECT_EQ(Grid->MouseState(), msNoneEh);
+    EXPECT_FALSE(Grid->IndicatorTitlePressed());
+    EXPECT_EQ(Col(0)->Index(), 0);
 }
 
 // A grid that may not take the focus by itself, as a drop-down list may not.

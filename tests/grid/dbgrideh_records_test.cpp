@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/grid/DBGridEh_Style.h"
+#include "framework/ui/Themes.h"
 #include "tests/grid/dbgrid_fixture.h"
 #include "tests/grid/unnumbered_dataset.h"
 
@@ -139,6 +140,43 @@ TEST_F(RecordsTest, AutoFitSharesTheWidthByBaseWidths) {
     }
 }
 
+TEST_F(RecordsTest, AGridFontChangeRebuildsTheRowHeightAndTheColumnFonts) {
+    Make(3);
+    const int before = Grid->DefaultDataRowHeight();
+    Grid->Font()->SetSize(Grid->Font()->Size() * 2);
+    EXPECT_GT(Grid->DefaultDataRowHeight(), before);
+    EXPECT_EQ(Grid->Columns()->Items(0)->Font()->Size(), Grid->Font()->Size());
+}
+
+TEST_F(RecordsTest, FixedAndFooterLinesTakeTheColourOfTheGridsLook) {
+    Make(3);
+    const bool themes = ui::ThemeServices().ThemesEnabled();
+    struct TCase {
+        bool Flat, Themed, Fixed3D;
+        ui::TColor Fixed, Raised;  // the fixed lines; raised or coloured footers
+    } cases[] = {
+        {true, true, true, ui::clGray, ui::clBtnShadow},
+        {false, true, true, ui::clBtnShadow, ui::clBtnShadow},
+        {false, true, false, ui::cl3DDkShadow, ui::cl3DDkShadow},
+        {false, false, true, ui::clBlack, ui::clBlack},
+    };
+    for (const TCase& c : cases) {
+        ui::ThemeServices().SetThemesEnabled(c.Themed);
+        Grid->SetFlat(c.Flat);
+        Grid->SetOptionsEh(c.Fixed3D ? Grid->OptionsEh() + TDBGridEhOptions{dghFixed3D}
+                                     : Grid->OptionsEh() - TDBGridEhOptions{dghFixed3D});
+        Grid->LinkLayoutChanged();
+        EXPECT_EQ(Grid->GridLineColors()->DarkColor(), c.Fixed) << c.Flat << c.Themed << c.Fixed3D;
+        // Plain footers keep the flat grey; raised or coloured ones the look's colour.
+        Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghFooter3D});
+        Grid->SetFooterColor(ui::clWindow);
+        EXPECT_EQ(Grid->GridLineColors()->GetColor14(), ui::clGray);
+        Grid->SetFooterColor(ui::clYellow);
+        EXPECT_EQ(Grid->GridLineColors()->GetColor14(), c.Raised);
+    }
+    ui::ThemeServices().SetThemesEnabled(themes);
+}
+
 TEST_F(RecordsTest, SizingAZeroWidthAutoFitColumnTakesTheNewWidthAsItsBase) {
     Make(3);
     Grid->SetAutoFitColWidths(true);
@@ -224,6 +262,37 @@ TEST_F(RecordsTest, ARowMoveScrollsThePaintedRowsAndALongJumpRepaintsAll) {
     EXPECT_TRUE(Grid->Scrolls.empty());
     Grid->VScroll(ui::SB_PAGEUP);
     EXPECT_EQ(DS()->RecNo(), shown + 1 + shown + 5 - shown);
+}
+
+TEST_F(RecordsTest, ExtendingTheSelectionUpOrDownReachesTheRecordsJustOutsideTheWindow) {
+    Make(100);
+    const int shown = Grid->VisibleDataRowCount();
+    DS()->MoveBy(shown + 4);  // the window now ends at this record
+    const int first = DS()->RecNo() - Grid->DataLink()->ActiveRecord();
+    TCustomGridEh* base = Grid;
+    base->ExtendSelectionBy(ExtendUp);
+    EXPECT_EQ(DS()->RecNo(), first - 1);
+    const int last = DS()->RecNo() - Grid->DataLink()->ActiveRecord() + Grid->DataLink()->RecordCount() - 1;
+    base->ExtendSelectionBy(ExtendDown);
+    EXPECT_EQ(DS()->RecNo(), last + 1);
+}
+
+TEST_F(RecordsTest, AChangedTitleImageListRepaintsTheGrid) {
+    Make(3);
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    Grid->SetTitleImages(images);
+    Grid->UpdateWindow();
+    TRect pending;
+    ASSERT_FALSE(Grid->GetUpdateRect(pending));
+    const rtl::TOwnedPtr<ui::TBitmap> bmp = rtl::Adopt(rtl::Create<ui::TBitmap>());
+    bmp->SetSize(16, 16);
+    images->Add(bmp.get(), nullptr);
+    EXPECT_TRUE(Grid->GetUpdateRect(pending));
+    // A list the grid left behind is not heard any more.
+    Grid->SetTitleImages(nullptr);
+    Grid->UpdateWindow();
+    images->Add(bmp.get(), nullptr);
+    EXPECT_FALSE(Grid->GetUpdateRect(pending));
 }
 
 TEST_F(RecordsTest, TitlesRepaintWhenTheFirstScrollingColumnComesOrGoes) {
@@ -326,6 +395,22 @@ TEST_F(RecordsTest, AnUnnumberedDatasetGivesABarOfFivePositions) {
     Grid->VScroll(ui::SB_THUMBPOSITION, 2);
     EXPECT_EQ(DS()->CompareBookmarks(paged, DS()->GetBookmark()), 0);
     Grid->VScroll(ui::SB_THUMBPOSITION, 4);
+    EXPECT_TRUE(DS()->Eof());
+}
+
+TEST_F(RecordsTest, TheSumListsOwnNumbersGiveAnUnnumberedDatasetAWholeBar) {
+    Make(100, false);
+    Grid->SumList()->SetVirtualRecords(true);
+    Grid->SumList()->SetActive(true);
+    ASSERT_TRUE(Grid->SumList()->RecordsSequenced());
+    DS()->MoveBy(49);
+    const TVertScrollValuesEh v = Grid->VertScrollValues();
+    EXPECT_EQ(v.Min, 1);
+    EXPECT_EQ(v.Pos, 50);
+    EXPECT_EQ(v.Max, 100 + v.Page - 1);
+    Grid->VScroll(ui::SB_THUMBPOSITION, 70);
+    EXPECT_EQ(DS()->FieldByName(u"id")->AsInteger(), 70);
+    Grid->VScroll(ui::SB_THUMBPOSITION, 100);
     EXPECT_TRUE(DS()->Eof());
 }
 

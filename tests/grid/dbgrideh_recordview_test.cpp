@@ -51,7 +51,17 @@ public:
         Expanded[static_cast<size_t>(Record)] = Expand;
         return -1;
     }
-    editors::IMemTableDataFieldValueListEh* FieldValueList(const WideString&) override { return nullptr; }
+    // The view lists the values of "name" only.
+    editors::IMemTableDataFieldValueListEh* FieldValueList(const WideString& Name) override {
+        return Name == u"name" ? &Names : nullptr;
+    }
+    struct TNames : editors::IMemTableDataFieldValueListEh {
+        rtl::TStrings* GetValues() override {
+            Values.SetCommaText("a,b");
+            return &Values;
+        }
+        rtl::TStringList Values;
+    } Names;
     int SearchText(const WideString&, int, bool, int) override { return -1; }
     void SetViewActiveRecord(int Record) override {
         Saved.push_back(Active);
@@ -465,6 +475,36 @@ public:
     }
     std::vector<TLocateTextTreeFindRangeEh> Ranges;
 };
+
+TEST_F(RecordViewTest, IncrementalSearchBringsTheFoundRowToTheMiddle) {
+    Grid->SetCol(Grid->DataToGridCol(1));
+    const int shown = Grid->VisibleDataRowCount();
+    ASSERT_LT(shown, 30);
+    Grid->IncSearchAppend(Cyr("Опись 35"), -1, ltdAllEh);
+    ASSERT_EQ(View->RecNo(), 35);
+    EXPECT_EQ(Grid->Row() - Grid->TopRow(), shown / 2);
+    // Near the end the rows cannot scroll past the last one.
+    Grid->IncSearchStop();
+    Grid->IncSearchAppend(Cyr("Опись 40"), -1, ltdAllEh);
+    ASSERT_EQ(View->RecNo(), 40);
+    EXPECT_EQ(Grid->Row(), Grid->RowCount() - 1);
+    EXPECT_GT(Grid->Row() - Grid->TopRow(), shown / 2);
+    Grid->IncSearchStop();
+}
+
+TEST_F(RecordViewTest, AFieldTheViewCanListGetsAFilterDropDownOfItsValues) {
+    Grid->STFilter()->SetVisible(true);
+    EXPECT_FALSE(Grid->Columns()->Items(0)->STFilter()->HasValueList());
+    ASSERT_TRUE(Grid->Columns()->Items(1)->STFilter()->HasValueList());
+    Grid->StartFilterEdit(1);
+    TInplaceFilterEditEh* e = Grid->FilterEditor();
+    EXPECT_TRUE(e->EditButton()->Visible());
+    e->DropDown();
+    std::vector<std::string> items;
+    for (int i = 0; i < e->Items()->Count(); ++i) items.push_back(e->Items()->Strings(i));
+    e->CloseUp(false);
+    EXPECT_EQ(items, (std::vector<std::string>{"(Clear filter)", "(All)", "(Not empty)", "(Empty)", "a", "b"}));
+}
 
 TEST_F(RecordViewTest, TheFindDialogOffersItsTreeRangeOnlyOverATreeView) {
     auto* search = rtl::Create<TTreeSearch>();  // the registry owns it

@@ -172,6 +172,34 @@ TEST(GridPrimitives, SharedResourcesHaveTheirSizesAndShortcuts) {
     EXPECT_EQ(IncSearchInterval, 1500);
 }
 
+TEST(GridPrimitives, TheGridCursorsAimAtTheirTipsAndAMissingOneStopsTheStartUp) {
+    struct TCase {
+        const char* Name;
+        ui::TCursor Cursor;
+        TPoint Hot;
+    };
+    for (const TCase& c : {TCase{"DOWNCUREH", crDownCurEh, {8, 15}}, TCase{"RIGHTCUREH", crRightCurEh, {15, 8}},
+                           TCase{"LEFTCUREH", crLeftCurEh, {1, 8}}}) {
+        SCOPED_TRACE(c.Name);
+        ui::TBitmap image;
+        TPoint hot;
+        ASSERT_TRUE(ui::LoadCursorResource(&image, hot, ui::HInstance, c.Name));
+        EXPECT_EQ(hot, c.Hot);
+        EXPECT_NE(ui::ColorToRGB(image.Canvas()->Pixel(c.Hot.X, c.Hot.Y)), ui::ColorToRGB(image.TransparentColor()));
+    }
+    ui::RegisterCursorResource(ui::HInstance, "RIGHTCUREH", nullptr, {});
+    try {
+        InitGridUnits();
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), "Cannot load cursor resource");
+    }
+    RegisterGridCursorResources();
+    InitGridUnits();
+    EXPECT_TRUE(FindDialogHook);
+    EXPECT_EQ(ui::Screen()->Cursors(crRightCurEh), "RIGHTCUREH");
+}
+
 TEST(GridPrimitives, WorkBitmapLivesWhileAGridUsesIt) {
     const int base = GridWorkBitmapUsers();
     AcquireWorkBitmap();
@@ -333,15 +361,45 @@ TEST_F(GridSetupTest, FormInterceptorRestoresBoundsScaledAndKeepsThemWithoutASto
 }
 
 TEST_F(GridSetupTest, FormInterceptorKeepsARestoredPlaceOfACentredForm) {
-    for (bool restorePos : {false, true}) {
-        Form->SetPosition(ui::poScreenCenter);
-        auto ic = CreatePropertyInterceptor(Form);
-        auto* f = static_cast<TFormStoragePropertyInterceptor*>(ic.get());
-        f->SetWidth(222);
-        if (restorePos) f->SetLeft(5);
-        f->AfterRestore();
-        EXPECT_EQ(Form->Position(), restorePos ? ui::poDesigned : ui::poScreenCenter);
+    for (const ui::TPosition centred : {ui::poScreenCenter, ui::poDesktopCenter}) {
+        for (bool restorePos : {false, true}) {
+            Form->SetPosition(centred);
+            auto ic = CreatePropertyInterceptor(Form);
+            auto* f = static_cast<TFormStoragePropertyInterceptor*>(ic.get());
+            f->SetWidth(222);
+            if (restorePos) f->SetLeft(5);
+            f->AfterRestore();
+            EXPECT_EQ(Form->Position(), restorePos ? ui::poDesigned : centred) << restorePos;
+        }
     }
+}
+
+TEST_F(GridSetupTest, FormInterceptorSavesAndRestoresAMaximisedFormWithItsNormalPlace) {
+    Form->SetBounds(20, 30, 400, 300);
+    Form->SetPixelsPerInch(ui::ScreenPixelsPerInch * 2);
+    Form->SetWindowState(ui::wsMaximized);
+    auto saved = CreatePropertyInterceptor(Form);
+    auto* s = static_cast<TFormStoragePropertyInterceptor*>(saved.get());
+    EXPECT_EQ(s->WindowState(), ui::wsMaximized);
+    EXPECT_EQ(s->PixelsPerInch(), ui::ScreenPixelsPerInch * 2);
+    EXPECT_EQ((TRect{s->Left(), s->Top(), s->Width(), s->Height()}), (TRect{20, 30, 400, 300}));
+
+    // Restored into a normal form: maximised again, the stored place is where it returns to.
+    Form->SetWindowState(ui::wsNormal);
+    Form->SetBounds(0, 0, 100, 100);
+    auto restored = CreatePropertyInterceptor(Form);
+    auto* r = static_cast<TFormStoragePropertyInterceptor*>(restored.get());
+    r->SetWindowState(ui::wsMaximized);
+    r->SetPixelsPerInch(ui::ScreenPixelsPerInch * 2);
+    r->SetLeft(100);
+    r->SetTop(60);
+    r->SetWidth(800);
+    r->SetHeight(500);
+    r->AfterRestore();
+    EXPECT_EQ(Form->WindowState(), ui::wsMaximized);
+    EXPECT_EQ(Form->NormalBoundsRect(), (TRect{50, 30, 450, 280}));
+    Form->SetWindowState(ui::wsNormal);
+    EXPECT_EQ(Form->BoundsRect(), (TRect{50, 30, 450, 280}));
 }
 
 TEST(PropertyInterceptors, ALaterRegistrationReplacesTheEarlierOne) {

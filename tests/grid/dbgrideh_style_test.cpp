@@ -449,6 +449,8 @@ TEST_F(GridCenterTest, ScalingKeepsTheSumOfTheColumnWidths) {
     Col(1)->SetWidth(33);
     Col(2)->SetWidth(34);
     Col(1)->Font()->SetSize(10);
+    Col(2)->Footer()->Font()->SetSize(6);
+    Col(2)->Footers()->Add()->Font()->SetSize(4);
     Grid->SetParentFont(false);
     Grid->TitleFont()->SetSize(8);
     Grid->Font()->SetSize(8);
@@ -460,6 +462,9 @@ TEST_F(GridCenterTest, ScalingKeepsTheSumOfTheColumnWidths) {
     EXPECT_EQ(Col(1)->Font()->Size(), 15);
     EXPECT_EQ(Grid->TitleFont()->Size(), 12);
     EXPECT_EQ(Grid->Font()->Size(), 12);
+    // Footer fonts of their own scale too.
+    EXPECT_EQ(Col(2)->Footer()->Font()->Size(), 9);
+    EXPECT_EQ(Col(2)->Footers()->Items(0)->Font()->Size(), 6);
     Grid->ChangeScale(2, 2);
     EXPECT_EQ(Col(0)->Width(), 50);
 }

@@ -51,6 +51,10 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         {"ab", stvtText, stfoLike, "ab", stfoNone, stfoNone, "null", false},
         {"5", stvtNumber, stfoEqual, "#5", stfoNone, stfoNone, "null", false},
         {"a,b,c", stvtText, stfoIn, "a|b|c", stfoNone, stfoNone, "null", false},
+        // An unquoted list item ends before the spaces ahead of its comma or bracket.
+        {"a ,b", stvtText, stfoIn, "a|b", stfoNone, stfoNone, "null", false},
+        {"In (x y , z )", stvtText, stfoIn, "x y|z", stfoNone, stfoNone, "null", false},
+        {"In (1 , 2 )", stvtNumber, stfoIn, "#1|#2", stfoNone, stfoNone, "null", false},
         {"1,5", stvtNumber, stfoEqual, "#1,5", stfoNone, stfoNone, "null", false},
         {"In (1,5)", stvtNumber, stfoIn, "#1|#5", stfoNone, stfoNone, "null", false},
         {"= Null", stvtText, stfoNull, "null", stfoNone, stfoNone, "null", false},
@@ -137,9 +141,11 @@ TEST_F(STFilterParseTest, NegationsAreReadOrRefusedUnderEveryValueType) {
         {"NOT NOT NULL", stfoNone, stfoNone, "Error in expression: "},
         {"a OR !b", stfoNone, stfoNone, "Error in expression: "},
         {"a AND NOT b", stfoNone, stfoNone, "Error in expression: "},
-        {"NOT NULL", stfoNotNull, stfoNone, nullptr},
-        {"a AND NOT NULL", stfoLike, stfoNotNull, nullptr},
-        {"!Null or =1", stfoNotNull, stfoEqual, nullptr},
+        // Null is an operand of = and <> only: alone, negated or not, it is an operator without one.
+        {"NULL", stfoNone, stfoNone, "Unexpected expression after operator: "},
+        {"NOT NULL", stfoNone, stfoNone, "Unexpected expression after operator: "},
+        {"a AND NOT NULL", stfoNone, stfoNone, "Unexpected expression after operator: "},
+        {"!Null or =1", stfoNone, stfoNone, "Unexpected expression after operator: "},
         {"NOT IN (1, 2)", stfoNotIn, stfoNone, nullptr},
         {"1 or not like 2", stfoLike, stfoNotLike, nullptr},
     };
