@@ -546,6 +546,7 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton,
             if (menu && !menu->Owner()) menu->Free();
             if (MouseCapture()) {
                 FIndicatorTitlePressed = true;
+                FMouseState = msIndicatorTitlePressEh;
                 FMouseTracking = true;
                 FPressedTitleCol = 0;
                 InvalidateCell(Cell.X, Cell.Y);

@@ -472,8 +472,9 @@ void TCRRecordSet::ProcessFetchedBlock(TItemBlock* Block, int FetchedRows, bool 
     }
 }
 
-// Decrypts in place every encrypted field of a fetched record that is not null; a value that
-// fails to decrypt, or decrypts to nothing, becomes null. A type that cannot be encrypted raises.
+// Decrypts in place every encrypted field of a fetched record that is not null. A value without
+// the encryption tag (stored before the field was encrypted) stays as stored; only a value whose
+// digest failed under ihSkipData becomes null. A type that cannot be encrypted raises.
 void TCRRecordSet::DecryptRecord(TRecordItem* Item) {
     if (!FEncryptor) return;
     void* rec = TBlockManager::RecordOf(Item);
@@ -486,10 +487,7 @@ void TCRRecordSet::DecryptRecord(TRecordItem* Item) {
         bool becameNull = false;
         auto decrypt = [&](void* data, int& length, int kind) {
             if (length == 0) return;
-            if (!enc->DecryptValue(data, length, kind) || length == 0) {
-                length = 0;
-                becameNull = true;
-            }
+            if (!enc->DecryptValue(data, length, kind) && length == 0) becameNull = true;
         };
         switch (MapEncryptedDataType(f->DataType)) {
             case mdtString:

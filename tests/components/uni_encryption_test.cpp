@@ -181,6 +181,22 @@ TEST_F(UniEncryptionTest, WrongKeysFailAndDamagedValuesFollowTheHashAction) {
     }
 }
 
+// A value stored before its field was encrypted carries no tag: it reads back as stored, and a
+// save of another field of its row leaves it in the file.
+TEST_F(UniEncryptionTest, PlainValuesStoredBeforeEncryptionReadBackAsStored) {
+    Raw("INSERT INTO secrets (id, name, note) VALUES (6, 'old', 'written in the clear');");
+    EXPECT_EQ(ReadNote(Encryptor.get(), 6).AsAnsiString(), "written in the clear");
+    VUdeVizov* q = Secrets(Encryptor.get());
+    q->Open();
+    ASSERT_TRUE(q->Locate(u"id", Variant(6), {}));
+    EXPECT_FALSE(q->FieldByName("note")->IsNull());
+    q->Edit();
+    q->FieldByName("name")->SetAsString("renamed");
+    q->Post();
+    EXPECT_NE(StoredNote(6), "<null>");
+    EXPECT_EQ(ReadNote(Encryptor.get(), 6).AsAnsiString(), "written in the clear");
+}
+
 TEST_F(UniEncryptionTest, OptionsRules) {
     VUdeVizov* q = Secrets(Encryptor.get());
     q->Open();
