@@ -177,6 +177,8 @@ void TCustomDBGridEh::DefaultDataHint(TColumnEh* Column, TGridCoord Cell, const 
             return;
         }
     }
+    // The text starts where the painter puts it: after the tree's levels and the image.
+    if (FDisplayedColumnList->Count() > 0 && FDisplayedColumnList->Items(0) == Column) rect.Left += TreeIndentWidth();
     if (Column->ShowImageAndText() && Column->ImageList()) rect.Left += Column->ImageList()->Width() + 5;
     const TColumnCellKindEh kind = Column->CellKind();
     ui::TFont* font = HintFont();

@@ -186,13 +186,9 @@ void TCustomDBGridEh::UpdateDataRowHeight(int DataRow) {
         SwitchToDataRow(DataRow);
         rtl::TryFinally(
             [&] {
-                for (int i = 0; i < FColumns->Count(); ++i) {
-                    TColumnEh* c = FColumns->Items(i);
-                    if (!c->Visible() || !c->WordWrap()) continue;
-                    const int text = MeasureWrappedTextHeight(this, c->Font(), c->KeyListDisplayText(),
-                                                              c->Width() - 2 * FCellTextMargin);
-                    height = std::max(height, text + FCellTextMargin);
-                }
+                // Each shown column says what its content needs (only when rows fit their contents).
+                for (int i = 0; i < FColumns->Count(); ++i)
+                    if (TColumnEh* c = FColumns->Items(i); c->Visible()) height = std::max(height, c->DataRowHeight());
                 // The handler sees the row's record.
                 if (OnGetRowHeight) OnGetRowHeight(this, height);
             },

@@ -89,6 +89,12 @@ void TCustomDBLookupComboboxEh::Notification(rtl::TComponent* AComponent, rtl::T
     if (AComponent == FDataList) FDataList = nullptr;
 }
 
+// The special row set while loading reaches the drop-down grid only now.
+void TCustomDBLookupComboboxEh::Loaded() {
+    TCustomDBEditEh::Loaded();
+    if (FDataList) FDataList->SetSpecRow(FDropDownBox->SpecRow());
+}
+
 void TCustomDBLookupComboboxEh::FreeNotify(rtl::TComponent* Component) {
     if (Component) Component->FreeNotification(this);
 }

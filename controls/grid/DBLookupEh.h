@@ -144,6 +144,7 @@ public:
     void UpdateControlReadOnly() override;
     void StoreTextToLink() override;
     void WndProc(ui::TMessage& Message) override;
+    void Loaded() override;
 
 protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

@@ -775,6 +775,26 @@ TEST_F(TreePaint, AMoveToAToggledNodeRunsUnderTheTreeUpdateFlag) {
     ds->AfterScroll = nullptr;
 }
 
+TEST_F(TreePaint, ACellsToolTipMeasuresTheTextAfterTheTreeLevels) {
+    Col(0)->SetToolTips(true);
+    Col(0)->SetWidth(44);
+    const int row = Grid->TitleRowCount() + 1;  // A1, level 2
+    const TRect cell = Grid->SingleCellRect(1, row);
+    auto hint = [&] {
+        ui::THintInfo info;
+        info.HintControl = Grid;
+        info.CursorPos = TPoint{cell.Left + 40, cell.Top + 2};
+        Grid->Perform(ui::CM_HINTSHOW, 0, reinterpret_cast<ui::LPARAM>(&info));
+        return info;
+    };
+    ds->Tree = false;
+    EXPECT_EQ(hint().HintStr, "") << "the text fits the whole cell";
+    ds->Tree = true;
+    const ui::THintInfo info = hint();
+    EXPECT_EQ(info.HintStr, "A1") << "the two levels leave the text no room";
+    EXPECT_EQ(info.HintPos.X, Grid->ClientToScreen(TPoint{cell.Left + 2 * 18 - 1, 0}).X);
+}
+
 TEST_F(TreePaint, ABlankCellOfTheFirstColumnStartsOnePixelIn) {
     for (int c = 0; c < 2; ++c)
         Col(c)->SetOnGetCellParams([](TColumnEh*, bool, TColCellParamsEh* P) { P->BlankFixedCell = true; });

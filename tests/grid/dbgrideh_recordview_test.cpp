@@ -197,6 +197,26 @@ TEST_F(RecordViewTest, RowsFollowTheViewsChangeNotices) {
     }
 }
 
+TEST_F(RecordViewTest, RowsTakeWhatTheirColumnsNeedOnlyWhenFittedToTheirContents) {
+    const int t = Grid->TitleRowCount();
+    const int h = Grid->DefaultDataRowHeight();
+    TColumnEh* name = Grid->Columns()->Items(1);
+    name->SetWordWrap(true);
+    name->SetWidth(30);
+    Grid->UpdateAllRowHeights();
+    EXPECT_EQ(Grid->RowHeights(t), h) << "a wrapped column alone does not fit the rows";
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+    // The row is as high as the column measures its record (margins and the row line included).
+    ASSERT_EQ(View->RecNo(), 1);
+    const int needed = name->DataRowHeight();
+    EXPECT_GT(needed, h);
+    EXPECT_EQ(Grid->RowHeights(t), needed);
+    EXPECT_EQ(Grid->RowHeights(t + 1), needed);
+    name->SetWidth(300);
+    Grid->UpdateAllRowHeights();
+    EXPECT_EQ(Grid->RowHeights(t), h);
+}
+
 TEST_F(RecordViewTest, TheBarScrollsRowsWithoutMovingTheRecord) {
     const int t = Grid->TitleRowCount();
     TVertScrollValuesEh v = Grid->VertScrollValues();

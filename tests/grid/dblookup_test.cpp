@@ -485,6 +485,17 @@ TEST_F(LookupTest, TheSpecialRowsShortcutSetsItsValueOnlyWhenTheRowIsShown) {
     EXPECT_TRUE(Data.F("src")->IsNull()) << "leaving the control writes the special row's value";
 }
 
+TEST_F(LookupTest, ASpecialRowSetWhileLoadingReachesTheListOnceLoaded) {
+    Combo->SetComponentStateFlag(rtl::csLoading, true);
+    editors::TSpecRowEh* spec = Combo->DropDownBox()->SpecRow();
+    spec->SetCellsText("(none)");
+    spec->SetVisible(true);
+    EXPECT_FALSE(Combo->DataList()->SpecRow()->Visible());
+    Combo->Loaded();
+    EXPECT_TRUE(Combo->DataList()->SpecRow()->Visible());
+    EXPECT_EQ(Combo->DataList()->SpecRow()->CellsText(), "(none)");
+}
+
 TEST_F(LookupTest, ALookupFieldSuppliesTheListAndForbidsItsOwnKeyField) {
     auto cardFixture = CardWithLookupField(List.DS.get());
     memdstest::TFixture& card = *cardFixture;
