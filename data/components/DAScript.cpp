@@ -271,6 +271,7 @@ bool TDAScriptProcessor::ExecuteNext() {
                 }
                 if (FParser) {
                     FScript->FNextOffset = FParser->CurrentPos();
+                    FScript->FNextStreamPos = FParser->StreamPosOf(FParser->CurrentPos());
                     FScript->FStartPos = FParser->CurrentPos();
                     FScript->FStartLine = FParser->CurrentLine();
                     FScript->FStartColumn = FParser->CurrentColumn();
@@ -381,6 +382,7 @@ void TDAScript::BreakExec() {
     FStartPos = FStartLine = FStartColumn = 0;
     FEndPos = FEndLine = FEndColumn = 0;
     FNextOffset = 0;
+    FNextStreamPos = 0;
 }
 
 bool TDAScript::ExecuteNext() { return EnsureProcessor()->ExecuteNext(); }
