@@ -138,6 +138,9 @@ protected:
     rtl::TOwnedPtr<store::TParser> FParser;
     // The text a parser reads when the script's lines came from a UTF-8 file.
     rtl::TOwnedPtr<rtl::TMemoryStream> FSourceStream;
+    // Where in the input stream the text of a parser made from text begins (0 for a parser that
+    // reads the stream itself).
+    int64_t FTextOrigin = 0;
     AnsiString FDelimiter = ";";
     AnsiString FStatement;
     TScannedStatement FScanned;
