@@ -8,6 +8,7 @@ namespace app {
 TOpisListFrame::TOpisListFrame(rtl::TComponent* Owner)
     : TJournalFrame(Owner, {std::begin(OpisKindTabs), std::end(OpisKindTabs)}, 1980, HelpOpisiFrame) {
     SetName("OpisListFrame1");
+    tcKinds->SetName("tcOpisKind");
     MakeGrid("grOpisi", DBMod->srcOpisi.get(),
              {{"num", u8"№ п/п", false, true},
               {"reg_date", u8"Дата"},

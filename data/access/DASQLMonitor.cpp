@@ -441,17 +441,20 @@ void TCustomDASQLMonitor::Output(const TTraceOutput& T, int32_t& EventID) {
 // ---------------------------------------------------------------------------------------------
 // Instance traces
 
+bool TCustomDASQLMonitor::DialogHears(rtl::TComponent* Obj) const {
+    if (!FOptions.Contains(moDialog) || !SQLMonitorDialogHook) return false;
+    if (!FOptions.Contains(moCustom) && !ComponentState().Contains(rtl::csDesigning)) return true;
+    // A component being debugged is shown whatever the monitor's own settings say.
+    if (auto* s = dynamic_cast<TCustomDASQL*>(Obj)) return s->Debug();
+    if (auto* d = dynamic_cast<TCustomDADataSet*>(Obj)) return d->Debug();
+    return false;
+}
+
 void TCustomDASQLMonitor::SQLExecuteTrace(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params,
                                           const AnsiString& Operation, bool Start, int32_t& EventID) {
     if (!Tracing(tfQExecute)) return;
-    if (Start && FOptions.Contains(moDialog) && SQLMonitorDialogHook) {
-        bool debug = false;
-        if (auto* s = dynamic_cast<TCustomDASQL*>(Obj)) debug = s->Debug();
-        if (auto* d = dynamic_cast<TCustomDADataSet*>(Obj)) debug = d->Debug();
-        if ((!FOptions.Contains(moCustom) && !ComponentState().Contains(rtl::csDesigning)) || debug) {
-            Quietly(
-                [&] { SQLMonitorDialogHook(Obj, SQL, Operation.empty() ? AnsiString("Execute") : Operation, Params); });
-        }
+    if (Start && DialogHears(Obj)) {
+        Quietly([&] { SQLMonitorDialogHook(Obj, SQL, Operation.empty() ? AnsiString("Execute") : Operation, Params); });
     }
     Output({.Obj = Obj,
             .Text = "SQL Execute" + ObjectText(Obj) + ": " + SQL,
@@ -468,10 +471,7 @@ void TCustomDASQLMonitor::PrepareTrace(rtl::TComponent* Obj, const AnsiString& S
                                        bool Start, int32_t& EventID, bool Unprepare) {
     if (!Tracing(tfQPrepare)) return;
     const AnsiString word = Unprepare ? "Unprepare" : "Prepare";
-    if (Start && FOptions.Contains(moDialog) && SQLMonitorDialogHook && !FOptions.Contains(moCustom) &&
-        !ComponentState().Contains(rtl::csDesigning)) {
-        Quietly([&] { SQLMonitorDialogHook(Obj, SQL, word, Params); });
-    }
+    if (Start && DialogHears(Obj)) Quietly([&] { SQLMonitorDialogHook(Obj, SQL, word, Params); });
     Output({.Obj = Obj,
             .Text = "SQL " + word + ObjectText(Obj) + ": " + SQL,
             .OnSQLText = word + ": " + SQL,

@@ -207,6 +207,8 @@ protected:
 private:
     // Re-applies the remembered Active, then whether the flag is traced.
     bool Tracing(TDATraceFlag Flag);
+    // Whether the dialog hook is shown a statement of this component.
+    bool DialogHears(rtl::TComponent* Obj) const;
     void ApplyActive(bool Value);
     void StartDBMonitor();
     void StopDBMonitor();

@@ -469,7 +469,7 @@ void TDADump::RestoreFromStream(rtl::TStream* Stream) {
             }
             while (script->ExecuteNext()) {
                 if (OnRestoreProgress && size > 0)
-                    OnRestoreProgress(this, static_cast<int>(script->NextStatementOffset() * 100 / size));
+                    OnRestoreProgress(this, static_cast<int>(script->NextStatementStreamPos() * 100 / size));
             }
             if (own) {
                 FProcessor->CheckRestore();

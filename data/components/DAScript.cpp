@@ -110,6 +110,7 @@ const store::Encoding* TDAScriptProcessor::StreamEncoding(rtl::TStream* Stream, 
 }
 
 void TDAScriptProcessor::CreateParser() {
+    FTextOrigin = 0;
     const store::TParserClass& cls = GetParserClass();
     rtl::TStream* stream = FScript->FStream;
     // Lines loaded from a UTF-8 file are read from that text, which keeps every character.
@@ -271,6 +272,7 @@ bool TDAScriptProcessor::ExecuteNext() {
                 }
                 if (FParser) {
                     FScript->FNextOffset = FParser->CurrentPos();
+                    FScript->FNextStreamPos = FTextOrigin + FParser->StreamPosOf(FParser->CurrentPos());
                     FScript->FStartPos = FParser->CurrentPos();
                     FScript->FStartLine = FParser->CurrentLine();
                     FScript->FStartColumn = FParser->CurrentColumn();
@@ -381,6 +383,7 @@ void TDAScript::BreakExec() {
     FStartPos = FStartLine = FStartColumn = 0;
     FEndPos = FEndLine = FEndColumn = 0;
     FNextOffset = 0;
+    FNextStreamPos = 0;
 }
 
 bool TDAScript::ExecuteNext() { return EnsureProcessor()->ExecuteNext(); }

@@ -138,6 +138,9 @@ protected:
     rtl::TOwnedPtr<store::TParser> FParser;
     // The text a parser reads when the script's lines came from a UTF-8 file.
     rtl::TOwnedPtr<rtl::TMemoryStream> FSourceStream;
+    // Where in the input stream the text of a parser made from text begins (0 for a parser that
+    // reads the stream itself).
+    int64_t FTextOrigin = 0;
     AnsiString FDelimiter = ";";
     AnsiString FStatement;
     TScannedStatement FScanned;
@@ -194,6 +197,9 @@ public:
     int64_t EndColumn() const noexcept { return FEndColumn; }
     int64_t ErrorOffset() const noexcept { return FErrorOffset; }
     int64_t NextStatementOffset() const noexcept { return FNextOffset; }
+    // Where the next statement begins in the input stream, in bytes (a character position for a
+    // script run from its lines).
+    int64_t NextStatementStreamPos() const noexcept { return FNextStreamPos; }
     bool Stopped() const noexcept { return FStop; }
     // The input of a stream execution, or none.
     rtl::TStream* InputStream() const noexcept { return FStream; }
@@ -233,6 +239,7 @@ protected:
     int64_t FStartPos = 0, FStartLine = 0, FStartColumn = 0;
     int64_t FEndPos = 0, FEndLine = 0, FEndColumn = 0;
     int64_t FNextOffset = 0;
+    int64_t FNextStreamPos = 0;
     rtl::TStream* FStream = nullptr;
     // The lines as one text without trailing blanks, kept from the last change of SQL.
     AnsiString FText;

@@ -560,7 +560,7 @@ public:
 
 private:
     // Marks the column that is the table's row id, as the engine's table information says.
-    void MarkRowIdAlias(const AnsiString& TableName, const AnsiString& Text, TTableMembers& Members);
+    void MarkRowIdAlias(const AnsiString& TableName, TTableMembers& Members);
     // Opens a query on the metadata record set's connection and returns its rows' first columns.
     std::vector<std::vector<AnsiString>> QueryRows(const AnsiString& SQL, int Columns);
     AnsiString TableText(const AnsiString& TableName);

@@ -135,17 +135,15 @@ store::TData* TSQLiteMetaData::GetTables(rtl::TStrings* Restrictions) {
     return FMemData.get();
 }
 
-void TSQLiteMetaData::MarkRowIdAlias(const AnsiString& TableName, const AnsiString& Text, TTableMembers& Members) {
-    // The engine knows which column is the row id whichever way its key was declared: a key of
-    // one column whose type is exactly INTEGER, in a table that has row ids.
-    const AnsiString name = Lower(LiteSQLInfo()->UnQuote(TableName));
-    const auto info =
-        QueryRows("SELECT name, type FROM pragma_table_info(" + rtl::QuotedStr(name) + ") WHERE pk > 0", 2);
-    const size_t close = Text.rfind(')');
-    const bool withoutRowId =
-        close != AnsiString::npos && Lower(Text.substr(close)).find("without") != AnsiString::npos;
-    const bool alias = info.size() == 1 && Lower(rtl::Trim(info[0][1])) == "integer" && !withoutRowId;
-    for (auto& c : Members.Columns) c.IntegerPrimaryKey = alias && Lower(c.Name) == Lower(info[0][0]);
+void TSQLiteMetaData::MarkRowIdAlias(const AnsiString& TableName, TTableMembers& Members) {
+    // The engine decides which column is the row id, whichever way the key was declared: a key
+    // of one column that needs no index of its own. A key it keeps in an index (a type other than
+    // INTEGER, a column key declared DESC, a table WITHOUT ROWID) is an ordinary column.
+    const AnsiString name = rtl::QuotedStr(Lower(LiteSQLInfo()->UnQuote(TableName)));
+    const auto key = QueryRows("SELECT name FROM pragma_table_info(" + name + ") WHERE pk > 0", 1);
+    const bool alias =
+        key.size() == 1 && QueryRows("SELECT 1 FROM pragma_index_list(" + name + ") WHERE origin = 'pk'", 1).empty();
+    for (auto& c : Members.Columns) c.IntegerPrimaryKey = alias && Lower(c.Name) == Lower(key[0][0]);
 }
 
 store::TData* TSQLiteMetaData::GetColumns(rtl::TStrings* Restrictions) {
@@ -156,7 +154,7 @@ store::TData* TSQLiteMetaData::GetColumns(rtl::TStrings* Restrictions) {
     TTableMembers members;
     if (!text.empty()) {
         ParseTableText(text, members);
-        MarkRowIdAlias(tableName, text, members);
+        MarkRowIdAlias(tableName, members);
     }
     CreateColumnsFields();
     OpenResult();

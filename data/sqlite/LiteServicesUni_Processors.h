@@ -184,12 +184,14 @@ protected:
     void CreateParser() override {
         rtl::TStream* in = FScript->InputStream();
         std::string streamText;
+        FTextOrigin = 0;
         if (in && !FQuickScanOff) {
             // A single-byte or UTF-8 stream is split as text, as the lines are: much faster than
             // lexeme by lexeme.
             int bom = 0;
             if (StreamEncoding(in, bom) != detail::TUTF16AsUTF8Encoding::Instance()) {
                 in->Seek(bom, rtl::TSeekOrigin::soCurrent);
+                FTextOrigin = in->Position();
                 streamText.resize(static_cast<size_t>(std::max<int64_t>(in->Size() - in->Position(), 0)));
                 if (!streamText.empty()) in->ReadBuffer(streamText.data(), static_cast<int64_t>(streamText.size()));
                 in = nullptr;

@@ -538,6 +538,22 @@ void TParser::ResetStream() {
     FStream->SetPosition(FStreamStart);
     // The end is found by reading, not by a length, so no source is too long for the positions.
     FStreamRemaining = std::max<int64_t>(FStream->Size() - FStreamStart, 0);
+    FBlockStarts.clear();
+    FDecodedChars = 0;
+    FDecodedEnd = FStreamStart;
+}
+
+int64_t TParser::StreamPosOf(int64_t pos) {
+    EnsureInit();
+    if (!FStream) return pos;
+    if (pos >= FDecodedChars) return FDecodedEnd;
+    auto next = std::upper_bound(FBlockStarts.begin(), FBlockStarts.end(), pos,
+                                 [](int64_t p, const std::pair<int64_t, int64_t>& b) { return p < b.first; });
+    if (next == FBlockStarts.begin()) return FStreamStart;
+    const auto [chars, bytes] = *std::prev(next);
+    const auto [endChars, endBytes] =
+        next == FBlockStarts.end() ? std::pair<int64_t, int64_t>{FDecodedChars, FDecodedEnd} : *next;
+    return bytes + (pos - chars) * (endBytes - bytes) / (endChars - chars);
 }
 
 bool TParser::LoadBlock() {
@@ -567,6 +583,11 @@ bool TParser::LoadBlock() {
             FBufStart = keepFrom;
         }
         FBuf += text;
+        if (!text.empty()) {
+            FBlockStarts.emplace_back(FDecodedChars, FDecodedEnd);
+            FDecodedChars += static_cast<int64_t>(text.size());
+        }
+        FDecodedEnd += complete;
         if (!text.empty()) return true;
     }
 }

@@ -210,6 +210,10 @@ public:
     int64_t CurrentColumn();
     int64_t LastLexemLine();
     int64_t LastLexemColumn();
+    // The stream position of the character at a source position: exact at the start of every block
+    // read, spread evenly over the bytes of the block within it. A parser over text answers the
+    // position itself.
+    int64_t StreamPosOf(int64_t pos);
 
     // --- switches ---
     bool SkipBlanks();
@@ -285,6 +289,11 @@ private:
     int64_t FStreamStart = 0;
     int64_t FStreamRemaining = 0;
     std::vector<uint8_t> FCarry;  // bytes of a character cut by the last block's end
+    // Where each block's text begins, as a source position and as a stream position; and the end
+    // of what has been read.
+    std::vector<std::pair<int64_t, int64_t>> FBlockStarts;
+    int64_t FDecodedChars = 0;
+    int64_t FDecodedEnd = 0;
 
     int64_t FPrevPos = 0;
     int64_t FPrevPrevPos = 0;

@@ -538,7 +538,6 @@ void TMemDataSet::AfterOpenStep() {
 void TMemDataSet::CloseCursorStep() {
     // A pending detail refresh has nothing to refresh once closed.
     if (FDetailTimer) FDetailTimer->SetEnabled(false);
-    if (FDetailTimer) FDetailTimer->SetEnabled(false);
     if (FIRecordSet && FIRecordSet->HasComplexFields() && (FInserting || FEditing)) {
         // What an unfinished insert or edit created is owned by the active buffer alone.
         if (TRecordBuffer b = ActiveBuffer()) FIRecordSet->FreeComplexFields(b, FInserting);

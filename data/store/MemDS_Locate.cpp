@@ -1,6 +1,7 @@
 // Master/detail link, sort, filter and key search of the memory dataset: the store does the
 // work, the dataset converts keys, installs callbacks and keeps its buffers in step.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "data/store/DAConsts.h"
@@ -400,6 +401,28 @@ void PutWide(TKeyBuffer& Buffer, TMemDataType& ValueType, const WideString& Text
     if (!Text.empty()) std::memcpy(Buffer.data(), Text.data(), Text.size() * sizeof(char16_t));
 }
 
+// An integer key in the form of the field's type; a value beyond the type's range becomes a 64-bit
+// key, which orders before or after every value of the field and equals none of them.
+void PutInteger(TKeyBuffer& Buffer, TMemDataType& ValueType, TMemDataType FieldType, int64_t Value) {
+    int64_t low = INT32_MIN, high = INT32_MAX;
+    switch (FieldType) {
+        case mdtInt8: low = INT8_MIN, high = INT8_MAX; break;
+        case mdtInt16: low = INT16_MIN, high = INT16_MAX; break;
+        case mdtUInt8: low = 0, high = UINT8_MAX; break;
+        case mdtUInt16: low = 0, high = UINT16_MAX; break;
+        case mdtUInt32: low = 0, high = UINT32_MAX; break;
+        default: break;
+    }
+    if (Value < low || Value > high) {
+        ValueType = mdtInt64;
+        PutValue<int64_t>(Buffer, Value);
+    } else if (FieldType == mdtUInt32) {
+        PutValue<uint32_t>(Buffer, static_cast<uint32_t>(Value));
+    } else {
+        PutValue<int32_t>(Buffer, static_cast<int32_t>(Value));
+    }
+}
+
 // A 16-bit length followed by the bytes.
 void PutBytes(TKeyBuffer& Buffer, const void* Data, size_t Count) {
     // A longer key cannot be expressed; cutting it would make it match a shorter value.
@@ -441,7 +464,8 @@ bool TMemDataSet::ConvertKeyValue(const Variant& Value, bool ConvertStrings, con
             case mdtInt16:
             case mdtInt32:
             case mdtUInt16:
-            case mdtUInt8: PutValue<int32_t>(Buffer, Value.AsInteger()); break;
+            case mdtUInt8:
+            case mdtUInt32: PutInteger(Buffer, ValueType, type, Value.AsInt64()); break;
             case mdtFloat:
             case mdtCurrency:
             case mdtBCD: PutValue<double>(Buffer, Value.AsDouble()); break;
@@ -450,7 +474,6 @@ bool TMemDataSet::ConvertKeyValue(const Variant& Value, bool ConvertStrings, con
             case mdtDateTime: PutValue<double>(Buffer, Value.AsDateTime()); break;
             case mdtBoolean: PutValue<uint8_t>(Buffer, Value.AsBoolean() ? 1 : 0); break;
             case mdtInt64: PutValue<int64_t>(Buffer, Value.AsInt64()); break;
-            case mdtUInt32: PutValue<uint32_t>(Buffer, static_cast<uint32_t>(Value.AsInt64())); break;
             case mdtBytes:
             case mdtVarBytes:
             case mdtExtVarBytes: {
@@ -490,7 +513,8 @@ bool TMemDataSet::ConvertKeyValue(const Variant& Value, bool ConvertStrings, con
         case mdtInt16:
         case mdtInt32:
         case mdtUInt16:
-        case mdtUInt8: PutValue<int32_t>(Buffer, rtl::StrToInt(rtl::Trim(text))); break;
+        case mdtUInt8:
+        case mdtUInt32: PutInteger(Buffer, ValueType, type, rtl::StrToInt64(rtl::Trim(text))); break;
         case mdtFloat:
         case mdtCurrency:
         case mdtBCD: PutValue<double>(Buffer, rtl::StrToFloat(rtl::Trim(text))); break;
@@ -501,7 +525,6 @@ bool TMemDataSet::ConvertKeyValue(const Variant& Value, bool ConvertStrings, con
         case mdtDateTime: PutValue<double>(Buffer, rtl::StrToDateTime(text)); break;
         case mdtBoolean: PutValue<uint8_t>(Buffer, Value.AsBoolean() ? 1 : 0); break;
         case mdtInt64: PutValue<int64_t>(Buffer, rtl::StrToInt64(rtl::Trim(text))); break;
-        case mdtUInt32: PutValue<uint32_t>(Buffer, static_cast<uint32_t>(rtl::StrToInt64(rtl::Trim(text)))); break;
         case mdtBytes:
         case mdtVarBytes:
         case mdtExtVarBytes: PutBytes(Buffer, text.data(), text.size()); break;

@@ -389,7 +389,19 @@ int TMemData::CompareFieldValue(const void* Value, TMemDataType ValueType, TValu
         case mdtInt8: return Cmp(Load<int8_t>(Value), Load<int8_t>(slot));
         case mdtInt16: return Cmp(Load<int16_t>(Value), Load<int16_t>(slot));
         case mdtInt32: return Cmp(Load<int32_t>(Value), Load<int32_t>(slot));
-        case mdtInt64: return Cmp(Load<int64_t>(Value), Load<int64_t>(slot));
+        case mdtInt64: {
+            const int64_t key = Load<int64_t>(Value);
+            switch (FieldDesc->DataType) {
+                // A key beyond the range of a narrower integer field.
+                case mdtInt8: return Cmp<int64_t>(key, Load<int8_t>(slot));
+                case mdtInt16: return Cmp<int64_t>(key, Load<int16_t>(slot));
+                case mdtInt32: return Cmp<int64_t>(key, Load<int32_t>(slot));
+                case mdtUInt8: return Cmp<int64_t>(key, Load<uint8_t>(slot));
+                case mdtUInt16: return Cmp<int64_t>(key, Load<uint16_t>(slot));
+                case mdtUInt32: return Cmp<int64_t>(key, Load<uint32_t>(slot));
+                default: return Cmp(key, Load<int64_t>(slot));
+            }
+        }
         case mdtUInt16: return Cmp(Load<uint16_t>(Value), Load<uint16_t>(slot));
         case mdtUInt32: return Cmp(Load<uint32_t>(Value), Load<uint32_t>(slot));
         case mdtUInt8: return Cmp(Load<uint8_t>(Value), Load<uint8_t>(slot));

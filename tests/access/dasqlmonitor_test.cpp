@@ -229,6 +229,32 @@ TEST_F(MonitorTest, ErrorsAndTheDialogHook) {
     EXPECT_NE(errors[0].find("nowhere"), AnsiString::npos) << errors[0];
 }
 
+// With moCustom the dialog is shown only the statements of a component being debugged, whether it
+// prepares, unprepares or executes them.
+TEST_F(MonitorTest, CustomDialogOnlyShowsDebuggedStatements) {
+    std::vector<AnsiString> operations;
+    SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString&, const AnsiString& Operation, const db::TParams*) {
+        operations.push_back(Operation);
+    };
+    Monitor->SetOptions({moDialog, moCustom});
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        operations.clear();
+        TCustomDADataSet* q = Query("SELECT kind FROM sources");
+        q->SetDebug(debug);
+        q->Prepare();
+        q->Open();
+        q->Close();
+        q->UnPrepare();
+        const bool prepared = std::count(operations.begin(), operations.end(), "Prepare") > 0;
+        const bool unprepared = std::count(operations.begin(), operations.end(), "Unprepare") > 0;
+        EXPECT_EQ(prepared, debug);
+        EXPECT_EQ(unprepared, debug);
+        EXPECT_EQ(operations.empty(), !debug);
+    }
+    SQLMonitorDialogHook = nullptr;
+}
+
 namespace {
 
 struct TWireEvent {

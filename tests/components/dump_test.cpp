@@ -409,15 +409,31 @@ TEST_F(DumpFixture, EmptyFileExecutesNothing) {
     EXPECT_EQ(Rows("SELECT count(*) FROM sqlite_master"), (std::vector<std::string>{"i:0"}));
 }
 
-TEST_F(DumpFixture, ProgressRisesToTheEnd) {
-    WriteFile("in.sql", "CREATE TABLE t (a INTEGER);\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);\n");
-    std::vector<int> percents;
-    Dump->OnRestoreProgress = [&](rtl::TObject*, int Percent) { percents.push_back(Percent); };
-    Dump->RestoreFromFile(Path("in.sql"));
-    ASSERT_EQ(percents.size(), 3u);
-    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
-    EXPECT_GE(percents.back(), 95);
-    EXPECT_EQ(Rows("SELECT a FROM t"), (std::vector<std::string>{"i:1", "i:2"}));
+// Progress is the share of the file's bytes read up to the next statement, whatever the file's
+// encoding: it rises evenly with equal statements and ends at 100.
+TEST_F(DumpFixture, ProgressFollowsTheFilesBytes) {
+    // Enough statements that a UTF-16 file spans several of the reader's blocks.
+    const int count = 1500;
+    std::string script = "CREATE TABLE t (a TEXT);";
+    const std::string row = U(u8"\nINSERT INTO t VALUES ('Опись дел постоянного хранения');");
+    for (int i = 1; i < count; ++i) script += row;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {{"ansi", rtl::UTF8ToAnsi(script)}, {"utf8", "\xEF\xBB\xBF" + script}, {"utf16", Utf16(script)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Conn->ExecSQL("DROP TABLE IF EXISTS t");
+        WriteFile("in.sql", c.Bytes);
+        std::vector<int> percents;
+        Dump->OnRestoreProgress = [&](rtl::TObject*, int Percent) { percents.push_back(Percent); };
+        Dump->RestoreFromFile(Path("in.sql"));
+        ASSERT_EQ(percents.size(), static_cast<size_t>(count));
+        EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        EXPECT_EQ(percents.back(), 100);
+        for (int i : {count / 4, count / 2, count * 3 / 4}) EXPECT_NEAR(percents[i - 1], i * 100 / count, 1) << i;
+        EXPECT_EQ(Rows("SELECT count(*) FROM t"), (std::vector<std::string>{"i:" + std::to_string(count - 1)}));
+    }
 }
 
 class RestoreFailureTest : public DumpFixture, public ::testing::WithParamInterface<bool> {};

@@ -97,3 +97,42 @@ TEST_F(LiteMetaTest, IndexesAndTheirColumns) {
     EXPECT_EQ(Answer(Get("IndexColumns", {"TABLE_NAME=sources", "INDEX_NAME=autoindex1"}), {u"COLUMN_NAME"}),
               (std::vector<std::vector<std::string>>{{"name"}, {"kind"}}));
 }
+
+// Only the column the engine keeps as the row id is reported not nullable: the dataset writes the
+// last insert row id into it, so a column that merely looks like one would receive a wrong value.
+TEST_F(LiteMetaTest, OnlyTheEnginesRowIdColumnIsNotNullable) {
+    const struct {
+        const char* declaration;
+        bool rowId;
+    } cases[] = {
+        {"x INTEGER PRIMARY KEY, y", true},
+        {"x integer primary key asc autoincrement, y", true},
+        {"x INTEGER PRIMARY KEY DESC, y", false},
+        {"x INTEGER, y, PRIMARY KEY (x DESC)", true},
+        {"x INT PRIMARY KEY, y", false},
+        {"x INTEGER, y, PRIMARY KEY (x, y)", false},
+        {"x INTEGER PRIMARY KEY, y) WITHOUT ROWID --", false},
+    };
+    int n = 0;
+    for (const auto& [declaration, rowId] : cases) {
+        SCOPED_TRACE(declaration);
+        const AnsiString table = "t" + std::to_string(n++);
+        Exec(Conn.get(), "CREATE TABLE " + table + " (" + declaration + ")");
+        Exec(Conn.get(), "INSERT INTO " + table + " (x, y) VALUES (7, 1)");
+        // The engine's own answer: a row id column holds the row id it was given.
+        TSQLite3API* api = Conn->API();
+        sqlite3_stmt* stmt = nullptr;
+        const AnsiString probe = "SELECT rowid = x FROM " + table;
+        const bool withoutRowId = rtl::AnsiLowerCase(declaration).find("without") != std::string::npos;
+        bool isRowId = false;
+        if (!withoutRowId) {
+            ASSERT_EQ(api->sqlite3_prepare_v2(api->SQLite, probe.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+            ASSERT_EQ(api->sqlite3_step(stmt), SQLITE_ROW);
+            isRowId = api->sqlite3_column_int(stmt, 0) == 1;
+            api->sqlite3_finalize(stmt);
+        }
+        ASSERT_EQ(isRowId, rowId);
+        EXPECT_EQ(Answer(Get("Columns", {("TABLE_NAME=" + table).c_str()}), {u"COLUMN_NAME", u"NULLABLE"}),
+                  (std::vector<std::vector<std::string>>{{"x", isRowId ? "0" : "1"}, {"y", "1"}}));
+    }
+}

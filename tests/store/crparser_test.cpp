@@ -551,6 +551,9 @@ TEST_F(ParserTest, StreamsReadAsTheSameTextInEveryEncoding) {
         ASSERT_EQ(got.size(), expected.size()) << c.Name;
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_TRUE(got[i] == expected[i]) << c.Name << " lexeme " << i << ": " << got[i].Text;
+        // Stream positions are the stream's bytes: from where the parser started to the end.
+        EXPECT_EQ(p->StreamPosOf(0), 4) << c.Name;
+        EXPECT_EQ(p->StreamPosOf(p->CurrentPos()), stream->Size()) << c.Name;
         // ToBegin reads the stream again from where the parser started.
         p->ToBegin();
         AnsiString lexem;
@@ -610,6 +613,12 @@ TEST_F(ParserTest, CharacterSplitByABlockBoundary) {
     p->GetNext(lexem);
     EXPECT_EQ(p->LastLexemPos(), 65536);
     EXPECT_EQ(p->CurrentPos(), 65538);
+    // A stream position is exact where a block's text begins and at the end, in between spread
+    // over the block's bytes.
+    EXPECT_EQ(p->StreamPosOf(65534), 65534);
+    EXPECT_EQ(p->StreamPosOf(65535), 65535);
+    EXPECT_EQ(p->StreamPosOf(65536), 65536);
+    EXPECT_EQ(p->StreamPosOf(65538), 65539);
 }
 
 TEST_F(ParserTest, ReadingBeforeTheRetainedTextIsAnAssertion) {

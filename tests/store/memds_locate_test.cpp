@@ -665,6 +665,46 @@ TEST_F(Codes, ExactSearchesSkipNullsAndHiddenRowsAndKeepTheirDirection) {
     S->SetFiltered(false);
 }
 
+// A key beyond the range of a narrow integer field equals none of its values, whether the search
+// scans or bisects the sorted rows, and whether the key is a number or a text.
+TEST(NarrowIntegers, KeysBeyondTheFieldsRangeMatchNothing) {
+    TDataSetHolder S{{{u"small", mdtInt16, 2}, {u"tiny", mdtUInt8, 1}, {u"wide", mdtUInt32, 4}, {u"n", mdtInt32, 4}},
+                     {{Variant(1), Variant(44), Variant(4294967295u), Variant(1)},
+                      {Variant(-1), Variant(0), Variant(0u), Variant(2)}}};
+    S->Open();
+    const struct {
+        const char16_t* Field;
+        Variant Key;
+    } cases[] = {
+        {u"small", Variant(65537)},
+        {u"small", Variant(-65535)},
+        {u"small", Variant("65537")},
+        {u"tiny", Variant(300)},
+        {u"tiny", Variant(-256)},
+        {u"wide", Variant(-1)},
+        {u"wide", Variant(int64_t{1} << 32)},
+        {u"wide", Variant("-1")},
+    };
+    for (const char* index : {"", "small", "tiny", "wide"}) {
+        S->SetIndexFieldNames(index);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(index) + " " + rtl::WideToAnsi(c.Field) + " " + rtl::VarToStr(c.Key));
+            EXPECT_FALSE(S->Locate(c.Field, c.Key, {}));
+            EXPECT_TRUE(S->Lookup(c.Field, c.Key, u"n").IsNull());
+        }
+    }
+    // A nearest search on the sorted field: a key below every value lands on the first row.
+    S->SetIndexFieldNames("small");
+    S->Last();
+    EXPECT_TRUE(S->LocateFields({S.F("small")}, lxNearest, Variant(-70000)));
+    EXPECT_EQ(S.F("n")->AsInteger(), 2);
+    // Keys within the range still find their rows.
+    EXPECT_TRUE(S->Locate(u"wide", Variant(int64_t{4294967295}), {}));
+    EXPECT_EQ(S.F("n")->AsInteger(), 1);
+    EXPECT_TRUE(S->Locate(u"small", Variant("-1"), {}));
+    EXPECT_EQ(S.F("n")->AsInteger(), 2);
+}
+
 TEST_F(Codes, TextSearchesFollowTheLocaleComparison) {
     const TLocateOptions none{}, ci{loCaseInsensitive}, partial{loPartialKey};
     const struct {
