@@ -744,7 +744,8 @@ void TDBMod::GetRubricText(AnsiString& Text) {
         conn->KeepStatement(AnsiString(sql), std::move(stmt));
     });
     // The version and count of before the read: a change committed in between is read again next time.
-    if (versioned && changes >= 0) FRubric = {true, api->SQLite, id, version, changes, Text};
+    // Nothing read inside an open transaction is kept: a rollback moves neither of them back.
+    if (versioned && changes >= 0 && !conn->EngineTransactionOpen()) FRubric = {true, api->SQLite, id, version, changes, Text};
 }
 
 void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

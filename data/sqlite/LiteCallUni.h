@@ -41,7 +41,7 @@ using rtl::AnsiString;
     X(sqlite3_create_collation) X(sqlite3_create_collation16) X(sqlite3_create_function)           \
     X(sqlite3_create_function16)                                                                   \
     X(sqlite3_enable_shared_cache) X(sqlite3_busy_timeout) X(sqlite3_busy_handler)                 \
-    X(sqlite3_total_changes) X(sqlite3_file_control)
+    X(sqlite3_total_changes) X(sqlite3_file_control) X(sqlite3_get_autocommit)
 // clang-format on
 
 using Tsqlite3_key = int (*)(sqlite3* db, const void* key, int keyLength);

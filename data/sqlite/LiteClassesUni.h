@@ -106,6 +106,9 @@ public:
     // The main database's data version as of the connection's last read: it moves with every
     // change committed since, by this connection or another. False when it cannot be read.
     bool DataVersion(uint32_t& Version);
+    // True while a transaction is open on the handle, however it was begun; also when that
+    // cannot be told.
+    bool EngineTransactionOpen();
     // An error that a collation met inside the engine, raised once the engine has returned.
     void SetPendingError(std::unique_ptr<rtl::Exception> E) {
         if (!FPendingError) FPendingError = std::move(E);

@@ -753,6 +753,12 @@ bool TSQLiteConnection::DataVersion(uint32_t& Version) {
     return true;
 }
 
+bool TSQLiteConnection::EngineTransactionOpen() {
+    if (!FAPI->SQLite || FAPI->sqlite3_get_autocommit == NotLinkedStub<decltype(&::sqlite3_get_autocommit)>)
+        return true;
+    return FAPI->sqlite3_get_autocommit(FAPI->SQLite) == 0;
+}
+
 // The one place a handle this connection opened is closed: the close's result decides (busy: the
 // live statements are finalized and it is tried again; any other failure keeps the handle, which
 // the caller reports), which a deleter could not tell anyone.

@@ -149,6 +149,11 @@ TEST_F(DBModFixture, SourcesJournalFollowsItsFiltersAndSorts) {
         TDBMod::FilterByName(Mod->zSources.get(), A(s.text));
         EXPECT_EQ(Mod->zSources->RecordCount(), s.count) << rtl::AnsiToUTF8(A(s.text));
     }
+    // A cleared search leaves nothing behind for filtering turned on by itself.
+    TDBMod::FilterByName(Mod->zSources.get(), A(u8"Банк"));
+    TDBMod::FilterByName(Mod->zSources.get(), "");
+    Mod->zSources->SetFiltered(true);
+    EXPECT_EQ(Mod->zSources->RecordCount(), 3);
 }
 
 TEST_F(DBModFixture, NameSearchFindsTheTextAnywhereInAnyCase) {
@@ -549,6 +554,40 @@ TEST_F(DBModFixture, RubricAndNameLists) {
     Mod->LoadNameList(0, "", names, ids);
     EXPECT_EQ(names, std::vector<AnsiString>{A(u8"Администратор")});
     EXPECT_EQ(ids, std::vector<int32_t>{1});
+}
+
+// The rubric text is what the connection would read now: a rename in the program's own open
+// transaction shows at once and is gone again after its rollback, and after another database is
+// opened the text comes from that file, though both connections have made the same reads.
+TEST_F(DBModFixture, RubricTextFollowsOwnTransactionsAndTheOpenDatabase) {
+    Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES (900, 'Культура', 0, '09');"
+        u8"INSERT INTO sources (id, sourcekind_id, source_name, rubric_id) VALUES (1, 1, 'a', 900);");
+    const auto text = [&] {
+        Reopen(Mod->zSources.get());
+        AnsiString t;
+        Mod->GetRubricText(t);
+        return rtl::AnsiToUTF8(t);
+    };
+    EXPECT_EQ(text(), U(u8"09. Культура"));
+    Mod->zServer->StartTransaction();
+    Mod->zServer->ExecSQL(A(u8"UPDATE branches SET branch_name = 'Искусство' WHERE id = 900"));
+    EXPECT_EQ(text(), U(u8"09. Искусство"));
+    EXPECT_EQ(text(), U(u8"09. Искусство"));
+    Mod->zServer->Rollback();
+    EXPECT_EQ(text(), U(u8"09. Культура"));
+    EXPECT_EQ(One("SELECT branch_name FROM branches WHERE id = 900"), U(u8"Культура"));
+
+    std::filesystem::copy_file(Dir / "velmorat.sdb", Dir / U(u8"другая.sdb"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((Dir / U(u8"другая.sdb")).c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, U(u8"UPDATE branches SET branch_name = 'Другая' WHERE id = 900").c_str(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(other);
+    // Each file opened afresh and read the same way.
+    ASSERT_TRUE(Mod->OpenOrInstallDatabase("velmorat.sdb"));
+    EXPECT_EQ(text(), U(u8"09. Культура"));
+    ASSERT_TRUE(Mod->OpenOrInstallDatabase(A(u8"другая.sdb")));
+    EXPECT_EQ(text(), U(u8"09. Другая"));
 }
 
 TEST_F(DBModFixture, UsersAndVocabulariesTakeInsertsUpdatesAndDeletes) {

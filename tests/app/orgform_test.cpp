@@ -322,7 +322,7 @@ TEST_F(OrgCardTest, DocumentTypeBoxesAreTheBitsOfDocTypes) {
 }
 
 // The rubric edit shows the source's rubric as "code. name" each time the card opens, whichever
-// rubric the card showed before; a source without one shows nothing.
+// rubric or source the card showed before; a source without one shows nothing.
 TEST_F(OrgCardTest, RubricFollowsTheSourceFromOpenToOpen) {
     Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES (900, 'Культура', 0, '09')");
     const std::string stored = Sql("SELECT code || '. ' || branch_name FROM branches WHERE id = 1");
@@ -340,6 +340,20 @@ TEST_F(OrgCardTest, RubricFollowsTheSourceFromOpenToOpen) {
         LocateSource(1);
         RunModal(Card(), {[&] {
                      EXPECT_EQ(Card()->edBranch->Text(), c.Shown);
+                     Click(Card()->btnCancel);
+                 }});
+    }
+    // Two sources of different rubrics opened in turn, nothing written between: each shows its own.
+    Raw(u8"UPDATE sources SET rubric_id = 1 WHERE id = 1;"
+        u8"INSERT INTO sources (id, sourcekind_id, num, source_name, ownership, form_recieve, rubric_id) "
+        u8"VALUES (3, 1, 2, 'Второй', 1, 1, 900)");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    for (const auto& [id, shown] : {std::pair{1, first}, {3, A(u8"09. Культура")}, {1, first}}) {
+        SCOPED_TRACE(id);
+        LocateSource(id);
+        RunModal(Card(), {[&] {
+                     EXPECT_EQ(Card()->edBranch->Text(), shown);
                      Click(Card()->btnCancel);
                  }});
     }
