@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/cards/OpisFormUnit.h"
 #include "app/pickers/BranchSelectionFormUnit.h"
@@ -66,13 +67,39 @@ TEST_F(BusyReadsTest, EveryRoadThatReadsWaitsOutAnotherProgramsLock) {
         ASSERT_TRUE(lock.Held());
         int retries = 0;
         DBMod->OnBusyRetry = [&](int) {
-            if (++retries == 1) EXPECT_TRUE(lock.Release());
+            if (++retries == 1) {
+                EXPECT_TRUE(lock.Release());
+            }
         };
         road.Go();
         DBMod->OnBusyRetry = nullptr;
         EXPECT_GE(retries, 1) << "the road read nothing while the lock was held";
         lock.Release();
     }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+}
+
+// The inventories command reads its technical-documentation list after its journal: a lock another
+// program takes between the two reads is waited out by the second read too, with nothing said.
+TEST_F(BusyReadsTest, TheInventoryKindsWaitOutALockTakenAfterTheJournalsRead) {
+    std::optional<TLockHolder> lock;
+    DBMod->zOpisi->AfterOpen = [&](db::TDataSet*) {
+        if (lock) return;
+        lock.emplace(TLockHolder::Exclusive);
+        EXPECT_TRUE(lock->Held());
+    };
+    int retries = 0;
+    DBMod->OnBusyRetry = [&](int) {
+        if (++retries == 1) {
+            EXPECT_TRUE(lock->Release());
+        }
+    };
+    MainForm->actOpisi->Execute();
+    DBMod->OnBusyRetry = nullptr;
+    DBMod->zOpisi->AfterOpen = nullptr;
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(retries, 1);
+    EXPECT_TRUE(DBMod->zVNTD->Active());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 

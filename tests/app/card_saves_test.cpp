@@ -342,9 +342,42 @@ TEST_F(CardSavesTest, EveryCardSavesAgainAndRefusesAnotherProgramsChangeOrDelete
     }
 }
 
+// Another program deletes the entry while the user reads why the save was refused: the row leaves
+// the journal and the card closes, with nothing more said.
+TEST_F(CardSavesTest, AnEntryDeletedWhileTheChangeIsToldClosesItsCard) {
+    for (const TCardCase& c : Cases()) {
+        if (!c.ClosesWhenGone) continue;
+        SCOPED_TRACE(c.Name);
+        Messages.clear();
+        c.Insert(*this);
+        ASSERT_EQ(MessageTexts(), std::vector<std::string>{});
+        VUdeVizov* q = c.Query();
+        const std::string id = IdOf(q);
+        const std::string where = " FROM " + std::string(c.Table) + " WHERE id = " + id;
+        const auto told = ui::Application()->MessageBoxHandler;
+        ui::Application()->MessageBoxHandler = [&](const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
+            Raw("DELETE" + where);
+            return told(Text, Caption, Flags);
+        };
+        c.Open(*this, {[&] { TypeInto(c.Form(), c.Editor, A(u8"моё")); },
+                       [&] {
+                           Raw("UPDATE " + std::string(c.Table) + " SET " + c.Column + " = '" + U(u8"чужое") +
+                               "' WHERE id = " + id);
+                           c.Save();
+                       }});
+        ui::Application()->MessageBoxHandler = told;
+        EXPECT_FALSE(c.Form()->Visible());
+        ASSERT_EQ(Messages.size(), 1u) << ::testing::PrintToString(MessageTexts());
+        EXPECT_EQ(Messages[0].Caption, U(u8"Запись изменена"));
+        EXPECT_EQ(Sql("SELECT count(*)" + where), "0");
+        EXPECT_FALSE(q->Active() && q->Locate(u"id", rtl::Variant(std::stoi(id)), {}));
+    }
+}
+
 // A delete the user confirmed over a row another program changed deletes it, as confirmed; over a
 // row another program deleted already, the journal drops it and says so in the program's words.
-// Both after an edit saved in the same run, which leaves the query checking the columns it wrote.
+// Both after an edit saved in the same run, which leaves the query checking the columns it wrote;
+// after the dropped row the journal's next edit is written as any other.
 TEST_F(CardSavesTest, DeletesOverAnotherProgramsChangeOrDelete) {
     struct TDeleteCase {
         const char* Name;
@@ -359,6 +392,10 @@ TEST_F(CardSavesTest, DeletesOverAnotherProgramsChangeOrDelete) {
     };
     DBMod->SetYear(0);
     DBMod->SetSource(2);
+    // A row of each table that stays for the edit after a delete.
+    Raw(u8"INSERT INTO transfer (num, source_id, kind_id, year_of) VALUES (90, 2, 1, 2000);"
+        u8"INSERT INTO opisi_fond (source_id, opis_num, opis_name) VALUES (2, '90', 'Остаётся');"
+        u8"INSERT INTO sources (sourcekind_id, num, source_name) VALUES (1, 90, 'Остаётся');");
     for (const bool deleted : {false, true})
         for (const TDeleteCase& c : cases) {
             SCOPED_TRACE(std::string(c.Name) + (deleted ? " deleted" : " changed"));
@@ -382,6 +419,15 @@ TEST_F(CardSavesTest, DeletesOverAnotherProgramsChangeOrDelete) {
             if (deleted) {
                 ASSERT_EQ(Messages.size(), 1u);
                 EXPECT_EQ(Messages[0].Caption, U(u8"Запись удалена"));
+                // The journal writes again: its next edit is in the file.
+                ASSERT_FALSE(q->IsEmpty());
+                const std::string next = IdOf(q);
+                q->Edit();
+                q->FieldByName(std::string(c.Table) == "opisi_fond" ? "opis_name" : "note")->SetAsString("next");
+                q->Post();
+                EXPECT_EQ(Sql("SELECT " + std::string(std::string(c.Table) == "opisi_fond" ? "opis_name" : "note") +
+                              " FROM " + c.Table + " WHERE id = " + next),
+                          "next");
             } else {
                 EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
             }

@@ -5,9 +5,11 @@
 // and the start-up upgrade that gives an older database the contract date's column.
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "fund_card_fixture.h"
+#include "lock_holder.h"
 #include "schema_expectations.h"
 #include "controls/grid/DBGridEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
@@ -187,6 +189,36 @@ TEST_F(FundCardTest, LeavingTheInventoriesPostsTheFundRowBeingTyped) {
     {
         TExpectError refused("refused");
         EXPECT_EQ(Open(2, steps), ui::mrCancel);
+    }
+    EXPECT_EQ(Sql("SELECT group_concat(opis_num || ':' || opis_name) FROM opisi_fond WHERE source_id = 2"),
+              U(u8"1:Письма,2:Дневники,9:Альбомы"));
+}
+
+// A fund inventory row that cannot be saved while another program keeps the file busy past every
+// wait is told in words and stays on the open card, to be saved once the file is free.
+TEST_F(FundCardTest, ARowRefusedByABusyFileStaysOnTheCard) {
+    TFundCardForm* card = CardOf(2);
+    std::optional<TLockHolder> lock;
+    std::vector<std::function<void()>> steps = {[&] { ClickTab(card, fpOpisi); }, [&] { card->grOpisFond->SetFocus(); },
+                                                [] { Key(ui::VK_INSERT); }};
+    TypeFundRow(steps, card, "9", A(u8"Альбомы"));
+    steps.push_back([&] {
+        lock.emplace(TLockHolder::Write);
+        ASSERT_TRUE(lock->Held());
+        Click(card->btnSave);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(card->Visible());
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{U(u8"База данных занята другой программой, и запись не "
+                                                             u8"сохранена. Попробуйте сохранить ее еще раз.")});
+        EXPECT_EQ(Fund()->State(), db::dsInsert);
+        EXPECT_EQ(Fund()->FieldByName("opis_name")->AsString(), A(u8"Альбомы"));
+        EXPECT_TRUE(lock->Release());
+        Click(card->btnSave);
+    });
+    {
+        TExpectError busy(U(u8"База данных занята"));
+        EXPECT_EQ(Open(2, steps), ui::mrOk);
     }
     EXPECT_EQ(Sql("SELECT group_concat(opis_num || ':' || opis_name) FROM opisi_fond WHERE source_id = 2"),
               U(u8"1:Письма,2:Дневники,9:Альбомы"));

@@ -729,8 +729,11 @@ TEST_F(OrgCardTest, TheCardShowsWhatIsStoredOnOpenAndAfterARefusal) {
                           EXPECT_EQ(Card()->edDirector->Text(), A(u8"Сидоров"));
                           // Changed while the card is open; this user's own change of the name is
                           // refused as the focus leaves the group.
-                          Raw(u8"UPDATE sources SET source_name = 'Завод А', fund_num = '404' WHERE id = 1;"
-                              "UPDATE organisations SET director = 'Козлов';");
+                          Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES "
+                              u8"(900, 'Культура', 0, '09');"
+                              u8"UPDATE sources SET source_name = 'Завод А', fund_num = '404', rubric_id = 900, "
+                              u8"doctypes = 5 WHERE id = 1;"
+                              "UPDATE organisations SET director = 'Козлов', hist_refer = 'Справка';");
                           TypeInto(Card(), "edSourceName", A(u8"Завод Б"));
                       },
                       [this] { Click(Card()->edDirector); },
@@ -740,10 +743,34 @@ TEST_F(OrgCardTest, TheCardShowsWhatIsStoredOnOpenAndAfterARefusal) {
                           EXPECT_EQ(Card()->edSourceName->Text(), A(u8"Завод А"));
                           EXPECT_EQ(Card()->edFundNum->Text(), "404");
                           EXPECT_EQ(Card()->edDirector->Text(), A(u8"Козлов"));
+                          // And what the editors do not read from their fields.
+                          EXPECT_EQ(Card()->edBranch->Text(), A(u8"09. Культура"));
+                          std::string boxes;
+                          for (ui::TCheckBox* b : Card()->cbDocType) boxes += b->Checked() ? '1' : '0';
+                          EXPECT_EQ(boxes, "101000");
+                          EXPECT_EQ(Card()->mmHistRefer->Text(), A(u8"Справка"));
                           Click(Card()->btnCancel);
                       }});
     EXPECT_EQ(Sql("SELECT source_name || ' ' || fund_num FROM sources WHERE id = 1"), U(u8"Завод А 404"));
     EXPECT_EQ(Sql("SELECT director FROM organisations"), U(u8"Козлов"));
+}
+
+// A source another program deleted while its card was open: "Да" to saving as the close box is
+// clicked tells the user it is gone and closes the card, which has nothing left to show.
+TEST_F(OrgCardTest, ACardWhoseSourceWasDeletedClosesOnSaving) {
+    LocateSource(1);
+    Drive([&] { Card()->ShowModal(); }, {[this] { TypeInto(Card(), "edSourceName", A(u8"Новое имя")); },
+                                         [this] {
+                                             Raw(u8"DELETE FROM sources WHERE id = 1");
+                                             Messages.clear();
+                                             Answers = {ui::IDYES};
+                                             Card()->Close();
+                                         }});
+    EXPECT_FALSE(Card()->Visible());
+    ASSERT_EQ(Messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(Messages[0].Text, U(u8"Сохранить изменения?"));
+    EXPECT_EQ(Messages[1].Caption, U(u8"Запись удалена"));
+    EXPECT_EQ(Sql("SELECT count(*) FROM sources WHERE id = 1"), "0");
 }
 
 // A source another program deleted after the journal read it is not shown: the user is told and

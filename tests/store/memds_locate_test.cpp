@@ -168,6 +168,51 @@ TEST(TextFilter, HidesWhatItRefusesBesideTheOtherFilters) {
     }
 }
 
+// The text filter reads the field it names wherever that field lies now: in a store opened again
+// over other columns, after the filter moves to another field, and not over a delete still cached.
+TEST(TextFilter, ReadsTheNamedFieldWhereItLiesNow) {
+    auto* store = new TFilledStore(SourceColumns(), SourceRows());
+    rtl::TOwnedPtr<TMemDataSet> s(rtl::Create<TMemDataSet>(nullptr));
+    s->SetIRecordSet(std::unique_ptr<TData>(store));
+    const auto ids = [&] {
+        std::vector<int> out;
+        for (s->First(); !s->Eof(); s->Next()) out.push_back(s->FieldByName(std::string_view("id"))->AsInteger());
+        return out;
+    };
+    const rtl::AnsiString archive = rtl::UTF8ToAnsi(u8"Архив");
+    const auto startsWithArchive = [archive](std::string_view Text, bool IsNull) {
+        return !IsNull && Text.substr(0, archive.size()) == archive;
+    };
+    s->Open();
+    s->SetTextFilter(u"source_name", startsWithArchive);
+    s->SetFiltered(true);
+    ASSERT_EQ(ids(), (std::vector<int>{1, 5}));
+
+    // Opened again with a longer text before the name: the old place now holds the note.
+    s->UnPrepare();  // as a query given another statement
+    store->SetColumns({{u"note", mdtString, 81, 80}, {u"id", mdtInt32, 4}, {u"source_name", mdtString, 21, 20}});
+    store->SetRows({{Ru(u8"Архив в заметке"), Variant(1), Ru(u8"Музей")},
+                    {Ru(u8"Заметка"), Variant(2), Ru(u8"Архив области")},
+                    {Variant::Null(), Variant(3), Ru(u8"Архив района")}});
+    s->Open();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 3})) << "opened over other columns";
+
+    s->SetTextFilter(u"note", startsWithArchive);
+    EXPECT_EQ(ids(), (std::vector<int>{1})) << "moved to another field";
+    s->SetTextFilter(u"source_name", startsWithArchive);
+    EXPECT_EQ(ids(), (std::vector<int>{2, 3})) << "and back";
+
+    s->Close();
+    s->SetCachedUpdates(true);
+    s->Open();
+    ASSERT_TRUE(s->Locate(u"id", Variant(2), {}));
+    s->Delete();
+    s->SetTextFilter(u"source_name", startsWithArchive);
+    EXPECT_EQ(ids(), (std::vector<int>{3})) << "a cached delete";
+    s->CancelUpdates();
+    EXPECT_EQ(ids(), (std::vector<int>{2, 3}));
+}
+
 TEST_F(Sources, TextFilterOverAFieldThatIsNotThereChangesNothing) {
     S->SetFiltered(true);
     S->SetTextFilter(u"source_name", [](std::string_view Text, bool) { return Text.size() > 10; });

@@ -60,6 +60,8 @@ public:
 
     // Rows fetched by the next open.
     void SetRows(std::vector<std::vector<Variant>> rows) { FRows = std::move(rows); }
+    // Columns of the next open.
+    void SetColumns(std::vector<TCol> cols) { FCols = std::move(cols); }
 
     // Values of one field of the stored rows in list order; hidden rows only when asked.
     std::vector<Variant> Column(int FieldNo, bool WithHidden = false) {
