@@ -189,7 +189,9 @@ void TCustomUniDataSet::BeginConnection(bool Counted) {
 
 void TCustomUniDataSet::EndConnection() {
     TCustomDADataSet::EndConnection();
-    if (!Prepared() && !RecordSetOpen()) ReleasePin();
+    // A fetch that ends while the dataset opens (FetchAll) ends before the store counts as open;
+    // an open that fails releases the pin as it closes.
+    if (!Prepared() && !RecordSetOpen() && State() != db::dsOpening) ReleasePin();
 }
 
 void TCustomUniDataSet::ReleasePin() { FLockTransaction = nullptr; }
