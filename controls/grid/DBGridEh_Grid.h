@@ -264,6 +264,8 @@ public:
     void BeforeDestruction() override;
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // "Columns": stored when the grid has columns of its own (or they differ from the ancestor's).
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     // --- options ---
     TDBGridOptions Options() const noexcept { return FOptions; }

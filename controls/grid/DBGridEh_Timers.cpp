@@ -192,8 +192,7 @@ void TCustomDBGridEh::DrawRecordMoveLine() {
     if (FMouseState != msRecordMovingEh || !HandleAllocated()) return;
     const TRect r = SingleCellRect(0, FMoveToRow);
     // On its own row a shallower level drops the record below itself.
-    const bool below =
-        FMoveToRow > FMoveFromRow || (FMoveToRow == FMoveFromRow && FMoveToLevel < FMoveFromLevel);
+    const bool below = FMoveToRow > FMoveFromRow || (FMoveToRow == FMoveFromRow && FMoveToLevel < FMoveFromLevel);
     const int y = below ? r.Bottom : r.Top;
     ui::TCanvas* c = Canvas();
     ui::TPen saved;

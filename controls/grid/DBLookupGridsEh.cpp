@@ -969,7 +969,8 @@ void TDBLookupGridEh::WMSize(ui::TWMSize& Message) {
         rtl::TryFinally(
             [&] {
                 TCustomDBGridEh::WMSize(Message);
-                for (int i = 0; i < Columns()->Count(); ++i) Columns()->Items(i)->SetFitWidth(Columns()->Items(i)->Width());
+                for (int i = 0; i < Columns()->Count(); ++i)
+                    Columns()->Items(i)->SetFitWidth(Columns()->Items(i)->Width());
             },
             [&] { SetAutoFitColWidths(false); });
     } else {

@@ -201,8 +201,8 @@ TEST_F(GridMouseTest, RecordMovingDropsOnTheTargetRecord) {
     ShowFocused({u"id", u"name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
     std::vector<std::pair<int, bool>> calls;
-    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int, bool CheckOnly,
-                              bool& Result) {
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int,
+                              bool CheckOnly, bool& Result) {
         EXPECT_EQ(Bookmarks.size(), 1u);
         calls.push_back({ToRecNo, CheckOnly});
         Result = true;
@@ -223,7 +223,8 @@ TEST_F(GridMouseTest, EscapeEndsEveryDragAndTheReleaseThenDoesNothing) {
     ShowFocused({u"id", u"name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
     int drops = 0;
-    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int, int, bool CheckOnly, bool& Result) {
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int, int, bool CheckOnly,
+                              bool& Result) {
         if (!CheckOnly) ++drops;
         Result = true;
     };
