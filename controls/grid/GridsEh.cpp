@@ -780,6 +780,46 @@ void TCustomGridEh::NotifyDesigner() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Form resource
+
+namespace {
+constexpr const char* ColWidthsProperty = "ColWidths";
+constexpr const char* RowHeightsProperty = "RowHeights";
+}  // namespace
+
+std::vector<TGridFormPropertyEh> TCustomGridEh::WriteFormProperties(const TCustomGridEh* Ancestor) const {
+    std::vector<TGridFormPropertyEh> result;
+    if (!FStoreExtents) return result;
+    auto add = [&](const char* Name, const TIntegerArray& Own, const TIntegerArray* Inherited, int Count,
+                   int (TCustomGridEh::*Extent)(int) const noexcept) {
+        if (Inherited ? Own == *Inherited : Own.empty()) return;
+        TGridFormPropertyEh p{Name, {}};
+        p.Values.reserve(static_cast<size_t>(Count));
+        for (int i = 0; i < Count; ++i) p.Values.push_back((this->*Extent)(i));
+        result.push_back(std::move(p));
+    };
+    add(ColWidthsProperty, FColWidths, Ancestor ? &Ancestor->FColWidths : nullptr, FColCount,
+        &TCustomGridEh::ColWidths);
+    add(RowHeightsProperty, FRowHeights, Ancestor ? &Ancestor->FRowHeights : nullptr, FRowCount,
+        &TCustomGridEh::RowHeights);
+    return result;
+}
+
+bool TCustomGridEh::ReadFormProperty(const TGridFormPropertyEh& Property) {
+    if (!FStoreExtents) return false;
+    const bool cols = Property.Name == ColWidthsProperty;
+    if (!cols && Property.Name != RowHeightsProperty) return false;
+    // An entry beyond the full count stops at the writer's "Grid index out of range".
+    for (size_t i = 0; i < Property.Values.size(); ++i) {
+        if (cols)
+            SetColWidths(static_cast<int>(i), Property.Values[i]);
+        else
+            SetRowHeights(static_cast<int>(i), Property.Values[i]);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Hooks with the base behaviour
 
 bool TCustomGridEh::AcceptsCellMouseClick(TWMMouse& Message) {

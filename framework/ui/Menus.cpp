@@ -306,9 +306,17 @@ int MenuTextHeight(const TControl* Measure) {
     return s ? s->TextMetrics(MenuFont()->Data()).tmHeight : FixedTextMetrics(MenuFont()->Data()).tmHeight;
 }
 
-int MenuTextWidth(const TControl* Measure, const AnsiString& Text) {
+// A menu's default item (what a double click would do) is set in bold, as the desktop marks it.
+TFontData MenuFontData(bool Bold) {
+    TFontData font = MenuFont()->Data();
+    if (Bold) font.Style.Include(fsBold);
+    return font;
+}
+
+int MenuTextWidth(const TControl* Measure, const AnsiString& Text, bool Bold = false) {
     TSurface* s = Measure ? Measure->MeasureSurface() : TextMeasureSurface();
-    return s ? s->TextExtent(Text, MenuFont()->Data()).cx : FixedTextExtent(Text, MenuFont()->Data()).cx;
+    const TFontData font = MenuFontData(Bold);
+    return s ? s->TextExtent(Text, font).cx : FixedTextExtent(Text, font).cx;
 }
 
 bool Selectable(const TMenuItem* Item) { return Item->Visible() && Item->Enabled() && !Item->IsLine(); }
@@ -388,7 +396,7 @@ public:
             }
             const int h = item->IsLine() ? SeparatorHeight : ItemHeight();
             if (!item->IsLine()) {
-                captionW = std::max(captionW, MenuTextWidth(this, StripHotkey(item->Caption())));
+                captionW = std::max(captionW, MenuTextWidth(this, StripHotkey(item->Caption()), item->Default()));
                 if (item->ShortCut() != 0)
                     shortcutW = std::max(shortcutW, MenuTextWidth(this, ShortCutToText(item->ShortCut())));
             }
@@ -522,6 +530,7 @@ protected:
                         gutter.Top + (gutter.Height() - b->Height()) / 2, b);
             }
             TRect cap = Rect(gutter.Right + 4, r.Top, r.Right - ArrowWidth, r.Bottom);
+            dc.Font()->SetStyle(MenuFontData(item->Default()).Style);
             DrawCaption(dc, item->Caption(), cap, text, DT_LEFT);
             if (item->ShortCut() != 0)
                 DrawCaption(dc, ShortCutToText(item->ShortCut()), cap, text, DT_RIGHT | DT_NOPREFIX);

@@ -131,6 +131,48 @@ TEST_F(GridTest, WritersRefuseBadValuesWithTheirTexts) {
     EXPECT_EQ(Grid->FixedCols(), 0);
 }
 
+// The extents go into a form resource only when they say something the ancestor (or the default
+// width) does not, as ColCount (RowCount) integers, and come back through the writers.
+TEST_F(GridTest, ExtentsAreWrittenOnlyWhenTheyDifferAndReadBackThroughTheWriters) {
+    auto names = [](const std::vector<TGridFormPropertyEh>& Props) {
+        std::vector<std::string> r;
+        for (const auto& p : Props) r.push_back(p.Name);
+        return r;
+    };
+    EXPECT_TRUE(Grid->WriteFormProperties().empty()) << "no array, nothing written";
+
+    Grid->SetContraColCount(2);
+    Grid->SetColWidths(2, 90);
+    Grid->SetColWidths(6, 33);  // a contra column: not streamed
+    auto props = Grid->WriteFormProperties();
+    ASSERT_EQ(names(props), std::vector<std::string>{"ColWidths"});
+    EXPECT_EQ(props[0].Values, (TIntegerArray{64, 64, 90, 64, 64}));
+
+    auto* ancestor = rtl::Create<TTestGrid>(Form);
+    ancestor->SetContraColCount(2);
+    ancestor->SetColWidths(2, 90);
+    ancestor->SetColWidths(6, 33);
+    EXPECT_TRUE(Grid->WriteFormProperties(ancestor).empty()) << "same as the ancestor";
+    ancestor->SetRowHeights(1, 40);
+    EXPECT_EQ(names(Grid->WriteFormProperties(ancestor)), std::vector<std::string>{"RowHeights"})
+        << "the ancestor's heights differ from the defaults the grid keeps";
+
+    auto* copy = rtl::Create<TTestGrid>(Form);
+    copy->SetContraColCount(2);
+    EXPECT_TRUE(copy->ReadFormProperty(props[0]));
+    EXPECT_EQ(copy->ColWidths(2), 90);
+    EXPECT_EQ(copy->ColWidths(6), 64) << "contra widths keep their own";
+    EXPECT_TRUE(copy->ReadFormProperty({"RowHeights", {24, 50}}));
+    EXPECT_EQ(copy->RowHeights(1), 50);
+    EXPECT_FALSE(copy->ReadFormProperty({"TabStops", {0}}));
+    EXPECT_EQ(ErrorOf([&] { copy->ReadFormProperty({"RowHeights", {1, 2, 3, 4, 5, 6}}); }),
+              "Grid index out of range");
+
+    Grid->SetStoreExtents(false);
+    EXPECT_TRUE(Grid->WriteFormProperties().empty());
+    EXPECT_FALSE(Grid->ReadFormProperty(props[0]));
+}
+
 TEST_F(GridTest, DefaultRowHeightResetsEveryRow) {
     Grid->SetRowHeights(2, 40);
     Grid->SetRowHeights(3, 10);

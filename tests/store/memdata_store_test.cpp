@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "data/store/DAConsts.h"
 #include "framework/rtl/DateUtils.h"
@@ -430,3 +432,203 @@ TEST(StoreVarBytes, LengthWordBeyondTheFieldIsRefused) {
     EXPECT_EQ(*data.GetFieldValue(2, buf.get()).BytesData(), (TBytes{1, 2, 3, 4}));
     EXPECT_EQ(data.GetFieldValue(3, buf.get()).AsInteger(), -1);
 }
+
+namespace {
+
+// Byte-array variants must match the slot they go to; a wrong one is a programming error and the
+// stored value stays.
+TEST(StoreByteArrays, VariantsOfTheWrongTypeOrSizeAreRefused) {
+    TTestStore data({{u"BY", mdtBytes, 4, 4}, {u"VB", mdtVarBytes, 6, 4}, {u"XB", mdtExtVarBytes, 8, 4}});
+    data.OpenStore();
+    TBuf buf(data);
+    const TBytes kept{0xAA};
+    data.PutFieldAsVariant(1, buf.get(), Variant::FromBytes(TBytes{0xAA, 0xAA, 0xAA, 0xAA}.data(), 4));
+    data.PutFieldAsVariant(2, buf.get(), Variant::FromBytes(kept.data(), 1));
+    data.PutFieldAsVariant(3, buf.get(), Variant::FromBytes(kept.data(), 1));
+    struct Case {
+        int Field;
+        Variant Value;
+        const char* Error;
+    };
+    const TBytes three{1, 2, 3}, five{1, 2, 3, 4, 5};
+    const Case refused[] = {
+        {1, Variant::FromBytes(three.data(), 3), "Invalid data size"},
+        {1, Variant("abcd"), "Invalid VType"},
+        {2, Variant::FromBytes(five.data(), 5), "Invalid data size"},
+        {2, Variant(5), "Invalid VType"},
+        {3, Variant("x"), "Invalid VType"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.Field);
+        try {
+            data.PutFieldAsVariant(c.Field, buf.get(), c.Value);
+            ADD_FAILURE() << "accepted";
+        } catch (const rtl::EAssertionFailed& e) {
+            EXPECT_EQ(e.Text(), c.Error);
+        }
+    }
+    EXPECT_EQ(*data.GetFieldValue(1, buf.get()).BytesData(), (TBytes{0xAA, 0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(*data.GetFieldValue(2, buf.get()).BytesData(), kept);
+    EXPECT_EQ(*data.GetFieldValue(3, buf.get()).BytesData(), kept);
+
+    // Fitting values: fixed bytes exactly, the others up to the field's length.
+    data.PutFieldAsVariant(2, buf.get(), Variant::FromBytes(three.data(), 3));
+    data.PutFieldAsVariant(3, buf.get(), Variant::FromBytes(nullptr, 0));
+    EXPECT_EQ(*data.GetFieldValue(2, buf.get()).BytesData(), three);
+    EXPECT_TRUE(data.GetFieldValue(3, buf.get()).BytesData()->empty());
+    EXPECT_FALSE(data.GetNull(3, buf.get()));
+}
+
+TEST_F(StoreValues, BlobSizesAndCutsInEitherTextForm) {
+    TBuf buf(data);
+    const int memo = No(u"M");
+    EXPECT_EQ(data.GetBlobSize(memo, buf.get(), false, false), 0);
+    EXPECT_EQ(data.GetBlobSize(memo, buf.get(), true, false), 0);
+    data.PutFieldAsVariant(memo, buf.get(), Variant("hello"));
+    struct Case {
+        const char* What;
+        std::function<void()> Act;
+        std::string Text;
+        bool Null;
+    };
+    const Case cases[] = {
+        // UTF-16 sizes of a single-byte memo are twice its characters.
+        {"grow by a UTF-16 size", [&] { data.SetBlobSize(memo, buf.get(), true, false, 14); },
+         std::string("hello\0\0", 7), false},
+        {"shrink by a UTF-16 size", [&] { data.SetBlobSize(memo, buf.get(), true, false, 6); }, "hel", false},
+        {"cut by a UTF-16 size", [&] { data.TruncateBlob(memo, buf.get(), true, 4); }, "he", false},
+        {"cut to nothing", [&] { data.TruncateBlob(memo, buf.get(), false, 0); }, "", true},
+        {"size of a null field", [&] { data.SetBlobSize(memo, buf.get(), false, false, 2); }, std::string(2, '\0'),
+         false},
+    };
+    for (const Case& c : cases) {
+        c.Act();
+        EXPECT_EQ(data.GetBlob(memo, buf.get())->GetAsAnsiString(), c.Text) << c.What;
+        EXPECT_EQ(data.GetNull(memo, buf.get()), c.Null) << c.What;
+    }
+
+    // A UTF-16 memo measured and cut in single-byte characters.
+    TTestStore wide({{u"WM", mdtWideMemo, 8}});
+    wide.OpenStore();
+    TBuf w(wide);
+    wide.PutFieldAsVariant(1, w.get(), Variant(u"hello"));
+    EXPECT_EQ(wide.GetBlobSize(1, w.get(), false, false), 5);
+    wide.SetBlobSize(1, w.get(), false, false, 7);
+    EXPECT_EQ(wide.GetBlob(1, w.get())->GetSize(), 14);
+    wide.SetBlobSize(1, w.get(), false, false, 2);
+    EXPECT_EQ(wide.GetBlob(1, w.get())->GetAsWideString(), u"he");
+    char ansi[4] = {};
+    EXPECT_EQ(wide.ReadBlob(1, w.get(), false, false, ansi, 0, 1), 1);
+    EXPECT_EQ(ansi[0], 'e');
+}
+
+// The value before an edit stays readable until the edit is kept or dropped; dropping it brings
+// the blob back and releases the record's heap values.
+TEST_F(StoreValues, BlobRollbackIsReadableAndCancelBringsItBack) {
+    TBuf buf(data);
+    const int memo = No(u"M");
+    data.PutFieldAsVariant(memo, buf.get(), Variant("old"));
+    data.GetBlob(memo, buf.get())->Commit();
+    data.PutFieldAsVariant(No(u"XS"), buf.get(), Variant("heap"));
+    const char text[] = "new text";
+    data.WriteBlob(memo, buf.get(), false, text, 8, 0);
+    char back[16] = {};
+    EXPECT_EQ(data.ReadBlob(memo, buf.get(), false, true, back, 0, 0), 3);
+    EXPECT_STREQ(back, "old");
+    EXPECT_EQ(data.GetBlobSize(memo, buf.get(), true, true), 6);
+    EXPECT_EQ(data.GetBlobSize(memo, buf.get(), false, false), 8);
+    // Reading the rollback leaves the blob showing its current value.
+    EXPECT_EQ(data.GetBlob(memo, buf.get())->GetAsAnsiString(), "new text");
+
+    data.CancelRecord(buf.get());
+    EXPECT_EQ(data.GetBlob(memo, buf.get())->GetAsAnsiString(), "old");
+    EXPECT_FALSE(data.GetBlob(memo, buf.get())->HasRollback());
+    EXPECT_EQ(data.GetSharedObject(No(u"XS"), buf.get()), nullptr);
+}
+
+TEST_F(StoreValues, MissingSharedObjectsAreAssertions) {
+    TBuf bare(data, false);
+    const int memo = No(u"M");
+    auto textOf = [](const std::function<void()>& act) -> std::string {
+        try {
+            act();
+        } catch (const rtl::EAssertionFailed& e) {
+            return e.Text();
+        }
+        return "no assertion";
+    };
+    EXPECT_EQ(textOf([&] { data.GetBlob(memo, bare.get()); }),
+              "Object for field M(" + std::to_string(memo) + ") = nil");
+    // The first blob or variant field in field order is the one named.
+    EXPECT_EQ(textOf([&] { data.AddRefComplexFields(bare.get()); }), "Shared object for M=nil");
+    try {
+        data.SetBlob(No(u"S"), bare.get(), nullptr);
+        ADD_FAILURE() << "a text field took a blob";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "Field is not BLOB");
+    }
+}
+
+// A provider that keeps line breaks as single LFs hands them out as CR LF, within the field's
+// length.
+class TEolStore : public TTestStore {
+public:
+    using TTestStore::TTestStore;
+    bool NeedConvertEOL() const override { return true; }
+};
+
+TEST(StoreLineBreaks, ReadsTurnLoneLineFeedsIntoPairs) {
+    TEolStore data({{u"S", mdtString, 11, 10},
+                    {u"S3", mdtString, 4, 3},
+                    {u"XS", mdtExtString, 8, 10},
+                    {u"W", mdtWideString, 22, 10}});
+    data.OpenStore();
+    TBuf buf(data);
+    struct Case {
+        int Field;
+        const char* Stored;
+        const char* Read;
+    };
+    const Case cases[] = {
+        {1, "a\nb\r\nc", "a\r\nb\r\nc"},
+        {3, "a\nb\r\nc", "a\r\nb\r\nc"},
+        {1, "\n\n", "\r\n\r\n"},
+        // The pair fits whole or not at all.
+        {2, "a\nb", "a\r\n"},
+        {2, "ab\n", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        data.PutFieldAsVariant(c.Field, buf.get(), Variant(c.Stored));
+        char out[16];
+        std::memset(out, 'Z', sizeof out);
+        bool blank = true;
+        data.GetField(c.Field, buf.get(), out, blank);
+        EXPECT_STREQ(out, c.Read);
+        std::string_view text;
+        EXPECT_FALSE(data.FieldText(c.Field, buf.get(), text, blank)) << "the stored text is not what a read gives";
+    }
+    data.PutFieldAsVariant(4, buf.get(), Variant(u"x\ny"));
+    char16_t wide[12];
+    bool blank = true;
+    data.GetField(4, buf.get(), wide, blank);
+    EXPECT_EQ(std::u16string(wide), u"x\r\ny");
+}
+
+// A value read as a variant loses every trailing control character with the blanks; the external
+// form loses blanks only.
+TEST_F(StoreValues, VariantReadsTrimControlCharactersToo) {
+    TBuf buf(data);
+    data.TrimVarChar = true;
+    data.PutFieldAsVariant(No(u"S"), buf.get(), Variant("ab\t \x01 "));
+    data.PutFieldAsVariant(No(u"W"), buf.get(), Variant(u"ab\r\n "));
+    EXPECT_EQ(rtl::VarToStr(data.GetFieldValue(No(u"S"), buf.get())), "ab");
+    EXPECT_EQ(data.GetFieldValue(No(u"W"), buf.get()).AsWideString(), u"ab");
+    char out[11];
+    bool blank;
+    data.GetField(No(u"S"), buf.get(), out, blank);
+    EXPECT_STREQ(out, "ab\t \x01");
+    data.TrimVarChar = false;
+}
+
+}  // namespace

@@ -21,6 +21,8 @@ public:
     std::vector<std::string> Log;
     AnsiString FailWith;
     bool Batch = false;
+    // The batch is full after every so many records; 0: never.
+    size_t FullEvery = 0;
     int Flushes = 0;
     std::vector<int> ResultsSeen;
 
@@ -39,6 +41,7 @@ public:
         return Do("update");
     }
     bool BatchUpdates() override { return Batch; }
+    bool BatchFull() override { return FullEvery && Log.size() % FullEvery == 0; }
     void FlushBatch() override { ++Flushes; }
 
 private:
@@ -585,6 +588,31 @@ TEST(MemDataSetEdit, BatchedUpdatesFlushOnTheLastRecord) {
         e.DS->SetRecNo(r);
         EXPECT_EQ(e.DS->UpdateResult(), urApplied) << r;
     }
+}
+
+// A batched record waits (action 6) until the batch is full or the record is the last one; then
+// the batch runs and the record counts as applied.
+TEST(MemDataSetEdit, BatchedRecordsWaitForTheLastRecordOrAFullBatch) {
+    TEdit e(1, true);
+    TLogUpdater& u = e.Updater();
+    u.Batch = true;
+    u.FullEvery = 2;
+    struct Step {
+        bool Last;
+        int Action;
+        int Flushes;
+    };
+    const Step steps[] = {
+        {false, 6, 0}, {false, uaApplied, 1}, {false, 6, 1}, {true, uaApplied, 2}, {true, uaApplied, 3}};
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++n);
+        TUpdateAction action = uaFail;
+        u.ApplyRecord(db::ukModify, action, s.Last);
+        EXPECT_EQ(static_cast<int>(action), s.Action);
+        EXPECT_EQ(u.Flushes, s.Flushes);
+    }
+    EXPECT_EQ(u.Log.size(), 5u);
 }
 
 TEST(MemDataSetEdit, RevertRecordAndCancelUpdates) {

@@ -607,6 +607,35 @@ TEST_F(MenuBarTest, ItemsShowTheirPictureFromTheMenusImages) {
     for (const TDrawRecord* r : rec.OfKind(TDrawOp::Blit)) EXPECT_NE(r->Rect.Width(), 20);
 }
 
+TEST_F(MenuBarTest, TheDefaultItemIsSetInBoldAndItsMenuWideEnoughForIt) {
+    TMenuItem* file = Menu->Items()->Items(0);
+    auto dropWidth = [&] {
+        Press(VK_F10);
+        Press(VK_DOWN);
+        const int w = detail::MenuModeState().Windows.at(0)->ClientWidth();
+        EndMenu();
+        Pump();
+        return w;
+    };
+    const int plain = dropWidth();
+    // "Недавние" is the widest caption in that menu, so it alone decides the width.
+    file->Items(3)->SetDefault(true);
+    EXPECT_GT(dropWidth(), plain);
+    file->Items(3)->SetDefault(false);
+    file->Items(0)->SetDefault(true);  // Открыть, Ctrl+O
+    Press(VK_F10);
+    Press(VK_DOWN);
+    TWinControl* drop = detail::MenuModeState().Windows.at(0);
+    auto& rec = *static_cast<TRecordingSurface*>(drop->Surface());
+    rec.Clear();
+    drop->Repaint();
+    std::vector<std::string> bold, plainTexts;
+    for (const TDrawRecord* r : rec.OfKind(TDrawOp::Text))
+        (r->Font.Style.Contains(fsBold) ? bold : plainTexts).push_back(rtl::AnsiToUTF8(StripHotkey(r->Text)));
+    EXPECT_EQ(bold, (std::vector<std::string>{U(u8"Открыть"), "Ctrl+O"}));
+    EXPECT_EQ(plainTexts, (std::vector<std::string>{U(u8"Печать"), U(u8"Недавние"), U(u8"Выход")}));
+}
+
 TEST_F(MenuBarTest, AnItemWithABreakStartsAColumn) {
     Press(VK_F10);
     Press(VK_RIGHT);
