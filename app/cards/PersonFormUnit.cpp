@@ -39,7 +39,7 @@ TPersonForm::TPersonForm(rtl::TComponent* Owner)
 
     tshExtra = CardPage(PageControl1, "tshExtra", u8"Дополнительно");
     // On the page itself, whose face the theme draws: the label lets it show through.
-    CardLabel(tshExtra, u8"Хранилище", 10, 10)->SetTransparent(true);
+    CardLabel(tshExtra, u8"Хранилище", 10, 10);
     edStorage = AddEditor<editors::TDBEditEh>(tshExtra, "edStorage", "storage", nullptr,
                                               {.Left = 100, .Top = 10, .Width = 300});
     gbNote = AddGroup("gbNote", u8"Примечание", 6, 40, 584, 318);

@@ -1,6 +1,7 @@
 #include "app/common/FormBuild.h"
 
 #include "framework/db/DB.h"
+#include "framework/ui/ComCtrls.h"
 #include "framework/ui/StdCtrls.h"
 
 namespace app {
@@ -11,6 +12,8 @@ ui::TLabel* MakeLabel(ui::TWinControl* Parent, const rtl::AnsiString& Text, int 
     l->SetCaption(Text);
     l->SetLeft(Left);
     l->SetTop(Top);
+    // A page is painted in the theme's pane colour, not the face colour a label fills with.
+    if (dynamic_cast<ui::TTabSheet*>(Parent)) l->SetTransparent(true);
     l->SetParent(Parent);
     return l;
 }

@@ -29,7 +29,7 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
     Grid->SetOptions(options);
     Grid->Columns()->Add()->SetFieldName(rtl::AnsiToWide(Field));
     Grid->SetDataSource(Source);
-    MakeLabel(Page, T(Label), 8, 212)->SetTransparent(true);
+    MakeLabel(Page, T(Label), 8, 212);
     Edit = CardEditor<editors::TDBEditEh>(Page, EditName, Source, Field, 8, 228, 440);
 }
 

@@ -36,7 +36,8 @@ TSQLSetupFrm::TSQLSetupFrm(rtl::TComponent* Owner) : ui::TForm(Owner) {
     SetCaption(T(u8"Настройте параметры MySQL"));
     SetBorderStyle(ui::TFormBorderStyle::bsDialog);
     SetPosition(ui::poScreenCenter);
-    SetBounds(0, 0, 330, 230);
+    SetClientWidth(326);
+    SetClientHeight(187);
     lblHost = Make<ui::TLabel>(this, "lblHost", 16, 16, 120, 13);
     lblHost->SetCaption(T(u8"Сервер"));
     edHost = Make<ui::TEdit>(this, "edHost", 140, 12, 170, 21);

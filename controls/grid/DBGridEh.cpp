@@ -343,6 +343,15 @@ void TCustomDBGridEh::SetAutoFitColWidths(bool Value) {
     if (ComponentState().Contains(rtl::csDesigning)) return;
     if (Value && !Loading()) {
         for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->SetFitWidth(FColumns->Items(i)->Width());
+    } else if (!Value) {
+        // The widths the fitting gave go; the columns get back the widths they were given.
+        FColumns->BeginUpdate();
+        rtl::TryFinally(
+            [&] {
+                for (int i = 0; i < FColumns->Count(); ++i)
+                    FColumns->Items(i)->SetWidth(FColumns->Items(i)->FitWidth());
+            },
+            [&] { FColumns->EndUpdate(); });
     }
     if (Value && HandleAllocated()) SetLeftCol(FixedCols());
     LinkLayoutChanged();

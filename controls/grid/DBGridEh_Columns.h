@@ -600,6 +600,8 @@ public:
     void AfterConstruction() override;
     void BeforeDestruction() override;
     void Assign(rtl::TPersistent* Source) override;
+    // The properties a form stores for the column: those given to it rather than derived.
+    void DefineProperties(rtl::TFiler* Filer) override;
     AnsiString DisplayName() const override;
     void SetIndex(int Value) override;
 

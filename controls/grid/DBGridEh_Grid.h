@@ -264,6 +264,8 @@ public:
     void BeforeDestruction() override;
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // "Columns": stored when the grid has columns of its own (or they differ from the ancestor's).
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     // --- options ---
     TDBGridOptions Options() const noexcept { return FOptions; }
@@ -751,12 +753,20 @@ public:
     void RecordMovingMouseMove(int X, int Y);
     void RecordMovingMouseUp(int X, int Y, bool Drop);
     int MoveToRow() const noexcept { return FMoveToRow; }
-    bool MoveSelectedRecords(int TargetDataRow, bool CheckOnly);
-    virtual bool MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, bool CheckOnly);
-    virtual bool DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, bool CheckOnly);
+    // Tree levels of the dragged record and of the drop target; -1 without a tree.
+    int MoveFromLevel() const noexcept { return FMoveFromLevel; }
+    int MoveToLevel() const noexcept { return FMoveToLevel; }
+    int MoveLineX() const noexcept { return FMoveLineX; }
+    // The level a record dropped at Row takes for a mouse at P, and the x where its line starts.
+    int CalcMoveTargetTreeLevel(int Row, TPoint P, int& Level);
+    bool MoveSelectedRecords(int TargetDataRow, int TreeLevel, bool CheckOnly);
+    virtual bool MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
+                             bool CheckOnly);
+    virtual bool DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
+                                    bool CheckOnly);
     virtual bool AllowRecordMoveStart(int /*FromRow*/, int /*ToRow*/, TPoint /*MousePt*/) { return true; }
-    std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, bool CheckOnly,
-                       bool& Result)>
+    std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int TreeLevel,
+                       bool CheckOnly, bool& Result)>
         OnMoveRecords;
 
 protected:
@@ -841,6 +851,9 @@ protected:
     int FAutoScrollInterval = -1;
     int FMoveFromRow = -1;
     int FMoveToRow = -1;
+    int FMoveFromLevel = -1;
+    int FMoveToLevel = -1;
+    int FMoveLineX = 0;
     db::TBookmark FMoveBookmark;
     bool FMoveLineShown = false;
     int FMoveLineFrom = 0;

@@ -197,6 +197,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     IndicatorTitlePress(Button, Shift, X, Y, cell);
     if (cell.Y >= 0 && cell.Y < titleRows) {
         FDataLink->UpdateRecord();
+        FMoveLineColor = ui::clSilver;
         TCustomGridEh::MouseDown(Button, Shift, X, Y);
         return;
     }
@@ -430,6 +431,7 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
             // The press was a drag: the column moves instead of being clicked.
             EndMouseTracking();
             SetMouseCapture(true);
+            FMoveLineColor = ui::clSilver;
             TCustomGridEh::MouseDown(mbLeft, {}, FMouseDownPos.X, FMouseDownPos.Y);
         }
     } else if (FMouseTracking && (FTrackingRecords || FTrackingData) && DataLinkActive()) {

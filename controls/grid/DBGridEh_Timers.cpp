@@ -130,17 +130,18 @@ bool TCustomDBGridEh::RecordMovingMouseDown(int X, int Y, bool CheckOnly) {
         DataSet()->IsEmpty())
         return false;
     const int record = cell.Y - titleRows;
-    if (record >= FDataLink->RecordCount()) return false;
+    if (record >= (FMemTable ? FMemTable->ViewRecordCount() : FDataLink->RecordCount())) return false;
     db::TBookmark bookmark;
     bool selected = false;
-    const int saved = FDataLink->ActiveRecord();
+    int level = -1;
+    SwitchToDataRow(record);
     rtl::TryFinally(
         [&] {
-            FDataLink->SetActiveRecord(record);
             bookmark = DataSet()->GetBookmark();
             selected = FSelectedRecords->CurrentRowSelected();
+            if (TreeViewMode()) level = RecordView()->CurrentNodeLevel();
         },
-        [&] { FDataLink->SetActiveRecord(saved); });
+        [&] { RestoreActiveRecord(); });
     if (FOptions.Contains(dgMultiSelect) && SelectionAllowed(gstRecordBookmarks)) {
         const ui::TShiftState shift = ui::GetShiftState();
         if (!selected || shift.Contains(ui::ssShift) || shift.Contains(ui::ssCtrl) || shift.Contains(ui::ssAlt))
@@ -149,10 +150,12 @@ bool TCustomDBGridEh::RecordMovingMouseDown(int X, int Y, bool CheckOnly) {
     if (CheckOnly) return true;
     FMoveFromRow = FMoveToRow = cell.Y;
     FMoveBookmark = bookmark;
+    FMoveFromLevel = level;
     if (AllowRecordMoveStart(FMoveFromRow, FMoveToRow, TPoint{X, Y})) {
         FMouseState = msRecordMovingEh;
         if (HandleAllocated()) Update();
-        FMoveLineFrom = 0;
+        FMoveLineX = CalcMoveTargetTreeLevel(FMoveToRow, TPoint{X, Y}, FMoveToLevel);
+        FMoveLineFrom = FMoveLineX;
         FMoveLineTo = ClientWidth();
         DrawRecordMoveLine();
         StartAutoScrollTimer(60);
@@ -161,10 +164,36 @@ bool TCustomDBGridEh::RecordMovingMouseDown(int X, int Y, bool CheckOnly) {
     return true;
 }
 
+int TCustomDBGridEh::CalcMoveTargetTreeLevel(int Row, TPoint P, int& Level) {
+    Level = -1;
+    if (!FMemTable || !TreeViewMode()) return 0;
+    const int titleRows = TitleRowCount();
+    const int count = FMemTable->ViewRecordCount();
+    if (count <= 0) return 0;
+    const int left = SingleCellRect(FIndicatorColCount, std::max(Row, titleRows)).Left;
+    const int dataRow = std::clamp(Row - titleRows, 0, count - 1);
+    SwitchToDataRow(dataRow);
+    rtl::TryFinally([&] { Level = FMemTable->CurrentNodeLevel(); }, [&] { RestoreActiveRecord(); });
+    // The view answers no parent or depth of its own: the parent is one level up, and the deepest
+    // a dropped record may go is one below the target, as its child (on its own row, its own level).
+    int parentLevel = Level - 1;
+    const int maxLevel = std::max(Row == FMoveFromRow ? Level : Level + 1, 1);
+    if (Row >= FMoveFromRow) Level = maxLevel;
+    if (Row > FMoveFromRow) parentLevel = maxLevel;
+    int x = left + TreeLevelWidth * Level;
+    if (P.X > x) {
+        Level = std::min((P.X - left) / TreeLevelWidth, parentLevel + 1);
+        x = left + TreeLevelWidth * Level;
+    }
+    return x;
+}
+
 void TCustomDBGridEh::DrawRecordMoveLine() {
     if (FMouseState != msRecordMovingEh || !HandleAllocated()) return;
     const TRect r = SingleCellRect(0, FMoveToRow);
-    const int y = FMoveToRow > FMoveFromRow ? r.Bottom : r.Top;
+    // On its own row a shallower level drops the record below itself.
+    const bool below = FMoveToRow > FMoveFromRow || (FMoveToRow == FMoveFromRow && FMoveToLevel < FMoveFromLevel);
+    const int y = below ? r.Bottom : r.Top;
     ui::TCanvas* c = Canvas();
     ui::TPen saved;
     saved.Assign(c->Pen());
@@ -183,31 +212,58 @@ void TCustomDBGridEh::DrawRecordMoveLine() {
 void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
     if (FMouseState != msRecordMovingEh) return;
     const int titleRows = TitleRowCount();
-    const int firstData = titleRows, lastData = titleRows + std::max(FDataLink->RecordCount(), 1) - 1;
     const TGridCoord cell = MouseCoord(X, Y);
     int target = cell.Y;
-    if (target == FMoveFromRow && X > FMoveLineFrom && FMoveToRow == FMoveFromRow) return;
-    auto scroll = [&](int By) {
-        if (FMoveLineShown) DrawRecordMoveLine();
-        db::TDataSet* ds = DataSet();
-        const int active = FDataLink->ActiveRecord();
-        ds->MoveBy(By > 0 ? FDataLink->RecordCount() - active : -active - 1);
-        if (HandleAllocated()) Update();
-    };
-    if (Y >= SingleCellRect(0, lastData).Bottom || cell.Y > lastData) {
-        scroll(1);
-        target = lastData;
-    } else if (Y < SingleCellRect(0, firstData).Top || (cell.Y >= 0 && cell.Y < firstData)) {
-        scroll(-1);
-        target = firstData;
+    if (FMemTable) {
+        // Every record has its row: the rows scroll by one when the mouse leaves them.
+        const TGridLayoutEh L = ComputeLayout();
+        const int top = std::max(TopRow(), titleRows), bottom = std::max(L.Vert.LastWholeCell, top);
+        if (Y < SingleCellRect(0, top).Top || (cell.Y >= 0 && cell.Y < top)) {
+            if (FMoveLineShown) DrawRecordMoveLine();
+            if (TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
+            if (HandleAllocated()) Update();
+            target = std::max(TopRow(), titleRows);
+        } else if (Y >= SingleCellRect(0, bottom).Bottom || cell.Y > bottom) {
+            if (FMoveLineShown) DrawRecordMoveLine();
+            if (bottom < RowCount() - FFooterRowCount - 1) SetTopRow(TopRow() + 1);
+            if (HandleAllocated()) Update();
+            target = std::max(ComputeLayout().Vert.LastWholeCell, titleRows);
+        }
+        target = std::clamp(target, titleRows, titleRows + std::max(FMemTable->ViewRecordCount(), 1) - 1);
+    } else {
+        const int firstData = titleRows, lastData = titleRows + std::max(FDataLink->RecordCount(), 1) - 1;
+        if (target == FMoveFromRow && X > FMoveLineFrom && FMoveToRow == FMoveFromRow) return;
+        auto scroll = [&](int By) {
+            if (FMoveLineShown) DrawRecordMoveLine();
+            db::TDataSet* ds = DataSet();
+            const int active = FDataLink->ActiveRecord();
+            ds->MoveBy(By > 0 ? FDataLink->RecordCount() - active : -active - 1);
+            if (HandleAllocated()) Update();
+        };
+        if (Y >= SingleCellRect(0, lastData).Bottom || cell.Y > lastData) {
+            scroll(1);
+            target = lastData;
+        } else if (Y < SingleCellRect(0, firstData).Top || (cell.Y >= 0 && cell.Y < firstData)) {
+            scroll(-1);
+            target = firstData;
+        }
     }
-    if (!MoveSelectedRecords(target - titleRows, true)) {
+    int level = -1;
+    const int lineX = CalcMoveTargetTreeLevel(target, TPoint{X, Y}, level);
+    if (FMemTable && target == FMoveToRow && level == FMoveToLevel) {
+        if (!FMoveLineShown) DrawRecordMoveLine();
+        return;
+    }
+    if (!MoveSelectedRecords(target - titleRows, level, true)) {
         if (!FMoveLineShown) DrawRecordMoveLine();
         return;
     }
     if (FMoveLineShown) DrawRecordMoveLine();
     FMoveToRow = target;
+    FMoveToLevel = level;
+    FMoveLineFrom = lineX;
     DrawRecordMoveLine();
+    FMoveLineX = lineX;
 }
 
 void TCustomDBGridEh::RecordMovingMouseUp(int X, int Y, bool Drop) {
@@ -215,30 +271,32 @@ void TCustomDBGridEh::RecordMovingMouseUp(int X, int Y, bool Drop) {
     if (FMoveLineShown) DrawRecordMoveLine();
     FMouseState = msNoneEh;
     int from = FMoveFromRow, to = FMoveToRow;
-    if (Drop && CanEndRowMove(from, to, TPoint{X, Y}) && to != from) MoveSelectedRecords(to - TitleRowCount(), false);
+    if (Drop && CanEndRowMove(from, to, TPoint{X, Y}) && (to != from || FMoveToLevel != FMoveFromLevel))
+        MoveSelectedRecords(to - TitleRowCount(), FMoveToLevel, false);
 }
 
-bool TCustomDBGridEh::MoveSelectedRecords(int TargetDataRow, bool CheckOnly) {
+bool TCustomDBGridEh::MoveSelectedRecords(int TargetDataRow, int TreeLevel, bool CheckOnly) {
     if (FSelectedRecords->Count() > 0) {
         std::vector<db::TBookmark> list;
         for (int i = 0; i < FSelectedRecords->Count(); ++i) list.push_back(FSelectedRecords->Items(i));
-        return MoveRecords(list, TargetDataRow, CheckOnly);
+        return MoveRecords(list, TargetDataRow, TreeLevel, CheckOnly);
     }
-    return MoveRecords({FMoveBookmark}, TargetDataRow, CheckOnly);
+    return MoveRecords({FMoveBookmark}, TargetDataRow, TreeLevel, CheckOnly);
 }
 
-bool TCustomDBGridEh::MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, bool CheckOnly) {
+bool TCustomDBGridEh::MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
+                                  bool CheckOnly) {
     const int toRecNo = RecNoOfDataRow(TargetDataRow);
     if (OnMoveRecords) {
         bool result = false;
-        OnMoveRecords(this, Bookmarks, toRecNo, CheckOnly, result);
+        OnMoveRecords(this, Bookmarks, toRecNo, TreeLevel, CheckOnly, result);
         return result;
     }
-    return DefaultMoveRecords(Bookmarks, TargetDataRow, CheckOnly);
+    return DefaultMoveRecords(Bookmarks, TargetDataRow, TreeLevel, CheckOnly);
 }
 
 bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow,
-                                         bool CheckOnly) {
+                                         int /*TreeLevel*/, bool CheckOnly) {
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     TDBGridEhCenter* center = CurrentGridCenter();

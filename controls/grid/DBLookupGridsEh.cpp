@@ -964,8 +964,15 @@ void TDBLookupGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 void TDBLookupGridEh::WMSize(ui::TWMSize& Message) {
     if (FAutoFit && !FFitting) {
         // The columns are fitted to the new width while the data grid lays itself out.
+        // The fitted widths become the base widths, so turning auto-fit off keeps them.
         SetAutoFitColWidths(true);
-        rtl::TryFinally([&] { TCustomDBGridEh::WMSize(Message); }, [&] { SetAutoFitColWidths(false); });
+        rtl::TryFinally(
+            [&] {
+                TCustomDBGridEh::WMSize(Message);
+                for (int i = 0; i < Columns()->Count(); ++i)
+                    Columns()->Items(i)->SetFitWidth(Columns()->Items(i)->Width());
+            },
+            [&] { SetAutoFitColWidths(false); });
     } else {
         TCustomDBGridEh::WMSize(Message);
     }

@@ -511,6 +511,8 @@ protected:
     int FSizingPos = 0;
     int FSizingOfs = 0;
     int FMoveIndex = 0;
+    // The move line's XOR pen colour; a derived grid may draw its moves in another.
+    ui::TColor FMoveLineColor = ui::clWhite;
     int FMovePos = 0;
     TGridCoord FMouseDownCell{-1, -1};
     TPoint FHitTest;

@@ -445,11 +445,11 @@ void TCustomGridEh::DrawMoveLine() {
     if (FGridState == gsRowMoving) {
         const TRect r = CellRangeRect(TGridRect{0, FMovePos, 0, FMovePos}, true, L);
         const int y = FMoveIndex < FMovePos ? r.Bottom : r.Top;
-        XorLines({{TPoint{0, y}, TPoint{ClientWidth(), y}}}, 5, TPenStyle::psDot, clWhite);
+        XorLines({{TPoint{0, y}, TPoint{ClientWidth(), y}}}, 5, TPenStyle::psDot, FMoveLineColor);
     } else if (FGridState == gsColMoving) {
         const TRect r = CellRangeRect(TGridRect{FMovePos, 0, FMovePos, 0}, true, L);
         const int x = FMoveIndex < FMovePos ? r.Right : r.Left;
-        XorLines({{TPoint{x, 0}, TPoint{x, ClientHeight()}}}, 5, TPenStyle::psDot, clWhite);
+        XorLines({{TPoint{x, 0}, TPoint{x, ClientHeight()}}}, 5, TPenStyle::psDot, FMoveLineColor);
     }
 }
 

@@ -151,6 +151,7 @@ void TCRRecordSet::UnprepareFields() {
 
 void TCRRecordSet::InitFields() {
     TMemData::InitFields();
+    FConvertsFields = false;
     if (FMapRules->Enabled()) {
         for (const auto& desc : FFields) {
             TCRFieldDesc* f = CRField(desc.get());
@@ -164,6 +165,7 @@ void TCRRecordSet::InitFields() {
             f->MapRule = rule;
             if (!conv) continue;  // the dataset reports the unsupported mapping
             f->OnDemandConverter = conv;
+            FConvertsFields = true;
             if (rule->FieldLength() >= 0)
                 f->MapLength = rule->FieldLength();
             else if (conv->CalcLength)
@@ -200,6 +202,13 @@ void TCRRecordSet::GetFieldData(const TFieldDesc* Field, const void* Source, voi
 
 void TCRRecordSet::PutFieldData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound) {
     TMemData::PutFieldData(Field, Dest, Source, NoRound);
+}
+
+TMemDataType TCRRecordSet::ConvertedType(const TFieldDesc* Field) const {
+    if (!FConvertsFields) return mdtUnknown;
+    const auto* f = dynamic_cast<const TCRFieldDesc*>(Field);
+    const TOnDemandConverter* conv = f ? f->OnDemandConverter : nullptr;
+    return conv && conv->GetConverter && conv->PutConverter ? conv->DestDataType : mdtUnknown;
 }
 
 void TCRRecordSet::GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest, bool NeedConvert) {

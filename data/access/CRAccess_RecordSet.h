@@ -67,9 +67,11 @@ public:
     void GetFieldData(const store::TFieldDesc* Field, const void* Source, void* Dest) override;
     void PutFieldData(const store::TFieldDesc* Field, void* Dest, const void* Source, bool NoRound = false) override;
     // The dataset's reads and writes: through the column's on-demand converter when asked.
-    virtual void GetFieldData(const store::TFieldDesc* Field, const void* Source, void* Dest, bool NeedConvert);
-    virtual void PutFieldData(const store::TFieldDesc* Field, void* Dest, const void* Source, bool NoRound,
-                              bool NeedConvert);
+    void GetFieldData(const store::TFieldDesc* Field, const void* Source, void* Dest, bool NeedConvert) override;
+    void PutFieldData(const store::TFieldDesc* Field, void* Dest, const void* Source, bool NoRound,
+                      bool NeedConvert) override;
+    // The converter's target type of a mapped column.
+    store::TMemDataType ConvertedType(const store::TFieldDesc* Field) const override;
     void GetNextRecord(void* RecBuf) override;
     void GetPriorRecord(void* RecBuf) override;
     bool FilterUpdated() override;
@@ -146,6 +148,8 @@ protected:
     bool FLockFetchAll = false;
     bool FLongStrings = true;
     bool FFlatBuffers = true;
+    // Whether a column got an on-demand converter when the fields were made.
+    bool FConvertsFields = false;
     bool FExtendedFieldsInfo = false;
     bool FDefaultValues = false;
     bool FFieldsOrigin = false;

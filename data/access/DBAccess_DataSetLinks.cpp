@@ -457,7 +457,8 @@ void TCustomDADataSet::BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExec
     Saved = {Active(), FDebug, GetFetchAll(), FFetchRows};
     if (!NeedExecute && Active()) return;
     FDebug = false;
-    SetFetchAll(false);
+    // Not the virtual setter: a dataset may hold its record set's FetchAll meanwhile.
+    TCustomDADataSet::SetFetchAll(false);
     Close();
     SetFetchRows(1);
     try {
@@ -470,7 +471,7 @@ void TCustomDADataSet::BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExec
 
 void TCustomDADataSet::EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Restore) {
     FDebug = Saved.Debug;
-    SetFetchAll(Saved.FetchAll);
+    TCustomDADataSet::SetFetchAll(Saved.FetchAll);
     if (!Restore) return;
     if (FFetchRows != Saved.FetchRows) {
         Close();
@@ -506,9 +507,12 @@ db::TFieldType TCustomDADataSet::FieldDefParams(const store::TFieldDesc* Desc, i
                                         : "Unknown(" + rtl::IntToStr(static_cast<int>(target)) + ")";
         throw EUnsupportedDataTypeMapping(rtl::Format(SUnsupportedDataTypeMapping, {from, to}));
     }
-    // The store hands the fields their values unconverted: until reads and writes pass through
-    // the converter, the field keeps the column's own type.
-    return TMemDataSet::FieldDefParams(Desc, Size, Precision, Scale);
+    // The field reads and writes through the converter: it has the converter's type and sizes.
+    const db::TFieldType ft = FieldTypeOf(d->OnDemandConverter->DestDataType);
+    Size = FieldDefSize(ft, d->MapLength);
+    Precision = d->MapLength;
+    Scale = d->MapScale;
+    return ft;
 }
 
 rtl::TStream* TCustomDADataSet::NewBlobStream(db::TField* Field, db::TBlobStreamMode Mode) {

@@ -416,6 +416,9 @@ public:
     // The record set's FetchAll, so that it follows the "FetchAll" option line.
     bool GetFetchAll() const override;
     void SetFetchAll(bool Value) override;
+    // Under the fetch-all lock: reading field information leaves the record set's FetchAll as it is.
+    void BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExecute) override;
+    void EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Restore) override;
     AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition) override;
     AnsiString GetWhere(const AnsiString& SQL) override;
     AnsiString GetFromPart(const AnsiString& SQL) override;
@@ -455,6 +458,10 @@ private:
     // A condition or order list with the connection's macros expanded, when the text is formatted.
     AnsiString ExpandedPart(const AnsiString& Part);
     void ApplyLines(bool OnlyWhenModified);
+    // The lines to the record set, which keeps the fetch-all lock flag.
+    void ApplyLinesToRecordSet(TUniProvider* Provider);
+    // Runs Action with the fetch-all lock set to Locked, and puts the lock back after.
+    void WithFetchAllLock(bool Locked, const std::function<void()>& Action);
     void ReleasePin();
     // The record store holds an open result (the dataset may not be active yet, or any more).
     bool RecordSetOpen() const;

@@ -62,11 +62,18 @@ void TCustomUniDataSet::SetSpecificOptions(rtl::TStrings* Value) {
 // ---------------------------------------------------------------------------------------------
 // Provider objects and option lines
 
+void TCustomUniDataSet::ApplyLinesToRecordSet(TUniProvider* Provider) {
+    // The lock keeps FetchAll from the dataset's own passing changes, not from the option line.
+    FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(false));
+    rtl::TryFinally([&] { Provider->SetObjectProps(FIRecordSetCR, SpecificOptions()); },
+                    [&] { FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(FLockFetchAll)); });
+}
+
 void TCustomUniDataSet::ApplyLines(bool OnlyWhenModified) {
     if (OnlyWhenModified && !FSpecificOptions->IsModified()) return;
     TUniProvider* prov = ProviderOrNull();
     if (!prov) return;
-    if (FIRecordSetCR) prov->SetObjectProps(FIRecordSetCR, SpecificOptions());
+    if (FIRecordSetCR) ApplyLinesToRecordSet(prov);
     if (store::TDataSetService* service = DataSetService()) prov->SetObjectProps(service, SpecificOptions());
     FSpecificOptions->SetIsModified(false);
 }
@@ -76,10 +83,7 @@ void TCustomUniDataSet::SetIRecordSet(std::unique_ptr<store::TData> Value) {
     TUniProvider* prov = ProviderOrNull();
     if (!prov) return;
     if (FICommand) prov->SetObjectProps(FICommand, SpecificOptions());
-    if (FIRecordSetCR) {
-        FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(FLockFetchAll));
-        prov->SetObjectProps(FIRecordSetCR, SpecificOptions());
-    }
+    if (FIRecordSetCR) ApplyLinesToRecordSet(prov);
 }
 
 void TCustomUniDataSet::SetDataSetService(rtl::TOwnedPtr<store::TDataSetService> Value) {
@@ -108,15 +112,26 @@ bool TCustomUniDataSet::GetFetchAll() const {
     return daccess::TryGetProp(FIRecordSetCR, daccess::pidFetchAll, v) && v.AsBoolean();
 }
 
+void TCustomUniDataSet::WithFetchAllLock(bool Locked, const std::function<void()>& Action) {
+    const bool was = FLockFetchAll;
+    FLockFetchAll = Locked;
+    if (FIRecordSetCR) FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(Locked));
+    rtl::TryFinally(Action, [&] {
+        FLockFetchAll = was;
+        if (FIRecordSetCR) FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(was));
+    });
+}
+
 void TCustomUniDataSet::SetFetchAll(bool Value) {
-    const bool locked = FLockFetchAll;
-    FLockFetchAll = false;
-    if (FIRecordSetCR) FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(false));
-    rtl::TryFinally([&] { TCustomDADataSet::SetFetchAll(Value); },
-                    [&] {
-                        FLockFetchAll = locked;
-                        if (FIRecordSetCR) FIRecordSetCR->SetProp(daccess::pidLockFetchAll, Variant(locked));
-                    });
+    WithFetchAllLock(false, [&] { TCustomDADataSet::SetFetchAll(Value); });
+}
+
+void TCustomUniDataSet::BeginGetFieldsInfo(TFieldsInfoState& Saved, bool NeedExecute) {
+    WithFetchAllLock(true, [&] { TCustomDADataSet::BeginGetFieldsInfo(Saved, NeedExecute); });
+}
+
+void TCustomUniDataSet::EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Restore) {
+    WithFetchAllLock(true, [&] { TCustomDADataSet::EndGetFieldsInfo(Saved, Restore); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +189,9 @@ void TCustomUniDataSet::BeginConnection(bool Counted) {
 
 void TCustomUniDataSet::EndConnection() {
     TCustomDADataSet::EndConnection();
-    if (!Prepared() && !RecordSetOpen()) ReleasePin();
+    // A fetch that ends while the dataset opens (FetchAll) ends before the store counts as open;
+    // an open that fails releases the pin as it closes.
+    if (!Prepared() && !RecordSetOpen() && State() != db::dsOpening) ReleasePin();
 }
 
 void TCustomUniDataSet::ReleasePin() { FLockTransaction = nullptr; }

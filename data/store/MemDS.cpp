@@ -33,9 +33,10 @@ constexpr int riStatus = 4;
 constexpr int riBookmarkFlag = 5;
 constexpr int riRefs = 6;
 
-// One-byte integer slots reach the fields as the 16-bit values their field class reads.
-bool IsByteSlot(const TFieldDesc* Desc) noexcept {
-    return (Desc->DataType == mdtInt8 || Desc->DataType == mdtUInt8) && Desc->Size == 1;
+// One-byte integers (stored in a one-byte slot, or delivered by a converter) reach the fields as
+// the 16-bit values their field class reads.
+bool IsByteValue(TMemDataType Type, bool Converted, const TFieldDesc* Desc) noexcept {
+    return (Type == mdtInt8 || Type == mdtUInt8) && (Converted || Desc->Size == 1);
 }
 
 // Gives access to the store's own test whether a bookmarked item still holds its row.
@@ -400,11 +401,11 @@ void TMemDataSet::CreateFieldDefsFromDescs() {
                 case ftInteger:
                 case ftWord:
                 case ftFloat:
-                case ftLargeint: def->SetPrecision(d->Length); break;
+                case ftLargeint: def->SetPrecision(precision); break;
                 case ftBCD:
                 case ftFMTBcd:
-                    def->SetPrecision(d->Length);
-                    def->SetSize(d->Scale);
+                    def->SetPrecision(precision);
+                    def->SetSize(scale);
                     break;
                 case ftADT:
                 case ftArray:
@@ -872,18 +873,21 @@ bool TMemDataSet::GetFieldValue(TField* Field, void* Dest) {
         if (!desc) desc = FIRecordSet->Fields()[FieldNoOfDesc(Field) - 1];
     }
     bool blank = true;
+    // A field the store converts is read in its converted type.
+    const TMemDataType converted = FIRecordSet->ConvertedType(desc);
+    const TMemDataType type = converted ? converted : desc->DataType;
     // A blob travels through blob streams; its reference is nothing a field buffer holds.
-    if (FIRecordSet->IsBlobFieldType(desc->DataType)) Dest = nullptr;
-    if (Dest && IsByteSlot(desc)) {
+    if (FIRecordSet->IsBlobFieldType(type)) Dest = nullptr;
+    if (Dest && IsByteValue(type, converted != mdtUnknown, desc)) {
         uint8_t raw[8] = {};
-        FIRecordSet->GetField(desc->FieldNo, buf, raw, blank);
+        FIRecordSet->GetField(desc->FieldNo, buf, raw, blank, true);
         if (!blank) {
-            int16_t v = desc->DataType == mdtInt8 ? static_cast<int8_t>(raw[0]) : raw[0];
+            int16_t v = type == mdtInt8 ? static_cast<int8_t>(raw[0]) : raw[0];
             std::memcpy(Dest, &v, sizeof v);
         }
         return !blank;
     }
-    FIRecordSet->GetField(desc->FieldNo, buf, Dest, blank);
+    FIRecordSet->GetField(desc->FieldNo, buf, Dest, blank, true);
     return !blank;
 }
 
@@ -892,7 +896,7 @@ bool TMemDataSet::FieldBytes(TField* Field, TFieldBytes& Place) {
     const TFieldDescs& descs = FIRecordSet->Fields();
     if (Field->FieldNo() > descs.Count()) return false;
     const TFieldDesc* desc = descs[Field->FieldNo() - 1];
-    if (desc->HasParent() || desc->DescKind != fdkData) return false;
+    if (desc->HasParent() || desc->DescKind != fdkData || FIRecordSet->ConvertedType(desc)) return false;
     // Only the types GetField copies as they are stored.
     int size = 0;
     switch (desc->DataType) {
@@ -933,7 +937,7 @@ bool TMemDataSet::GetFieldValueByNo(int FieldNo, void* Dest) {
     if (!buf) return false;
     CheckIRecordSet();
     bool blank = true;
-    FIRecordSet->GetField(FieldNo, buf, Dest, blank);
+    FIRecordSet->GetField(FieldNo, buf, Dest, blank, true);
     return !blank;
 }
 
@@ -959,13 +963,15 @@ void TMemDataSet::PutFieldValue(TField* Field, const void* Source) {
         Field->Validate(Source);
         if (Field->FieldKind() != fkInternalCalc) {
             TFieldDesc* desc = FIRecordSet->Fields()[Field->FieldNo() - 1];
-            if (Source && IsByteSlot(desc)) {
+            const TMemDataType converted = FIRecordSet->ConvertedType(desc);
+            const TMemDataType type = converted ? converted : desc->DataType;
+            if (Source && IsByteValue(type, converted != mdtUnknown, desc)) {
                 int16_t v;
                 std::memcpy(&v, Source, sizeof v);
                 uint8_t b = static_cast<uint8_t>(v & 0xFF);
-                FIRecordSet->PutField(desc->FieldNo, buf, &b);
+                FIRecordSet->PutField(desc->FieldNo, buf, &b, false, true);
             } else {
-                FIRecordSet->PutField(desc->FieldNo, buf, Source);
+                FIRecordSet->PutField(desc->FieldNo, buf, Source, false, true);
             }
         }
     } else {

@@ -215,10 +215,19 @@ TFieldDesc* TData::FieldOf(int FieldNo) const {
     return FFields[FieldNo - 1];
 }
 
-void TData::GetField(int FieldNo, const void* RecBuf, void* Dest, bool& IsBlank) {
+void TData::GetField(int FieldNo, const void* RecBuf, void* Dest, bool& IsBlank, bool NeedConvert) {
     TFieldDesc* field = FieldOf(FieldNo);
     IsBlank = NullOf(field, FieldNo, RecBuf);
     if (!Dest) return;
+    if (const TMemDataType converted = NeedConvert ? ConvertedType(field) : mdtUnknown) {
+        // Only a stored value has a converted one.
+        if (IsBlank || field->HasParent()) {
+            IsBlank = true;
+            return;
+        }
+        GetConvertedData(field, Slot(RecBuf, field), Dest, converted);
+        return;
+    }
     TMemDataType t = field->DataType;
     if (IsBlank && (!IsComplexFieldType(t) || t == mdtExtString || t == mdtExtVarBytes || t == mdtExtWideString))
         return;
@@ -280,11 +289,76 @@ void TData::GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest
     }
 }
 
+void TData::GetConvertedData(const TFieldDesc* Field, const void* Source, void* Dest, TMemDataType Converted) {
+    switch (Converted) {
+        case mdtExtString:
+        case mdtExtWideString:
+        case mdtExtVarBytes: {
+            // The converter makes a heap value; the reader takes its external form, as of a
+            // stored one, and the heap value goes.
+            void* held = nullptr;
+            GetFieldData(Field, Source, &held, true);
+            if (Converted == mdtExtString) {
+                const char* s = held ? static_cast<const char*>(held) : "";
+                std::memcpy(Dest, s, std::strlen(s) + 1);
+            } else if (Converted == mdtExtWideString) {
+                const char16_t* s = held ? static_cast<const char16_t*>(held) : u"";
+                std::memcpy(Dest, s, (WideLen(s) + 1) * sizeof(char16_t));
+            } else {
+                const uint16_t len = held ? Load<uint16_t>(held) : 0;
+                Store<uint16_t>(Dest, len);
+                if (len) std::memcpy(static_cast<uint8_t*>(Dest) + 2, static_cast<const uint8_t*>(held) + 2, len);
+            }
+            FStringHeap.DisposeBuf(held);
+            break;
+        }
+        case mdtUInt32: {
+            // Its external form is 64 bits wide, as for a stored one.
+            uint32_t v = 0;
+            GetFieldData(Field, Source, &v, true);
+            Store<uint64_t>(Dest, v);
+            break;
+        }
+        default: GetFieldData(Field, Source, Dest, true); break;
+    }
+}
+
+void TData::PutConvertedData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound,
+                             TMemDataType Converted) {
+    void* held = nullptr;
+    switch (Converted) {
+        case mdtExtString: held = FStringHeap.AllocStr(static_cast<const char*>(Source)); break;
+        case mdtExtWideString: held = FStringHeap.AllocWideStr(static_cast<const char16_t*>(Source)); break;
+        case mdtExtVarBytes: {
+            const uint16_t len = Load<uint16_t>(Source);
+            held = FStringHeap.AllocBuf(len + 2);
+            std::memcpy(held, Source, static_cast<size_t>(len) + 2);
+            break;
+        }
+        case mdtUInt32: {
+            const uint64_t v = Load<uint64_t>(Source);
+            if (v > std::numeric_limits<uint32_t>::max()) throw rtl::EConvertError(AnsiString(SCannotConvertType));
+            const uint32_t narrow = static_cast<uint32_t>(v);
+            PutFieldData(Field, Dest, &narrow, NoRound, true);
+            return;
+        }
+        default: PutFieldData(Field, Dest, Source, NoRound, true); return;
+    }
+    try {
+        PutFieldData(Field, Dest, &held, NoRound, true);
+    } catch (...) {
+        FStringHeap.DisposeBuf(held);
+        throw;
+    }
+    FStringHeap.DisposeBuf(held);
+}
+
 bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank) {
     if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
     const TFieldDesc* field = FFields[FieldNo - 1];
     const TMemDataType t = field->DataType;
-    if ((t != mdtString && t != mdtExtString) || field->HasParent()) return false;
+    // A converted field's text is not what the record keeps.
+    if ((t != mdtString && t != mdtExtString) || field->HasParent() || ConvertedType(field)) return false;
     Text = {};
     // What NullOf answers for text: the flag alone.
     IsBlank = *NullFlag(RecBuf, FieldNo) == 1;
@@ -304,7 +378,9 @@ bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, b
 bool TData::TextPlace(int FieldNo, TTextPlace& Place) {
     if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
     const TFieldDesc* field = FFields[FieldNo - 1];
-    if ((field->DataType != mdtString && field->DataType != mdtExtString) || field->HasParent()) return false;
+    if ((field->DataType != mdtString && field->DataType != mdtExtString) || field->HasParent() ||
+        ConvertedType(field))
+        return false;
     Place.Offset = field->Offset;
     Place.Length = field->Length;
     Place.NullFlag = FDataSize + FieldNo - 1;
@@ -315,7 +391,7 @@ bool TData::TextPlace(int FieldNo, TTextPlace& Place) {
     return true;
 }
 
-void TData::PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound) {
+void TData::PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound, bool NeedConvert) {
     TFieldDesc* field = FieldOf(FieldNo);
     if (!Source) {
         SetNull(FieldNo, RecBuf, true);
@@ -323,7 +399,10 @@ void TData::PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound
     }
     if (field->HasParent()) rtl::AssertFail(SAssertionFailure, MemDataUnit, __LINE__);
     uint8_t* slot = Slot(RecBuf, field);
-    PutFieldData(field, slot, Source, NoRound);
+    if (const TMemDataType converted = NeedConvert ? ConvertedType(field) : mdtUnknown)
+        PutConvertedData(field, slot, Source, NoRound, converted);
+    else
+        PutFieldData(field, slot, Source, NoRound);
     bool empty = false;
     if (SetEmptyStrToNull) {
         switch (field->DataType) {

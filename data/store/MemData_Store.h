@@ -172,10 +172,20 @@ public:
     virtual void ClearFields();
 
     // --- single values ---
-    // Dest receives the external form; without Dest only IsBlank is answered.
-    virtual void GetField(int FieldNo, const void* RecBuf, void* Dest, bool& IsBlank);
+    // Dest receives the external form; without Dest only IsBlank is answered. With NeedConvert a
+    // field that the store converts comes in the external form of its converted type.
+    virtual void GetField(int FieldNo, const void* RecBuf, void* Dest, bool& IsBlank, bool NeedConvert = false);
     // From the value's address in a record to the external form.
     virtual void GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest);
+    // The same through the field's converter when asked and the store has one; Dest then holds
+    // the converter's form of the converted type.
+    virtual void GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest, bool NeedConvert) {
+        (void)NeedConvert;
+        GetFieldData(Field, Source, Dest);
+    }
+    // The type in which the dataset sees a field that the store converts on each read and write;
+    // mdtUnknown for a field seen as stored.
+    virtual TMemDataType ConvertedType(const TFieldDesc* /*Field*/) const { return mdtUnknown; }
     // The text GetField gives for a single-byte string field, seen where the record keeps it
     // instead of copied (empty when blank); false when that text is not the stored bytes (line
     // breaks converted, not a single-byte string, a child field): read it with GetField then.
@@ -202,10 +212,15 @@ public:
         Text = std::string_view(s, n);
         return true;
     }
-    // Without Source the field becomes null.
-    virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false);
+    // Without Source the field becomes null. With NeedConvert a field that the store converts
+    // takes the external form of its converted type.
+    virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false, bool NeedConvert = false);
     // From the external form to the value's address in a record.
     virtual void PutFieldData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound = false);
+    virtual void PutFieldData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound, bool NeedConvert) {
+        (void)NeedConvert;
+        PutFieldData(Field, Dest, Source, NoRound);
+    }
     virtual bool GetNull(int FieldNo, const void* RecBuf);
     virtual void SetNull(int FieldNo, void* RecBuf, bool Value);
     // A value read from the server that the record could not hold exactly (a text with characters
@@ -392,6 +407,10 @@ protected:
     }
     // GetNull's answer for a known descriptor: GetField asks it for every value it reads.
     bool NullOf(const TFieldDesc* field, int FieldNo, const void* RecBuf);
+    // A converted value between its record slot and the external form of type Converted.
+    void GetConvertedData(const TFieldDesc* Field, const void* Source, void* Dest, TMemDataType Converted);
+    void PutConvertedData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound,
+                          TMemDataType Converted);
     uint8_t* NullFlag(const void* RecBuf, int FieldNo) const noexcept {
         return const_cast<uint8_t*>(static_cast<const uint8_t*>(RecBuf)) + FDataSize + FieldNo - 1;
     }

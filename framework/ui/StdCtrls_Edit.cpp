@@ -468,21 +468,28 @@ int TCustomEdit::WidestLine() {
 
 void TCustomEdit::UpdateScrollBars() {
     if (!HandleAllocated() || !MultiLine()) return;
+    // A bar the memo asked for stays in place, greyed while the text fits, as the platform's
+    // multi-line edit keeps it.
     TScrollInfo si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     si.nMin = 0;
+    const auto apply = [&](int Bar) {
+        SetScrollInfo(Bar, si);
+        const bool scrolls = si.nMax > 0 && static_cast<int>(si.nPage) <= si.nMax;
+        EnableScrollBar(Bar, scrolls ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+    };
     if (WindowStyle() & WS_VSCROLL) {
         si.nMax = std::max(0, LineCount() - 1);
         si.nPage = static_cast<UINT>(std::max(1, FRect.Height() / LineHeight()));
         si.nPos = FTopLine;
-        SetScrollInfo(SB_VERT, si);
+        apply(SB_VERT);
     }
     if (WindowStyle() & WS_HSCROLL) {
         // One pixel past the widest line leaves room for the caret at its end.
         si.nMax = WidestLine();
         si.nPage = static_cast<UINT>(std::max(1, FRect.Width()));
         si.nPos = FScrollX;
-        SetScrollInfo(SB_HORZ, si);
+        apply(SB_HORZ);
     }
 }
 

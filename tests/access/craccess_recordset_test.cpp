@@ -317,6 +317,30 @@ TEST_F(RecordSetTest, MappedColumnIsConvertedOnlyWhenAsked) {
     RS->FreeRecBuf(buf);
 }
 
+// A column converted into a heap type reaches its reader as text in place, and text written
+// to it goes back as the stored number; what cannot be converted leaves the value as it was.
+TEST_F(RecordSetTest, HeapTypedConversionIsReadAndWrittenInPlace) {
+    RS->MapRules()->AddRule("id", 0, -1, -1, -1, -1, mdtExtString, 10, -1, false);
+    Rows(2);
+    RS->Open();
+    EXPECT_EQ(RS->ConvertedType(RS->Fields()[0]), mdtExtString);
+    EXPECT_EQ(RS->ConvertedType(RS->Fields()[1]), mdtUnknown);
+    void* buf = RS->AllocRecBuf();
+    RS->GetNextRecord(buf);
+    RS->GetNextRecord(buf);
+    char text[11] = {};
+    bool blank = true;
+    RS->GetField(1, buf, text, blank, true);
+    EXPECT_FALSE(blank);
+    EXPECT_STREQ(text, "2");
+    RS->PutField(1, buf, "41", false, true);
+    EXPECT_EQ(RS->GetFieldValue(1, buf).AsInteger(), 41);
+    accesstest::ExpectMessage([&] { RS->PutField(1, buf, "4x", false, true); },
+                              "Field: id\r\n4x is an invalid integer value");
+    EXPECT_EQ(RS->GetFieldValue(1, buf).AsInteger(), 41);
+    RS->FreeRecBuf(buf);
+}
+
 TEST_F(RecordSetTest, ConverterErrorsNameTheField) {
     RS->MapRules()->AddRule("name", 0, -1, -1, -1, -1, mdtInt32, -1, -1, false);
     Conn->Result.Rows = {{1, "not a number"}};

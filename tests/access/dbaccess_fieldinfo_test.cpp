@@ -6,8 +6,10 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
+#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "lite_dataset_fixture.h"
+#include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 using accesstest::ExpectMessage;
@@ -60,6 +62,66 @@ TEST_F(DataSetFieldInfoTest, MappingRulesWithoutAConverterAreRefused) {
         EXPECT_EQ(e.Message(), "Unsupported data type mapping: \"Integer\" to \"Date\"");
     }
     EXPECT_FALSE(ds->Active());
+}
+
+// A rule that a converter serves types the field as it says: the values are read through the
+// converter and edits go back into the file in the column's own form. A stored text the
+// converter cannot read, or a value the column cannot hold, is refused in words and the row
+// stays as stored.
+TEST_F(DataSetFieldInfoTest, MappedFieldsReadAndWriteThroughTheConverter) {
+    Conn->ExecSQL("CREATE TABLE passports (id INTEGER PRIMARY KEY, shelf VARCHAR(10), weight VARCHAR(10), "
+                  "taken VARCHAR(10), code VARCHAR(3))");
+    Conn->ExecSQL("INSERT INTO passports VALUES (1, ' 12', '2,5', '01.02.2024', '7')");
+    Conn->ExecSQL("INSERT INTO passports VALUES (2, '12a', '1', '02.02.2024', '8')");
+    TCustomDADataSet* ds = Query("SELECT * FROM passports ORDER BY id");
+    const struct {
+        const char* Name;
+        db::TFieldType Type;
+    } rules[] = {{"shelf", db::ftInteger}, {"weight", db::ftFloat}, {"taken", db::ftDate}, {"code", db::ftInteger}};
+    for (const auto& r : rules) {
+        TDAMapRule* rule = ds->DataTypeMap()->AddRule();
+        rule->SetFieldName(r.Name);
+        rule->SetFieldType(r.Type);
+    }
+    ds->Open();
+    for (const auto& r : rules) EXPECT_EQ(ds->FieldByName(r.Name)->DataType(), r.Type) << r.Name;
+    db::TField* shelf = ds->FieldByName("shelf");
+    db::TField* weight = ds->FieldByName("weight");
+    db::TField* taken = ds->FieldByName("taken");
+    db::TField* code = ds->FieldByName("code");
+    EXPECT_EQ(shelf->AsInteger(), 12);
+    EXPECT_DOUBLE_EQ(weight->AsFloat(), 2.5);
+    EXPECT_EQ(taken->AsDateTime(), rtl::EncodeDate(2024, 2, 1));
+    // The record holds text, not the integer a reader of raw bytes would take it for.
+    db::TDataSet::TFieldBytes place;
+    EXPECT_FALSE(ds->FieldBytes(shelf, place));
+
+    ds->Edit();
+    shelf->SetAsInteger(40);
+    weight->SetAsFloat(3.75);
+    taken->SetAsDateTime(rtl::EncodeDate(2025, 3, 15));
+    ds->Post();
+    const std::string file = Conn->Database;
+    const auto row = [&file](int Id) {
+        return litetest::ReadColumn(file, "SELECT shelf || '|' || weight || '|' || taken || '|' || code || '|' || "
+                                          "typeof(shelf) FROM passports WHERE id = " +
+                                              std::to_string(Id));
+    };
+    EXPECT_EQ(row(1), std::vector<std::string>{"40|3,75|15.03.2025|7|text"});
+    ds->Close();
+    ds->Open();
+    shelf = ds->FieldByName("shelf");
+    code = ds->FieldByName("code");
+    EXPECT_EQ(shelf->AsInteger(), 40);
+    EXPECT_EQ(ds->FieldByName("taken")->AsDateTime(), rtl::EncodeDate(2025, 3, 15));
+
+    ds->Next();
+    ExpectMessage([&] { shelf->AsInteger(); }, "Field: shelf\r\n12a is an invalid integer value");
+    ds->Edit();
+    ExpectMessage([&] { code->SetAsInteger(12345); }, "Field: code\r\nString value is too long");
+    EXPECT_EQ(code->AsInteger(), 8);
+    ds->Post();
+    EXPECT_EQ(row(2), std::vector<std::string>{"12a|1|02.02.2024|8|text"});
 }
 
 // A closed dataset runs its statement for one row to learn its fields, and is as it was after;

@@ -7,6 +7,7 @@
 
 #include "app/cards/OrgFormUnit.h"
 #include "app/journals/JournalFrame.h"
+#include "app/shell/SQLSetupFrmUnit.h"
 #include "card_fixture.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "framework/ui/ComCtrls.h"
@@ -29,7 +30,14 @@ public:
                 frame->SetVisible(false);
             }
         ui::Application()->ProcessMessages();
+        // The database dialog lives only while start-up shows it: made here to be looked at too.
+        SetupDialog.reset(rtl::Create<TSQLSetupFrm>(nullptr));
     }
+    void TearDown() override {
+        SetupDialog.reset();
+        CardFixture::TearDown();
+    }
+    rtl::TOwnedPtr<TSQLSetupFrm> SetupDialog;
     static std::string Path(const ui::TControl* C) {
         std::string path;
         for (; C; C = C->Parent()) {
@@ -148,6 +156,19 @@ TEST_F(FormsLayoutTest, TabMeetsTheButtonsOfARowFromLeftToRight) {
         check(form);
         Walk(form, check);
     }
+    EXPECT_EQ(out.str(), "");
+}
+
+// A caption standing straight on a page shows the page behind it: an opaque one is a grey box on
+// the themed pane.
+TEST_F(FormsLayoutTest, CaptionsOnAPageAreNotBoxedIn) {
+    std::ostringstream out;
+    for (ui::TCustomForm* form : Forms())
+        Walk(form, [&](ui::TControl* c) {
+            auto* label = dynamic_cast<ui::TLabel*>(c);
+            if (label && dynamic_cast<ui::TTabSheet*>(label->Parent()) && !label->Transparent())
+                out << Path(label) << "\n";
+        });
     EXPECT_EQ(out.str(), "");
 }
 

@@ -3,6 +3,7 @@
 // and what a statement asks its provider.
 #include <gtest/gtest.h>
 
+#include "tests/components/test_provider.h"
 #include "tests/components/uni_fixture.h"
 
 namespace {
@@ -90,6 +91,93 @@ TEST_F(UniDataSetPartsTest, TheProviderInterfaceAsksTheConnectionsDefaultTransac
     EXPECT_TRUE(q->Active());
     EXPECT_EQ(q->PinnedTransaction(), pinned);
     q->SetTransaction(nullptr);
+}
+
+TEST_F(UniDataSetPartsTest, AQueryKeepsTheTransactionItStartedInWhileItsResultIsOpen) {
+    // Fetched at once, in blocks, and prepared: the pin lasts while the result or the statement
+    // does, and a close of an unprepared query ends it.
+    VUdeVizov* all = Query("SELECT * FROM sources");
+    all->Open();
+    EXPECT_EQ(all->PinnedTransaction(), Conn->DefaultTransaction());
+    all->Close();
+    EXPECT_EQ(all->PinnedTransaction(), nullptr);
+    VUdeVizov* lazy = Query("SELECT * FROM sources", false);
+    lazy->SetFetchRows(2);
+    lazy->Open();
+    EXPECT_EQ(lazy->PinnedTransaction(), Conn->DefaultTransaction());
+    lazy->Last();
+    EXPECT_TRUE(lazy->FetchFinished());
+    EXPECT_EQ(lazy->PinnedTransaction(), Conn->DefaultTransaction());
+    lazy->Close();
+    EXPECT_EQ(lazy->PinnedTransaction(), nullptr);
+    lazy->Prepare();
+    lazy->Open();
+    lazy->Close();
+    EXPECT_EQ(lazy->PinnedTransaction(), Conn->DefaultTransaction());
+    lazy->UnPrepare();
+    EXPECT_EQ(lazy->PinnedTransaction(), nullptr);
+}
+
+// A provider whose connections run several transactions at once.
+class TSeveralTransactionsProvider : public uptest::TDBFProvider {
+    RTL_CLASS(TSeveralTransactionsProvider, uptest::TDBFProvider)
+public:
+    explicit TSeveralTransactionsProvider(rtl::TComponent* Owner) : uptest::TDBFProvider(Owner) {}
+    bool IsMultipleTransactionsSupported() override { return true; }
+    const daccess::TCRConnectionClass& GetConnectionClass() override { return fake::TFakeConnection::StaticClass(); }
+    const daccess::TCRTransactionClass& GetTransactionClass() override {
+        return fake::TFakeTransaction::StaticClass();
+    }
+    const store::TParserClass& GetParserClass() override { return store::TSQLParser::StaticClass(); }
+    const daccess::TCRCommandClass& GetCommandClass() override { return fake::TFakeCommand::StaticClass(); }
+    const daccess::TCRRecordSetClass& GetRecordSetClass() override { return fake::TFakeRecordSet::StaticClass(); }
+    const store::TDataSetServiceClass& GetDataSetServiceClass() override {
+        return daccess::TDADataSetService::StaticClass();
+    }
+    const store::TFieldTypeMap& GetFieldTypeMapClass() override { return daccess::TDAFieldTypeMap::Instance(); }
+    const daccess::TCRMetaDataClass& GetMetaDataClass() override { return fake::TFakeMetaData::StaticClass(); }
+    const TUniSqlFormatterClass& GetSqlFormatterClass() override { return TUniSqlFormatter::StaticClass(); }
+};
+
+// Where a connection runs several transactions, another transaction given to a query ends the
+// query's work in the one it started in; given the same one, or to a closed query, it changes
+// nothing but the setting.
+TEST_F(UniDataSetPartsTest, AnotherTransactionEndsTheWorkOfTheOneAQueryStartedIn) {
+    UniProviders().RegisterProvider(TSeveralTransactionsProvider::StaticClass());
+    {
+        rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->SetProviderName("DBF");
+        conn->Connect();
+        auto* fakeConn = dynamic_cast<fake::TFakeConnection*>(conn->IConnection());
+        ASSERT_NE(fakeConn, nullptr);
+        fakeConn->Result.Columns = {{"id", store::mdtInt32, 0}};
+        fakeConn->Result.Rows = {{1}, {2}, {3}};
+        rtl::TOwnedPtr<TUniTransaction> first(rtl::Create<TUniTransaction>(nullptr));
+        first->SetDefaultConnection(conn.get());
+        rtl::TOwnedPtr<TUniTransaction> second(rtl::Create<TUniTransaction>(nullptr));
+        second->SetDefaultConnection(conn.get());
+        rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
+        q->SetConnection(conn.get());
+        q->SetTransaction(first.get());
+        q->SetSQL("SELECT id FROM t");
+        q->Open();
+        EXPECT_EQ(q->PinnedTransaction(), first.get());
+        q->SetTransaction(first.get());
+        EXPECT_TRUE(q->Active());
+        q->SetTransaction(second.get());
+        EXPECT_FALSE(q->Active());
+        EXPECT_FALSE(q->Prepared());
+        EXPECT_EQ(q->PinnedTransaction(), nullptr);
+        EXPECT_EQ(q->Transaction(), second.get());
+        q->Open();
+        EXPECT_EQ(q->PinnedTransaction(), second.get());
+        EXPECT_EQ(q->RecordCount(), 3);
+        q->Close();
+        q->SetTransaction(first.get());
+        EXPECT_EQ(q->Transaction(), first.get());
+    }
+    UniProviders().UnRegisterProvider(TSeveralTransactionsProvider::StaticClass());
 }
 
 TEST_F(UniDataSetPartsTest, AStatementAsksItsProviderAboutProcedureCallsAndOutputParameters) {

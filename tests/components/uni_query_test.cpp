@@ -35,6 +35,35 @@ TEST_F(UniQueryTest, TheFetchAllLineFetchesEveryRowAtOpen) {
     EXPECT_FALSE(all->GetFetchAll()) << "a removed line counts from the next open";
 }
 
+// Reading field information runs the statement for one block and puts the query back, and the
+// FetchAll line stays in force throughout, also when the lines first reach the record set then.
+TEST_F(UniQueryTest, FieldInformationLeavesTheFetchAllLineInForce) {
+    VUdeVizov* q = Query("SELECT * FROM sources");
+    q->SetFetchRows(2);
+    daccess::TCustomDADataSet::TFieldsInfoState saved;
+    q->BeginGetFieldsInfo(saved, false);
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->FetchRows(), 1);
+    EXPECT_TRUE(q->GetFetchAll());
+    EXPECT_TRUE(q->FetchFinished());
+    q->EndGetFieldsInfo(saved, true);
+    EXPECT_FALSE(q->Active());
+    EXPECT_EQ(q->FetchRows(), 2);
+    q->Open();
+    EXPECT_TRUE(q->GetFetchAll());
+    EXPECT_TRUE(q->FetchFinished());
+    EXPECT_EQ(q->RecordCount(), 6);
+
+    // An open query asked to run again for its fields keeps the line as well.
+    q->BeginGetFieldsInfo(saved, true);
+    EXPECT_TRUE(q->GetFetchAll());
+    q->EndGetFieldsInfo(saved, true);
+    EXPECT_TRUE(q->Active());
+    EXPECT_EQ(q->FetchRows(), 2);
+    EXPECT_TRUE(q->GetFetchAll());
+    EXPECT_EQ(q->RecordCount(), 6);
+}
+
 TEST_F(UniQueryTest, AParameterUsedTwiceIsOneParameterAndPositionsFollowTheText) {
     VUdeVizov* twice = Query("SELECT * FROM sources WHERE id = :id OR number = :id + 2 ORDER BY id");
     ASSERT_EQ(twice->Params()->Count(), 1);

@@ -201,8 +201,8 @@ TEST_F(GridMouseTest, RecordMovingDropsOnTheTargetRecord) {
     ShowFocused({u"id", u"name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
     std::vector<std::pair<int, bool>> calls;
-    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, bool CheckOnly,
-                              bool& Result) {
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int,
+                              bool CheckOnly, bool& Result) {
         EXPECT_EQ(Bookmarks.size(), 1u);
         calls.push_back({ToRecNo, CheckOnly});
         Result = true;
@@ -223,7 +223,8 @@ TEST_F(GridMouseTest, EscapeEndsEveryDragAndTheReleaseThenDoesNothing) {
     ShowFocused({u"id", u"name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
     int drops = 0;
-    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int, bool CheckOnly, bool& Result) {
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int, int, bool CheckOnly,
+                              bool& Result) {
         if (!CheckOnly) ++drops;
         Result = true;
     };
@@ -395,6 +396,30 @@ TEST_F(GridMouseTest, AnIndicatorTitlePressWithoutAMenuIsHeldAndNeverMovesAColum
     EXPECT_EQ(Grid->MouseState(), msNoneEh);
     EXPECT_FALSE(Grid->IndicatorTitlePressed());
     EXPECT_EQ(Col(0)->Index(), 0);
+}
+
+TEST_F(GridMouseTest, ATitleDraggedToAnotherColumnMovesItUnderASilverLine) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghColumnMove});
+    auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
+    const TRect from = Grid->SingleCellRect(1, 0), to = Grid->SingleCellRect(2, 0);
+    surface->Clear();
+    Press(TPoint{(from.Left + from.Right) / 2, 5});
+    Mouse(ui::WM_MOUSEMOVE, TPoint{(to.Left + to.Right) / 2, 5});
+    EXPECT_EQ(Grid->GridState(), gsColMoving) << "the press turned into a move";
+    // The target follows the mouse over the data rows.
+    Mouse(ui::WM_MOUSEMOVE, InCell(2, 0));
+    const auto lines = surface->OfKind(ui::TDrawOp::PolyPolyline);
+    ASSERT_FALSE(lines.empty());
+    for (const auto* l : lines) {
+        EXPECT_EQ(l->Pen.Mode, ui::TPenMode::pmXor);
+        EXPECT_EQ(l->Pen.Color, ui::clSilver);
+        EXPECT_EQ(l->Pen.Width, 5);
+        EXPECT_EQ(l->Points[0].X, l->Points[1].X) << "a vertical line";
+    }
+    Mouse(ui::WM_LBUTTONUP, InCell(2, 0));
+    EXPECT_EQ(Col(0)->FieldName(), u"name");
+    EXPECT_EQ(Col(1)->FieldName(), u"id");
 }
 
 // A grid that may not take the focus by itself, as a drop-down list may not.

@@ -140,6 +140,17 @@ TEST_F(RecordsTest, AutoFitSharesTheWidthByBaseWidths) {
     }
 }
 
+TEST_F(RecordsTest, TurningAutoFitOffGivesTheColumnsTheirBaseWidths) {
+    Make(3);
+    Grid->SetAutoFitColWidths(true);
+    const int bases[] = {30, 60, 90};
+    for (int i = 0; i < 3; ++i) Grid->Columns()->Items(i)->SetFitWidth(bases[i]);
+    Grid->LinkLayoutChanged();
+    ASSERT_NE(Grid->Columns()->Items(2)->Width(), 90) << "fitted to the client width";
+    Grid->SetAutoFitColWidths(false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Grid->Columns()->Items(i)->Width(), bases[i]) << i;
+}
+
 TEST_F(RecordsTest, AGridFontChangeRebuildsTheRowHeightAndTheColumnFonts) {
     Make(3);
     const int before = Grid->DefaultDataRowHeight();

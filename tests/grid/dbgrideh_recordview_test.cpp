@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "controls/grid/DBGridEhFindDlgs.h"
@@ -37,7 +38,10 @@ public:
     int ViewReserved() override { return 0; }
     int CurrentNodeExpanded() override { return Node(Expanded); }
     bool CurrentNodeHasChildren() override { return Node(Kids); }
-    int CurrentNodeLevel() override { return 0; }
+    int CurrentNodeLevel() override {
+        const int i = ViewActiveRecord();
+        return i >= 0 && i < static_cast<int>(Levels.size()) ? Levels[static_cast<size_t>(i)] : 0;
+    }
     int CurrentNodeIndex() override { return 0; }
     int RowLinesLevelLimit() override { return -1; }
     int ViewCurrentRecord() override { return RecNo() - 1; }
@@ -93,6 +97,7 @@ public:
         return i >= 0 && i < static_cast<int>(Flags.size()) && Flags[static_cast<size_t>(i)] ? 1 : 0;
     }
     std::vector<bool> Kids = std::vector<bool>(40), Expanded = std::vector<bool>(40);
+    std::vector<int> Levels;  // tree levels by record index; 0 beyond
     std::vector<std::pair<int, bool>> Toggles;
 
     store::TMemDataSet* Shadow = nullptr;
@@ -407,6 +412,58 @@ TEST_F(RecordViewTest, InTreeModeTheRowsFollowTheViewsCountAndKeepTheDefaultHeig
     View->EnableControls();
     Pump();
     EXPECT_EQ(DataRows(), 1);
+}
+
+TEST_F(RecordViewTest, RecordsDraggedInATreeDropAtTheLevelTheMousePicks) {
+    View->Tree = true;
+    View->Levels = {1, 2, 2, 3, 1};
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+    Pump();
+    const int t = Grid->TitleRowCount();
+    const int left = Grid->SingleCellRect(Grid->IndicatorColCount(), t).Left;
+    auto rowY = [&](int DataRow) {
+        const TRect r = Grid->SingleCellRect(0, t + DataRow);
+        return (r.Top + r.Bottom) / 2;
+    };
+    std::vector<std::tuple<int, int, bool>> calls;  // record number, level, checking only
+    Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int ToRecNo, int Level, bool CheckOnly,
+                              bool& Result) {
+        calls.push_back({ToRecNo, Level, CheckOnly});
+        Result = true;
+    };
+    auto mouse = [&](ui::UINT Msg, int X, int Y) {
+        ui::MouseInput(Msg, At(Grid, X, Y));
+        Pump();
+    };
+    ui::ResetDoubleClick();
+    mouse(ui::WM_LBUTTONDOWN, 3, rowY(2));
+    ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
+    EXPECT_EQ(Grid->MoveFromLevel(), 2);
+    EXPECT_EQ(Grid->MoveToLevel(), 2) << "its own row, its own level";
+    struct TCase {
+        const char* Name;
+        int DataRow, X, Level;
+    } cases[] = {
+        {"above, at the target's own level", 0, 3, 1},
+        {"above, the mouse right of the line goes one below the parent at most", 1, left + 18 * 4, 2},
+        {"below, the deepest level", 3, 3, 4},
+        {"below, the mouse picks a level up to one past the deepest", 4, left + 18 * 6, 3},
+    };
+    for (const TCase& c : cases) {
+        mouse(ui::WM_MOUSEMOVE, c.X, rowY(c.DataRow));
+        EXPECT_EQ(Grid->MoveToRow(), t + c.DataRow) << c.Name;
+        EXPECT_EQ(Grid->MoveToLevel(), c.Level) << c.Name;
+        EXPECT_EQ(Grid->MoveLineX(), left + 18 * c.Level) << c.Name;
+    }
+    mouse(ui::WM_LBUTTONUP, left + 18 * 6, rowY(4));
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_tuple(5, 3, false));
+    // Dropped on its own row at its own level, the record stays.
+    calls.clear();
+    ui::ResetDoubleClick();
+    mouse(ui::WM_LBUTTONDOWN, 3, rowY(0));
+    mouse(ui::WM_LBUTTONUP, 3, rowY(0));
+    for (const auto& call : calls) EXPECT_TRUE(std::get<2>(call));
 }
 
 TEST_F(RecordViewTest, NumericPadKeysToggleExpandAndCollapseTheCurrentTreeNode) {

@@ -165,8 +165,7 @@ TEST_F(GridTest, ExtentsAreWrittenOnlyWhenTheyDifferAndReadBackThroughTheWriters
     EXPECT_TRUE(copy->ReadFormProperty({"RowHeights", {24, 50}}));
     EXPECT_EQ(copy->RowHeights(1), 50);
     EXPECT_FALSE(copy->ReadFormProperty({"TabStops", {0}}));
-    EXPECT_EQ(ErrorOf([&] { copy->ReadFormProperty({"RowHeights", {1, 2, 3, 4, 5, 6}}); }),
-              "Grid index out of range");
+    EXPECT_EQ(ErrorOf([&] { copy->ReadFormProperty({"RowHeights", {1, 2, 3, 4, 5, 6}}); }), "Grid index out of range");
 
     Grid->SetStoreExtents(false);
     EXPECT_TRUE(Grid->WriteFormProperties().empty());

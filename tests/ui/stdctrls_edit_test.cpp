@@ -267,6 +267,28 @@ TEST_F(EditTest, LongTextScrollsToKeepTheCaretInView) {
 
 class MemoTest : public InputTest {};
 
+// A bar the memo asks for is always there: greyed while the text fits, live once it does not.
+TEST_F(MemoTest, ItsScrollBarStaysAndIsGreyedWhileTheTextFits) {
+    auto* m = rtl::Create<TMemo>(Form);
+    m->SetParent(Form);
+    m->SetBounds(10, 10, 200, 100);
+    m->SetScrollBars(TScrollStyle::ssVertical);
+    m->SetText("One line");
+    Form->Show();
+    Pump();
+    EXPECT_TRUE(m->ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(m->ScrollBarArrowsDisabled(SB_VERT), UINT(ESB_DISABLE_BOTH));
+    EXPECT_FALSE(m->ScrollBarVisible(SB_HORZ));
+    rtl::AnsiString text;
+    for (int i = 0; i < 40; ++i) text += (i ? "\r\n" : "") + ("Line " + std::to_string(i));
+    m->SetText(text);
+    EXPECT_TRUE(m->ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(m->ScrollBarArrowsDisabled(SB_VERT), UINT(ESB_ENABLE_BOTH));
+    m->SetText("");
+    EXPECT_TRUE(m->ScrollBarVisible(SB_VERT));
+    EXPECT_EQ(m->ScrollBarArrowsDisabled(SB_VERT), UINT(ESB_DISABLE_BOTH));
+}
+
 // The memo's own bars move the view: arrows, paging, ends and the thumb, while the caret keeps its
 // place in the text and the bars follow the caret when it moves.
 TEST_F(MemoTest, ScrollBarsMoveTheViewAndKeepTheCaretInStep) {
