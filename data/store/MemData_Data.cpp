@@ -378,8 +378,7 @@ bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, b
 bool TData::TextPlace(int FieldNo, TTextPlace& Place) {
     if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
     const TFieldDesc* field = FFields[FieldNo - 1];
-    if ((field->DataType != mdtString && field->DataType != mdtExtString) || field->HasParent() ||
-        ConvertedType(field))
+    if ((field->DataType != mdtString && field->DataType != mdtExtString) || field->HasParent() || ConvertedType(field))
         return false;
     Place.Offset = field->Offset;
     Place.Length = field->Length;

@@ -214,7 +214,8 @@ public:
     }
     // Without Source the field becomes null. With NeedConvert a field that the store converts
     // takes the external form of its converted type.
-    virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false, bool NeedConvert = false);
+    virtual void PutField(int FieldNo, void* RecBuf, const void* Source, bool NoRound = false,
+                          bool NeedConvert = false);
     // From the external form to the value's address in a record.
     virtual void PutFieldData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound = false);
     virtual void PutFieldData(const TFieldDesc* Field, void* Dest, const void* Source, bool NoRound, bool NeedConvert) {

@@ -69,8 +69,9 @@ TEST_F(DataSetFieldInfoTest, MappingRulesWithoutAConverterAreRefused) {
 // converter cannot read, or a value the column cannot hold, is refused in words and the row
 // stays as stored.
 TEST_F(DataSetFieldInfoTest, MappedFieldsReadAndWriteThroughTheConverter) {
-    Conn->ExecSQL("CREATE TABLE passports (id INTEGER PRIMARY KEY, shelf VARCHAR(10), weight VARCHAR(10), "
-                  "taken VARCHAR(10), code VARCHAR(3))");
+    Conn->ExecSQL(
+        "CREATE TABLE passports (id INTEGER PRIMARY KEY, shelf VARCHAR(10), weight VARCHAR(10), "
+        "taken VARCHAR(10), code VARCHAR(3))");
     Conn->ExecSQL("INSERT INTO passports VALUES (1, ' 12', '2,5', '01.02.2024', '7')");
     Conn->ExecSQL("INSERT INTO passports VALUES (2, '12a', '1', '02.02.2024', '8')");
     TCustomDADataSet* ds = Query("SELECT * FROM passports ORDER BY id");
@@ -103,9 +104,10 @@ TEST_F(DataSetFieldInfoTest, MappedFieldsReadAndWriteThroughTheConverter) {
     ds->Post();
     const std::string file = Conn->Database;
     const auto row = [&file](int Id) {
-        return litetest::ReadColumn(file, "SELECT shelf || '|' || weight || '|' || taken || '|' || code || '|' || "
-                                          "typeof(shelf) FROM passports WHERE id = " +
-                                              std::to_string(Id));
+        return litetest::ReadColumn(file,
+                                    "SELECT shelf || '|' || weight || '|' || taken || '|' || code || '|' || "
+                                    "typeof(shelf) FROM passports WHERE id = " +
+                                        std::to_string(Id));
     };
     EXPECT_EQ(row(1), std::vector<std::string>{"40|3,75|15.03.2025|7|text"});
     ds->Close();

@@ -125,9 +125,7 @@ public:
     explicit TSeveralTransactionsProvider(rtl::TComponent* Owner) : uptest::TDBFProvider(Owner) {}
     bool IsMultipleTransactionsSupported() override { return true; }
     const daccess::TCRConnectionClass& GetConnectionClass() override { return fake::TFakeConnection::StaticClass(); }
-    const daccess::TCRTransactionClass& GetTransactionClass() override {
-        return fake::TFakeTransaction::StaticClass();
-    }
+    const daccess::TCRTransactionClass& GetTransactionClass() override { return fake::TFakeTransaction::StaticClass(); }
     const store::TParserClass& GetParserClass() override { return store::TSQLParser::StaticClass(); }
     const daccess::TCRCommandClass& GetCommandClass() override { return fake::TFakeCommand::StaticClass(); }
     const daccess::TCRRecordSetClass& GetRecordSetClass() override { return fake::TFakeRecordSet::StaticClass(); }
