@@ -32,11 +32,21 @@ private:
 // of the system's each time, its pages faulted in again.
 constexpr int MaxRowsPerFetch = 1024;
 
+// Whether rows added after the last one read leave every shown row as it is: the window of records
+// the controls show is full and no index places the new rows among the old.
+bool ShownRowsStay(VUdeVizov* Query) {
+    return Query->BufferCount() > 0 && Query->BufferedRecordCount() >= Query->BufferCount() &&
+           Query->IndexFieldNames().empty();
+}
+
 // At most Rows more rows of a query opened without FetchAll, its current record staying where it
-// is. A failed read keeps the rows before it and ends the statement.
-void FetchRows(VUdeVizov* Query, int Rows) {
+// is. A failed read keeps the rows before it and ends the statement. Grid repaints only what the
+// added rows change: a full window shows the same rows, so only its scroll bar follows.
+void FetchRows(VUdeVizov* Query, grid::TDBGridEh* Grid, int Rows) {
     daccess::TCRRecordSet* rs = Query->ICRRecordSet();
     if (!rs) return;
+    const bool rowsStay = ShownRowsStay(Query);
+    const int indicator = Grid ? Grid->CalcIndicatorWidth() : 0;
     rtl::TryFinally(
         [&] {
             for (int left = Rows; left > 0;) {
@@ -48,11 +58,12 @@ void FetchRows(VUdeVizov* Query, int Rows) {
         },
         [&] {
             rs->SetProp(daccess::pidFetchRows, Query->FetchRows());
-            // The controls learn of the rows added, the user's row staying current.
-            if (Query->Active()) {
-                Query->UpdateCursorPos();
-                Query->Resync({});
-            }
+            if (!Query->Active()) return;
+            Query->UpdateCursorPos();
+            // A scroll bar shown or hidden, or a wider record number, re-lays the grid out: the
+            // controls then learn of the rows added as of any change, the user's row staying current.
+            if (rowsStay && Grid && Grid->CalcIndicatorWidth() == indicator && !Grid->UpdateVertScrollBar()) return;
+            Query->Resync({});
         });
 }
 
@@ -360,7 +371,7 @@ void TJournalFrame::ReadBlock() {
             DBMod->WithBusyRetry([&] {
                 FRowsInJournal = q->CountServerRows("SELECT count(*) FROM (\r\n" + q->GetFinalSQL() + "\r\n)");
             });
-        FetchRows(q, BlockRows);
+        FetchRows(q, Grid, BlockRows);
     } catch (const rtl::Exception& e) {
         // A journal short of rows would pass for the whole one: none stay.
         q->Close();

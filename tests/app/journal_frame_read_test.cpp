@@ -91,6 +91,33 @@ TEST_F(JournalReadTest, FirstRowsAtOnceThenEveryRowOnceInOrderWithTheCountAtTheE
     EXPECT_EQ(rtl::AnsiToUTF8(Query()->FieldByName("source_name")->AsString()), U(u8"Вуз"));
 }
 
+// A block read below the screen leaves every shown cell as it was: only the status bar and the
+// grid's scroll bar follow.
+TEST_F(JournalReadTest, AReadStepBelowTheScreenRepaintsNoCell) {
+    Open();
+    grid::TDBGridEh* grid = Frame()->Grid;
+    ASSERT_TRUE(Frame()->Reading());
+    Query()->MoveBy(5);
+    MainForm->UpdateWindow();
+    grid->UpdateWindow();
+    ASSERT_TRUE(grid->UpdateRegion().IsEmpty());
+
+    Frame()->ReadBlock();
+    const int read = TJournalFrame::FirstRows + TJournalFrame::BlockRows;
+    EXPECT_EQ(Query()->RecordCount(), read);
+    EXPECT_EQ(Panel(1), Count(read));
+    EXPECT_EQ(CurrentId(), 6);
+    ui::TScrollInfo si;
+    grid->GetScrollInfo(ui::SB_VERT, si);
+    EXPECT_EQ(si.nMax, read + grid->VisibleDataRowCount() - 1);
+    EXPECT_EQ(si.nPos, 6);
+    EXPECT_TRUE(grid->UpdateRegion().IsEmpty());
+    // The end of the read still brings the order asked for meanwhile onto the screen.
+    ClickTitle(grid, 0);
+    Frame()->FinishRead();
+    EXPECT_FALSE(grid->UpdateRegion().IsEmpty());
+}
+
 TEST_F(JournalReadTest, SortAndCtrlEndAskedDuringTheReadWaitForItsEnd) {
     Open();
     // "№ п/п" sorted one way and then the other: the rows read so far keep their order until the
