@@ -745,7 +745,8 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     });
     // The version and count of before the read: a change committed in between is read again next time.
     // Nothing read inside an open transaction is kept: a rollback moves neither of them back.
-    if (versioned && changes >= 0 && !conn->EngineTransactionOpen()) FRubric = {true, api->SQLite, id, version, changes, Text};
+    if (versioned && changes >= 0 && !conn->EngineTransactionOpen())
+        FRubric = {true, api->SQLite, id, version, changes, Text};
 }
 
 void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,

@@ -270,16 +270,27 @@ const std::vector<TCardCase>& Cases() {
 
 std::string IdOf(VUdeVizov* Q) { return Q->FieldByName("id")->IsNull() ? "NULL" : Q->FieldByName("id")->AsString(); }
 
+struct TInsertedRow {
+    VUdeVizov* Query;
+    std::string Id;
+    std::string Where;  // " FROM table WHERE id = ..."
+};
+
+// Inserts the case's entry through its card, which must say nothing.
+TInsertedRow Inserted(const TCardCase& c, CardSavesTest& t) {
+    t.Messages.clear();
+    c.Insert(t);
+    EXPECT_EQ(t.MessageTexts(), std::vector<std::string>{});
+    VUdeVizov* q = c.Query();
+    const std::string id = IdOf(q);
+    return {q, id, " FROM " + std::string(c.Table) + " WHERE id = " + id};
+}
+
 TEST_F(CardSavesTest, EveryCardSavesAgainAndRefusesAnotherProgramsChangeOrDelete) {
     for (const TCardCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
-        Messages.clear();
-        c.Insert(*this);
-        ASSERT_EQ(MessageTexts(), std::vector<std::string>{});
-        VUdeVizov* q = c.Query();
-        const std::string id = IdOf(q);
+        const auto [q, id, where] = Inserted(c, *this);
         ASSERT_NE(id, "NULL") << "the inserted row knows its key";
-        const std::string where = " FROM " + std::string(c.Table) + " WHERE id = " + id;
         const std::string stored = "SELECT " + std::string(c.Column) + where;
         ASSERT_EQ(Sql("SELECT count(*)" + where), "1");
         auto form = [&] { return c.Form(); };
@@ -348,12 +359,7 @@ TEST_F(CardSavesTest, AnEntryDeletedWhileTheChangeIsToldClosesItsCard) {
     for (const TCardCase& c : Cases()) {
         if (!c.ClosesWhenGone) continue;
         SCOPED_TRACE(c.Name);
-        Messages.clear();
-        c.Insert(*this);
-        ASSERT_EQ(MessageTexts(), std::vector<std::string>{});
-        VUdeVizov* q = c.Query();
-        const std::string id = IdOf(q);
-        const std::string where = " FROM " + std::string(c.Table) + " WHERE id = " + id;
+        const auto [q, id, where] = Inserted(c, *this);
         const auto told = ui::Application()->MessageBoxHandler;
         ui::Application()->MessageBoxHandler = [&](const AnsiString& Text, const AnsiString& Caption, unsigned Flags) {
             Raw("DELETE" + where);
