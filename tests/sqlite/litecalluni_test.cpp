@@ -131,9 +131,9 @@ TEST(LiteCall, LoadBindsOnceAndRebindsAfterUnload) {
     TSQLite3API api;
     api.SetSymbolResolver(Hiding({}, &lookUps));
     api.Load();
-    EXPECT_EQ(lookUps.load(), 72);
+    EXPECT_EQ(lookUps.load(), 73);
     api.Load();
-    EXPECT_EQ(lookUps.load(), 72);  // a loaded table is not bound again
+    EXPECT_EQ(lookUps.load(), 73);  // a loaded table is not bound again
 
     api.Unload();
     EXPECT_FALSE(api.Loaded());
@@ -141,7 +141,7 @@ TEST(LiteCall, LoadBindsOnceAndRebindsAfterUnload) {
     api.Unload();  // unloading twice is harmless
     api.Load();
     EXPECT_TRUE(api.Loaded());
-    EXPECT_EQ(lookUps.load(), 144);
+    EXPECT_EQ(lookUps.load(), 146);
     EXPECT_EQ(api.sqlite3_libversion_number(), SQLITE_VERSION_NUMBER);
 }
 
