@@ -430,7 +430,7 @@ void TCustomDADataSet::Prepare() {
         TMemDataSet::Prepare();
         Variant described;
         if (TryGetProp(FICommand, pidDescribesParams, described) && described.AsBoolean())
-            FDataSQL->CreateParamsFromCommand();
+            FDataSQL->ReadDescribedParams();
         TCustomDASQLMonitor::SQLPrepare(this, GetFinalSQL(), Params(), false, FDebug);
     } catch (...) {
         EndConnection();
