@@ -105,8 +105,8 @@ void TCustomDASQL::Release() {
     } catch (...) {
         // Going away regardless.
     }
-    // A dataset's own statement goes with the dataset, which tells its monitor itself.
-    if (!FDataSet) TCustomDASQLMonitor::TraceObjectDestroyed(this);
+    // A dataset's own statement goes with the dataset; the updater's are not traced at all.
+    if (!FDataSet && !FTraceSuppressed) TCustomDASQLMonitor::TraceObjectDestroyed(this);
     if (FConnection && !FDataSet) FConnection->UnRegisterClient(this);
     FConnection = nullptr;
     FreeICommand();
