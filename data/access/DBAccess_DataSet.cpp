@@ -446,7 +446,7 @@ void TCustomDADataSet::Prepare() {
         TMemDataSet::Prepare();
         Variant described;
         if (TryGetProp(FICommand, pidDescribesParams, described) && described.AsBoolean())
-            FDataSQL->CreateParamsFromCommand();
+            FDataSQL->ReadDescribedParams();
         if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), false, FDebug);
     } catch (...) {
         EndConnection();
