@@ -401,6 +401,7 @@ void TCustomDADataSet::SQLTextChanged() {
     Close();
     UnPrepare();
     FOpenedTableName.clear();
+    ForgetProviderKeyFields();
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
     if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
@@ -532,9 +533,11 @@ void TCustomDADataSet::CloseStep() {
         if (!e.IsFatalError()) throw;
     }
     if (FIRecordSetCR && FIRecordSetCR->TablesInfo()) FIRecordSetCR->TablesInfo()->Clear();
-    // Prepared update statements would hold the connection after the dataset let it go.
-    if (store::TDataSetService* service = DataSetService())
+    if (auto* service = dynamic_cast<TDADataSetService*>(DataSetService())) {
+        service->AfterClose();
+        // Prepared update statements would hold the connection after the dataset let it go.
         if (auto* u = dynamic_cast<TDADataSetUpdater*>(service->Updater())) u->UnPrepareUpdateQueries();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
