@@ -414,6 +414,7 @@ void TCustomDADataSet::SQLTextChanged() {
     Close();
     UnPrepare();
     FOpenedTableName.clear();
+    ForgetProviderKeyFields();
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
     if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
