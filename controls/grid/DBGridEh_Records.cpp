@@ -594,6 +594,7 @@ bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& 
             if (--G->FLocateNesting == 0) ui::Screen()->SetCursor(G->FLocateSavedCursor);
         }
     } restore{this};
+    if (FCenter) return FCenter->LocateText(this, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
     if (TDatasetFeaturesEh* f = FeaturesForDataSet(DataSet()))
         return f->LocateText(this, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
     return DefaultGridLocateText(this, FieldName, Text, TreeFindRange, MatchType, Direction, Options);

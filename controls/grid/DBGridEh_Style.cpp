@@ -186,8 +186,10 @@ TDBGridEhCenter::~TDBGridEhCenter() {
 
 bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                         TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                        TLocateTextOptionsEh Options) {
-    return Grid->LocateText(FieldName, Text, MatchType, Direction, Options);
+                                        TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange) {
+    if (TDatasetFeaturesEh* f = FeaturesForDataSet(Grid->DataSet()))
+        return f->LocateText(Grid, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
+    return DefaultGridLocateText(Grid, FieldName, Text, TreeFindRange, MatchType, Direction, Options);
 }
 
 bool TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks,
@@ -198,9 +200,9 @@ bool TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, const std::vecto
 
 bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                  TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                 TLocateTextOptionsEh Options) {
-    if (OnLocateText) return OnLocateText(Grid, FieldName, Text, MatchType, Direction, Options);
-    return DefaultLocateText(Grid, FieldName, Text, MatchType, Direction, Options);
+                                 TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange) {
+    if (OnLocateText) return OnLocateText(Grid, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
+    return DefaultLocateText(Grid, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
 }
 
 bool TDBGridEhCenter::MoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks, int TargetRecord,

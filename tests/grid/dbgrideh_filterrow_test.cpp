@@ -95,6 +95,9 @@ TEST_F(FilterRowTest, SpecialItemsSetTheTextMarkersOrClearAndApply) {
         {"(Empty)", true, "=Null", 1},
         {"(Not empty)", true, "<>Null", 1},
         {"(All)", false, "", 0},
+        // A value taken from the list is typed text that the apply-at-once flag applies too.
+        {"Yes", false, "Yes", 0},
+        {"Yes", true, "Yes", 1},
     };
     for (const Case& c : cases) {
         CurrentGridCenter()->SetFilterEditCloseUpApplyFilter(c.AtOnce);

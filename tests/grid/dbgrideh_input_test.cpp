@@ -729,6 +729,63 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
     EXPECT_FALSE(Grid->IncSearchActive());
 }
 
+// The row shows the shortened text as soon as Backspace takes a letter back: it is painted again
+// at once, not when the search ends.
+TEST_F(GridInputTest, BackspaceInTheIncrementalSearchRepaintsTheRowAtOnce) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    ui::CharInput(Cyr("р")[0]);
+    Pump();
+    ASSERT_EQ(Grid->IncSearchText(), Cyr("Бр"));
+    ASSERT_FALSE(Grid->NeedsPaint());
+    Grid->Perform(ui::WM_KEYDOWN, ui::VK_BACK, 0);
+    ASSERT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    TRect dirty;
+    ASSERT_TRUE(Grid->GetUpdateRect(dirty));
+    const TRect cell = Grid->SingleCellRect(Grid->Col(), Grid->Row());
+    EXPECT_TRUE(dirty.Contains({cell.Left + 1, cell.Top + 1}) && dirty.Contains({cell.Right - 1, cell.Bottom - 1}));
+}
+
+// A search restarted without an interval (Ctrl+F, or by code) does not end when the interval of
+// the search it continues runs out.
+TEST_F(GridInputTest, ASearchRestartedWithoutAnIntervalKeepsNoOldTimer) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    Pump();
+    ASSERT_TRUE(Grid->IncSearchActive());
+    Clock.Advance(1000);
+    Grid->IncSearchAppend(Cyr("р"), -1, ltdAllEh);
+    EXPECT_EQ(F("id")->AsInteger(), 40);
+    Clock.Advance(10000);
+    Pump();
+    EXPECT_TRUE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), Cyr("Бр"));
+    Grid->IncSearchStop();
+}
+
+// A grid that always shows its editor moves the focus into the editor when it takes the focus:
+// a click that brings the focus from another control still makes the clicked cell current.
+TEST_F(GridInputTest, AClickFromAnotherControlIntoAnAlwaysEditingGridMakesTheCellCurrent) {
+    Show({u"id", u"name", u"born"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    auto* other = rtl::Create<ui::TEdit>(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 300, 100, 20);
+    People.DS->First();
+    Grid->SetCol(Grid->DataToGridCol(0));
+    Pump();
+    other->SetFocus();
+    Pump();
+    ASSERT_TRUE(other->Focused());
+    const int row = Grid->TitleRowCount() + Grid->DataLink()->ActiveRecord() + 2;
+    const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(1), row);
+    Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    EXPECT_EQ(F("id")->AsInteger(), 30);
+    EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(1));
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Focused());
+}
+
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});

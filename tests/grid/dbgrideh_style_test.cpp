@@ -129,6 +129,28 @@ TEST_F(GridCenterTest, SortingAndFilteringGoThroughTheCenterHooks) {
     EXPECT_EQ(filters, 1);
 }
 
+// The grid's text searches (the find dialog's, the incremental search's) go through its center:
+// its locate-text hook answers when set, else the generic search finds the cell.
+TEST_F(GridCenterTest, TextSearchesGoThroughTheCenterHook) {
+    Show();
+    std::vector<std::string> asked;
+    CurrentGridCenter()->OnLocateText = [&](TCustomDBGridEh* G, const WideString& FieldName, const AnsiString& Text,
+                                            TLocateTextMatchTypeEh, TLocateTextDirectionEh, TLocateTextOptionsEh,
+                                            TLocateTextTreeFindRangeEh Range) {
+        asked.push_back(Text + "/" + rtl::WideToAnsi(FieldName) + "/" + std::to_string(Range) + (G == Grid ? "" : "?"));
+        return false;
+    };
+    People.DS->First();
+    const bool hooked =
+        Grid->LocateText(u"name", Cyr("Бор"), lmtAnyPartEh, ltdAllEh, ltoCaseInsensitiveEh, lttInCurrentLevelEh);
+    CurrentGridCenter()->OnLocateText = nullptr;
+    EXPECT_FALSE(hooked);
+    EXPECT_EQ(F("id")->AsInteger(), 10) << "the hook answered: nothing searched";
+    EXPECT_EQ(asked, std::vector<std::string>{Cyr("Бор") + "/name/2"});
+    EXPECT_TRUE(Grid->LocateText(u"name", Cyr("Бор"), lmtAnyPartEh, ltdAllEh, ltoCaseInsensitiveEh));
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+}
+
 // The find dialog opens through the center: a features object registered for the dataset's
 // class brings its own, any other dataset gets the grid unit's dialog.
 class TOwnFindDialog : public TDatasetFeaturesEh {
