@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"

@@ -799,7 +799,7 @@ void TCustomGridEh::DefineProperties(rtl::TFiler* Filer) {
                 while (!R.EndOfList()) values.push_back(static_cast<int>(R.ReadInteger()));
                 R.ReadListEnd();
                 if (static_cast<int64_t>(values.size()) > (Cols ? FullColCount() : FullRowCount()))
-                    throw EInvalidGridOperationEh(msg::SGridIndexOutOfRange);
+                    throw EInvalidGridOperationEh(SGridIndexOutOfRange);
                 for (size_t i = 0; i < values.size(); ++i) {
                     if (Cols)
                         SetColWidths(static_cast<int>(i), values[i]);

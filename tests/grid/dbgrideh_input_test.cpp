@@ -743,7 +743,8 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchRepaintsTheRowAtOnce) {
     TRect dirty;
     ASSERT_TRUE(Grid->GetUpdateRect(dirty));
     const TRect cell = Grid->SingleCellRect(Grid->Col(), Grid->Row());
-    EXPECT_TRUE(dirty.Contains({cell.Left + 1, cell.Top + 1}) && dirty.Contains({cell.Right - 1, cell.Bottom - 1}));
+    EXPECT_TRUE(dirty.Contains(TPoint{cell.Left + 1, cell.Top + 1}) &&
+                dirty.Contains(TPoint{cell.Right - 1, cell.Bottom - 1}));
 }
 
 // A search restarted without an interval (Ctrl+F, or by code) does not end when the interval of
