@@ -747,20 +747,21 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchRepaintsTheRowAtOnce) {
                 dirty.Contains(TPoint{cell.Right - 1, cell.Bottom - 1}));
 }
 
-// A search restarted without an interval (Ctrl+F, or by code) does not end when the interval of
-// the search it continues runs out.
+// A timed search restarted without an interval (as Ctrl+F restarts it) no longer ends when the
+// interval of the search it continues runs out. Backspace empties the text first, so the restart
+// searches nothing and the timer is all that changes.
 TEST_F(GridInputTest, ASearchRestartedWithoutAnIntervalKeepsNoOldTimer) {
     ShowForIncrementalSearch(Cyr("Брат"));
     ui::CharInput(Cyr("б")[0]);
     Pump();
+    Key(ui::VK_BACK);
     ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(Grid->IncSearchText(), "");
     Clock.Advance(1000);
-    Grid->IncSearchAppend(Cyr("р"), -1, ltdAllEh);
-    EXPECT_EQ(F("id")->AsInteger(), 40);
+    Grid->IncSearchAppend("", -1, ltdAllEh);  // what Ctrl+F does to a running search
     Clock.Advance(10000);
     Pump();
     EXPECT_TRUE(Grid->IncSearchActive());
-    EXPECT_EQ(Grid->IncSearchText(), Cyr("Бр"));
     Grid->IncSearchStop();
 }
 
