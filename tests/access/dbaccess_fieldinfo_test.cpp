@@ -409,4 +409,38 @@ TEST_F(DataSetFieldInfoTest, ParametersTakeTheColumnsType) {
     }
 }
 
+// With persistent fields, a shown part of an object column writes the whole object: the part's
+// root is a data field once, however many of its parts are shown, and only when one is shown.
+TEST_F(DataSetFieldInfoTest, PersistentPartsOfAnObjectWriteTheirRootOnce) {
+    struct Case {
+        std::vector<WideString> Fields;  // the persistent fields
+        std::vector<WideString> Parts;   // descriptors made parts of "name"
+        std::vector<std::string> Written;
+    } cases[] = {
+        {{u"id", u"kind"}, {u"kind"}, {"id", "name"}},
+        {{u"id", u"kind"}, {u"kind", u"id"}, {"name"}},
+        {{u"id"}, {u"kind"}, {"id"}},
+        {{u"id", u"name"}, {}, {"id", "name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written.size());
+        TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources");
+        ds->FieldDefs().Update();
+        for (const WideString& name : c.Fields) ds->FieldDefs().Find(name)->CreateField(ds);
+        ds->Open();
+        ASSERT_FALSE(ds->DefaultFields());
+        TCRRecordSet* rs = ds->ICRRecordSet();
+        store::TFieldDesc* root = rs->Fields().FieldByName(u"name");
+        for (const WideString& part : c.Parts) rs->Fields().FieldByName(part)->ParentDesc = root;
+        auto* service = static_cast<TDADataSetService*>(ds->DataSetService());
+        service->ReinitFieldInfo();
+        std::vector<std::string> written;
+        for (store::TFieldDesc* d : service->GetDataFieldDescs()) written.push_back(rtl::WideToAnsi(d->Name));
+        // The descriptors go back as they were before the record set frees them.
+        for (const WideString& part : c.Parts) rs->Fields().FieldByName(part)->ParentDesc = nullptr;
+        EXPECT_EQ(written, c.Written);
+        ds->Close();
+    }
+}
+
 }  // namespace
