@@ -56,6 +56,8 @@ public:
     void SetParamCheck(bool Value);
     TDAParam* FindParam(const AnsiString& Name) const { return FParams->FindParam(Name); }
     TDAParam* ParamByName(const AnsiString& Name) const { return FParams->ParamByName(Name); }
+    // The values of the parameters of the same names in Values.
+    void AssignParamValues(db::TParams* Values) { FParams->AssignValues(Values); }
     // The text without trailing blanks and control characters, macros expanded.
     virtual AnsiString GetFinalSQL();
     // The command takes the owner's final text and the parameters are derived from it again.
@@ -152,6 +154,8 @@ protected:
     virtual TDAParams* CreateParams();
     // Parameters rebuilt from the command's descriptors; values kept by name.
     virtual void CreateParamsFromCommand();
+    // The parameters a preparing command described, written over the existing ones in order.
+    void ReadDescribedParams();
     void ConnectChange(rtl::TObject* Sender, bool Connecting);
     void Release();
 
@@ -589,6 +593,9 @@ protected:
     virtual TDADataSetOptions* CreateOptions();
     virtual TDAEncryptionOptions* CreateEncryptionOptions();
     void OpenCursorStep(bool InfoQuery) override;
+    // Around each attempt of an open; a provider's dataset may prepare or check what it needs.
+    virtual void BeforeOpenCursor(bool /*InfoQuery*/) {}
+    virtual void AfterOpenCursor(bool /*InfoQuery*/) {}
     void OpenStep() override;
     void AfterOpenStep() override;
     void AfterScrollStep() override;
@@ -599,12 +606,17 @@ protected:
     void ChangeFiltered(bool Value) override;
     bool CanModifyRecords() const override;
     void EditStep() override;
+    void InsertStep() override;
     void DeleteStep() override;
     void CancelStep() override;
     void PostStep() override;
     // The current record's detail fields hold the master's values of the server link.
     bool BelongsToMaster();
     void DoAfterExecute(bool Result);
+    // Whether this dataset's statements are traced: not suppressed, and a monitor or Debug.
+    bool Tracing() const;
+    // The server link's parameters: from an open master, else what the service puts in.
+    void ServerDetailParams();
     void DoBeforeFetch(bool& Cancel);
     void DoAfterFetch();
     // The SQL text or a macro changed: close, unprepare, derive the text and parameters again.

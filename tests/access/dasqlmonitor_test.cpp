@@ -195,6 +195,37 @@ TEST_F(MonitorTest, FlagsOffOrInactiveMeanNoTrace) {
     EXPECT_TRUE(Traces.empty());
 }
 
+TEST_F(MonitorTest, FreedDatasetsAndConnectionsAreTracedWhenAsked) {
+    auto freeQuery = [&](const char* Name) {
+        TCustomDADataSet* q = Query("SELECT * FROM sources");
+        q->SetName(Name);
+        q->Open();
+        DataSets.clear();
+    };
+    freeQuery("qBefore");
+    EXPECT_TRUE(Texts(tfObjDestroy).empty()) << "not among the default flags";
+    TDATraceFlags flags = Monitor->TraceFlags();
+    Monitor->SetTraceFlags(flags.Include(tfObjDestroy));
+    freeQuery("qSources");
+    Conn.reset();
+    EXPECT_EQ(Texts(tfObjDestroy), (std::vector<AnsiString>{"Object destroyed: qSources", "Object destroyed: conn1"}));
+}
+
+// A statement of its own tells the monitor it is gone; a dataset's internal one does not.
+TEST_F(MonitorTest, AStatementThatGoesIsTraced) {
+    Monitor->SetTraceFlags(Monitor->TraceFlags() + TDATraceFlags{tfObjDestroy});
+    {
+        rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+        sql->SetName("q1");
+        sql->SetConnection(Conn.get());
+        sql->SetSQL("UPDATE sources SET kind = 1");
+        sql->Execute();
+    }
+    Query("SELECT * FROM sources")->Open();
+    DataSets.clear();
+    EXPECT_EQ(Texts(tfObjDestroy), std::vector<AnsiString>{"Object destroyed: q1"});
+}
+
 TEST_F(MonitorTest, AFailingOutputNeverFailsTheTracedOperation) {
     int calls = 0;
     Monitor->OnSQL = [&](rtl::TObject*, const AnsiString&, TDATraceFlag) {
