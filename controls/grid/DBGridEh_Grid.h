@@ -235,6 +235,9 @@ using TDrawFooterCellEvent = std::function<void(rtl::TObject* Sender, int DataCo
 using TGetDBGridEhRowHeightEvent = std::function<void(rtl::TObject* Sender, int& RowHeight)>;
 
 using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, ui::TPopupMenu*& PopupMenu)>;
+// The handler sets Result when it moved the records (with CheckOnly: when it would take the drop).
+using TGridMoveRecordsEventEh = std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks,
+                                                   int ToRecNo, int TreeLevel, bool CheckOnly, bool& Result)>;
 
 
 // The find dialog's unit installs itself here.
@@ -420,8 +423,12 @@ public:
 
     // --- record window, scroll bars and layout requests ---
     TDBGridEhScrollBar* VertScrollBar() const noexcept { return FVertScrollBar.get(); }
+    void SetVertScrollBar(TDBGridEhScrollBar* Value) { FVertScrollBar->Assign(Value); }
     TDBGridEhScrollBar* HorzScrollBar() const noexcept { return FHorzScrollBar.get(); }
+    void SetHorzScrollBar(TDBGridEhScrollBar* Value) { FHorzScrollBar->Assign(Value); }
     int CalcIndicatorWidth();
+    // The default data-row height of the grid font: "Wg" with its margins and the row line.
+    int InitialRowHeight();
     int DefaultDataRowHeight() const noexcept { return FDefaultRowHeight; }
     int TitleRowHeight() const noexcept { return FTitleRowHeight; }
     int EditButtonWidth() const noexcept { return FEditButtonWidth; }
@@ -628,6 +635,10 @@ public:
     // --- dynamic operations ---
     virtual TColumnDefValuesEh* CreateColumnDefValues();
     virtual TDBGridColumnsEh* CreateColumns();
+    // The settings object of a scroll bar (the vertical one has its own class).
+    virtual TDBGridEhScrollBar* CreateScrollBar(ui::TScrollBarKind Kind);
+    // Whether the find dialog opens modal.
+    virtual bool FindDialogModal() const { return true; }
     virtual void CellClick(TColumnEh* Column);
     virtual void CheckButton(int ACol, bool& Enabled);
     virtual void ColEnter();
@@ -765,9 +776,7 @@ public:
     virtual bool DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
                                     bool CheckOnly);
     virtual bool AllowRecordMoveStart(int /*FromRow*/, int /*ToRow*/, TPoint /*MousePt*/) { return true; }
-    std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int TreeLevel,
-                       bool CheckOnly, bool& Result)>
-        OnMoveRecords;
+    TGridMoveRecordsEventEh OnMoveRecords;
 
 protected:
     void BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift);

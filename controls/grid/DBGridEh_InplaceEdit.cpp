@@ -787,7 +787,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     if (shortcut == IncSearchShortCut && g->OptionsEh().Contains(dghIncSearch)) {
         if (g->IncSearchActive() && g->OptionsEh().Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             g->IncSearchStop();
-            g->OpenFindDialog(SelText(), "", true);
+            g->OpenFindDialog(SelText(), "", g->FindDialogModal());
         } else {
             g->IncSearchAppend("", -1, ltdAllEh);
         }
@@ -795,7 +795,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         return;
     }
     if (shortcut == FindDialogShortCut && g->OptionsEh().Contains(dghDialogFind)) {
-        g->OpenFindDialog(SelText(), "", true);
+        g->OpenFindDialog(SelText(), "", g->FindDialogModal());
         Key = 0;
         return;
     }

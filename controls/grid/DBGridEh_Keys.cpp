@@ -267,7 +267,7 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
     if (shortcut == IncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
         if (FIncSearchActive && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             IncSearchStop();
-            OpenFindDialog("", "", true);
+            OpenFindDialog("", "", FindDialogModal());
         } else {
             IncSearchAppend("", -1, ltdAllEh);
         }
@@ -293,7 +293,7 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
         return true;
     }
     if (shortcut == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
-        OpenFindDialog("", "", true);
+        OpenFindDialog("", "", FindDialogModal());
         return true;
     }
     return false;

@@ -311,5 +311,34 @@ TEST_F(FilterRowTest, TheEditorMovesWithItsCellWhenTheColumnsScroll) {
     EXPECT_EQ(Grid->FilterEditor()->Left(), cell().Left + 1);
 }
 
+TEST_F(FilterRowTest, TheEditorOfAColumnAtTheRightEdgeFollowsItWhenTheGridIsResized) {
+    Grid->SetContraColCount(1);
+    Pump();
+    Grid->StartFilterEdit(2);
+    ASSERT_TRUE(Grid->FilterEditing());
+    auto cellLeft = [&] { return Grid->SingleCellRect(Grid->DataToGridCol(2), Grid->TitleRowCount() - 1).Left + 1; };
+    ASSERT_EQ(Grid->FilterEditor()->Left(), cellLeft());
+    const int before = cellLeft();
+    Grid->SetWidth(Grid->Width() + 40);
+    Pump();
+    ASSERT_TRUE(Grid->FilterEditing());
+    EXPECT_EQ(cellLeft(), before + 40);
+    EXPECT_EQ(Grid->FilterEditor()->Left(), cellLeft());
+}
+
+TEST_F(FilterRowTest, AFieldFocusedWhileTheRowIsEditedEndsThatEditingForTheCellEditor) {
+    Grid->SetFocus();
+    Pump();
+    Grid->StartFilterEdit(0);
+    ASSERT_TRUE(Grid->FilterEditing());
+    F("name")->FocusControl();
+    Pump();
+    EXPECT_FALSE(Grid->FilterEditing());
+    EXPECT_FALSE(Grid->FilterEditor()->Visible());
+    EXPECT_EQ(Grid->CurrentDataCol(), 1);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+}
+
 }  // namespace
 }  // namespace gridtest

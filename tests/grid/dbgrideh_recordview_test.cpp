@@ -222,6 +222,54 @@ TEST_F(RecordViewTest, RowsTakeWhatTheirColumnsNeedOnlyWhenFittedToTheirContents
     EXPECT_EQ(Grid->RowHeights(t), h);
 }
 
+TEST_F(RecordViewTest, AFreedViewLeavesTheGridWithPlainRows) {
+    View->Free();
+    View = nullptr;
+    EXPECT_FALSE(Grid->RecordViewMode());
+    EXPECT_EQ(Grid->RowCount(), Grid->TitleRowCount() + 1);
+    Grid->SetFooterRowCount(1);
+    Grid->Invalidate();
+    Pump();
+    EXPECT_FALSE(Grid->RecordViewMode());
+}
+
+TEST_F(RecordViewTest, SizingAColumnRefitsRowsFittedToTheirContents) {
+    const int t = Grid->TitleRowCount();
+    const int h = Grid->DefaultDataRowHeight();
+    TColumnEh* name = Grid->Columns()->Items(1);
+    name->SetWordWrap(true);
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+    ASSERT_EQ(Grid->RowHeights(t), h);
+    ASSERT_EQ(View->RecNo(), 1);
+    // Narrowed as by the mouse, the column wraps its texts and every row grows to hold them.
+    Grid->SetColWidths(Grid->DataToGridCol(1), 30);
+    ASSERT_EQ(name->Width(), 30);
+    EXPECT_GT(name->DataRowHeight(), h);
+    EXPECT_EQ(Grid->RowHeights(t), name->DataRowHeight());
+    EXPECT_EQ(Grid->RowHeights(t + 39), Grid->RowHeights(t));
+    Grid->SetColWidths(Grid->DataToGridCol(1), 200);
+    EXPECT_EQ(Grid->RowHeights(t), h);
+    EXPECT_EQ(Grid->RowHeights(t + 39), h);
+}
+
+TEST_F(RecordViewTest, WidthsFromTheDataMakeRoomForTheTreeIndentOfTheFirstColumn) {
+    View->Tree = true;
+    View->Levels = {1, 2, 2, 3, 1};
+    Pump();
+    TColumnEh* id = Grid->Columns()->Items(0);
+    TColumnEh* name = Grid->Columns()->Items(1);
+    // The record of level 3 is the widest of the first column; the others carry no indent.
+    const int deepest = MeasureText(Grid, id->Font(), "4").cx + 4 + 3 * TCustomDBGridEh::TreeLevelWidth;
+    ASSERT_GT(deepest, MeasureText(Grid, id->Font(), "40").cx + 4);
+    Grid->FitColumnWidth(id);
+    EXPECT_EQ(id->Width(), deepest);
+    int widest = 0;
+    for (int i = 1; i <= 40; ++i)
+        widest = std::max(widest, MeasureText(Grid, name->Font(), Cyr("Опись ") + std::to_string(i)).cx);
+    Grid->FitColumnWidth(name);
+    EXPECT_EQ(name->Width(), widest + 4);
+}
+
 TEST_F(RecordViewTest, TheBarScrollsRowsWithoutMovingTheRecord) {
     const int t = Grid->TitleRowCount();
     TVertScrollValuesEh v = Grid->VertScrollValues();

@@ -369,7 +369,9 @@ TEST_F(GridCenterTest, AnExternalHorizontalBarFollowsTheLeftColumnOnA127Scale) {
     for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetWidth(90);
     auto* bar = rtl::Create<ui::TScrollBar>(Form);
     bar->SetParent(Form);
+    ASSERT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssHorizontal);
     Grid->HorzScrollBar()->SetExtScrollBar(bar);
+    EXPECT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssNone) << "the window shows no second bar";
     Grid->UpdateExtHorzScrollBar();
     EXPECT_EQ(bar->Min(), 0);
     EXPECT_EQ(bar->Max(), 127);
@@ -383,6 +385,8 @@ TEST_F(GridCenterTest, AnExternalHorizontalBarFollowsTheLeftColumnOnA127Scale) {
     for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetWidth(20);
     Grid->UpdateExtHorzScrollBar();
     EXPECT_EQ(bar->Max(), 0);
+    Grid->HorzScrollBar()->SetExtScrollBar(nullptr);
+    EXPECT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssHorizontal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -499,6 +503,18 @@ TEST_F(GridCenterTest, WidthOptimisationMakesRoomForTheFooters) {
                                   TGridDrawState, AnsiString& Text) { Text = total; };
     Grid->FitColumnWidth(Col(0));
     EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, Grid->FooterFont(), total).cx + 5);
+    // A footer with a font of its own is measured in it, as it is painted.
+    ui::TFont* own = Col(0)->Footer()->Font();
+    own->SetSize(Grid->FooterFont()->Size() * 2);
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, own, total).cx + 5);
+    // In rows of several lines a wrapping footer asks only for its longest line in the column.
+    Grid->SetRowLines(3);
+    Col(0)->Footer()->SetWordWrap(true);
+    Col(0)->SetWidth(90);
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, own, "everything").cx + 5) << "its longest word";
+    EXPECT_LT(Col(0)->Width(), MeasureText(Grid, own, total).cx + 5);
 }
 
 
