@@ -181,7 +181,10 @@ void TCustomDBGridEh::UpdateRowCount() {
     if (oldContra != ContraRowCount()) Invalidate();
 }
 
+// The current row follows the active record; an editor showing another text than the field's
+// is loaded again (a change that came without a field notice, such as a re-read of the record).
 void TCustomDBGridEh::SyncActiveRecord() {
+    IncSearchStop();
     if (FMemTable) {
         SyncRecordViewRow();
         return;
@@ -195,6 +198,7 @@ void TCustomDBGridEh::SyncActiveRecord() {
         MoveCurrent(std::max(Col(), FixedCols()), target, false, true);
         UpdateEdit();
     }
+    if (CurrentField() && CurrentFieldEditText() != FEditText) InvalidateEditor();
 }
 
 void TCustomDBGridEh::InvalidateDataRow(int GridRow) {
@@ -231,7 +235,12 @@ void TCustomDBGridEh::DeferLayout() {
 }
 
 void TCustomDBGridEh::LinkDataSetChanged() {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || FChangingDataSet) return;
+    // At design time the sum list does not follow the dataset itself: the grid has it recount.
+    if (Designing() && FSumList && FSumList->Active()) {
+        const rtl::TScopedValue<bool> changing(FChangingDataSet, true);
+        FSumList->RecalcAll();
+    }
     const int indicator = CalcIndicatorWidth();
     if (IndicatorVisible() && indicator != FIndicatorColWidth) {
         FIndicatorColWidth = indicator;

@@ -19,6 +19,7 @@ ui::TShortCut IncSearchPriorShortCut = ui::scCtrl | ui::scShift | 0x0D;
 ui::TShortCut CopyFromPreviousShortCut = ui::scCtrl | 222;
 ui::TShortCut FindDialogShortCut = ui::scCtrl | 'F';
 int IncSearchInterval = 1500;
+bool FindDialogModal = true;
 ui::TColor IncSearchHighlightColor = static_cast<ui::TColor>(0x0000FFFF);
 ui::TColor IncSearchHighlightFontColor = static_cast<ui::TColor>(0);
 bool NoDoubleBuffering = false;

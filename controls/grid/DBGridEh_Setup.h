@@ -44,6 +44,8 @@ extern ui::TShortCut IncSearchPriorShortCut;
 extern ui::TShortCut CopyFromPreviousShortCut;
 extern ui::TShortCut FindDialogShortCut;
 extern int IncSearchInterval;
+// Whether Ctrl+F opens the find dialog modally.
+extern bool FindDialogModal;
 extern ui::TColor IncSearchHighlightColor;
 extern ui::TColor IncSearchHighlightFontColor;
 extern bool NoDoubleBuffering;

@@ -729,6 +729,39 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
     EXPECT_FALSE(Grid->IncSearchActive());
 }
 
+// A change of the records that moves nothing ends the search too: what was found may be gone.
+TEST_F(GridInputTest, TheRecordsReadAgainEndTheIncrementalSearch) {
+    ShowForIncrementalSearch("Abc");
+    ui::CharInput('a');
+    Pump();
+    ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(F("id")->AsInteger(), 40);
+    People.DS->Refresh();
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), "");
+}
+
+// A change that reaches the grid only as a change of the whole dataset (controls were disabled
+// while the record was written) still shows the record's new text in the editor.
+TEST_F(GridInputTest, AnEditorShownAlwaysTakesTheTextOfARecordChangedWhileControlsWereOff) {
+    Show({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    TInplaceEdit* editor = Grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->EditVisible());
+    ASSERT_EQ(editor->Text(), Cyr("Анна"));
+    People.DS->DisableControls();
+    People.DS->Edit();
+    F("name")->SetAsString(Cyr("Алла"));
+    People.DS->Post();
+    People.DS->EnableControls();
+    Pump();
+    EXPECT_EQ(editor->Text(), Cyr("Алла"));
+    EXPECT_EQ(Grid->FEditText, Cyr("Алла"));
+}
+
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
