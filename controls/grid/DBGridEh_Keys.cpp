@@ -286,9 +286,8 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
         }
     }
     if (FIncSearchActive && (shortcut == IncSearchNextShortCut || shortcut == IncSearchPriorShortCut)) {
-        const AnsiString text = FIncSearchText;
-        FIncSearchText.clear();
-        IncSearchAppend(text, FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
+        // Nothing further keeps the text and the record.
+        IncSearchAppend("", FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
         return true;
     }
     if (shortcut == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {

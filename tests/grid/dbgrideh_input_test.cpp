@@ -729,6 +729,32 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
     EXPECT_FALSE(Grid->IncSearchActive());
 }
 
+// Ctrl+Enter and Ctrl+Shift+Enter go to the next and the previous match of the text typed; with
+// none further the record and the text stay.
+TEST_F(GridInputTest, NextAndPriorMatchesOfTheIncrementalSearchKeepItsText) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    Pump();
+    ASSERT_EQ(F("id")->AsInteger(), 20);
+    struct TCase {
+        const char* Name;
+        std::vector<int> Mods;
+        int Id;
+    } cases[] = {
+        {"next", {ui::VK_CONTROL}, 40},
+        {"no next", {ui::VK_CONTROL}, 40},
+        {"prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+        {"no prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KeyWith(c.Mods, ui::VK_RETURN);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_TRUE(Grid->IncSearchActive());
+        EXPECT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    }
+}
+
 // A change of the records that moves nothing ends the search too: what was found may be gone.
 TEST_F(GridInputTest, TheRecordsReadAgainEndTheIncrementalSearch) {
     ShowForIncrementalSearch("Abc");
