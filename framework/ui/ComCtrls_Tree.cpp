@@ -312,8 +312,11 @@ void TTreeView::Paint() {
         const int x = n->Level() * FIndent;
         if (n->HasChildren()) {
             const TRect b = Bounds(x + FIndent / 2 - 4, y + h / 2 - 4, 9, 9);
-            c->Brush()->SetColor(Color());
+            // Framed in the shadow colour: in the window's own colour the box vanished, leaving a bare cross.
+            c->Brush()->SetColor(clBtnShadow);
             c->FrameRect(b);
+            c->Pen()->SetColor(clWindowText);
+            c->Pen()->SetStyle(psSolid);
             c->MoveTo(b.Left + 2, b.Top + 4);
             c->LineTo(b.Right - 2, b.Top + 4);
             if (!n->Expanded()) {

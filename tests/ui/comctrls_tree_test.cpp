@@ -56,5 +56,32 @@ TEST_F(TreeTest, NodesOpenOnDemandAndKeysWalkTheShownRows) {
     EXPECT_EQ(tv->Selected(), nullptr);
 }
 
+TEST_F(TreeTest, ExpandBoxesAreFramedAndCrossedInTheirOwnColours) {
+    auto* tv = rtl::Create<TTreeView>(Form);
+    tv->SetParent(Form);
+    tv->SetBounds(0, 0, 120, 60);
+    TTreeNode* closed = tv->Items()->AddChild(nullptr, "A");
+    tv->Items()->AddChild(closed, "a");
+    TTreeNode* open = tv->Items()->AddChild(nullptr, "B");
+    tv->Items()->AddChild(open, "b");
+    open->Expand();
+    TMemorySurface raster(120, 60);
+    TCanvas dc(&raster);
+    tv->PaintTo(&dc, 0, 0);
+    const auto shadow = static_cast<TColor>(GetSysColor(COLOR_BTNSHADOW));
+    const auto ink = static_cast<TColor>(GetSysColor(COLOR_WINDOWTEXT));
+    const int h = tv->ItemHeight();
+    for (TTreeNode* n : {closed, open}) {
+        const TRect r = tv->NodeRect(n);
+        // The 9-pixel box centred in the level's indent: its corners, its bar and (closed) its upright.
+        const int left = n->Level() * tv->Indent() + tv->Indent() / 2 - 4, top = r.Top + h / 2 - 4;
+        SCOPED_TRACE(n->Text());
+        EXPECT_EQ(raster.GetPixel(left, top), shadow);
+        EXPECT_EQ(raster.GetPixel(left + 8, top + 8), shadow);
+        EXPECT_EQ(raster.GetPixel(left + 3, top + 4), ink);
+        EXPECT_EQ(raster.GetPixel(left + 4, top + 3) == ink, n == closed);
+    }
+}
+
 }  // namespace
 }  // namespace uitest
