@@ -236,8 +236,10 @@ void TCustomDBGridEh::DeferLayout() {
 
 void TCustomDBGridEh::LinkDataSetChanged() {
     if (!HandleAllocated() || FChangingDataSet) return;
-    // At design time the sum list does not follow the dataset itself: the grid has it recount.
-    if (Designing() && FSumList && FSumList->Active()) {
+    // At design time the sum list does not follow the dataset itself: the grid has it recount,
+    // between edits only (the count walks the records, which would end an edit).
+    db::TDataSet* ds = DataSet();
+    if (Designing() && FSumList && FSumList->Active() && ds && ds->State() == db::dsBrowse) {
         const rtl::TScopedValue<bool> changing(FChangingDataSet, true);
         FSumList->RecalcAll();
     }
