@@ -53,7 +53,8 @@ void TCustomDAConnection::AfterConstruction() {
     FOptions.reset(CreateOptions());
     FPoolingOptions.reset(CreatePoolingOptions());
     FDataTypeMap.reset(CreateDataTypeMap());
-    TDATransaction* tr = rtl::Create<TDATransaction>(nullptr);
+    // A provider's connection makes its own kind of transaction.
+    TDATransaction* tr = CreateTransaction();
     tr->SetIsInternal(true);
     if (!Name().empty()) tr->SetName("tr" + Name());
     FInternalTransaction = tr;
@@ -77,6 +78,7 @@ void TCustomDAConnection::BeforeDestruction() {
         rtl::TObject::Free(tr);
     }
     for (int i = FTransactions->Count() - 1; i >= 0; --i) RemoveTransaction(FTransactions->Items(i));
+    TCustomDASQLMonitor::TraceObjectDestroyed(this);
     FreeIConnection();
     TCustomConnection::BeforeDestruction();
 }
@@ -434,6 +436,8 @@ void TCustomDAConnection::UnRegisterClient(rtl::TObject* Client) {
 
 void TCustomDAConnection::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     if (Operation == rtl::opRemove && AComponent) {
+        // Taken out of its owner: nothing may keep using the database through it.
+        if (AComponent == this) Disconnect();
         if (AComponent == FConnectDialog) FConnectDialog = nullptr;
         if (AComponent == FIOHandler) SetIOHandler(nullptr);
         if (AComponent == FDefaultTransaction) SetDefaultTransaction(nullptr);

@@ -6,6 +6,7 @@
 #include "data/store/DAConsts.h"
 #include "data/store/MemUtils.h"
 #include "data/store/MemData_Store.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -15,6 +16,13 @@ namespace daccess {
 namespace {
 
 bool VariantTrue(const Variant& V) { return !V.IsEmpty() && !V.IsNull() && V.AsBoolean(); }
+
+// Asked on every edit and post: the class chain is a walk over a few pointers, where a
+// dynamic_cast compares type names.
+template <class T, class S>
+T* KnownAs(S* Object) noexcept {
+    return Object && Object->InheritsFrom(&T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
+}
 
 }  // namespace
 
@@ -40,6 +48,8 @@ void TCustomDADataSet::Release() {
     } catch (...) {
         // Going away regardless.
     }
+    // Told while the dataset still names its connection, whose monitor hears it.
+    TCustomDASQLMonitor::TraceObjectDestroyed(this);
     if (FConnection) {
         FConnection->UnRegisterClient(this);
         FConnection->RemoveFreeNotification(this);
@@ -77,21 +87,24 @@ void TCustomDADataSet::Notification(rtl::TComponent* AComponent, rtl::TOperation
 
 TCustomDASQL* TCustomDADataSet::CreateInternalSQL() { return rtl::Create<TCustomDASQL>(this); }
 
+bool TCustomDADataSet::Tracing() const {
+    return !FDataSQL->TraceSuppressed() && (FDebug || TCustomDASQLMonitor::HasMonitor());
+}
+
+void TCustomDADataSet::ServerDetailParams() {
+    if (FOptions->LocalMasterDetail()) return;
+    if (MasterIsActive())
+        SetMasterParams(Params());
+    else if (HasMasterDetailLink())
+        if (auto* service = KnownAs<TDADataSetService>(DataSetService())) service->BeforeExecuteParams(Params());
+}
+
 TDADataSetOptions* TCustomDADataSet::CreateOptions() { return rtl::Create<TDADataSetOptions>(this); }
 
 const store::TDataSetServiceClass& TCustomDADataSet::GetDataSetServiceClass() const {
     if (TCustomDAConnection* conn = UsedConnection()) return conn->GetDataSetServiceClass();
     return TDADataSetService::StaticClass();
 }
-
-namespace {
-// Asked on every edit and post: the class chain is a walk over a few pointers, where a
-// dynamic_cast compares type names.
-template <class T, class S>
-T* KnownAs(S* Object) noexcept {
-    return Object && Object->InheritsFrom(&T::StaticClass()) ? static_cast<T*>(Object) : nullptr;
-}
-}  // namespace
 
 bool TCustomDADataSet::CanModifyRecords() const {
     if (!Active()) return false;
@@ -423,15 +436,18 @@ void TCustomDADataSet::Prepare() {
     BeginConnection(true);
     try {
         if (MasterIsActive() && !FOptions->LocalMasterDetail()) SetMasterParams(Params());
-        TCustomDASQLMonitor::SQLPrepare(this, GetFinalSQL(), Params(), true, FDebug);
-        FIRecordSetCR->SetSQL(GetFinalSQL());
-        FDataSQL->WriteParams(false);
+        const AnsiString finalSQL = GetFinalSQL();
+        const bool trace = Tracing();
+        if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), true, FDebug);
+        FIRecordSetCR->SetSQL(finalSQL);
+        auto* service = KnownAs<TDADataSetService>(DataSetService());
+        FDataSQL->WriteParams(service && service->WriteParamValuesOnPrepare());
         FDataTypeMap->CopyTo(FIRecordSetCR->MapRules());
         TMemDataSet::Prepare();
         Variant described;
         if (TryGetProp(FICommand, pidDescribesParams, described) && described.AsBoolean())
             FDataSQL->CreateParamsFromCommand();
-        TCustomDASQLMonitor::SQLPrepare(this, GetFinalSQL(), Params(), false, FDebug);
+        if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), false, FDebug);
     } catch (...) {
         EndConnection();
         throw;
@@ -440,8 +456,7 @@ void TCustomDADataSet::Prepare() {
 
 void TCustomDADataSet::UnPrepare() {
     const bool wasPrepared = Prepared();
-    const bool trace = wasPrepared && UsedConnection() && !FDataSQL->TraceSuppressed() &&
-                       (FDebug || TCustomDASQLMonitor::HasMonitor());
+    const bool trace = wasPrepared && UsedConnection() && Tracing();
     const AnsiString finalSQL = trace ? GetFinalSQL() : AnsiString();
     if (trace) TCustomDASQLMonitor::SQLUnprepare(this, finalSQL, Params(), true, FDebug);
     rtl::TryFinally([&] { TMemDataSet::UnPrepare(); },
@@ -460,12 +475,14 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
     if (conn) conn->PushOperation(clOpen, conn->IsFailOverAllowed());
     rtl::TryFinally(
         [&] {
+            ForgetProviderKeyFields();
             BeginConnection(true);
             FHoldsFetchConnection = true;
             if (!Active()) {
                 for (int attempt = 0;; ++attempt) {
                     try {
-                        if (!FOptions->LocalMasterDetail() && MasterIsActive()) SetMasterParams(Params());
+                        BeforeOpenCursor(InfoQuery);
+                        ServerDetailParams();
                         FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
                         FRecordCountDelta = 0;
                         if (BeforeExecute) BeforeExecute(this);
@@ -485,6 +502,7 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                                         TryGetProp(FICommand, pidRowsAffected, v)
                                     ? v.AsInteger()
                                     : -1;
+                AfterOpenCursor(InfoQuery);
             }
             // Everything is in memory already: the connection is not needed any longer.
             if (InfoQuery || FetchFinished()) {
@@ -500,7 +518,7 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
 void TCustomDADataSet::OpenStep() {
     if (FOptions->AutoPrepare()) Prepare();
     // The text is built only for a trace that has somewhere to go.
-    const bool trace = TCustomDASQLMonitor::HasMonitor();
+    const bool trace = Tracing();
     const AnsiString finalSQL = trace ? GetFinalSQL() : AnsiString();
     if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Open", true, FDebug);
     BeginConnection(true);
@@ -533,8 +551,10 @@ void TCustomDADataSet::CloseStep() {
     }
     if (FIRecordSetCR && FIRecordSetCR->TablesInfo()) FIRecordSetCR->TablesInfo()->Clear();
     // Prepared update statements would hold the connection after the dataset let it go.
-    if (store::TDataSetService* service = DataSetService())
+    if (store::TDataSetService* service = DataSetService()) {
         if (auto* u = dynamic_cast<TDADataSetUpdater*>(service->Updater())) u->UnPrepareUpdateQueries();
+        if (auto* da = KnownAs<TDADataSetService>(service)) da->AfterClose();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -591,6 +611,28 @@ void TCustomDADataSet::EditStep() {
         TMemDataSet::EditStep();
     } catch (...) {
         if (holds) EndConnection();
+        throw;
+    }
+}
+
+void TCustomDADataSet::InsertStep() {
+    TDADataSetUpdater* u = DAUpdater();
+    const bool holds = u && u->InsertHoldsConnection();
+    if (holds) BeginConnection(true);
+    try {
+        if (u) u->BeforeInsert();
+        TMemDataSet::InsertStep();
+    } catch (...) {
+        if (holds) EndConnection();
+        // The new record's buffer was made already: give back what it holds and show the rows
+        // as they are, as a cancel would.
+        try {
+            if (FIRecordSet && FIRecordSet->HasComplexFields()) FIRecordSet->FreeComplexFields(ActiveBuffer(), true);
+            UpdateCursorPos();
+            Resync({});
+        } catch (...) {
+            // The refusal is what the caller hears.
+        }
         throw;
     }
 }
@@ -722,8 +764,6 @@ void TCustomDADataSet::Execute() {
             if (Active()) Close();
             ExecuteWithFailover(conn, clExecute, [&] {
                 if (FOptions->AutoPrepare()) Prepare();
-                if (!FOptions->LocalMasterDetail() && MasterIsActive()) SetMasterParams(Params());
-                if (BeforeExecute) BeforeExecute(this);
                 const AnsiString finalSQL = GetFinalSQL();
                 FIRecordSetCR->SetSQL(finalSQL);
                 bool rows = IsQuery();
@@ -733,15 +773,23 @@ void TCustomDADataSet::Execute() {
                     rows = IsQuery();
                     FIRecordSetCR->Unprepare();
                 }
+                // The open runs BeforeExecute and the detail parameters itself.
                 if (rows) {
                     Open();
                     return;
                 }
+                if (BeforeExecute) BeforeExecute(this);
+                ServerDetailParams();
                 FDataSQL->WriteParams(true);
                 FDataSQL->CheckSQL(1);
-                TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", true, FDebug);
-                FIRecordSetCR->ExecCommand();
-                TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", false, FDebug);
+                const bool trace = Tracing();
+                if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", true, FDebug);
+                {
+                    // The command's own trace would repeat the dataset's.
+                    rtl::TScopedValue<bool> quiet(FDataSQL->FTraceSuppressed, true);
+                    FIRecordSetCR->ExecCommand();
+                }
+                if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Execute", false, FDebug);
             });
         },
         release);

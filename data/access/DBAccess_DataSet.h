@@ -589,6 +589,9 @@ protected:
     virtual TDADataSetOptions* CreateOptions();
     virtual TDAEncryptionOptions* CreateEncryptionOptions();
     void OpenCursorStep(bool InfoQuery) override;
+    // Around each attempt of an open; a provider's dataset may prepare or check what it needs.
+    virtual void BeforeOpenCursor(bool /*InfoQuery*/) {}
+    virtual void AfterOpenCursor(bool /*InfoQuery*/) {}
     void OpenStep() override;
     void AfterOpenStep() override;
     void AfterScrollStep() override;
@@ -599,12 +602,17 @@ protected:
     void ChangeFiltered(bool Value) override;
     bool CanModifyRecords() const override;
     void EditStep() override;
+    void InsertStep() override;
     void DeleteStep() override;
     void CancelStep() override;
     void PostStep() override;
     // The current record's detail fields hold the master's values of the server link.
     bool BelongsToMaster();
     void DoAfterExecute(bool Result);
+    // Whether this dataset's statements are traced: not suppressed, and a monitor or Debug.
+    bool Tracing() const;
+    // The server link's parameters: from an open master, else what the service puts in.
+    void ServerDetailParams();
     void DoBeforeFetch(bool& Cancel);
     void DoAfterFetch();
     // The SQL text or a macro changed: close, unprepare, derive the text and parameters again.

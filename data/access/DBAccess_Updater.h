@@ -171,6 +171,8 @@ public:
     // has; false without an updating table.
     virtual bool PerformRefreshQuick(bool CheckDeleted);
     void BeforeEdit();
+    // Before an insert or append; a provider may lock or prepare what the new record needs.
+    virtual void BeforeInsert() {}
     void BeforeDelete();
     void AfterCancel();
     virtual bool LockRecord();
@@ -332,6 +334,10 @@ public:
     // them before the dataset's statement is broken off.
     virtual bool IsExecuting() { return false; }
     virtual void BeforeBreakExec() {}
+    // A server detail opened while its master is closed: the provider may fill the link parameters.
+    virtual void BeforeExecuteParams(TDAParams* /*Params*/) {}
+    // Whether Prepare hands the command the parameter values along with their types.
+    virtual bool WriteParamValuesOnPrepare() { return false; }
     // The ';'-joined columns of the first unique index the provider reports.
     virtual AnsiString GetUniqueIndexColumns(const AnsiString& TableName, const AnsiString& IndexName);
     [[noreturn]] void NotSupported();

@@ -195,6 +195,22 @@ TEST_F(MonitorTest, FlagsOffOrInactiveMeanNoTrace) {
     EXPECT_TRUE(Traces.empty());
 }
 
+TEST_F(MonitorTest, FreedDatasetsAndConnectionsAreTracedWhenAsked) {
+    auto freeQuery = [&](const char* Name) {
+        TCustomDADataSet* q = Query("SELECT * FROM sources");
+        q->SetName(Name);
+        q->Open();
+        DataSets.clear();
+    };
+    freeQuery("qBefore");
+    EXPECT_TRUE(Texts(tfObjDestroy).empty()) << "not among the default flags";
+    TDATraceFlags flags = Monitor->TraceFlags();
+    Monitor->SetTraceFlags(flags.Include(tfObjDestroy));
+    freeQuery("qSources");
+    Conn.reset();
+    EXPECT_EQ(Texts(tfObjDestroy), (std::vector<AnsiString>{"Object destroyed: qSources", "Object destroyed: conn1"}));
+}
+
 TEST_F(MonitorTest, AFailingOutputNeverFailsTheTracedOperation) {
     int calls = 0;
     Monitor->OnSQL = [&](rtl::TObject*, const AnsiString&, TDATraceFlag) {

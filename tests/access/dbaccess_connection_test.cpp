@@ -346,3 +346,14 @@ TEST_F(ConnectionFixture, DestructionClearsTheClientsReferences) {
     Conn.reset();
     EXPECT_TRUE(client->Cleared);
 }
+
+TEST(ConnectionOwnerTest, AConnectionTakenFromItsOwnerCloses) {
+    rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));
+    auto* conn = rtl::Create<TTestConnection>(owner.get());
+    conn->Connect();
+    ASSERT_TRUE(conn->Connected());
+    owner->RemoveComponent(conn);
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(conn->ConnectCount(), 0);
+    rtl::TObject::Free(conn);
+}

@@ -220,4 +220,170 @@ TEST_F(DataSetOpenTest, AnotherConnectionIsAPropertyChange) {
     EXPECT_EQ(changes(), 2);
 }
 
+TEST_F(DataSetOpenTest, ExecuteRunsBeforeExecuteOnceWhetherOrNotRowsComeBack) {
+    struct Case {
+        const char* SQL;
+        bool Opens;
+    };
+    for (const Case& c :
+         {Case{"SELECT * FROM sources", true}, Case{"UPDATE sources SET kind = 3 WHERE id = 1", false}}) {
+        SCOPED_TRACE(c.SQL);
+        TCustomDADataSet* ds = Query(c.SQL);
+        int calls = 0;
+        ds->BeforeExecute = [&](rtl::TObject*) { ++calls; };
+        ds->Execute();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(ds->Active(), c.Opens);
+        EXPECT_EQ(Conn->ConnectCount(), 0);
+    }
+}
+
+// Without any monitor a dataset with Debug on still hands its statements to the dialog hook;
+// the update machinery's own queries, whose traces are suppressed, hand nothing.
+TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
+    std::vector<AnsiString> operations;
+    SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString&, const AnsiString& Operation, const db::TParams*) {
+        operations.push_back(Operation);
+    };
+    rtl::TScopeExit unhook([] { SQLMonitorDialogHook = nullptr; });
+    TCustomDADataSet* query = Query("SELECT * FROM sources");
+    TCustomDADataSet* update = Query("UPDATE sources SET kind = 2 WHERE id = 1");
+    auto run = [&] {
+        query->Close();
+        query->Open();
+        update->Execute();
+    };
+    for (TCustomDADataSet* ds : {query, update}) ds->SetDebug(true);
+    run();
+    EXPECT_EQ(operations, (std::vector<AnsiString>{"Open", "Execute"}));
+    operations.clear();
+    for (TCustomDADataSet* ds : {query, update}) TDBAccessUtils::SetTraceSuppressed(ds, true);
+    run();
+    EXPECT_TRUE(operations.empty());
+}
+
+// What a provider's service and updater are asked around open, prepare, insert and close.
+struct THooks {
+    int ExecuteParams = 0;
+    int Closes = 0;
+    bool ValuesOnPrepare = false;
+    bool InsertHolds = false;
+    bool RefuseInsert = false;
+};
+THooks Hooks;
+
+class THookUpdater : public sqlite::TCustomLiteDataSetUpdater {
+    RTL_CLASS(THookUpdater, sqlite::TCustomLiteDataSetUpdater)
+public:
+    using TCustomLiteDataSetUpdater::TCustomLiteDataSetUpdater;
+    bool InsertHoldsConnection() override { return Hooks.InsertHolds; }
+    void BeforeInsert() override {
+        if (Hooks.RefuseInsert) throw rtl::Exception("no insert now");
+    }
+};
+
+class THookService : public sqlite::TCustomLiteDataSetService {
+    RTL_CLASS(THookService, sqlite::TCustomLiteDataSetService)
+public:
+    using TCustomLiteDataSetService::TCustomLiteDataSetService;
+    void NewUpdater() override { AssignUpdater(rtl::Create<THookUpdater>(this)); }
+    // A closed master: the provider supplies the link value itself.
+    void BeforeExecuteParams(TDAParams* Params) override {
+        ++Hooks.ExecuteParams;
+        if (TDAParam* p = Params->FindParam("id")) p->SetValue(Variant(2));
+    }
+    void AfterClose() override { ++Hooks.Closes; }
+    bool WriteParamValuesOnPrepare() override { return Hooks.ValuesOnPrepare; }
+};
+
+class THookConnection : public litedataset::TLiteTestConnection {
+    RTL_CLASS(THookConnection, litedataset::TLiteTestConnection)
+public:
+    using TLiteTestConnection::TLiteTestConnection;
+    const store::TDataSetServiceClass& GetDataSetServiceClass() const override { return THookService::StaticClass(); }
+};
+
+struct HookedDataSetTest : DataSetOpenTest {
+    void SetUp() override {
+        DataSetOpenTest::SetUp();
+        Hooks = {};
+        Hooked.reset(rtl::Create<THookConnection>(nullptr));
+        Hooked->SetLoginPrompt(false);
+        Hooked->Database = Conn->Database;
+    }
+    void TearDown() override {
+        Own.clear();
+        Hooked.reset();
+        DataSetOpenTest::TearDown();
+    }
+    TCustomDADataSet* HookedQuery(const AnsiString& SQL) {
+        Own.emplace_back(Hooked->CreateDataSet());
+        Own.back()->SetSQL(SQL);
+        Own.back()->SetFetchAll(true);
+        return Own.back().get();
+    }
+    rtl::TOwnedPtr<THookConnection> Hooked;
+    std::vector<rtl::TOwnedPtr<TCustomDADataSet>> Own;
+};
+
+TEST_F(HookedDataSetTest, ADetailOfAClosedMasterTakesItsLinkFromTheService) {
+    TCustomDADataSet* master = HookedQuery("SELECT * FROM sources");
+    rtl::TOwnedPtr<db::TDataSource> source(rtl::Create<db::TDataSource>(nullptr));
+    source->SetDataSet(master);
+    TCustomDADataSet* detail = HookedQuery("SELECT * FROM organisations");
+    detail->SetMasterSource(source.get());
+    detail->SetMasterFields(u"id");
+    detail->SetDetailFields(u"source_id");
+    detail->Open();
+    EXPECT_EQ(Hooks.ExecuteParams, 1);
+    EXPECT_EQ(detail->RecordCount(), 3) << "the organisations of source 2";
+    detail->Close();
+    EXPECT_EQ(Hooks.Closes, 1);
+    // An open master gives the link itself.
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(Hooks.ExecuteParams, 1);
+    EXPECT_EQ(detail->RecordCount(), 2) << "the organisations of source 1";
+    detail->SetMasterSource(nullptr);
+}
+
+TEST_F(HookedDataSetTest, PrepareHandsTheValuesOverOnlyWhenTheServiceAsks) {
+    for (bool values : {false, true}) {
+        SCOPED_TRACE(values);
+        Hooks.ValuesOnPrepare = values;
+        TCustomDADataSet* ds = HookedQuery("SELECT * FROM sources WHERE kind = :kind");
+        ds->ParamByName("kind")->SetValue(Variant(1));
+        ds->Prepare();
+        ASSERT_EQ(ds->ICommand()->ParamCount(), 1);
+        const Variant v = ds->ICommand()->Params(0)->GetValue();
+        EXPECT_EQ(!v.IsEmpty() && !v.IsNull() && v.AsInteger() == 1, values);
+        ds->UnPrepare();
+    }
+}
+
+TEST_F(HookedDataSetTest, AnInsertTheUpdaterHoldsKeepsTheConnectionUntilCancelOrPost) {
+    Hooks.InsertHolds = true;
+    TCustomDADataSet* ds = HookedQuery("SELECT * FROM sources");
+    ds->Open();
+    const int idle = Hooked->ConnectCount();
+    ds->Insert();
+    EXPECT_EQ(Hooked->ConnectCount(), idle + 1);
+    ds->Cancel();
+    EXPECT_EQ(Hooked->ConnectCount(), idle);
+    ds->Append();
+    ds->FieldByName("name")->SetAsString("new");
+    ds->Post();
+    // The prepared INSERT holds the connection until the close; the insert holds it no longer.
+    ds->Close();
+    EXPECT_EQ(Hooked->ConnectCount(), 0);
+    ds->Open();
+    ASSERT_EQ(Hooked->ConnectCount(), idle);
+    Hooks.RefuseInsert = true;
+    ExpectMessage([&] { ds->Insert(); }, "no insert now");
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(Hooked->ConnectCount(), idle);
+    EXPECT_EQ(ds->RecordCount(), 6);
+    EXPECT_EQ(Ids(ds), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "no blank row is left behind";
+}
+
 }  // namespace

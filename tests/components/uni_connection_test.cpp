@@ -60,6 +60,19 @@ TEST_F(UniConnectionTest, AProviderThatCannotBeFoundFailsAtConnectNotWhenNamed) 
     EXPECT_TRUE(Conn->Connected());
 }
 
+// The connection's own transaction is the universal kind, which refuses to end what never began.
+TEST_F(UniConnectionTest, TheDefaultTransactionIsAUniversalOne) {
+    Conn->Connect();
+    EXPECT_NE(dynamic_cast<TUniTransaction*>(Conn->DefaultTransaction()), nullptr);
+    EXPECT_EQ(MessageOf([&] { Conn->Commit(); }), "Can't perform operation on inactive transaction");
+    EXPECT_EQ(MessageOf([&] { Conn->Rollback(); }), "Can't perform operation on inactive transaction");
+    Conn->StartTransaction();
+    Conn->ExecSQL("INSERT INTO sources (id, name, kind) VALUES (99, 'x', 0)");
+    Conn->Commit();
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(Column("SELECT count(*) FROM sources WHERE id = 99"), std::vector<std::string>{"1"});
+}
+
 TEST_F(UniConnectionTest, AnotherDatabaseNameDisconnectsTheSQLiteConnection) {
     Conn->Connect();
     Conn->SetDatabase("  " + File + "  ");
