@@ -5,6 +5,7 @@
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -90,6 +91,14 @@ void TCustomDBDateTimeEditEh::SetEditFormat(const AnsiString& Value) {
         throw;
     }
     Reload();
+}
+
+void TCustomDBDateTimeEditEh::DefineProperties(rtl::TFiler* Filer) {
+    TCustomDBEditEh::DefineProperties(Filer);
+    // The other kinds take their format from the locale in force where the form is read.
+    Filer->DefineProperty(
+        "EditFormat", [this](rtl::TReader& R) { SetEditFormat(R.ReadString()); },
+        [this](rtl::TWriter& W) { W.WriteString(FEditFormat); }, FKind == dtkCustomEh);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -316,6 +316,8 @@ protected:
     void CMCancelMode(ui::TCMCancelMode& Message) override;
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
+    // "EditFormat" is stored only for a custom kind; reading it makes the kind custom.
+    void DefineProperties(rtl::TFiler* Filer) override;
 
 private:
     void Reload();

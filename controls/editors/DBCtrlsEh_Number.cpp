@@ -22,6 +22,14 @@ char ThouSep() { return rtl::FormatSettings().ThousandSeparator; }
 // The value from a field or variant as a double; Null stays Null.
 double VariantToDouble(const Variant& V) { return V.AsDouble(); }
 
+uint32_t AlignmentStyle(ui::TAlignment A) {
+    switch (A) {
+        case ui::TAlignment::taRightJustify: return ui::ES_RIGHT;
+        case ui::TAlignment::taCenter: return ui::ES_CENTER;
+        default: return 0;
+    }
+}
+
 bool IsNumericVarType(rtl::TVarType T) {
     return T == rtl::varSmallint || T == rtl::varInteger || T == rtl::varSingle || T == rtl::varDouble ||
            T == rtl::varCurrency;
@@ -128,8 +136,7 @@ ui::TAlignment TCustomDBNumberEditEh::DefaultAlignment() const {
 void TCustomDBNumberEditEh::CreateParams(ui::TCreateParams& Params) {
     TCustomDBEditEh::CreateParams(Params);
     Params.Style &= ~static_cast<uint32_t>(ui::ES_CENTER | ui::ES_RIGHT);
-    if (Alignment() == ui::TAlignment::taRightJustify) Params.Style |= ui::ES_RIGHT;
-    if (Alignment() == ui::TAlignment::taCenter) Params.Style |= ui::ES_CENTER;
+    Params.Style |= AlignmentStyle(Alignment());
 }
 
 AnsiString TCustomDBNumberEditEh::FieldDisplayFormat() const {
@@ -309,9 +316,14 @@ void TCustomDBNumberEditEh::SetTextGuarded(const AnsiString& S) {
 void TCustomDBNumberEditEh::DataChanged() {
     const AnsiString fmt = DisplayFormat();
     FEditFormat = fmt.empty() && Currency() ? CurrencyEditFormat() : EditFormatOf(fmt);
-    if (db::TField* f = Field())
+    if (db::TField* f = Field()) {
+        // The window aligns the focused text by its style: a field aligned otherwise than the
+        // window was made needs a new one, unless the user chose the alignment.
+        if (!AlignmentAssigned() && HandleAllocated() &&
+            (WindowStyle() & (ui::ES_CENTER | ui::ES_RIGHT)) != AlignmentStyle(Alignment()))
+            RecreateWnd();
         InternalSetValue(f->Value());
-    else if (IsUnbound())
+    } else if (IsUnbound())
         InternalSetValue(DataLink()->UnboundValue());
     else
         InternalSetValue(Variant::Null());

@@ -211,6 +211,11 @@ TMemDataType TCRRecordSet::ConvertedType(const TFieldDesc* Field) const {
     return conv && conv->GetConverter && conv->PutConverter ? conv->DestDataType : mdtUnknown;
 }
 
+int TCRRecordSet::ConvertedLength(const TFieldDesc* Field) const {
+    const auto* f = dynamic_cast<const TCRFieldDesc*>(Field);
+    return f && f->MapLength > 0 ? f->MapLength : Field->Length;
+}
+
 void TCRRecordSet::GetFieldData(const TFieldDesc* Field, const void* Source, void* Dest, bool NeedConvert) {
     TCRFieldDesc* f = CRField(Field);
     if (!NeedConvert || !f || !f->OnDemandConverter || !f->OnDemandConverter->GetConverter) {

@@ -72,6 +72,7 @@ public:
                       bool NeedConvert) override;
     // The converter's target type of a mapped column.
     store::TMemDataType ConvertedType(const store::TFieldDesc* Field) const override;
+    int ConvertedLength(const store::TFieldDesc* Field) const override;
     void GetNextRecord(void* RecBuf) override;
     void GetPriorRecord(void* RecBuf) override;
     bool FilterUpdated() override;
@@ -148,8 +149,6 @@ protected:
     bool FLockFetchAll = false;
     bool FLongStrings = true;
     bool FFlatBuffers = true;
-    // Whether a column got an on-demand converter when the fields were made.
-    bool FConvertsFields = false;
     bool FExtendedFieldsInfo = false;
     bool FDefaultValues = false;
     bool FFieldsOrigin = false;

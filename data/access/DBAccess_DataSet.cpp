@@ -414,6 +414,7 @@ void TCustomDADataSet::SQLTextChanged() {
     Close();
     UnPrepare();
     FOpenedTableName.clear();
+    ForgetProviderKeyFields();
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
     if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
@@ -446,7 +447,7 @@ void TCustomDADataSet::Prepare() {
         TMemDataSet::Prepare();
         Variant described;
         if (TryGetProp(FICommand, pidDescribesParams, described) && described.AsBoolean())
-            FDataSQL->CreateParamsFromCommand();
+            FDataSQL->ReadDescribedParams();
         if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), false, FDebug);
     } catch (...) {
         EndConnection();

@@ -56,6 +56,8 @@ public:
     void SetParamCheck(bool Value);
     TDAParam* FindParam(const AnsiString& Name) const { return FParams->FindParam(Name); }
     TDAParam* ParamByName(const AnsiString& Name) const { return FParams->ParamByName(Name); }
+    // The values of the parameters of the same names in Values.
+    void AssignParamValues(db::TParams* Values) { FParams->AssignValues(Values); }
     // The text without trailing blanks and control characters, macros expanded.
     virtual AnsiString GetFinalSQL();
     // The command takes the owner's final text and the parameters are derived from it again.
@@ -152,6 +154,8 @@ protected:
     virtual TDAParams* CreateParams();
     // Parameters rebuilt from the command's descriptors; values kept by name.
     virtual void CreateParamsFromCommand();
+    // The parameters a preparing command described, written over the existing ones in order.
+    void ReadDescribedParams();
     void ConnectChange(rtl::TObject* Sender, bool Connecting);
     void Release();
 

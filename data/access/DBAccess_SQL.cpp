@@ -105,6 +105,8 @@ void TCustomDASQL::Release() {
     } catch (...) {
         // Going away regardless.
     }
+    // A dataset's own statement goes with the dataset; the updater's are not traced at all.
+    if (!FDataSet && !FTraceSuppressed) TCustomDASQLMonitor::TraceObjectDestroyed(this);
     if (FConnection && !FDataSet) FConnection->UnRegisterClient(this);
     FConnection = nullptr;
     FreeICommand();
@@ -248,6 +250,7 @@ void TCustomDASQL::CheckICommand() {
     FICommand->SetProp(pidScanParams, FParamCheck);
     FICommand->SetProp(pidIsStoredProc, !FStoredProcName.empty());
     FICommand->AfterExecute = [this] { DoAfterExecute(true); };
+    FICommand->ReadOutParams = [this] { ReadOutParams(); };
     FICommand->SetComponent(Owner() && (dynamic_cast<TCustomDAConnection*>(Owner())) ? Owner() : this);
     SetNativeSQL();
 }
@@ -255,7 +258,14 @@ void TCustomDASQL::CheckICommand() {
 void TCustomDASQL::SetNativeSQL() {
     TCRCommand* cmd = ICommand();
     if (!cmd) return;
-    cmd->SetSQL(FDataSet ? FDataSet->GetFinalSQL() : GetFinalSQL());
+    const AnsiString text = FDataSet ? FDataSet->GetFinalSQL() : GetFinalSQL();
+    if (!FKeepParams) {
+        cmd->SetSQL(text);
+        return;
+    }
+    // The statement's parameters are the ones its maker wrote: the command does not scan for others.
+    cmd->SetProp(pidDisableParamScan, true);
+    rtl::TryFinally([&] { cmd->SetSQL(text); }, [&] { cmd->SetProp(pidDisableParamScan, false); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,6 +345,22 @@ void TCustomDASQL::CreateParamsFromCommand() {
     if (TCRCommand* cmd = ICommand()) RebuildParamsFromCommand(FParams.get(), cmd, TDAFieldTypeMap::Instance());
 }
 
+void TCustomDASQL::ReadDescribedParams() {
+    TCRCommand* cmd = ICommand();
+    if (!cmd) return;
+    // In place, in order: a caller's reference to a parameter stays valid through a prepare.
+    FParams->BeginUpdate();
+    rtl::TryFinally(
+        [&] {
+            for (int i = 0; i < cmd->ParamCount(); ++i) {
+                auto* p = i < FParams->Count() ? FParams->Items(i) : static_cast<TDAParam*>(FParams->Add());
+                ReadParamDesc(*p, *cmd->Params(i), TDAFieldTypeMap::Instance());
+            }
+            while (FParams->Count() > cmd->ParamCount()) FParams->Delete(FParams->Count() - 1);
+        },
+        [&] { FParams->EndUpdate(); });
+}
+
 void TCustomDASQL::SetAutoCommit(bool Value) {
     FAutoCommit = Value;
     if (FICommand && !FDataSet) FICommand->SetProp(pidAutoCommit, Value);
@@ -354,6 +380,7 @@ void TCustomDASQL::WriteParams(bool WithValues) {
         return;
     }
     TParamDescOptions options;
+    options.InOutParamSupported = IsInOutParamSupported();
     if (TCustomDAConnection* conn = UsedConnection()) {
         options.ConvertEOL = conn->ConvertEOL();
         if (TCRConnection* ic = conn->IConnection()) {
@@ -410,7 +437,7 @@ void TCustomDASQL::Prepare() {
         WriteParams(false);
         ICommand()->Prepare();
         Variant described;
-        if (TryGetProp(ICommand(), pidDescribesParams, described) && described.AsBoolean()) CreateParamsFromCommand();
+        if (TryGetProp(ICommand(), pidDescribesParams, described) && described.AsBoolean()) ReadDescribedParams();
         TCustomDASQLMonitor::SQLPrepare(this, GetFinalSQL(), FParams.get(), false, FDebug);
     } catch (...) {
         EndConnection();
@@ -447,6 +474,7 @@ void TCustomDASQL::ExecuteIters(int Iters) {
     if (Executing()) return;
     BeginConnection(true);
     TCustomDAConnection* conn = UsedConnection();
+    bool busy = false;
     // Ended here rather than in the command's hook, which a failing statement never reaches.
     rtl::TryFinally(
         [&] {
@@ -454,6 +482,8 @@ void TCustomDASQL::ExecuteIters(int Iters) {
             const bool trace = !FTraceSuppressed && (FDebug || TCustomDASQLMonitor::HasMonitor());
             const AnsiString finalSQL = trace ? GetFinalSQL() : AnsiString();
             if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, FParams.get(), "Execute", true, FDebug);
+            store::TData::BeginBusyWait();
+            busy = true;
             if (BeforeExecute) BeforeExecute(this);
             TCRCommand* cmd = ICommand();
             cmd->SetConnection(conn->IConnection());
@@ -465,7 +495,10 @@ void TCustomDASQL::ExecuteIters(int Iters) {
                 conn, clExecute, [&] { cmd->Execute(Iters); }, [&] { cmd->SetConnection(conn->IConnection()); });
             if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, FParams.get(), "Execute", false, FDebug);
         },
-        [&] { EndConnection(); });
+        [&] {
+            if (busy) store::TData::EndBusyWait();
+            EndConnection();
+        });
 }
 
 void TCustomDASQL::DoAfterExecute(bool Result) {

@@ -238,6 +238,8 @@ void TDADataSetService::ResetTableInfo() {
     FAllDataFieldDescs.clear();
 }
 
+void TDADataSetService::AfterClose() { ResetTableInfo(); }
+
 void TDADataSetService::ReinitFieldInfo() {
     FKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     FindUpdatingTable();

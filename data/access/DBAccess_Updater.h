@@ -313,7 +313,8 @@ public:
 
     // Called by the dataset once its fields exist.
     virtual void SetFieldProperties();
-    virtual void AfterClose() {}
+    // The record set's descriptors go with the close: nothing may keep pointing at them.
+    virtual void AfterClose();
     virtual void ReinitFieldInfo();
     virtual void ResetTableInfo();
     // The key field descriptors found afresh, not cached.

@@ -169,10 +169,12 @@ bool TMemDataSet::BuildLocalMDLinks() {
         if (!masterDesc) throw rtl::Exception(rtl::Format(SFieldNotFound, {rtl::WideToAnsi(masterName)}));
         TLocalMDLink link;
         link.FieldNo = detailDesc->FieldNo;
-        link.ValueType = detailDesc->DataType;
+        link.ValueType = FIRecordSet->ComparedType(detailDesc);
         link.MasterIsNull = !masterBuf || masterField->IsNull();
         if (!link.MasterIsNull) {
-            if (masterDesc->DataType != detailDesc->DataType) {
+            // Converted fields meet by the values their readers see.
+            if (masterDesc->DataType != detailDesc->DataType || masterData->IsConverted(masterDesc) ||
+                FIRecordSet->IsConverted(detailDesc)) {
                 ConvertKeyValue(masterField->Value(), true, detailDesc, link.Value, link.ValueType);
             } else {
                 // A copy of the master's value: its buffer is reused as soon as the master moves.
@@ -453,9 +455,10 @@ struct TTempRecordBuffer {
 bool TMemDataSet::ConvertKeyValue(const Variant& Value, bool ConvertStrings, const TFieldDesc* Desc, TKeyBuffer& Buffer,
                                   TMemDataType& ValueType) {
     Buffer.clear();
-    ValueType = Desc->DataType;
+    // A converted field is searched by the value its reader sees.
+    const TMemDataType type = FIRecordSet ? FIRecordSet->ComparedType(Desc) : Desc->DataType;
+    ValueType = type;
     if (Value.IsEmpty() || Value.IsNull()) return false;
-    const TMemDataType type = Desc->DataType;
     if (!rtl::VarIsStr(Value)) {
         switch (type) {
             case mdtString:
@@ -574,7 +577,8 @@ void ChooseKeyTest(TMemDataSet::TLocateKey& Key, TData& Data, TValueMatchOptions
     using K = TMemDataSet::TLocateKey;
     Key.Test = K::ltCompare;
     const TFieldDesc* d = Key.Desc;
-    if (!Key.Present || Nearest || d->HasParent() || d->DescKind == fdkCalculatedArea || Key.Type != d->DataType)
+    if (!Key.Present || Nearest || d->HasParent() || d->DescKind == fdkCalculatedArea || Key.Type != d->DataType ||
+        Data.IsConverted(d))
         return;
     switch (d->DataType) {
         case mdtInt32: Key.Test = K::ltInt32; break;
@@ -624,6 +628,9 @@ TMemDataSet::TLocatePlan TMemDataSet::PlanLocate(const std::vector<TFieldDesc*>&
     if (!(Bits & (lxPartialKey | lxPartialCompare | lxNearest))) {
         for (const TSortColumn& col : md->SortColumns()) {
             if ((col.SortType == stCaseInsensitive) != ((Bits & lxCaseInsensitive) != 0)) break;
+            // A converted value that does not convert sorts with the nulls, which a null key
+            // must still find: such keys are scanned.
+            if (md->IsConverted(col.FieldDesc)) break;
             auto it = std::find_if(plan.Keys.begin() + static_cast<std::ptrdiff_t>(plan.SortedPrefix), plan.Keys.end(),
                                    [&](const TLocateKey& k) { return k.Desc == col.FieldDesc; });
             if (it == plan.Keys.end()) break;
@@ -1073,7 +1080,7 @@ void TMemDataSet::BuildLookupIndex(TLookupIndex& Index) {
     // dataset that is not being edited.
     if (!md || !Active() || Filtered() || State() != dsBrowse || Index.KeyFields.find(u';') != WideString::npos) return;
     const TFieldDesc* d = FIRecordSet->FindField(rtl::Trim(Index.KeyFields));
-    if (!d || d->DescKind != fdkData || d->HasParent()) return;
+    if (!d || d->DescKind != fdkData || d->HasParent() || md->IsConverted(d)) return;
     const TMemDataType type = d->DataType;
     if (type != mdtInt16 && type != mdtInt32 && type != mdtInt64) return;
     const auto& items = md->VisibleItems();

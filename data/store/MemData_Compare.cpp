@@ -86,7 +86,42 @@ int RelToInt(rtl::TVariantRelationship r) noexcept {
 
 [[noreturn]] void CannotConvert() { throw rtl::EConvertError(SCannotConvertType); }
 
+// A key of the form a key search makes (TMemDataSet::ConvertKeyValue) as a variant.
+rtl::Variant KeyVariant(const void* Key, TMemDataType Type) {
+    switch (Type) {
+        case mdtString:
+        case mdtGuid: return rtl::Variant(AnsiString(static_cast<const char*>(Key)));
+        case mdtWideString: return rtl::Variant(WideFromPtr(Key));
+        // Narrow integer keys are written 32 bits wide.
+        case mdtInt8:
+        case mdtInt16:
+        case mdtInt32:
+        case mdtUInt8:
+        case mdtUInt16: return rtl::Variant(Load<int32_t>(Key));
+        case mdtUInt32: return rtl::Variant(Load<uint32_t>(Key));
+        case mdtInt64: return rtl::Variant(static_cast<long long>(Load<int64_t>(Key)));
+        case mdtBoolean: return rtl::Variant(Load<uint8_t>(Key) != 0);
+        case mdtFloat:
+        case mdtCurrency:
+        case mdtBCD: return rtl::Variant(Load<double>(Key));
+        case mdtDate:
+        case mdtTime:
+        case mdtDateTime: return rtl::Variant::FromDate(Load<double>(Key));
+        case mdtFmtBCD: return rtl::Variant(Load<rtl::TBcd>(Key));
+        default: CannotConvert();
+    }
+}
+
 }  // namespace
+
+int TMemData::CompareComparedValues(const rtl::Variant& Key, const rtl::Variant& Value, TValueMatchOptions Options) {
+    if (rtl::VarIsStr(Key) || rtl::VarIsStr(Value)) {
+        if (Key.VType() == rtl::varOleStr || Value.VType() == rtl::varOleStr)
+            return MatchWideStr(rtl::VarToWideStr(Key), rtl::VarToWideStr(Value), Options);
+        return MatchAnsiStr(rtl::VarToStr(Key), rtl::VarToStr(Value), Options);
+    }
+    return RelToInt(rtl::VarCompareValue(Key, Value));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text comparisons
@@ -355,6 +390,12 @@ WideString WideFieldText(TData& Data, const void* RecBuf, const TFieldDesc* Fiel
 
 int TMemData::CompareFieldValue(const void* Value, TMemDataType ValueType, TValueMatchOptions Options,
                                 const void* RecBuf, const TFieldDesc* FieldDesc) {
+    if (FConvertsFields && ComparedConvertedType(FieldDesc) != mdtUnknown) {
+        rtl::Variant field;
+        // A value that does not convert lies with the nulls, before every key.
+        if (!GetComparedValue(FieldDesc, RecBuf, field)) return 1;
+        return CompareComparedValues(KeyVariant(Value, ValueType), field, Options);
+    }
     const uint8_t* slot = Slot(RecBuf, FieldDesc);
     switch (ValueType) {
         case mdtString:
@@ -470,6 +511,17 @@ int TMemData::CompareBySortColumn(const void* RecBuf1, const void* RecBuf2, cons
         options = voCaseInsensitive;
     else if (Column.SortType == stBinary)
         options = voBinary;
+    // The order a reader of a converted field expects; whether a record changed is still told by
+    // the stored form (CompareRecordField).
+    if (FConvertsFields && ComparedConvertedType(Column.FieldDesc) != mdtUnknown) {
+        rtl::Variant v1, v2;
+        const bool has1 = GetComparedValue(Column.FieldDesc, RecBuf1, v1);
+        const bool has2 = GetComparedValue(Column.FieldDesc, RecBuf2, v2);
+        if (!has1 && !has2) return 0;
+        if (!has1) return -1;
+        if (!has2) return 1;
+        return CompareComparedValues(v1, v2, options);
+    }
     return CompareRecordField(RecBuf1, RecBuf2, options, Column.FieldDesc);
 }
 

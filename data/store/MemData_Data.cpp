@@ -353,6 +353,92 @@ void TData::PutConvertedData(const TFieldDesc* Field, void* Dest, const void* So
     FStringHeap.DisposeBuf(held);
 }
 
+TMemDataType TData::ComparedConvertedType(const TFieldDesc* Field) const {
+    if (!FConvertsFields) return mdtUnknown;
+    const TMemDataType t = ConvertedType(Field);
+    switch (t) {
+        case mdtInt8:
+        case mdtUInt8:
+        case mdtInt16:
+        case mdtUInt16:
+        case mdtInt32:
+        case mdtUInt32:
+        case mdtInt64:
+        case mdtBoolean:
+        case mdtFloat:
+        case mdtCurrency:
+        case mdtBCD:
+        case mdtFmtBCD:
+        case mdtDate:
+        case mdtTime:
+        case mdtDateTime:
+        case mdtString:
+        case mdtExtString:
+        case mdtWideString:
+        case mdtExtWideString: return t;
+        default: return mdtUnknown;
+    }
+}
+
+bool TData::GetComparedValue(const TFieldDesc* Field, const void* RecBuf, Variant& Value) {
+    const TMemDataType type = ComparedConvertedType(Field);
+    if (type == mdtUnknown) rtl::AssertFail(SAssertionFailure, MemDataUnit, __LINE__);
+    if (Field->HasParent() || NullOf(Field, Field->FieldNo, RecBuf)) return false;
+    const uint8_t* slot = Slot(RecBuf, Field);
+    try {
+        if (type == mdtExtString || type == mdtExtWideString) {
+            void* held = nullptr;
+            GetFieldData(Field, slot, &held, true);
+            if (type == mdtExtString)
+                Value = Variant(AnsiString(held ? static_cast<const char*>(held) : ""));
+            else
+                Value = Variant(held ? WideString(static_cast<const char16_t*>(held)) : WideString());
+            FStringHeap.DisposeBuf(held);
+            return true;
+        }
+        if (type == mdtString || type == mdtWideString) {
+            const size_t chars = static_cast<size_t>(std::max(ConvertedLength(Field), 0)) + 1;
+            std::vector<char16_t> buf(chars + 1, 0);
+            GetFieldData(Field, slot, buf.data(), true);
+            if (type == mdtString)
+                Value = Variant(AnsiString(reinterpret_cast<const char*>(buf.data()),
+                                           strnlen(reinterpret_cast<const char*>(buf.data()), chars)));
+            else
+                Value = Variant(WideString(buf.data()));
+            return true;
+        }
+        alignas(8) uint8_t buf[64] = {};
+        GetFieldData(Field, slot, buf, true);
+        switch (type) {
+            case mdtInt8: Value = Variant(Load<int8_t>(buf)); break;
+            case mdtUInt8: Value = Variant(Load<uint8_t>(buf)); break;
+            case mdtInt16: Value = Variant(Load<int16_t>(buf)); break;
+            case mdtUInt16: Value = Variant(Load<uint16_t>(buf)); break;
+            case mdtInt32: Value = Variant(Load<int32_t>(buf)); break;
+            case mdtUInt32: Value = Variant(Load<uint32_t>(buf)); break;
+            case mdtInt64: Value = Variant(static_cast<long long>(Load<int64_t>(buf))); break;
+            case mdtBoolean: Value = Variant(Load<int16_t>(buf) != 0); break;
+            case mdtFloat:
+            case mdtCurrency: Value = Variant(Load<double>(buf)); break;
+            case mdtBCD: Value = Variant(rtl::Currency::FromScaled(Load<int64_t>(buf))); break;
+            case mdtFmtBCD: Value = Variant(Load<rtl::TBcd>(buf)); break;
+            case mdtDate: Value = Variant::FromDate(static_cast<double>(Load<int32_t>(buf) - rtl::DateDelta)); break;
+            case mdtTime:
+                Value =
+                    Variant::FromDate(static_cast<double>(Load<int32_t>(buf)) / static_cast<double>(rtl::MSecsPerDay));
+                break;
+            default:
+                Value =
+                    Variant::FromDate(rtl::TimeStampToDateTime(rtl::MSecsToTimeStamp(std::llround(Load<double>(buf)))));
+                break;
+        }
+        return true;
+    } catch (const rtl::Exception&) {
+        // The reader of the field is told; a comparison only places the value.
+        return false;
+    }
+}
+
 bool TData::FieldText(int FieldNo, const void* RecBuf, std::string_view& Text, bool& IsBlank) {
     if (FieldNo < 1 || FieldNo > FFields.Count()) return false;
     const TFieldDesc* field = FFields[FieldNo - 1];

@@ -394,8 +394,13 @@ public:
 
 private:
     rtl::Variant OperandValue(const TExpressionNode* Node) {
-        if (Node->NodeType == ntField) return FData.GetFieldValue(Node->FieldDesc->FieldNo, FRecBuf);
-        return Node->Value;
+        if (Node->NodeType != ntField) return Node->Value;
+        // A converted field is judged by the value its reader sees; one that does not convert as null.
+        if (FData.ComparedConvertedType(Node->FieldDesc) != mdtUnknown) {
+            rtl::Variant v;
+            return FData.GetComparedValue(Node->FieldDesc, FRecBuf, v) ? v : rtl::Variant::Null();
+        }
+        return FData.GetFieldValue(Node->FieldDesc->FieldNo, FRecBuf);
     }
 
     static bool IsText(const rtl::Variant& v) noexcept { return rtl::VarIsStr(v); }
@@ -451,7 +456,7 @@ private:
         if (!l || !r) rtl::AssertFail(SAssertionFailure, MemDataUnit, __LINE__);
         const bool partial = !FData.FilterNoPartialCompare;
         if (partial && IsPatternNode(Node->NodeType) && l->NodeType == ntField && IsAnsiTextField(l->FieldDesc) &&
-            r->NodeType == ntValue && r->Value.VType() == rtl::varString)
+            !FData.IsConverted(l->FieldDesc) && r->NodeType == ntValue && r->Value.VType() == rtl::varString)
             return FastTextMatch(Node);
         return CompareValues(Node, OperandValue(l), OperandValue(r), partial);
     }
@@ -497,9 +502,10 @@ public:
 
 private:
     // Text compared with a date field becomes a date.
-    static void ConvertDate(const TExpressionNode* FieldSide, const rtl::Variant& FieldValue, rtl::Variant& Other) {
+    void ConvertDate(const TExpressionNode* FieldSide, const rtl::Variant& FieldValue, rtl::Variant& Other) {
         (void)FieldValue;
-        if (FieldSide->NodeType != ntField || !IsDateType(FieldSide->FieldDesc->DataType) || !IsText(Other)) return;
+        if (FieldSide->NodeType != ntField || !IsDateType(FData.ComparedType(FieldSide->FieldDesc)) || !IsText(Other))
+            return;
         rtl::TDateTime dt;
         if (rtl::TryStrToDateTime(rtl::VarToStr(Other), dt))
             Other = rtl::Variant::FromDate(dt);
@@ -525,13 +531,13 @@ namespace {
 
 // A value of the operand's kind that converts the other operand as every stored value of a field
 // would; false where the outcome depends on the row (text, variant, blob and byte fields).
-bool ProbeValue(const TExpressionNode* Node, rtl::Variant& Value) {
+bool ProbeValue(const TData& Data, const TExpressionNode* Node, rtl::Variant& Value) {
     if (Node->NodeType == ntValue) {
         Value = Node->Value;
         return true;
     }
     if (Node->NodeType != ntField || Node->FieldDesc->HasParent()) return false;
-    switch (Node->FieldDesc->DataType) {
+    switch (Data.ComparedType(Node->FieldDesc)) {
         case mdtInt8:
         case mdtUInt8:
         case mdtInt16:
@@ -554,11 +560,11 @@ bool ProbeValue(const TExpressionNode* Node, rtl::Variant& Value) {
 // conversion's own message, rather than failing on the first row while the rows are filtered.
 // Comparisons run as with partial matching, which converts least: what fails here fails under
 // any filter option.
-void CheckConversions(TExpressionNode* Node, TEvaluator& Probe) {
+void CheckConversions(const TData& Data, TExpressionNode* Node, TEvaluator& Probe) {
     for (; Node; Node = Node->NextAlloc) {
         if (Node->NodeType > ntNoEqual && Node->NodeType != ntLike && Node->NodeType != ntNotLike) continue;
         rtl::Variant lv, rv;
-        if (!ProbeValue(Node->LeftOperand, lv) || !ProbeValue(Node->RightOperand, rv)) continue;
+        if (!ProbeValue(Data, Node->LeftOperand, lv) || !ProbeValue(Data, Node->RightOperand, rv)) continue;
         Probe.CompareValues(Node, std::move(lv), std::move(rv), true);
     }
 }
@@ -572,7 +578,7 @@ void TData::ParseFilter(const AnsiString& Text) {
     TExpressionNode* root = parser.Parse();
     try {
         TEvaluator probe(*this, nullptr);
-        CheckConversions(root, probe);
+        CheckConversions(*this, root, probe);
     } catch (...) {
         FreeChain(root);
         throw;

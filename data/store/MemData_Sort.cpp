@@ -285,7 +285,8 @@ public:
         bool allAtOnce = false;
         for (const TSortColumn& c : Data.SortColumns()) {
             if (c.FieldDesc->DescKind == fdkCalculatedArea && Data.CalcRecordEvent) FCalc = true;
-            if (c.FieldDesc->HasParent() || KindOf(c.FieldDesc->DataType) == TKeyKind::Record) allAtOnce = true;
+            if (c.FieldDesc->HasParent() || KindOf(Data.ComparedType(c.FieldDesc)) == TKeyKind::Record)
+                allAtOnce = true;
         }
         if (!FCalc || Items.empty()) return;
         FSize = static_cast<size_t>(Data.RecordSize() + Data.CalcRecordSize());
@@ -516,19 +517,57 @@ void ReadTextKeys(TMemData& Data, const TSortColumn& Column, const TSortRecords&
     }
 }
 
+// Every row's key of a column the store converts: the converted values' order, a value that does
+// not convert with the nulls.
+void ReadConvertedKeys(TMemData& Data, const TSortColumn& Column, const TSortRecords& Records, TColumnKeys& Keys,
+                       std::vector<TSortEntry>* Entries) {
+    const TFieldDesc* f = Column.FieldDesc;
+    const size_t count = Records.Count();
+    for (size_t i = 0; i < count; ++i) {
+        TKeyValue& v = Entries ? (*Entries)[i].Key : Keys.Values[i];
+        uint8_t& null = Entries ? (*Entries)[i].Null : Keys.Null[i];
+        v.Int = 0;
+        rtl::Variant value;
+        null = !Data.GetComparedValue(f, Records[i], value);
+        if (null) continue;
+        switch (Keys.Kind) {
+            case TKeyKind::Int:
+                // A currency as its scaled integer, as a stored one.
+                v.Int = value.VType() == rtl::varBoolean    ? (value.AsBoolean() ? 1 : 0)
+                        : value.VType() == rtl::varCurrency ? value.AsCurrency().Value
+                                                            : value.AsInt64();
+                break;
+            case TKeyKind::Float: v.Float = value.AsDouble(); break;
+            default: {
+                const bool wide = value.VType() == rtl::varOleStr;
+                const AnsiString narrow = wide ? AnsiString() : rtl::VarToStr(value);
+                const WideString text = wide ? rtl::VarToWideStr(value) : WideString();
+                const std::string_view bytes =
+                    wide ? std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t))
+                         : std::string_view(narrow);
+                v.Text.Off = static_cast<uint32_t>(Keys.Arena.size());
+                v.Text.Len = AppendTextKey(Keys.Arena, bytes, wide, Column.SortType, false);
+                break;
+            }
+        }
+    }
+}
+
 // Every row's key of one column: into the entries for the first column, into Keys for the others.
 void ReadColumnKeys(TMemData& Data, const TSortColumn& Column, const TSortRecords& Records,
                     const std::vector<TRecordItem*>& Items, TColumnKeys& Keys, std::vector<TSortEntry>* Entries,
                     const TTextSortKeys& Old, TTextSortKeys& Fresh) {
     const TFieldDesc* f = Column.FieldDesc;
     Keys.Column = &Column;
-    Keys.Kind = f->HasParent() ? TKeyKind::Record : KindOf(f->DataType);
+    const TMemDataType converted = f->HasParent() ? mdtUnknown : Data.ComparedConvertedType(f);
+    Keys.Kind = f->HasParent() ? TKeyKind::Record : KindOf(converted != mdtUnknown ? converted : f->DataType);
     if (Keys.Kind == TKeyKind::Record) return;
     const size_t count = Records.Count();
     if (!Entries) {
         Keys.Values.resize(count);
         Keys.Null.resize(count);
     }
+    if (converted != mdtUnknown) return ReadConvertedKeys(Data, Column, Records, Keys, Entries);
     if (Keys.Kind == TKeyKind::Text && TextKeyKind(f, Column) != 0)
         return ReadTextKeys(Data, Column, Records, Items, Keys, Entries, Old, Fresh);
     if (Keys.Kind == TKeyKind::Text) Keys.Arena.reserve(count * 64);

@@ -186,6 +186,22 @@ public:
     // The type in which the dataset sees a field that the store converts on each read and write;
     // mdtUnknown for a field seen as stored.
     virtual TMemDataType ConvertedType(const TFieldDesc* /*Field*/) const { return mdtUnknown; }
+    // Whether the store converts the field; a plain flag test for a store that converts none.
+    bool IsConverted(const TFieldDesc* Field) const { return FConvertsFields && ConvertedType(Field) != mdtUnknown; }
+    // The type in which sorting, filters and key searches compare a converted field; mdtUnknown
+    // for a field compared as stored (every unconverted one, and converted blobs and bytes).
+    TMemDataType ComparedConvertedType(const TFieldDesc* Field) const;
+    // The type in which a field is compared: the converted one, else its own.
+    TMemDataType ComparedType(const TFieldDesc* Field) const {
+        if (!FConvertsFields) return Field->DataType;
+        const TMemDataType t = ComparedConvertedType(Field);
+        return t != mdtUnknown ? t : Field->DataType;
+    }
+    // The value a reader of a field compared converted sees; false when the field is null or its
+    // stored value does not convert (such a value orders with the nulls and equals no key).
+    bool GetComparedValue(const TFieldDesc* Field, const void* RecBuf, rtl::Variant& Value);
+    // The length of a converted text value.
+    virtual int ConvertedLength(const TFieldDesc* Field) const { return Field->Length; }
     // The text GetField gives for a single-byte string field, seen where the record keeps it
     // instead of copied (empty when blank); false when that text is not the stored bytes (line
     // breaks converted, not a single-byte string, a child field): read it with GetField then.
@@ -458,6 +474,8 @@ protected:
     int FDataSize = 0;
     // Counts the layouts taken, so that a place found in one is not read in the next.
     unsigned FLayout = 1;
+    // Whether some field is converted on each read and write (set by a store that converts).
+    bool FConvertsFields = false;
     bool FHasComplexFields = false;
     bool FHasBlobFields = false;
     bool FCreatesOwnFields = true;
@@ -584,6 +602,8 @@ public:
     virtual int CompareFieldValue(const void* Value, TMemDataType ValueType, TValueMatchOptions Options,
                                   const void* RecBuf, const TFieldDesc* FieldDesc);
     virtual int CompareBySortColumn(const void* RecBuf1, const void* RecBuf2, const TSortColumn& Column);
+    // Two values of a field compared converted (GetComparedValue), or a key and such a value.
+    int CompareComparedValues(const rtl::Variant& Key, const rtl::Variant& Value, TValueMatchOptions Options);
     virtual int CompareRecordField(const void* RecBuf1, const void* RecBuf2, TValueMatchOptions Options,
                                    const TFieldDesc* FieldDesc);
     virtual void SetIndexFieldNames(const AnsiString& Value);

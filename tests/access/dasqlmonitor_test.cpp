@@ -211,6 +211,21 @@ TEST_F(MonitorTest, FreedDatasetsAndConnectionsAreTracedWhenAsked) {
     EXPECT_EQ(Texts(tfObjDestroy), (std::vector<AnsiString>{"Object destroyed: qSources", "Object destroyed: conn1"}));
 }
 
+// A statement of its own tells the monitor it is gone; a dataset's internal one does not.
+TEST_F(MonitorTest, AStatementThatGoesIsTraced) {
+    Monitor->SetTraceFlags(Monitor->TraceFlags() + TDATraceFlags{tfObjDestroy});
+    {
+        rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+        sql->SetName("q1");
+        sql->SetConnection(Conn.get());
+        sql->SetSQL("UPDATE sources SET kind = 1");
+        sql->Execute();
+    }
+    Query("SELECT * FROM sources")->Open();
+    DataSets.clear();
+    EXPECT_EQ(Texts(tfObjDestroy), std::vector<AnsiString>{"Object destroyed: q1"});
+}
+
 TEST_F(MonitorTest, AFailingOutputNeverFailsTheTracedOperation) {
     int calls = 0;
     Monitor->OnSQL = [&](rtl::TObject*, const AnsiString&, TDATraceFlag) {

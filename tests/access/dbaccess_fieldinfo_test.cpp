@@ -126,6 +126,114 @@ TEST_F(DataSetFieldInfoTest, MappedFieldsReadAndWriteThroughTheConverter) {
     EXPECT_EQ(row(2), std::vector<std::string>{"12a|1|02.02.2024|8|text"});
 }
 
+// Fields of text columns mapped to Integer, Float and Date sort, filter and are found by the values
+// they show, not by the stored text ("10" after "9"); a stored text that does not convert sorts
+// with the nulls and matches no key. The file keeps the columns' text.
+TEST_F(DataSetFieldInfoTest, MappedFieldsSortFilterAndLocateByTheirValues) {
+    Conn->ExecSQL(
+        "CREATE TABLE shelves (id INTEGER PRIMARY KEY, shelf VARCHAR(10), weight VARCHAR(10), "
+        "taken VARCHAR(10))");
+    Conn->ExecSQL("INSERT INTO shelves VALUES (1, '9', '10,5', '02.01.2024')");
+    Conn->ExecSQL("INSERT INTO shelves VALUES (2, '10', '9', '15.12.2023')");
+    Conn->ExecSQL("INSERT INTO shelves VALUES (3, ' 100', '2,25', '01.02.2024')");
+    Conn->ExecSQL("INSERT INTO shelves VALUES (4, NULL, NULL, NULL)");
+    Conn->ExecSQL("INSERT INTO shelves VALUES (5, '12a', 'x', 'bad')");
+    const auto mapped = [this](const char* SQL) {
+        TCustomDADataSet* q = Query(SQL);
+        const struct {
+            const char* Name;
+            db::TFieldType Type;
+        } rules[] = {{"shelf", db::ftInteger}, {"weight", db::ftFloat}, {"taken", db::ftDate}};
+        for (const auto& r : rules) {
+            TDAMapRule* rule = q->DataTypeMap()->AddRule();
+            rule->SetFieldName(r.Name);
+            rule->SetFieldType(r.Type);
+        }
+        return q;
+    };
+    TCustomDADataSet* ds = mapped("SELECT * FROM shelves ORDER BY id");
+    ds->Open();
+
+    const struct {
+        const char* Index;
+        std::vector<int> Ids;
+    } sorts[] = {
+        {"shelf", {4, 5, 1, 2, 3}}, {"shelf DESC", {3, 2, 1, 4, 5}},          {"weight", {4, 5, 3, 2, 1}},
+        {"taken", {4, 5, 2, 1, 3}}, {"taken DESC; id DESC", {3, 1, 2, 5, 4}},
+    };
+    for (const auto& c : sorts) {
+        ds->SetIndexFieldNames(c.Index);
+        EXPECT_EQ(Ids(ds), c.Ids) << c.Index;
+    }
+
+    const struct {
+        const char* Filter;
+        std::vector<int> Ids;
+    } filters[] = {
+        {"shelf > 9", {2, 3}},
+        {"shelf = 100", {3}},
+        {"weight < 10", {2, 3}},
+        {"taken >= '01.01.2024'", {1, 3}},
+    };
+    ds->SetIndexFieldNames("id");
+    for (const auto& c : filters) {
+        ds->SetFilter(c.Filter);
+        ds->SetFiltered(true);
+        EXPECT_EQ(Ids(ds), c.Ids) << c.Filter;
+        ds->SetFiltered(false);
+    }
+
+    const struct {
+        const char* Index;
+        const char16_t* Field;
+        Variant Key;
+        int Id;  // 0: none
+    } searches[] = {
+        {"id", u"shelf", Variant(100), 3},
+        {"shelf", u"shelf", Variant(100), 3},
+        {"shelf", u"shelf", Variant("10"), 2},
+        {"shelf", u"shelf", Variant::Null(), 4},
+        {"shelf", u"shelf", Variant(12), 0},
+        {"id", u"weight", Variant(9.0), 2},
+        {"taken", u"taken", Variant::FromDate(rtl::EncodeDate(2024, 1, 2)), 1},
+    };
+    for (const auto& c : searches) {
+        SCOPED_TRACE(rtl::VarToStr(c.Key) + " in " + rtl::WideToAnsi(c.Field) + " by " + c.Index);
+        ds->SetIndexFieldNames(c.Index);
+        ds->First();
+        EXPECT_EQ(ds->Locate(c.Field, c.Key, {}), c.Id != 0);
+        if (c.Id) {
+            EXPECT_EQ(ds->FieldByName("id")->AsInteger(), c.Id);
+        }
+        const Variant found = ds->Lookup(c.Field, c.Key, u"id");
+        EXPECT_EQ(found.IsNull() ? 0 : found.AsInteger(), c.Id);
+    }
+
+    // A local detail meets its master by the value it shows.
+    TCustomDADataSet* master = Query("SELECT 100 AS n");
+    rtl::TOwnedPtr<TCRDataSource> src(rtl::Create<TCRDataSource>(nullptr));
+    src->SetDataSet(master);
+    TCustomDADataSet* detail = mapped("SELECT * FROM shelves ORDER BY id");
+    detail->Options()->SetLocalMasterDetail(true);
+    detail->SetMasterSource(src.get());
+    detail->SetMasterFields(u"n");
+    detail->SetDetailFields(u"shelf");
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(Ids(detail), std::vector<int>{3});
+    detail->Close();
+
+    // A new record takes its place among the values; the file holds the column's text.
+    ds->SetIndexFieldNames("shelf");
+    ds->Append();
+    ds->FieldByName("id")->SetAsInteger(6);
+    ds->FieldByName("shelf")->SetAsInteger(50);
+    ds->Post();
+    EXPECT_EQ(Ids(ds), (std::vector<int>{4, 5, 1, 2, 6, 3}));
+    EXPECT_EQ(litetest::ReadColumn(Conn->Database, "SELECT shelf || '|' || typeof(shelf) FROM shelves WHERE id = 6"),
+              std::vector<std::string>{"50|text"});
+}
+
 // A closed dataset runs its statement for one row to learn its fields, and is as it was after;
 // a statement that fails leaves it closed and raises nothing.
 TEST_F(DataSetFieldInfoTest, FieldsInfoRunsTheStatementAndRestores) {
@@ -298,6 +406,40 @@ TEST_F(DataSetFieldInfoTest, ParametersTakeTheColumnsType) {
         EXPECT_EQ(p->SubDataType(), 7);
         EXPECT_TRUE(p->National());
         EXPECT_EQ(p->Size(), c.Length);
+    }
+}
+
+// With persistent fields, a shown part of an object column writes the whole object: the part's
+// root is a data field once, however many of its parts are shown, and only when one is shown.
+TEST_F(DataSetFieldInfoTest, PersistentPartsOfAnObjectWriteTheirRootOnce) {
+    struct Case {
+        std::vector<WideString> Fields;  // the persistent fields
+        std::vector<WideString> Parts;   // descriptors made parts of "name"
+        std::vector<std::string> Written;
+    } cases[] = {
+        {{u"id", u"kind"}, {u"kind"}, {"id", "name"}},
+        {{u"id", u"kind"}, {u"kind", u"id"}, {"name"}},
+        {{u"id"}, {u"kind"}, {"id"}},
+        {{u"id", u"name"}, {}, {"id", "name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written.size());
+        TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources");
+        ds->FieldDefs().Update();
+        for (const WideString& name : c.Fields) ds->FieldDefs().Find(name)->CreateField(ds);
+        ds->Open();
+        ASSERT_FALSE(ds->DefaultFields());
+        TCRRecordSet* rs = ds->ICRRecordSet();
+        store::TFieldDesc* root = rs->Fields().FieldByName(u"name");
+        for (const WideString& part : c.Parts) rs->Fields().FieldByName(part)->ParentDesc = root;
+        auto* service = static_cast<TDADataSetService*>(ds->DataSetService());
+        service->ReinitFieldInfo();
+        std::vector<std::string> written;
+        for (store::TFieldDesc* d : service->GetDataFieldDescs()) written.push_back(rtl::WideToAnsi(d->Name));
+        // The descriptors go back as they were before the record set frees them.
+        for (const WideString& part : c.Parts) rs->Fields().FieldByName(part)->ParentDesc = nullptr;
+        EXPECT_EQ(written, c.Written);
+        ds->Close();
     }
 }
 

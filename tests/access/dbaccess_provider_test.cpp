@@ -178,6 +178,18 @@ TEST_F(ProviderTest, ProviderKeyFieldsAreKeptUntilTheNextOpen) {
     EXPECT_EQ(ds->ProviderKeyFields(), "kind");
 }
 
+// A new text is another query: the key found for the old one is not its key.
+TEST_F(ProviderTest, ANewTextForgetsTheProviderKeyFields) {
+    Conn->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, title TEXT)");
+    TCustomDADataSet* ds = Query("SELECT id, name FROM sources");
+    ds->Open();
+    EXPECT_EQ(ds->ProviderKeyFields(), "id");
+    ds->Close();
+    ds->SetSQL("SELECT title, code FROM shelves");
+    EXPECT_EQ(ds->ProviderKeyFields(), "code");
+    EXPECT_FALSE(ds->Active());
+}
+
 TEST_F(ProviderTest, ACopyCarriesSettingsParametersAndMacros) {
     TCustomDADataSet* source = Query("SELECT * FROM sources WHERE kind = :kind &extra");
     source->ParamByName("kind")->SetValue(Variant(1));

@@ -23,6 +23,21 @@ public:
         for (int i = 0; i < ParamCount(); ++i) Params(i)->SetValue(Variant("out:" + Params(i)->GetName()));
         fake::TFakeCommand::Execute(Iters);
     }
+    // When set, preparing describes the statement's parameters: one, named in capitals, an integer.
+    bool Describe = false;
+    void Prepare() override {
+        if (Describe) {
+            while (ParamCount() > 1) DeleteParam(ParamCount() - 1);
+            Params(0)->SetName("A");
+            Params(0)->SetDataType(store::mdtInt32);
+        }
+        fake::TFakeCommand::Prepare();
+    }
+    bool GetProp(int Prop, Variant& Value) override {
+        if (Prop != pidDescribesParams) return fake::TFakeCommand::GetProp(Prop, Value);
+        Value = Describe;
+        return true;
+    }
 };
 
 class TProcConnection : public TCustomDAConnection {
@@ -34,7 +49,8 @@ public:
     void CreateIConnection() override {
         if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
     }
-    std::vector<AnsiString>& Executed() { return static_cast<fake::TFakeConnection*>(IConnection())->Executed; }
+    fake::TFakeConnection* Fake() { return static_cast<fake::TFakeConnection*>(IConnection()); }
+    std::vector<AnsiString>& Executed() { return Fake()->Executed; }
 };
 
 // A statement whose provider answers are the test's.
@@ -108,6 +124,65 @@ TEST_F(SQLComponentTest, OutputValuesReachEveryParameterThatIsNotAnInput) {
     }
 }
 
+// A text parameter of unknown direction is sized as an input (its value's length) only where no
+// value can come back into it; otherwise it gets the provider's size.
+TEST_F(SQLComponentTest, AParameterOfUnknownDirectionIsSizedByWhatCanComeBack) {
+    SQL->SetSQL("SELECT :a");
+    TDAParam* a = SQL->ParamByName("a");
+    a->SetParamType(db::ptUnknown);
+    for (bool inOut : {true, false}) {
+        SQL->InOut = inOut;
+        a->SetAsString("abc");
+        SQL->Execute();
+        // The fake provider's own size for texts is 0.
+        EXPECT_EQ(SQL->ICommand()->Params(0)->GetSize(), inOut ? 0 : 3) << inOut;
+    }
+}
+
+// A text set with the parameters its maker wrote is not scanned for others: the command keeps
+// the descriptors it was written; a text set otherwise is scanned again.
+TEST_F(SQLComponentTest, AStatementThatKeepsItsParametersIsNotScanned) {
+    SQL->SetSQL("SELECT :a, :b");
+    ASSERT_EQ(SQL->ICommand()->ParamCount(), 2);
+    TDBAccessUtils::SetSQLText(SQL.get(), "SELECT :x", false, true);
+    EXPECT_EQ(SQL->Params()->Count(), 2);
+    EXPECT_EQ(SQL->ICommand()->ParamCount(), 2);
+    EXPECT_FALSE(SQL->ICommand()->DisableParamScan());
+    SQL->SetSQL("SELECT :y");
+    ASSERT_EQ(SQL->ICommand()->ParamCount(), 1);
+    EXPECT_EQ(SQL->ICommand()->Params(0)->GetName(), "y");
+}
+
+// Parameters a preparing provider describes are written over the existing ones in order, so a
+// reference the caller holds stays the statement's parameter; surplus ones go.
+TEST_F(SQLComponentTest, DescribedParametersKeepTheCallersReferences) {
+    SQL->SetSQL("SELECT :a, :b");
+    TDAParam* a = SQL->ParamByName("a");
+    a->SetAsInteger(7);
+    static_cast<TProcCommand*>(SQL->ICommand())->Describe = true;
+    SQL->Prepare();
+    ASSERT_EQ(SQL->Params()->Count(), 1);
+    EXPECT_EQ(SQL->Params()->Items(0), a);
+    EXPECT_EQ(a->Name(), "A");
+    EXPECT_EQ(a->DataType(), db::ftInteger);
+    EXPECT_EQ(a->AsInteger(), 7);
+}
+
+// Every run is bracketed by the library's busy-wait hooks, a failing one too.
+TEST_F(SQLComponentTest, ARunIsBracketedByTheBusyWaitHooks) {
+    std::vector<AnsiString> calls;
+    store::TData::BeginBusyWaitProc = [&] { calls.push_back("begin"); };
+    store::TData::EndBusyWaitProc = [&] { calls.push_back("end"); };
+    SQL->SetSQL("UPDATE t SET a = 1");
+    SQL->BeforeExecute = [&](rtl::TObject*) { calls.push_back("run"); };
+    SQL->Execute();
+    Conn->Fake()->FailExecutions = 1;
+    EXPECT_ANY_THROW(SQL->Execute());
+    store::TData::BeginBusyWaitProc = nullptr;
+    store::TData::EndBusyWaitProc = nullptr;
+    EXPECT_EQ(calls, (std::vector<AnsiString>{"begin", "run", "end", "begin", "run", "end"}));
+}
+
 TEST_F(SQLComponentTest, ACopyTakesTheStatementItsValuesAndSettings) {
     SQL->SetSQL("SELECT * FROM t WHERE id = :id AND &cond");
     SQL->Macros()->MacroByName("cond")->SetValue("kind = 2");
@@ -131,6 +206,14 @@ TEST_F(SQLComponentTest, ACopyTakesTheStatementItsValuesAndSettings) {
     EXPECT_EQ(copy->StoredProcName(), "proc");
     EXPECT_TRUE(copy->StoredProcIsQuery());
     EXPECT_EQ(copy->GetFinalSQL(), "SELECT * FROM t WHERE id = :id AND kind = 2");
+
+    // Values alone come from another collection, by name.
+    rtl::TOwnedPtr<TDAParams> values(rtl::Create<TDAParams>(nullptr));
+    values->CreateParam(db::ftInteger, "id", db::ptInput)->SetValue(Variant(9));
+    values->CreateParam(db::ftInteger, "other", db::ptInput)->SetValue(Variant(1));
+    copy->AssignParamValues(values.get());
+    ASSERT_EQ(copy->Params()->Count(), 1);
+    EXPECT_EQ(copy->ParamByName("id")->AsInteger(), 9);
 }
 
 TEST_F(SQLComponentTest, FormPropertiesAreWrittenWhenTheyHoldSomethingAndReadBack) {

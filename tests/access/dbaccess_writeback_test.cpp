@@ -272,6 +272,22 @@ TEST_F(WriteBackTest, AnUnchangedEditRunsNothing) {
 
 // --- key fields ---
 
+// A query over a subquery of expressions names no table anywhere: UpdatingTable stands for the
+// table list.
+TEST_F(WriteBackTest, UpdatingTableServesAQueryThatNamesNoTable) {
+    TCustomDADataSet* ds =
+        Watched("SELECT id, name FROM (SELECT id + 0 AS id, name || '' AS name FROM sources) ORDER BY id");
+    ds->SetUpdatingTable("sources");
+    ds->SetKeyFields("id");
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("renamed");
+    ds->Post();
+    ASSERT_EQ(Ran.size(), 1u);
+    EXPECT_EQ(Ran[0].Text, "UPDATE sources\r\nSET\r\n  name = ?\r\nWHERE\r\n  id = ?");
+    EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{"renamed"});
+}
+
 TEST_F(WriteBackTest, KeyFieldsComeFromKeyFieldsIdentityUniqueIndexOrAllFields) {
     Conn->ExecSQL("CREATE TABLE codes (code TEXT NOT NULL, region INTEGER, note BLOB, UNIQUE (code))");
     Conn->ExecSQL("CREATE TABLE plain (a INTEGER, b VARCHAR(20), c BLOB)");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "holder_fixture.h"
@@ -72,6 +74,38 @@ TEST_F(DateTimeEditTest, EachKindHasItsEditFormatAndABadCustomFormatChangesNothi
     Edit->SetKind(dtkDateEh);
     Focus(Edit);
     EXPECT_EQ(Edit->EditFormat(), "DD/MM/YY") << "entering looks at the locale's year digits again";
+}
+
+// A form written into a stream keeps a custom edit format; the other kinds take theirs from the
+// locale where the form is read again.
+TEST_F(DateTimeEditTest, OnlyACustomEditFormatGoesWithTheFormAndABadOneChangesNothing) {
+    const auto written = [this] {
+        rtl::TMemoryStream s;
+        rtl::WriteComponentToStream(Form, s);
+        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    };
+    const auto readBack = [this](const std::string& Data) {
+        rtl::TMemoryStream s;
+        s.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+        s.SetPosition(0);
+        rtl::ReadComponentFromStream(Form, s);
+    };
+    EXPECT_EQ(written().find("EditFormat"), std::string::npos);
+    Edit->SetEditFormat("MM/YYYY HH:NN");
+    const AnsiString mask = Edit->EditMask();
+    const std::string custom = written();
+    Edit->SetKind(dtkTimeEh);
+    readBack(custom);
+    EXPECT_EQ(Edit->Kind(), dtkCustomEh);
+    EXPECT_EQ(Edit->EditFormat(), "MM/YYYY HH:NN");
+    EXPECT_EQ(Edit->EditMask(), mask);
+
+    std::string bad = custom;
+    bad.replace(bad.find("MM/YYYY HH:NN"), 13, "D/MM/YY HH:NN");
+    Edit->SetKind(dtkDateEh);
+    EXPECT_THROW(readBack(bad), rtl::Exception);
+    EXPECT_EQ(Edit->Kind(), dtkDateEh);
+    EXPECT_EQ(Edit->EditFormat(), "DD/MM/YYYY");
 }
 
 TEST_F(DateTimeEditTest, TypedInputIsNullUntilLeavingCompletesIt) {

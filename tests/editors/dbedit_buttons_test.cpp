@@ -6,6 +6,7 @@
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "dbedit_fixture.h"
 #include "framework/ui/ActnList.h"
+#include "framework/ui/Menus.h"
 
 using namespace editorstest;
 using namespace editors;
@@ -296,6 +297,39 @@ TEST_F(DBEditButtons, ShortcutsPressButtonsAndTheDropDownClosesThroughTheEditor)
     Drop->Popup->ProcessKey('=');
     Drop->Popup->ProcessKey('\r');
     EXPECT_EQ(Drop->Log.back(), "close:accept");
+}
+
+// A button's menu pops up at the button's bottom-left corner, or at its bottom-right one when
+// the menu is right-aligned; the main button's press then opens no drop-down.
+TEST_F(DBEditButtons, AButtonsMenuPopsUpUnderItAndARightAlignedOneAgainstItsRightEdge) {
+    Drop->EditButton()->SetVisible(true);
+    TEditButtonEh* item = Drop->EditButtons()->Add();
+    auto* menu = rtl::Create<ui::TPopupMenu>(Form);
+    auto* entry = rtl::Create<ui::TMenuItem>(menu);
+    entry->SetCaption("Entry");
+    menu->Items()->Add(entry);
+    std::vector<ui::TPoint> shown;
+    menu->OnPopup = [&](rtl::TObject*) { shown.push_back(menu->PopupPoint()); };
+    struct TCase {
+        int Button;
+        ui::TPopupAlignment Align;
+    } cases[] = {{0, ui::TPopupAlignment::paLeft},
+                 {0, ui::TPopupAlignment::paRight},
+                 {1, ui::TPopupAlignment::paLeft},
+                 {1, ui::TPopupAlignment::paRight}};
+    for (const auto& c : cases) {
+        TEditButtonEh* button = c.Button == 0 ? Drop->EditButton() : item;
+        TEditButtonControlEh* control = Control(Drop, c.Button);
+        menu->SetAlignment(c.Align);
+        button->DropdownMenu = menu;
+        shown.clear();
+        Click(control);
+        button->DropdownMenu = nullptr;
+        const int x = c.Align == ui::TPopupAlignment::paRight ? control->Width() : 0;
+        ASSERT_EQ(shown.size(), 1u) << c.Button;
+        EXPECT_EQ(shown[0], control->ClientToScreen(ui::Point(x, control->Height()))) << c.Button;
+    }
+    EXPECT_TRUE(Drop->Log.empty()) << "the menu takes the main button's press";
 }
 
 TEST_F(DBEditButtons, ImageTakesTheLeftOfTheTextAndPaintsItsIndex) {

@@ -276,6 +276,25 @@ TEST_F(NumberEditTest, BoundToEachNumericFieldTheNumberIsWrittenNotTheText) {
     EXPECT_TRUE(Data.F("qty")->IsNull());
 }
 
+// The focused text is aligned by the window's style, so the window follows the bound field's
+// alignment, unless the user chose one.
+TEST_F(NumberEditTest, TheWindowTakesTheFieldsAlignmentUnlessTheUserChoseOne) {
+    const auto style = [this] { return Edit->WindowStyle() & (ui::ES_RIGHT | ui::ES_CENTER); };
+    EXPECT_EQ(style(), uint32_t(ui::ES_RIGHT)) << "unbound, a number is right-aligned";
+    Data.F("qty")->SetAlignment(db::taLeftJustify);
+    Bind("qty");
+    EXPECT_EQ(style(), 0u);
+    Focus(Edit);
+    Data.F("qty")->SetAlignment(db::taCenter);
+    EXPECT_EQ(style(), uint32_t(ui::ES_CENTER)) << "the bound field's alignment changed";
+    EXPECT_TRUE(Edit->Focused()) << "the new window keeps the focus";
+    EXPECT_EQ(Edit->EditText(), "7");
+    Edit->SetAlignment(ui::TAlignment::taRightJustify);
+    Data.F("price")->SetAlignment(db::taLeftJustify);
+    Bind("price");
+    EXPECT_EQ(style(), uint32_t(ui::ES_RIGHT)) << "the user's alignment stays";
+}
+
 TEST_F(NumberEditTest, DisplayFormatShowsUnfocusedAndItsEditFormatWhileFocused) {
     Bind("price");
     Edit->SetDisplayFormat("#,##0.00 'kg'");
