@@ -634,19 +634,22 @@ void TCustomDBGridEh::FieldDataChanged(db::TField* Field) {
         Invalidate();
     db::TField* current = CurrentField();
     if (!current || (Field && Field != current)) return;
-    TColumnEh* c = CurrentColumn();
-    AnsiString text;
-    if (c->CellKind() == cckKeyPickList)
-        text = c->KeyListDisplayText();
-    else if (FDrawMemoText && (current->DataType() == db::ftMemo || current->DataType() == db::ftWideMemo))
-        text = TextWithCRLF(current->AsString());
-    else
-        text = current->Text();
-    if (text == FEditText) return;
+    if (CurrentFieldEditText() == FEditText) return;
     if (TDBGridInplaceEdit* e = DBInplaceEdit())
         e->Reload();
     else
         InvalidateEditor();
+}
+
+// The current field's text as the editor shows it; empty without a current field.
+AnsiString TCustomDBGridEh::CurrentFieldEditText() const {
+    TColumnEh* c = CurrentColumn();
+    db::TField* f = c ? c->Field() : nullptr;
+    if (!f) return {};
+    if (c->CellKind() == cckKeyPickList) return c->KeyListDisplayText();
+    if (FDrawMemoText && (f->DataType() == db::ftMemo || f->DataType() == db::ftWideMemo))
+        return TextWithCRLF(f->AsString());
+    return f->Text();
 }
 
 void TCustomDBGridEh::WriteEditText() { WriteCellEditText(); }

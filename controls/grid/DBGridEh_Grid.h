@@ -206,12 +206,22 @@ public:
     virtual ~IRecordViewFetchEh() = default;
     virtual int FetchRecords(int Count) = 0;
 };
+// A record view that moves its own records offers this: the records of Bookmarks go to the view's
+// record TargetIndex, at TreeLevel in a tree (-1 without one); CheckOnly asks whether they may.
+class IRecordViewMoveEh {
+public:
+    virtual ~IRecordViewMoveEh() = default;
+    virtual bool MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetIndex, int TreeLevel,
+                             bool CheckOnly) = 0;
+};
 ui::TTextMetric MeasureMetrics(const ui::TControl* Control, ui::TFont* Font);
 // Copies a font's attributes without telling its watchers.
 void CopyFontQuietly(ui::TFont* Dest, ui::TFont* Source);
 
 // The height of RowHeight fitted to whole text lines above Margin; Lines receives their number.
 int FitRowHeightToText(int Height, int Margin, int LineHeight, int& Lines);
+// Whether P lies in R, its right and bottom edges included.
+bool PointInRectInclusive(TPoint P, const TRect& R);
 
 // The grid's private message that carries a deferred layout request.
 inline constexpr ui::UINT CM_DEFERLAYOUT = 1124;
@@ -618,6 +628,7 @@ public:
     static AnsiString TextWithCRLF(const AnsiString& S);
     virtual void InvalidateIndicatorCell();
     virtual void FieldDataChanged(db::TField* Field);
+    AnsiString CurrentFieldEditText() const;
     // Writes the edit text of the current cell into its field.
     virtual void WriteEditText();
     // Rebuilds the layout from the columns (the layout builds on this).
@@ -664,6 +675,11 @@ public:
     // Whether an edit action of the indicator-title menu can run now, and running it (the
     // clipboard commands build on this; select all is the selection's).
     virtual bool EditActionEnabled(TDBGridEhEditAction Action);
+    bool CanCopy();
+    bool CanPaste();
+    bool CanCut();
+    bool CanDelete();
+    bool CanSelectAll();
     virtual void RunEditAction(TDBGridEhEditAction Action);
     // A standard edit action (copy, cut, paste, select all, delete) runs or updates through the
     // commands above while the grid has the focus; the data link sees every action first.
@@ -706,7 +722,7 @@ public:
     // --- input: keys, mouse and sort marking ---
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
     // The steps of KeyDown.
-    void ClearSelectionBeforeMove();
+    void ClearGridSelectionIfNeeded();
     bool SearchShortcutKey(uint16_t Key, ui::TShiftState Shift);
     bool CtrlKey(uint16_t Key, bool MultiShift);
     bool PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiShift);
@@ -1004,6 +1020,8 @@ protected:
     // The top-left cell after the last layout or move.
     TGridCoord FLastTopLeft{1, 1};
     bool FThumbTracked = false;
+    // A design-time sum recalculation is running: the dataset changes it makes are its own.
+    bool FChangingDataSet = false;
     TVertScrollValuesEh FAppliedVert{-1, -1, -1, -1};
     TScrollBarVisibleModeEh FPrevVisibleMode = sbAutoShowEh;
     int FBorderWidth = 0;

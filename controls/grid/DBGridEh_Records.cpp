@@ -182,7 +182,10 @@ void TCustomDBGridEh::UpdateRowCount() {
     if (oldContra != ContraRowCount()) Invalidate();
 }
 
+// The current row follows the active record; an editor showing another text than the field's
+// is loaded again (a change that came without a field notice, such as a re-read of the record).
 void TCustomDBGridEh::SyncActiveRecord() {
+    IncSearchStop();
     if (FMemTable) {
         SyncRecordViewRow();
         return;
@@ -196,6 +199,7 @@ void TCustomDBGridEh::SyncActiveRecord() {
         MoveCurrent(std::max(Col(), FixedCols()), target, false, true);
         UpdateEdit();
     }
+    if (CurrentField() && CurrentFieldEditText() != FEditText) InvalidateEditor();
 }
 
 void TCustomDBGridEh::InvalidateDataRow(int GridRow) {
@@ -232,7 +236,14 @@ void TCustomDBGridEh::DeferLayout() {
 }
 
 void TCustomDBGridEh::LinkDataSetChanged() {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || FChangingDataSet) return;
+    // At design time the sum list does not follow the dataset itself: the grid has it recount,
+    // between edits only (the count walks the records, which would end an edit).
+    db::TDataSet* ds = DataSet();
+    if (Designing() && FSumList && FSumList->Active() && ds && ds->State() == db::dsBrowse) {
+        const rtl::TScopedValue<bool> changing(FChangingDataSet, true);
+        FSumList->RecalcAll();
+    }
     const int indicator = CalcIndicatorWidth();
     if (IndicatorVisible() && indicator != FIndicatorColWidth) {
         FIndicatorColWidth = indicator;

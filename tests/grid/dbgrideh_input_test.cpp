@@ -788,6 +788,65 @@ TEST_F(GridInputTest, AClickFromAnotherControlIntoAnAlwaysEditingGridMakesTheCel
     EXPECT_TRUE(Grid->InplaceEditor()->Focused());
 }
 
+// Ctrl+Enter and Ctrl+Shift+Enter go to the next and the previous match of the text typed; with
+// none further the record and the text stay.
+TEST_F(GridInputTest, NextAndPriorMatchesOfTheIncrementalSearchKeepItsText) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    Pump();
+    ASSERT_EQ(F("id")->AsInteger(), 20);
+    struct TCase {
+        const char* Name;
+        std::vector<int> Mods;
+        int Id;
+    } cases[] = {
+        {"next", {ui::VK_CONTROL}, 40},
+        {"no next", {ui::VK_CONTROL}, 40},
+        {"prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+        {"no prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KeyWith(c.Mods, ui::VK_RETURN);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_TRUE(Grid->IncSearchActive());
+        EXPECT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    }
+}
+
+// A change of the records that moves nothing ends the search too: what was found may be gone.
+TEST_F(GridInputTest, TheRecordsReadAgainEndTheIncrementalSearch) {
+    ShowForIncrementalSearch("Abc");
+    ui::CharInput('a');
+    Pump();
+    ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(F("id")->AsInteger(), 40);
+    People.DS->Refresh();
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), "");
+}
+
+// A change that reaches the grid only as a change of the whole dataset (controls were disabled
+// while the record was written) still shows the record's new text in the editor.
+TEST_F(GridInputTest, AnEditorShownAlwaysTakesTheTextOfARecordChangedWhileControlsWereOff) {
+    Show({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    TInplaceEdit* editor = Grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->EditVisible());
+    ASSERT_EQ(editor->Text(), Cyr("Анна"));
+    People.DS->DisableControls();
+    People.DS->Edit();
+    F("name")->SetAsString(Cyr("Алла"));
+    People.DS->Post();
+    People.DS->EnableControls();
+    Pump();
+    EXPECT_EQ(editor->Text(), Cyr("Алла"));
+    EXPECT_EQ(Grid->FEditText, Cyr("Алла"));
+}
+
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
