@@ -1,7 +1,8 @@
 // The script component against the engine's own exec of the same text: a script of INSERT
 // statements inside one transaction, on a database file. The dump component's backup of a table
 // against the engine's rows formatted as the same INSERT text, and its restore of that text
-// against the engine's exec of it in one transaction.
+// against the engine's exec of it in one transaction (BM_RawRestore; BM_RawExec leaves the
+// dump's DELETE out of its timing).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -201,15 +202,36 @@ void BM_Restore(benchmark::State& state) {
     const std::string text = BackupText(conn.get());
     rtl::TOwnedPtr<TBenchDump> dump(rtl::Create<TBenchDump>(nullptr));
     dump->SetConnection(conn.get());
+    // The text is in memory before the timing, as the engine's baseline has it.
+    rtl::TMemoryStream in;
+    in.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     for (auto _ : state) {
-        rtl::TMemoryStream in;
-        in.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
         in.SetPosition(0);
         dump->RestoreFromStream(&in);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Restore)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What the restore does, through the engine alone: the same dump text (its DELETE included) run in
+// one transaction, on a handle opened without the engine's mutex as the component's is.
+void BM_RawRestore(benchmark::State& state) {
+    TempDb db;
+    FillTable(db.File, static_cast<int>(state.range(0)));
+    std::string text;
+    {
+        rtl::TOwnedPtr<TLiteBenchConnection> conn = Connected(db.File);
+        text = "BEGIN;\n" + BackupText(conn.get()) + "\nCOMMIT;\n";
+    }
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(db.File.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_exec(raw, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    for (auto _ : state)
+        if (sqlite3_exec(raw, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError("exec failed");
+    sqlite3_close(raw);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RawRestore)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

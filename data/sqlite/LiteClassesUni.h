@@ -68,6 +68,13 @@ public:
     static daccess::TConverterManager* GetConverterManager();
 };
 
+// A table's column as the metadata reader gives it.
+struct TLiteTableColumn {
+    AnsiString Name;
+    AnsiString DefaultValue;  // empty without one
+    bool NotNull = false;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Connection
 
@@ -109,6 +116,13 @@ public:
     // True while a transaction is open on the handle, however it was begun; also when that
     // cannot be told.
     bool EngineTransactionOpen();
+    // The main database's schema cookie, read now: every schema change committed moves it. False
+    // when it cannot be read (another program holding the file, say).
+    bool SchemaVersion(int64_t& Version);
+    // A table's columns kept as read under a schema version: null when none are kept for the
+    // version given. Kept until the connection closes; Table is the name as the metadata takes it.
+    const std::vector<TLiteTableColumn>* KeptTableColumns(const AnsiString& Table, int64_t Version) const;
+    void KeepTableColumns(const AnsiString& Table, int64_t Version, std::vector<TLiteTableColumn> Columns);
     // An error that a collation met inside the engine, raised once the engine has returned.
     void SetPendingError(std::unique_ptr<rtl::Exception> E) {
         if (!FPendingError) FPendingError = std::move(E);
@@ -204,6 +218,11 @@ private:
     int64_t FLastInsertId = 0;
     std::unique_ptr<rtl::Exception> FPendingError;
     std::unordered_set<TSQLiteCommand*> FLiveCommands;
+    struct TKeptTableColumns {
+        int64_t Version = 0;
+        std::vector<TLiteTableColumn> Columns;
+    };
+    std::unordered_map<AnsiString, TKeptTableColumns> FKeptTableColumns;
 
     rtl::TOwnedPtr<TSQLite3API> FAPI;
     // Finalized through FAPI, so declared after it.

@@ -759,12 +759,37 @@ bool TSQLiteConnection::EngineTransactionOpen() {
     return FAPI->sqlite3_get_autocommit(FAPI->SQLite) == 0;
 }
 
+bool TSQLiteConnection::SchemaVersion(int64_t& Version) {
+    if (!FAPI->SQLite) return false;
+    static constexpr std::string_view Text = "PRAGMA schema_version";
+    TStatementOwner stmt = TakeStatement(Text);
+    if (!stmt && FAPI->sqlite3_prepare_v2(FAPI->SQLite, Text.data(), static_cast<int>(Text.size()), stmt.Receive(),
+                                          nullptr) != SQLITE_OK)
+        return false;
+    const bool read = FAPI->sqlite3_step(stmt.get()) == SQLITE_ROW;
+    if (read) Version = FAPI->sqlite3_column_int64(stmt.get(), 0);
+    KeepStatement(AnsiString(Text), std::move(stmt));
+    return read;
+}
+
+const std::vector<TLiteTableColumn>* TSQLiteConnection::KeptTableColumns(const AnsiString& Table,
+                                                                         int64_t Version) const {
+    auto it = FKeptTableColumns.find(rtl::AnsiLowerCase(Table));
+    return it != FKeptTableColumns.end() && it->second.Version == Version ? &it->second.Columns : nullptr;
+}
+
+void TSQLiteConnection::KeepTableColumns(const AnsiString& Table, int64_t Version,
+                                         std::vector<TLiteTableColumn> Columns) {
+    FKeptTableColumns[rtl::AnsiLowerCase(Table)] = TKeptTableColumns{Version, std::move(Columns)};
+}
+
 // The one place a handle this connection opened is closed: the close's result decides (busy: the
 // live statements are finalized and it is tried again; any other failure keeps the handle, which
 // the caller reports), which a deleter could not tell anyone.
 int TSQLiteConnection::CloseHandle() {
     rtl::TScopedValue<bool> closing(FClosing, true);
     FreeStatements();
+    FKeptTableColumns.clear();
     int rc = FAPI->sqlite3_close(FAPI->SQLite);
     if (rc == SQLITE_BUSY) {
         // Statements still prepared keep the database open: finalize what is left and try again.
@@ -791,6 +816,8 @@ void TSQLiteConnection::Disconnect() {
     }
     FAPI->SQLite = nullptr;
     FNativeConnection = true;
+    // Another database may be opened next, its schema version by chance the same.
+    FKeptTableColumns.clear();
 }
 
 void TSQLiteConnection::Assign(TCRConnection* Source) {

@@ -66,11 +66,21 @@ std::vector<TCustomLiteDataSetService::TTableColumn> TCustomLiteDataSetService::
     TSQLInfo* info = RecordSet()->GetCommand()->SQLInfo();
     AnsiString catalog, schema, table;
     info->SplitObjectName(TableName, catalog, schema, table);
+    const AnsiString normalized = info->NormalizeName(table, false, true);
+    // The version is read before the columns: a change committed in between is read again next time.
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    auto* lite = conn ? dynamic_cast<TSQLiteConnection*>(conn->IConnection()) : nullptr;
+    int64_t version = 0;
+    const bool versioned = lite && lite->SchemaVersion(version);
+    if (versioned)
+        if (const std::vector<TTableColumn>* kept = lite->KeptTableColumns(normalized, version)) return *kept;
+    // A schema read inside a transaction may yet be rolled back: only a committed one is kept.
+    const bool keep = versioned && !lite->EngineTransactionOpen();
     rtl::TOwnedPtr<TDAMetaData> md(rtl::Create<TDAMetaData>(nullptr));
-    md->SetConnection(FDADataSet->UsedConnection());
+    md->SetConnection(conn);
     md->SetTransaction(FDADataSet->UsedTransaction());
     md->SetMetaDataKind("Columns");
-    md->Restrictions()->SetText("table_name=" + info->NormalizeName(table, false, true));
+    md->Restrictions()->SetText("table_name=" + normalized);
     md->Open();
     std::vector<TTableColumn> result;
     db::TField* name = md->FieldByName("COLUMN_NAME");
@@ -83,6 +93,7 @@ std::vector<TCustomLiteDataSetService::TTableColumn> TCustomLiteDataSetService::
         if (def && !def->IsNull()) c.DefaultValue = def->AsString();
         result.push_back(std::move(c));
     }
+    if (keep) lite->KeepTableColumns(normalized, version, result);
     return result;
 }
 

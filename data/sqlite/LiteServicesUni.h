@@ -3,6 +3,7 @@
 #pragma once
 
 #include "data/access/DBAccess.h"
+#include "data/sqlite/LiteClassesUni.h"
 
 namespace sqlite {
 
@@ -52,11 +53,8 @@ private:
     // With extended field information, the table's INTEGER PRIMARY KEY column as identity, and
     // with DefaultValues the columns' defaults.
     void FindIdentityColumn();
-    struct TTableColumn {
-        rtl::AnsiString Name;
-        rtl::AnsiString DefaultValue;  // empty without one
-        bool NotNull = false;
-    };
+    using TTableColumn = TLiteTableColumn;
+    // Kept by the connection until the schema changes: a refresh of one record reads them too.
     std::vector<TTableColumn> ReadTableColumns(const rtl::AnsiString& TableName);
 };
 

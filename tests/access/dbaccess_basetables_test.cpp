@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <set>
 #include <string>
@@ -307,6 +308,49 @@ TEST_F(BaseTablesTest, TheQuickRefreshHandsSpecialColumnsToTheUpdater) {
     ds->RefreshQuick(false);
     EXPECT_EQ(ds->FieldByName("kind")->AsInteger(), 40);
     EXPECT_EQ(updater->Seen, std::vector<std::string>{"kind=40"});
+}
+
+TEST_F(BaseTablesTest, TheTablesColumnsAreReadAgainOnceItsSchemaChanged) {
+    // The column list reads of the table, counted on the engine's side.
+    int reads = 0;
+    sqlite3* handle = static_cast<sqlite::TSQLiteConnection*>(Conn->IConnection())->API()->SQLite;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* Reads, void*, void* Text) {
+            if (std::string(static_cast<const char*>(Text)).find("FROM sqlite_master WHERE Lower(name) = 'notes'") !=
+                std::string::npos)
+                ++*static_cast<int*>(Reads);
+            return 0;
+        },
+        &reads);
+    // Each open is a new dataset, as a record's refresh is.
+    const auto defaultOf = [this](const char* Field) {
+        TCustomDADataSet* ds = Query("SELECT * FROM notes");
+        ds->Options()->SetDefaultValues(true);
+        ds->Open();
+        db::TField* f = ds->FindField(rtl::AnsiToWide(Field));
+        return f ? f->DefaultExpression() : AnsiString("<no field>");
+    };
+    EXPECT_EQ(defaultOf("title"), "'untitled'");
+    const int first = reads;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(defaultOf("title"), "'untitled'");
+    EXPECT_EQ(reads, first);
+
+    // Another program's change.
+    RawExec("ALTER TABLE notes ADD COLUMN shelf TEXT DEFAULT 'A'");
+    EXPECT_EQ(defaultOf("shelf"), "'A'");
+    EXPECT_GT(reads, first);
+
+    // A change of the program's own transaction is seen, and forgotten with it: another program's
+    // change then brings the schema to the same version with other columns.
+    Conn->StartTransaction();
+    Conn->ExecSQL("ALTER TABLE notes ADD COLUMN box INTEGER DEFAULT 7");
+    EXPECT_EQ(defaultOf("box"), "7");
+    Conn->Rollback();
+    RawExec("ALTER TABLE notes ADD COLUMN box INTEGER DEFAULT 9");
+    EXPECT_EQ(defaultOf("box"), "9");
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
 }
 
 }  // namespace
