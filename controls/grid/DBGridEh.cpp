@@ -27,14 +27,14 @@ TCustomDBGridEh::TCustomDBGridEh(rtl::TComponent* Owner)
       FTitleFont(rtl::Create<ui::TFont>()),
       FFooterFont(rtl::Create<ui::TFont>()) {
     FSelection.reset(rtl::Create<TDBGridEhSelection>(this));
-    FVertScrollBar.reset(rtl::Create<TVertDBGridEhScrollBar>(this));
-    FHorzScrollBar.reset(rtl::Create<TDBGridEhScrollBar>(this, false));
     FIndicatorTitle.reset(rtl::Create<TDBGridEhIndicatorTitle>(this));
 }
 
 TCustomDBGridEh::~TCustomDBGridEh() = default;
 
 void TCustomDBGridEh::AfterConstruction() {
+    FHorzScrollBar.reset(CreateScrollBar(ui::TScrollBarKind::sbHorizontal));
+    FVertScrollBar.reset(CreateScrollBar(ui::TScrollBarKind::sbVertical));
     TCustomGridEh::AfterConstruction();
     SetDesignGridOptions(TGridOptionsEh{gopColSizing});
     SetBaseDefaultDrawing(false);
@@ -57,6 +57,8 @@ void TCustomDBGridEh::AfterConstruction() {
     FColumnDefValues.reset(CreateColumnDefValues());
     FColumns.reset(CreateColumns());
     SetGridSize(2, 2);
+    FIndicatorColWidth = CalcIndicatorWidth();
+    FDefaultRowHeight = InitialRowHeight();
     SetStyle(CurrentGridStyle());
     SetCenter(CurrentGridCenter());
 }
@@ -81,6 +83,11 @@ TColumnDefValuesEh* TCustomDBGridEh::CreateColumnDefValues() { return rtl::Creat
 
 TDBGridColumnsEh* TCustomDBGridEh::CreateColumns() {
     return rtl::Create<TDBGridColumnsEh>(this, TDBGridColumnEh::StaticClass());
+}
+
+TDBGridEhScrollBar* TCustomDBGridEh::CreateScrollBar(ui::TScrollBarKind Kind) {
+    if (Kind == ui::TScrollBarKind::sbVertical) return rtl::Create<TVertDBGridEhScrollBar>(this);
+    return rtl::Create<TDBGridEhScrollBar>(this, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,20 +176,27 @@ void TCustomDBGridEh::Loaded() {
     TCustomGridEh::Loaded();
     SyncColumnResizeOptions(FOptions, FOptionsEh);
     ApplyBaseGridOptions();
-    if (FColumns->Count() > 0 && FAutoFitColWidths && !ComponentState().Contains(rtl::csDesigning)) {
-        FColumns->BeginUpdate();
-        rtl::TryFinally(
-            [&] {
-                for (int i = 0; i < FColumns->Count(); ++i)
-                    FColumns->Items(i)->SetFitWidth(FColumns->Items(i)->Width());
-            },
-            [&] { FColumns->EndUpdate(); });
+    if (FColumns->Count() > 0) {
+        // A cell per loaded column until the layout, which may wait for a lock, shapes the grid.
+        const int cols = FColumns->Count() + FIndicatorColCount;
+        if (FixedCols() < cols) SetColCount(cols);
+        if (FAutoFitColWidths && !ComponentState().Contains(rtl::csDesigning)) {
+            FColumns->BeginUpdate();
+            rtl::TryFinally(
+                [&] {
+                    for (int i = 0; i < FColumns->Count(); ++i)
+                        FColumns->Items(i)->SetFitWidth(FColumns->Items(i)->Width());
+                },
+                [&] { FColumns->EndUpdate(); });
+            SetScrollBars(ui::TScrollStyle::ssNone);
+        }
     }
     RebuildSortMarkedColumnList();
     FSumList->FinishLoading();
     LinkLayoutChanged();
-    // Sizes settled by the parent's own loading reach the layout once more.
-    PostLayoutRequest();
+    // Sizes settled by the parent's own loading reach the layout once more; the request takes
+    // its own lock, so a lock held around the loading stays held.
+    DeferLayout();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,8 +274,11 @@ void TCustomDBGridEh::Notification(rtl::TComponent* AComponent, rtl::TOperation 
                 db::TDataSet* ds = DataSet();
                 if (unbound && !(ds && ds->ControlsDisabled()) && !IsDestroying()) {
                     CloseLayoutBracket();
+                } else if (!IsDestroying()) {
+                    // Closed without a rebuild; the layout follows from the queue.
+                    LockUpdates();
+                    PostLayoutRequest();
                 } else {
-                    // Closed without a rebuild: the dataset rebuilds its controls when it is enabled.
                     if (FLayoutNesting == 1) FColumns->EndUpdate();
                     if (FLayoutNesting > 0) --FLayoutNesting;
                     UnlockUpdates();
@@ -617,19 +634,22 @@ void TCustomDBGridEh::FieldDataChanged(db::TField* Field) {
         Invalidate();
     db::TField* current = CurrentField();
     if (!current || (Field && Field != current)) return;
-    TColumnEh* c = CurrentColumn();
-    AnsiString text;
-    if (c->CellKind() == cckKeyPickList)
-        text = c->KeyListDisplayText();
-    else if (FDrawMemoText && (current->DataType() == db::ftMemo || current->DataType() == db::ftWideMemo))
-        text = TextWithCRLF(current->AsString());
-    else
-        text = current->Text();
-    if (text == FEditText) return;
+    if (CurrentFieldEditText() == FEditText) return;
     if (TDBGridInplaceEdit* e = DBInplaceEdit())
         e->Reload();
     else
         InvalidateEditor();
+}
+
+// The current field's text as the editor shows it; empty without a current field.
+AnsiString TCustomDBGridEh::CurrentFieldEditText() const {
+    TColumnEh* c = CurrentColumn();
+    db::TField* f = c ? c->Field() : nullptr;
+    if (!f) return {};
+    if (c->CellKind() == cckKeyPickList) return c->KeyListDisplayText();
+    if (FDrawMemoText && (f->DataType() == db::ftMemo || f->DataType() == db::ftWideMemo))
+        return TextWithCRLF(f->AsString());
+    return f->Text();
 }
 
 void TCustomDBGridEh::WriteEditText() { WriteCellEditText(); }
@@ -647,7 +667,11 @@ bool TCustomDBGridEh::EnsureGridFocus() {
 
 bool TCustomDBGridEh::EditorShownAlways() const { return FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditing; }
 
-void TCustomDBGridEh::ShowInplaceEditor() { ShowEditor(); }
+// The cell editor and the filter row's are never shown together.
+void TCustomDBGridEh::ShowInplaceEditor() {
+    if (FFilterEditing) StopFilterEdit();
+    ShowEditor();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Selection

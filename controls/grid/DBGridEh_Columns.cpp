@@ -44,14 +44,20 @@ bool SameFont(ui::TFont* A, ui::TFont* B) { return A->SameFace(*B) && A->Color()
 // ---------------------------------------------------------------------------------------------
 // TColumnEh
 
-TColumnEh::TColumnEh(rtl::TCollection* Collection)
-    : rtl::TCollectionItem(Collection), FFont(rtl::Create<ui::TFont>()) {}
+TColumnEh::TColumnEh(rtl::TCollection* Collection) : rtl::TCollectionItem(Collection), FFont(rtl::Create<ui::TFont>()) {
+    TakeGridOfCollection();
+}
 
 TColumnEh::~TColumnEh() = default;
 
-TCustomDBGridEh* TColumnEh::Grid() const {
+void TColumnEh::TakeGridOfCollection() {
     auto* columns = dynamic_cast<TDBGridColumnsEh*>(Collection());
-    return columns ? columns->Grid() : nullptr;
+    FGrid = columns ? columns->Grid() : nullptr;
+}
+
+void TColumnEh::SetCollection(rtl::TCollection* Value) {
+    // Whatever the move ends in (a refused class leaves the column where it was).
+    rtl::TryFinally([&] { rtl::TCollectionItem::SetCollection(Value); }, [&] { TakeGridOfCollection(); });
 }
 
 TColumnDefValuesEh* TColumnEh::DefValues() const {

@@ -604,8 +604,10 @@ public:
     void DefineProperties(rtl::TFiler* Filer) override;
     AnsiString DisplayName() const override;
     void SetIndex(int Value) override;
+    void SetCollection(rtl::TCollection* Value) override;
 
-    TCustomDBGridEh* Grid() const;
+    // None once the column is out of its collection (a collection being freed lets go of it so).
+    TCustomDBGridEh* Grid() const noexcept { return Collection() ? FGrid : nullptr; }
     TColumnEhValues AssignedValues() const noexcept { return FAssignedValues; }
 
     // --- binding ---
@@ -815,7 +817,10 @@ private:
     void FontChanged();
     void RefreshDefaultFont();
     void RepaintGrid() const;
+    // Set whenever the column joins or leaves a collection: cells ask for it all the time.
+    void TakeGridOfCollection();
 
+    TCustomDBGridEh* FGrid = nullptr;
     TColumnEhValues FAssignedValues;
     bool FPersistent = true;
     WideString FFieldName;

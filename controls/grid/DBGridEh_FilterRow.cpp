@@ -146,6 +146,7 @@ void TCustomDBGridEh::UpdateFilterEdit(bool Load) {
     }
     FFilterEdit->SetEditorBounds(r);
     if (Load) FFilterEdit->SetFocus();
+    FFilterEdit->Perform(ui::EM_SCROLLCARET);
 }
 
 void TCustomDBGridEh::FillFilterEditorList(int DataCol) {
@@ -354,9 +355,6 @@ void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::
                        FFilterEdit->SelStart() >= len;
     const bool atStart = FFilterEdit->SelStart() == 0 && FFilterEdit->SelLength() == 0;
     const int current = DataToGridCol(FFilterCol);
-    // First/last search inwards from just outside the grid's data columns.
-    const int beforeFirst = FIndicatorColCount - 1 + ColCount();
-    const int afterLast = FIndicatorColCount - 1;
     switch (Key) {
         case ui::VK_TAB:
             if (!FOptions.Contains(dgTabs)) return;
@@ -400,7 +398,6 @@ void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::
         case ui::VK_F2: FFilterEdit->SetSelStart(len); break;
         default: return;
     }
-    (void)beforeFirst, (void)afterLast;
     Key = 0;
 }
 

@@ -206,12 +206,22 @@ public:
     virtual ~IRecordViewFetchEh() = default;
     virtual int FetchRecords(int Count) = 0;
 };
+// A record view that moves its own records offers this: the records of Bookmarks go to the view's
+// record TargetIndex, at TreeLevel in a tree (-1 without one); CheckOnly asks whether they may.
+class IRecordViewMoveEh {
+public:
+    virtual ~IRecordViewMoveEh() = default;
+    virtual bool MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetIndex, int TreeLevel,
+                             bool CheckOnly) = 0;
+};
 ui::TTextMetric MeasureMetrics(const ui::TControl* Control, ui::TFont* Font);
 // Copies a font's attributes without telling its watchers.
 void CopyFontQuietly(ui::TFont* Dest, ui::TFont* Source);
 
 // The height of RowHeight fitted to whole text lines above Margin; Lines receives their number.
 int FitRowHeightToText(int Height, int Margin, int LineHeight, int& Lines);
+// Whether P lies in R, its right and bottom edges included.
+bool PointInRectInclusive(TPoint P, const TRect& R);
 
 // The grid's private message that carries a deferred layout request.
 inline constexpr ui::UINT CM_DEFERLAYOUT = 1124;
@@ -235,6 +245,9 @@ using TDrawFooterCellEvent = std::function<void(rtl::TObject* Sender, int DataCo
 using TGetDBGridEhRowHeightEvent = std::function<void(rtl::TObject* Sender, int& RowHeight)>;
 
 using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, ui::TPopupMenu*& PopupMenu)>;
+// The handler sets Result when it moved the records (with CheckOnly: when it would take the drop).
+using TGridMoveRecordsEventEh = std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks,
+                                                   int ToRecNo, int TreeLevel, bool CheckOnly, bool& Result)>;
 
 
 // The find dialog's unit installs itself here.
@@ -420,8 +433,12 @@ public:
 
     // --- record window, scroll bars and layout requests ---
     TDBGridEhScrollBar* VertScrollBar() const noexcept { return FVertScrollBar.get(); }
+    void SetVertScrollBar(TDBGridEhScrollBar* Value) { FVertScrollBar->Assign(Value); }
     TDBGridEhScrollBar* HorzScrollBar() const noexcept { return FHorzScrollBar.get(); }
+    void SetHorzScrollBar(TDBGridEhScrollBar* Value) { FHorzScrollBar->Assign(Value); }
     int CalcIndicatorWidth();
+    // The default data-row height of the grid font: "Wg" with its margins and the row line.
+    int InitialRowHeight();
     int DefaultDataRowHeight() const noexcept { return FDefaultRowHeight; }
     int TitleRowHeight() const noexcept { return FTitleRowHeight; }
     int EditButtonWidth() const noexcept { return FEditButtonWidth; }
@@ -611,6 +628,7 @@ public:
     static AnsiString TextWithCRLF(const AnsiString& S);
     virtual void InvalidateIndicatorCell();
     virtual void FieldDataChanged(db::TField* Field);
+    AnsiString CurrentFieldEditText() const;
     // Writes the edit text of the current cell into its field.
     virtual void WriteEditText();
     // Rebuilds the layout from the columns (the layout builds on this).
@@ -628,6 +646,10 @@ public:
     // --- dynamic operations ---
     virtual TColumnDefValuesEh* CreateColumnDefValues();
     virtual TDBGridColumnsEh* CreateColumns();
+    // The settings object of a scroll bar (the vertical one has its own class).
+    virtual TDBGridEhScrollBar* CreateScrollBar(ui::TScrollBarKind Kind);
+    // Whether the find dialog opens modal.
+    virtual bool FindDialogModal() const { return true; }
     virtual void CellClick(TColumnEh* Column);
     virtual void CheckButton(int ACol, bool& Enabled);
     virtual void ColEnter();
@@ -653,6 +675,11 @@ public:
     // Whether an edit action of the indicator-title menu can run now, and running it (the
     // clipboard commands build on this; select all is the selection's).
     virtual bool EditActionEnabled(TDBGridEhEditAction Action);
+    bool CanCopy();
+    bool CanPaste();
+    bool CanCut();
+    bool CanDelete();
+    bool CanSelectAll();
     virtual void RunEditAction(TDBGridEhEditAction Action);
     // A standard edit action (copy, cut, paste, select all, delete) runs or updates through the
     // commands above while the grid has the focus; the data link sees every action first.
@@ -695,7 +722,7 @@ public:
     // --- input: keys, mouse and sort marking ---
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
     // The steps of KeyDown.
-    void ClearSelectionBeforeMove();
+    void ClearGridSelectionIfNeeded();
     bool SearchShortcutKey(uint16_t Key, ui::TShiftState Shift);
     bool CtrlKey(uint16_t Key, bool MultiShift);
     bool PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiShift);
@@ -765,9 +792,7 @@ public:
     virtual bool DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
                                     bool CheckOnly);
     virtual bool AllowRecordMoveStart(int /*FromRow*/, int /*ToRow*/, TPoint /*MousePt*/) { return true; }
-    std::function<void(rtl::TObject* Sender, const std::vector<db::TBookmark>& Bookmarks, int ToRecNo, int TreeLevel,
-                       bool CheckOnly, bool& Result)>
-        OnMoveRecords;
+    TGridMoveRecordsEventEh OnMoveRecords;
 
 protected:
     void BaseGridKeyDown(uint16_t& Key, ui::TShiftState Shift);
@@ -995,6 +1020,8 @@ protected:
     // The top-left cell after the last layout or move.
     TGridCoord FLastTopLeft{1, 1};
     bool FThumbTracked = false;
+    // A design-time sum recalculation is running: the dataset changes it makes are its own.
+    bool FChangingDataSet = false;
     TVertScrollValuesEh FAppliedVert{-1, -1, -1, -1};
     TScrollBarVisibleModeEh FPrevVisibleMode = sbAutoShowEh;
     int FBorderWidth = 0;

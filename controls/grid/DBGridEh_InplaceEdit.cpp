@@ -236,21 +236,23 @@ bool TCustomDBGridEh::CanShowEditor() {
 
 void TCustomDBGridEh::CopyValueFromPreviousRecord() {
     TColumnEh* c = CurrentColumn();
-    if (!DataLinkActive() || !c || FDataLink->ActiveRecord() <= 0 || !c->CanModifyField(false)) return;
+    if (!DataLinkActive() || !c) return;
+    // The previous record must be at hand: in the link's buffer, or in the record view.
+    const int current = FMemTable ? FMemTable->ViewActiveRecord() : FDataLink->ActiveRecord();
+    if (current <= 0 || !c->CanModifyField(false)) return;
     db::TField* f = c->Field();
     Variant value;
     AnsiString text;
-    const int saved = FDataLink->ActiveRecord();
+    SwitchToDataRow(current - 1);
     rtl::TryFinally(
         [&] {
-            FDataLink->SetActiveRecord(saved - 1);
             if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty())
                 value = f->DataSet()->FieldValues(f->KeyFields());
             else
                 value = f->Value();
             text = f->Value().IsNull() ? AnsiString() : f->AsString();
         },
-        [&] { FDataLink->SetActiveRecord(saved); });
+        [&] { RestoreActiveRecord(); });
     ClearGridSelection();
     if (!c->CanModifyField(true)) return;
     c->UpdateDataValue(text, value, false);
@@ -787,7 +789,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     if (shortcut == IncSearchShortCut && g->OptionsEh().Contains(dghIncSearch)) {
         if (g->IncSearchActive() && g->OptionsEh().Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             g->IncSearchStop();
-            g->OpenFindDialog(SelText(), "", true);
+            g->OpenFindDialog(SelText(), "", g->FindDialogModal());
         } else {
             g->IncSearchAppend("", -1, ltdAllEh);
         }
@@ -795,7 +797,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         return;
     }
     if (shortcut == FindDialogShortCut && g->OptionsEh().Contains(dghDialogFind)) {
-        g->OpenFindDialog(SelText(), "", true);
+        g->OpenFindDialog(SelText(), "", g->FindDialogModal());
         Key = 0;
         return;
     }

@@ -89,8 +89,7 @@ void TCustomDBGridEh::SelectRecordsMoveLocked(bool Select, int Distance, bool By
                 }
             }
         } else if (FOptions.Contains(dgMultiSelect) && !Select) {
-            if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
-            FShiftAnchorSet = false;
+            ClearGridSelectionIfNeeded();
         }
         if (ds->MoveBy(d) == 0) break;
         if (canSelect) {
@@ -170,7 +169,7 @@ void TCustomDBGridEh::SelectDataColumn(int DataCol) { GoToColumn(DataCol + FIndi
 // on the last record the same record does. Backward the mirror.
 void TCustomDBGridEh::TabToColumn(bool Forward) {
     InUpdateBracket([&] {
-        ClearSelectionBeforeMove();
+        ClearGridSelectionIfNeeded();
         const int first = FIndicatorColCount, last = ColCount() - 1;
         if (last < first) return;
         int c = Col();
@@ -251,7 +250,7 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
 }
 
 // A key that moves by records or columns first drops the selection where the grid clears it.
-void TCustomDBGridEh::ClearSelectionBeforeMove() {
+void TCustomDBGridEh::ClearGridSelectionIfNeeded() {
     if (FOptionsEh.Contains(dghClearSelection)) ClearGridSelection();
     FShiftAnchorSet = false;
 }
@@ -267,7 +266,7 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
     if (shortcut == IncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
         if (FIncSearchActive && FOptionsEh.Contains(dghDialogFind) && FindDialogShortCut == IncSearchShortCut) {
             IncSearchStop();
-            OpenFindDialog("", "", true);
+            OpenFindDialog("", "", FindDialogModal());
         } else {
             IncSearchAppend("", -1, ltdAllEh);
         }
@@ -287,13 +286,12 @@ bool TCustomDBGridEh::SearchShortcutKey(uint16_t Key, ui::TShiftState Shift) {
         }
     }
     if (FIncSearchActive && (shortcut == IncSearchNextShortCut || shortcut == IncSearchPriorShortCut)) {
-        const AnsiString text = FIncSearchText;
-        FIncSearchText.clear();
-        IncSearchAppend(text, FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
+        // Nothing further keeps the text and the record.
+        IncSearchAppend("", FIncSearchInterval, shortcut == IncSearchNextShortCut ? ltdDownEh : ltdUpEh);
         return true;
     }
     if (shortcut == FindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
-        OpenFindDialog("", "", true);
+        OpenFindDialog("", "", FindDialogModal());
         return true;
     }
     return false;
@@ -315,7 +313,7 @@ bool TCustomDBGridEh::CtrlKey(uint16_t Key, bool MultiShift) {
             if (MultiShift) {
                 SelectRecordsMove(true, d, false);
             } else {
-                ClearSelectionBeforeMove();
+                ClearGridSelectionIfNeeded();
                 if (d != 0) ds->MoveBy(d);
             }
             break;
@@ -326,7 +324,7 @@ bool TCustomDBGridEh::CtrlKey(uint16_t Key, bool MultiShift) {
                 SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
                 break;
             }
-            ClearSelectionBeforeMove();
+            ClearGridSelectionIfNeeded();
             if (Key == ui::VK_HOME)
                 ds->First();
             else
@@ -396,7 +394,7 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             if (MultiShift) {
                 SelectRecordsMove(true, d, !FAllowedSelections.Contains(gstRectangle));
             } else {
-                ClearSelectionBeforeMove();
+                ClearGridSelectionIfNeeded();
                 ds->MoveBy(d);
             }
             break;
@@ -404,7 +402,7 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
         case ui::VK_HOME:
         case ui::VK_END:
             if (FColumns->Count() > 1 && !FOptions.Contains(dgRowSelect)) {
-                if (!MultiShift) ClearSelectionBeforeMove();
+                if (!MultiShift) ClearGridSelectionIfNeeded();
                 if (Key == ui::VK_HOME)
                     GoToColumn(FIndicatorColCount, 1, MultiShift);
                 else
@@ -412,7 +410,7 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             } else if (MultiShift) {
                 SelectRecordsMove(true, Key == ui::VK_HOME ? -1 : 1, false, true);
             } else {
-                ClearSelectionBeforeMove();
+                ClearGridSelectionIfNeeded();
                 if (Key == ui::VK_HOME)
                     ds->First();
                 else
@@ -441,7 +439,7 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
                 break;
             }
             if (DataSetModifiable() && !FReadOnly && FOptions.Contains(dgEditing)) {
-                ClearSelectionBeforeMove();
+                ClearGridSelectionIfNeeded();
                 if (FAllowedOperations.Contains(alopInsertEh)) {
                     ds->Insert();
                     FAppendedRecord = false;

@@ -116,6 +116,11 @@ int TCustomDBGridEh::CalcIndicatorWidth() {
     return r;
 }
 
+int TCustomDBGridEh::InitialRowHeight() {
+    return MeasureText(this, Font(), "Wg").cy + 1 + (Flat() ? 0 : 2) +
+           (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+}
+
 void TCustomDBGridEh::ComputeRowHeights() {
     const int lineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
     const ui::TTextMetric tm = MeasureMetrics(this, Font());
@@ -124,7 +129,7 @@ void TCustomDBGridEh::ComputeRowHeights() {
     if (FRowHeight > 0 || FRowLines > 0)
         FDefaultRowHeight = FRowHeight + (tm.tmHeight + tm.tmExternalLeading) * FRowLines;
     else
-        FDefaultRowHeight = lineHeight + margin;
+        FDefaultRowHeight = InitialRowHeight();
     if (FOptionsEh.Contains(dghFitRowHeightToText) && lineHeight > 0) {
         int lines = 0;
         FDefaultRowHeight = FitRowHeightToText(FDefaultRowHeight, margin, lineHeight, lines);
@@ -150,6 +155,7 @@ void TCustomDBGridEh::ComputeRowHeights() {
 // changes do not ask for another.
 void TCustomDBGridEh::RebuildLayout() {
     if (Loading() || IsDestroying()) return;
+    FRowHeightsDirty = false;
     if (HandleAllocated()) RemoveQueued(Handle(), CM_DEFERLAYOUT);
 
     // A persistent column after a default one: the default ones are stale.
@@ -452,6 +458,12 @@ void TCustomDBGridEh::ColWidthsChanged() {
         },
         [&] { FSTFilter->EndUpdate(); });
     UpdateEdit();
+    // Rows fitted to their contents wrap in the new widths; without a ready view they refit later.
+    if (!FDataLink->Active() || !FMemTable || !TryOpenLayoutBracket()) {
+        FRowHeightsDirty = true;
+    } else {
+        rtl::TryFinally([&] { UpdateAllRowHeights(); }, [&] { CloseLayoutBracket(); });
+    }
     if (OnColWidthsChanged) OnColWidthsChanged(this);
     UpdateExtHorzScrollBar();
     if (FFilterEditing) UpdateFilterEdit(false);
@@ -555,6 +567,7 @@ void TCustomDBGridEh::WMSize(ui::TWMSize& Message) {
     if (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) {
         UpdateRowCount();
         UpdateVertScrollBar();
+        if (FFilterEditing) UpdateFilterEdit(false);
     } else {
         LinkLayoutChanged();
         UpdateEdit();
@@ -571,11 +584,14 @@ void TCustomDBGridEh::UpdateAfterResize() {
     } else {
         UpdateRowCount();
         UpdateVertScrollBar();
+        if (FFilterEditing) UpdateFilterEdit(false);
     }
 }
 
 ui::TScrollStyle TCustomDBGridEh::WantedBaseScrollBars() const {
-    const bool horz = (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) && FHorzScrollBar->Visible();
+    // An external bar stands in for the window's own.
+    const bool horz = (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) &&
+                      FHorzScrollBar->Visible() && !FHorzScrollBar->ExtScrollBar();
     return horz ? ui::TScrollStyle::ssHorizontal : ui::TScrollStyle::ssNone;
 }
 
@@ -623,23 +639,38 @@ int TCustomDBGridEh::TitleTextWidth(TColumnEh* Column) {
     return MeasureText(this, t->Font(), caption).cx + m;
 }
 
+// Measured as the footer cell paints: in the footer's own font, wrapped when it wraps.
 int TCustomDBGridEh::FooterTextWidth(TColumnEh* Column) {
+    const int m = 5;
     int width = 0;
     ui::TFont font;
     for (int row = 0; row < FFooterRowCount; ++row) {
-        font.Assign(FFooterFont.get());
+        TColumnFooterEh* footer = Column->FooterForIndex(row);
+        font.Assign(footer->Font());
         AnsiString text = FooterCellText(Column, row);
-        ui::TColor background = FFooterColor;
-        TAlignment alignment = Column->Alignment();
+        ui::TColor background = footer->Color();
+        TAlignment alignment = footer->Alignment();
         GetFooterParams(Column->Index(), row, Column, &font, background, alignment, TGridDrawState{}, text);
-        const int w = MeasureText(this, &font, text).cx;
-        width = std::max(width, w + 5);
+        int w = 0;
+        if (footer->WordWrap() && FRowFitsMoreThanOneLine) {
+            ui::TCanvas canvas;
+            canvas.Font()->Assign(&font);
+            if (ui::TSurface* surface = MeasureSurface()) canvas.SetSurface(surface);
+            TRect r{0, 0, std::max(Column->Width() - m, 1), 0};
+            canvas.DrawText(text, r, ui::DT_CALCRECT | ui::DT_WORDBREAK | ui::DT_NOPREFIX);
+            w = r.Right - r.Left;
+        } else {
+            w = MeasureText(this, &font, text).cx;
+        }
+        width = std::max(width, w + m);
     }
     return width;
 }
 
 int TCustomDBGridEh::CellTextWidth(TColumnEh* Column) {
-    const int m = Column->AlwaysShowEditButton() ? Column->EditButtonsWidth() + 4 : 4;
+    int m = Column->AlwaysShowEditButton() ? Column->EditButtonsWidth() + 4 : 4;
+    // The first shown column of a tree gives the record's levels their indent.
+    if (FDisplayedColumnList->Count() > 0 && FDisplayedColumnList->Items(0) == Column) m += TreeIndentWidth();
     const TColumnCellKindEh kind = Column->CellKind();
     if (kind == cckImage && Column->ImageList()) return m + Column->ImageList()->Width();
     if (kind == cckCheckBox) return m + editors::CheckBoxWidth();

@@ -20,6 +20,10 @@ using ui::ssCtrl;
 using ui::ssDouble;
 using ui::ssShift;
 
+bool PointInRectInclusive(TPoint P, const TRect& R) {
+    return P.X >= R.Left && P.X <= R.Right && P.Y >= R.Top && P.Y <= R.Bottom;
+}
+
 bool TCustomDBGridEh::InTitleLeafPart(int GridCol, int Y) {
     if (!FUseMultiTitle || !FOptions.Contains(dgTitles)) return true;
     const int dataCol = GridToDataCol(GridCol);
@@ -441,7 +445,7 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
         const TRect area = DataAreaRect();
         const TGridCoord cell = MouseCoord(cx, cy);
         if (Y > area.Top && Y < area.Bottom && cell.Y >= TitleRowCount() && cell.Y != Row())
-            SelectRecordsMove(Shift.Contains(ui::ssLeft) && moved && FTrackingRecords, cell.Y - Row());
+            SelectRecordsMove(Shift.Contains(ui::ssLeft) && moved, cell.Y - Row(), FMouseState != msRectSelectingEh);
         if (FTrackingData && X > area.Left && X < area.Right && cell.X >= FIndicatorColCount && cell.X != Col())
             GoToColumn(cell.X, 0);
         if (FMouseState == msRectSelectingEh && !DataSet()->IsEmpty())
@@ -525,7 +529,8 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
     if (lastState != msNoneEh) StopAutoScrollTimer();
     TCustomGridEh::MouseUp(Button, Shift, X, Y);
     if (baseState == gsColSizing || baseState == gsRowSizing || baseState == gsColMoving) return;
-    if (FInplaceEdit && FInplaceEdit->EditVisible() && ui::PtInRect(FInplaceEdit->BoundsRect(), TPoint{X, Y})) return;
+    if (FInplaceEdit && FInplaceEdit->EditVisible() && PointInRectInclusive(TPoint{X, Y}, FInplaceEdit->BoundsRect()))
+        return;
     if (Button != mbLeft || cell.X < FIndicatorColCount || cell.Y < 0) return;
     const int dataCol = GridToDataCol(cell.X);
     if (dataCol >= FColumns->Count()) return;

@@ -66,7 +66,9 @@ enum TDBGridEhAllowedOperation { alopInsertEh, alopUpdateEh, alopDeleteEh, alopA
 using TDBGridEhAllowedOperations = rtl::TSet<TDBGridEhAllowedOperation>;
 
 enum TDBGridEhSelectionType { gstNon, gstRecordBookmarks, gstRectangle, gstColumns, gstAll };
-using TDBGridEhAllowedSelections = rtl::TSet<TDBGridEhSelectionType>;
+// The kinds a grid lets the user select (gstNon is never one of them).
+using TDBGridEhAllowedSelection = TDBGridEhSelectionType;
+using TDBGridEhAllowedSelections = rtl::TSet<TDBGridEhAllowedSelection>;
 
 enum TDBGridEhEditAction { geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh };
 using TDBGridEhEditActions = rtl::TSet<TDBGridEhEditAction>;

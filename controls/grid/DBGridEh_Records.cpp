@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Assert.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
@@ -181,7 +182,10 @@ void TCustomDBGridEh::UpdateRowCount() {
     if (oldContra != ContraRowCount()) Invalidate();
 }
 
+// The current row follows the active record; an editor showing another text than the field's
+// is loaded again (a change that came without a field notice, such as a re-read of the record).
 void TCustomDBGridEh::SyncActiveRecord() {
+    IncSearchStop();
     if (FMemTable) {
         SyncRecordViewRow();
         return;
@@ -195,6 +199,7 @@ void TCustomDBGridEh::SyncActiveRecord() {
         MoveCurrent(std::max(Col(), FixedCols()), target, false, true);
         UpdateEdit();
     }
+    if (CurrentField() && CurrentFieldEditText() != FEditText) InvalidateEditor();
 }
 
 void TCustomDBGridEh::InvalidateDataRow(int GridRow) {
@@ -231,7 +236,14 @@ void TCustomDBGridEh::DeferLayout() {
 }
 
 void TCustomDBGridEh::LinkDataSetChanged() {
-    if (!HandleAllocated()) return;
+    if (!HandleAllocated() || FChangingDataSet) return;
+    // At design time the sum list does not follow the dataset itself: the grid has it recount,
+    // between edits only (the count walks the records, which would end an edit).
+    db::TDataSet* ds = DataSet();
+    if (Designing() && FSumList && FSumList->Active() && ds && ds->State() == db::dsBrowse) {
+        const rtl::TScopedValue<bool> changing(FChangingDataSet, true);
+        FSumList->RecalcAll();
+    }
     const int indicator = CalcIndicatorWidth();
     if (IndicatorVisible() && indicator != FIndicatorColWidth) {
         FIndicatorColWidth = indicator;
@@ -594,6 +606,7 @@ bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& 
             if (--G->FLocateNesting == 0) ui::Screen()->SetCursor(G->FLocateSavedCursor);
         }
     } restore{this};
+    if (FCenter) return FCenter->LocateText(this, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
     if (TDatasetFeaturesEh* f = FeaturesForDataSet(DataSet()))
         return f->LocateText(this, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
     return DefaultGridLocateText(this, FieldName, Text, TreeFindRange, MatchType, Direction, Options);

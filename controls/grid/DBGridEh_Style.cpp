@@ -186,8 +186,10 @@ TDBGridEhCenter::~TDBGridEhCenter() {
 
 bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                         TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                        TLocateTextOptionsEh Options) {
-    return Grid->LocateText(FieldName, Text, MatchType, Direction, Options);
+                                        TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange) {
+    if (TDatasetFeaturesEh* f = FeaturesForDataSet(Grid->DataSet()))
+        return f->LocateText(Grid, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
+    return DefaultGridLocateText(Grid, FieldName, Text, TreeFindRange, MatchType, Direction, Options);
 }
 
 bool TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks,
@@ -198,9 +200,9 @@ bool TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, const std::vecto
 
 bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                  TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                 TLocateTextOptionsEh Options) {
-    if (OnLocateText) return OnLocateText(Grid, FieldName, Text, MatchType, Direction, Options);
-    return DefaultLocateText(Grid, FieldName, Text, MatchType, Direction, Options);
+                                 TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange) {
+    if (OnLocateText) return OnLocateText(Grid, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
+    return DefaultLocateText(Grid, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
 }
 
 bool TDBGridEhCenter::MoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks, int TargetRecord,
@@ -448,29 +450,41 @@ void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(ui::TPopupMenu*& PopupMenu)
 
 void TCustomDBGridEh::SetIndicatorTitle(TDBGridEhIndicatorTitle* Value) { FIndicatorTitle->Assign(Value); }
 
-bool TCustomDBGridEh::EditActionEnabled(TDBGridEhEditAction Action) {
+bool TCustomDBGridEh::CanCopy() { return FDataLink->Active() && DataSet() && FSelectionType != gstNon; }
+
+bool TCustomDBGridEh::CanDelete() {
     db::TDataSet* ds = DataSet();
-    const bool active = FDataLink->Active() && ds;
-    auto canCopy = [&] { return active && FSelectionType != gstNon; };
-    auto canDelete = [&] {
-        if (!active || FReadOnly || ds->IsEmpty() || !ds->CanModify()) return false;
-        switch (FSelectionType) {
-            case gstRecordBookmarks:
-            case gstAll: return FAllowedOperations.Contains(alopDeleteEh);
-            case gstRectangle:
-            case gstColumns: return FAllowedOperations.Contains(alopUpdateEh);
-            default: return false;
-        }
-    };
+    if (!FDataLink->Active() || !ds || FReadOnly || ds->IsEmpty() || !ds->CanModify()) return false;
+    switch (FSelectionType) {
+        case gstRecordBookmarks:
+        case gstAll: return FAllowedOperations.Contains(alopDeleteEh);
+        case gstRectangle:
+        case gstColumns: return FAllowedOperations.Contains(alopUpdateEh);
+        default: return false;
+    }
+}
+
+bool TCustomDBGridEh::CanCut() { return CanCopy() && CanDelete(); }
+
+bool TCustomDBGridEh::CanPaste() {
+    db::TDataSet* ds = DataSet();
+    return FDataLink->Active() && ds && !FReadOnly && ds->CanModify() &&
+           (ui::Clipboard()->HasFormat(CF_VCLDBIF()) || ui::Clipboard()->HasFormat(ui::CF_TEXT)) &&
+           (ds->State() == db::dsInsert || FAllowedOperations.Contains(alopUpdateEh));
+}
+
+bool TCustomDBGridEh::CanSelectAll() {
+    db::TDataSet* ds = DataSet();
+    return FDataLink->Active() && ds && !ds->IsEmpty() && FAllowedSelections.Contains(gstAll);
+}
+
+bool TCustomDBGridEh::EditActionEnabled(TDBGridEhEditAction Action) {
     switch (Action) {
-        case geaCopyEh: return canCopy();
-        case geaCutEh: return canCopy() && canDelete();
-        case geaDeleteEh: return canDelete();
-        case geaPasteEh:
-            return active && !FReadOnly && ds->CanModify() &&
-                   (ui::Clipboard()->HasFormat(CF_VCLDBIF()) || ui::Clipboard()->HasFormat(ui::CF_TEXT)) &&
-                   (ds->State() == db::dsInsert || FAllowedOperations.Contains(alopUpdateEh));
-        case geaSelectAllEh: return active && !ds->IsEmpty() && FAllowedSelections.Contains(gstAll);
+        case geaCopyEh: return CanCopy();
+        case geaCutEh: return CanCut();
+        case geaDeleteEh: return CanDelete();
+        case geaPasteEh: return CanPaste();
+        case geaSelectAllEh: return CanSelectAll();
     }
     return false;
 }

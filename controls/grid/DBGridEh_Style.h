@@ -86,7 +86,7 @@ private:
 
 using TLocateTextHookEh = std::function<bool(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                              TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                             TLocateTextOptionsEh Options)>;
+                                             TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange)>;
 using TGridHookEh = std::function<void(TCustomDBGridEh* Grid)>;
 using TGridCellMouseHookEh = std::function<void(TCustomDBGridEh* Grid, TGridCoord Cell, ui::TMouseButton Button,
                                                 ui::TShiftState Shift, int X, int Y)>;
@@ -149,14 +149,16 @@ public:
                         int Y);
 
     // Virtual operations, in slot order.
+    // The dataset's features object searches when one is registered; else the generic search.
     virtual bool DefaultLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                                    TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                                   TLocateTextOptionsEh Options);
+                                   TLocateTextOptionsEh Options,
+                                   TLocateTextTreeFindRangeEh TreeFindRange = lttInAllNodesEh);
     virtual bool DefaultMoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks,
                                     int TargetRecord, bool CheckOnly);
     virtual bool LocateText(TCustomDBGridEh* Grid, const WideString& FieldName, const AnsiString& Text,
                             TLocateTextMatchTypeEh MatchType, TLocateTextDirectionEh Direction,
-                            TLocateTextOptionsEh Options);
+                            TLocateTextOptionsEh Options, TLocateTextTreeFindRangeEh TreeFindRange = lttInAllNodesEh);
     virtual bool MoveRecords(TCustomDBGridEh* Grid, const std::vector<db::TBookmark>& Bookmarks, int TargetRecord,
                              bool CheckOnly);
     virtual void ApplyFilter(TCustomDBGridEh* Grid);

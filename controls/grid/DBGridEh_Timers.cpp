@@ -295,8 +295,13 @@ bool TCustomDBGridEh::MoveRecords(const std::vector<db::TBookmark>& Bookmarks, i
     return DefaultMoveRecords(Bookmarks, TargetDataRow, TreeLevel, CheckOnly);
 }
 
-bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow,
-                                         int /*TreeLevel*/, bool CheckOnly) {
+bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetDataRow, int TreeLevel,
+                                         bool CheckOnly) {
+    // A record view keeps its own order: it moves the records itself, or they stay.
+    if (FMemTable) {
+        auto* view = dynamic_cast<IRecordViewMoveEh*>(FMemTable);
+        return view && view->MoveRecords(Bookmarks, TargetDataRow, TreeLevel, CheckOnly);
+    }
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     TDBGridEhCenter* center = CurrentGridCenter();
@@ -323,7 +328,9 @@ bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookm
 
 void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLocateTextDirectionEh Direction) {
     if (!DataLinkActive()) return;
-    AnsiString text = FIncSearchText + Text;
+    // The locate's own move ends the search as any move does; it goes on from here.
+    const AnsiString old = FIncSearchText;
+    AnsiString text = old + Text;
     bool found = false;
     if (!text.empty()) {
         found =
@@ -335,7 +342,7 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
     }
     HideEditor();
     FIncSearchActive = true;
-    if (found || Text.empty()) FIncSearchText = text;
+    FIncSearchText = found || Text.empty() ? text : old;
     if (HandleAllocated()) InvalidateRow(Row());
     FIncSearchInterval = Interval;
     RestartIncSearchTimer();

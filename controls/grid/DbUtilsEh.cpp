@@ -45,7 +45,8 @@ TKeyword KeywordOf(std::string_view Word) {
 }
 
 // Reads the tokens of one expression text. A peeking read only tells what kind of token stands at
-// the position: it reads no values and raises nothing.
+// the position and moves nothing; like a read, it refuses an IN without its bracket and a quote
+// without its closing quote.
 class TSTFilterLexer {
 public:
     explicit TSTFilterLexer(const AnsiString& Text) : S(Text) {}
@@ -124,10 +125,7 @@ public:
                 }
             }
             case TKeyword::In:
-                if (AtEnd() || S[P] != '(') {
-                    if (Peek) return stfoNone;
-                    Error(msg::SLeftBracketExpected);
-                }
+                if (AtEnd() || S[P] != '(') Error(msg::SLeftBracketExpected);
                 ++P;
                 return stfoIn;
             case TKeyword::And: return stfoAnd;
@@ -140,7 +138,10 @@ public:
 
 private:
     TSTFilterOperatorEh ReadValues(bool ListMode, Variant* Value, bool Peek) {
-        if (Peek || !Value) return stfoValue;
+        if (Peek || !Value) {
+            if (S[P] == '\'' && S.find('\'', P + 1) == AnsiString::npos) Error(msg::SQuoteIsAbsent);
+            return stfoValue;
+        }
         std::vector<Variant> items;
         Variant v = ReadOneValue(ListMode);
         while (!v.IsNull()) {

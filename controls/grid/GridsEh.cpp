@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Forms.h"
 
@@ -782,41 +783,40 @@ void TCustomGridEh::NotifyDesigner() {
 // ---------------------------------------------------------------------------------------------
 // Form resource
 
-namespace {
-constexpr const char* ColWidthsProperty = "ColWidths";
-constexpr const char* RowHeightsProperty = "RowHeights";
-}  // namespace
-
-std::vector<TGridFormPropertyEh> TCustomGridEh::WriteFormProperties(const TCustomGridEh* Ancestor) const {
-    std::vector<TGridFormPropertyEh> result;
-    if (!FStoreExtents) return result;
-    auto add = [&](const char* Name, const TIntegerArray& Own, const TIntegerArray* Inherited, int Count,
-                   int (TCustomGridEh::*Extent)(int) const noexcept) {
-        if (Inherited ? Own == *Inherited : Own.empty()) return;
-        TGridFormPropertyEh p{Name, {}};
-        p.Values.reserve(static_cast<size_t>(Count));
-        for (int i = 0; i < Count; ++i) p.Values.push_back((this->*Extent)(i));
-        result.push_back(std::move(p));
+void TCustomGridEh::DefineProperties(rtl::TFiler* Filer) {
+    ui::TCustomControl::DefineProperties(Filer);
+    if (!FStoreExtents) return;
+    auto* ancestor = dynamic_cast<TCustomGridEh*>(Filer->Ancestor());
+    auto define = [&](const char* Name, bool Cols) {
+        const TIntegerArray& own = Cols ? FColWidths : FRowHeights;
+        const bool stored = ancestor ? own != (Cols ? ancestor->FColWidths : ancestor->FRowHeights) : !own.empty();
+        Filer->DefineProperty(
+            Name,
+            [this, Cols](rtl::TReader& R) {
+                // The whole list is read before any entry is set, so a damaged stream changes no extent.
+                TIntegerArray values;
+                R.ReadListBegin();
+                while (!R.EndOfList()) values.push_back(static_cast<int>(R.ReadInteger()));
+                R.ReadListEnd();
+                if (static_cast<int64_t>(values.size()) > (Cols ? FullColCount() : FullRowCount()))
+                    throw EInvalidGridOperationEh(SGridIndexOutOfRange);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    if (Cols)
+                        SetColWidths(static_cast<int>(i), values[i]);
+                    else
+                        SetRowHeights(static_cast<int>(i), values[i]);
+                }
+            },
+            [this, Cols](rtl::TWriter& W) {
+                W.WriteListBegin();
+                for (int i = 0; i < (Cols ? FColCount : FRowCount); ++i)
+                    W.WriteInteger(Cols ? ColWidths(i) : RowHeights(i));
+                W.WriteListEnd();
+            },
+            stored);
     };
-    add(ColWidthsProperty, FColWidths, Ancestor ? &Ancestor->FColWidths : nullptr, FColCount,
-        &TCustomGridEh::ColWidths);
-    add(RowHeightsProperty, FRowHeights, Ancestor ? &Ancestor->FRowHeights : nullptr, FRowCount,
-        &TCustomGridEh::RowHeights);
-    return result;
-}
-
-bool TCustomGridEh::ReadFormProperty(const TGridFormPropertyEh& Property) {
-    if (!FStoreExtents) return false;
-    const bool cols = Property.Name == ColWidthsProperty;
-    if (!cols && Property.Name != RowHeightsProperty) return false;
-    // An entry beyond the full count stops at the writer's "Grid index out of range".
-    for (size_t i = 0; i < Property.Values.size(); ++i) {
-        if (cols)
-            SetColWidths(static_cast<int>(i), Property.Values[i]);
-        else
-            SetRowHeights(static_cast<int>(i), Property.Values[i]);
-    }
-    return true;
+    define("ColWidths", true);
+    define("RowHeights", false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,13 +60,6 @@ bool CellInGridRect(TGridCoord C, const TGridRect& R) noexcept;
 
 using TIntegerArray = std::vector<int>;
 
-// A property a grid writes into a form resource besides its published ones: "ColWidths" or
-// "RowHeights", one integer per leading and scrollable cell.
-struct TGridFormPropertyEh {
-    AnsiString Name;
-    TIntegerArray Values;
-};
-
 enum TGridOptionEh {
     gopFixedVertLine,
     gopFixedHorzLine,
@@ -189,6 +182,11 @@ public:
     ~TCustomGridEh() override;
     void AfterConstruction() override;
     void BeforeDestruction() override;
+    // "ColWidths" and "RowHeights" while StoreExtents is set, each a list of one integer per
+    // leading and scrollable cell (contra cells are left out), stored only when its array differs
+    // from the ancestor's (without an ancestor: when the array exists); read back through the
+    // writers.
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     // --- model ---
     int ColCount() const noexcept { return FColCount; }
@@ -309,14 +307,6 @@ public:
     void MoveRow(int FromIndex, int ToIndex);
     void SetGridSize(int NewColCount, int NewRowCount);
     void NotifyDesigner();
-
-    // --- form resource ---
-    // "ColWidths" and "RowHeights" while StoreExtents is set, each only when its array differs
-    // from the ancestor's (without an ancestor: when the array exists); contra cells are left out.
-    std::vector<TGridFormPropertyEh> WriteFormProperties(const TCustomGridEh* Ancestor = nullptr) const;
-    // Reads one such property back through the writers; false for a property the grid does not
-    // define (any, while StoreExtents is clear).
-    bool ReadFormProperty(const TGridFormPropertyEh& Property);
 
     // --- scrolling and current cell ---
     void MoveCurrent(int ACol, int ARow, bool Show, bool MoveAnchor);

@@ -71,6 +71,8 @@ void TCustomDAConnection::BeforeDestruction() {
     SetIOHandler(nullptr);
     SetConnectDialog(nullptr);
     ClearRefs();
+    // The connection's own command goes with it: only the connection is traced as destroyed.
+    if (auto* sql = dynamic_cast<TCustomDASQL*>(FCommand.get())) sql->SetTraceSuppressed(true);
     FCommand.reset();
     if (TDATransaction* tr = FInternalTransaction) {
         RemoveTransaction(tr);

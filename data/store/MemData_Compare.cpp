@@ -114,6 +114,12 @@ rtl::Variant KeyVariant(const void* Key, TMemDataType Type) {
 
 }  // namespace
 
+namespace {
+// Set while two records are compared in their stored form (CompareRecordField): the comparison
+// then reads a converted field as stored, not as its reader sees it.
+thread_local int tStoredForm = 0;
+}  // namespace
+
 int TMemData::CompareComparedValues(const rtl::Variant& Key, const rtl::Variant& Value, TValueMatchOptions Options) {
     if (rtl::VarIsStr(Key) || rtl::VarIsStr(Value)) {
         if (Key.VType() == rtl::varOleStr || Value.VType() == rtl::varOleStr)
@@ -390,7 +396,7 @@ WideString WideFieldText(TData& Data, const void* RecBuf, const TFieldDesc* Fiel
 
 int TMemData::CompareFieldValue(const void* Value, TMemDataType ValueType, TValueMatchOptions Options,
                                 const void* RecBuf, const TFieldDesc* FieldDesc) {
-    if (FConvertsFields && ComparedConvertedType(FieldDesc) != mdtUnknown) {
+    if (FConvertsFields && !tStoredForm && ComparedConvertedType(FieldDesc) != mdtUnknown) {
         rtl::Variant field;
         // A value that does not convert lies with the nulls, before every key.
         if (!GetComparedValue(FieldDesc, RecBuf, field)) return 1;
@@ -502,7 +508,15 @@ int TMemData::CompareRecordField(const void* RecBuf1, const void* RecBuf2, TValu
     std::vector<uint8_t> scratch;
     const void* key = GetMatchValue(RecBuf1, FieldDesc, isNull, valueType, scratch);
     if (isNull) return Options & voNullsLast ? 1 : -1;
-    return CompareFieldValue(key, valueType, Options, RecBuf2, FieldDesc);
+    ++tStoredForm;
+    try {
+        const int r = CompareFieldValue(key, valueType, Options, RecBuf2, FieldDesc);
+        --tStoredForm;
+        return r;
+    } catch (...) {
+        --tStoredForm;
+        throw;
+    }
 }
 
 int TMemData::CompareBySortColumn(const void* RecBuf1, const void* RecBuf2, const TSortColumn& Column) {

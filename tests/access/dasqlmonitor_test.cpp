@@ -211,7 +211,8 @@ TEST_F(MonitorTest, FreedDatasetsAndConnectionsAreTracedWhenAsked) {
     EXPECT_EQ(Texts(tfObjDestroy), (std::vector<AnsiString>{"Object destroyed: qSources", "Object destroyed: conn1"}));
 }
 
-// A statement of its own tells the monitor it is gone; a dataset's internal one does not.
+// A statement of its own tells the monitor it is gone; a dataset's internal one does not (only the
+// dataset itself is traced).
 TEST_F(MonitorTest, AStatementThatGoesIsTraced) {
     Monitor->SetTraceFlags(Monitor->TraceFlags() + TDATraceFlags{tfObjDestroy});
     {
@@ -221,9 +222,11 @@ TEST_F(MonitorTest, AStatementThatGoesIsTraced) {
         sql->SetSQL("UPDATE sources SET kind = 1");
         sql->Execute();
     }
-    Query("SELECT * FROM sources")->Open();
+    TCustomDADataSet* q = Query("SELECT * FROM sources");
+    q->SetName("qSources");
+    q->Open();
     DataSets.clear();
-    EXPECT_EQ(Texts(tfObjDestroy), std::vector<AnsiString>{"Object destroyed: q1"});
+    EXPECT_EQ(Texts(tfObjDestroy), (std::vector<AnsiString>{"Object destroyed: q1", "Object destroyed: qSources"}));
 }
 
 TEST_F(MonitorTest, AFailingOutputNeverFailsTheTracedOperation) {

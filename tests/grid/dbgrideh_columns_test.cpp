@@ -218,6 +218,23 @@ TEST_F(ColumnTest, FieldNameTakesTheFieldsLetterCaseAndAssignCopiesAssignedValue
     EXPECT_FALSE(c->AssignedValues().Contains(cvWidth));
 }
 
+TEST_F(ColumnTest, AColumnMovedToAnotherGridFollowsThatGridAndNoneOnceTakenOut) {
+    Bind({u"id"});
+    auto* other = rtl::Create<TDBGridTestEh>(Form);
+    other->SetColor(ui::clYellow);
+    TColumnEh* c = Grid->Columns()->Add();
+    EXPECT_EQ(c->Grid(), Grid);
+    c->SetCollection(other->Columns());
+    EXPECT_EQ(c->Grid(), other);
+    EXPECT_EQ(c->Color(), ui::clYellow);
+    EXPECT_EQ(Grid->Columns()->Count(), 1);
+
+    c->SetCollection(nullptr);
+    rtl::TOwnedPtr<TColumnEh> loose(c);
+    EXPECT_EQ(c->Grid(), nullptr);
+    EXPECT_EQ(c->Color(), ui::clWindow);
+}
+
 TEST_F(ColumnTest, HidingTheCurrentColumnMovesToTheFirstVisibleOne) {
     Bind({u"id", u"name", u"born"});
     Grid->SetCol(Grid->DataToGridCol(1));

@@ -95,6 +95,9 @@ TEST_F(FilterRowTest, SpecialItemsSetTheTextMarkersOrClearAndApply) {
         {"(Empty)", true, "=Null", 1},
         {"(Not empty)", true, "<>Null", 1},
         {"(All)", false, "", 0},
+        // A value taken from the list is typed text that the apply-at-once flag applies too.
+        {"Yes", false, "Yes", 0},
+        {"Yes", true, "Yes", 1},
     };
     for (const Case& c : cases) {
         CurrentGridCenter()->SetFilterEditCloseUpApplyFilter(c.AtOnce);
@@ -306,6 +309,35 @@ TEST_F(FilterRowTest, TheEditorMovesWithItsCellWhenTheColumnsScroll) {
     ASSERT_TRUE(Grid->FilterEditing());
     EXPECT_GT(cell().Left + 1, before) << "the columns scrolled";
     EXPECT_EQ(Grid->FilterEditor()->Left(), cell().Left + 1);
+}
+
+TEST_F(FilterRowTest, TheEditorOfAColumnAtTheRightEdgeFollowsItWhenTheGridIsResized) {
+    Grid->SetContraColCount(1);
+    Pump();
+    Grid->StartFilterEdit(2);
+    ASSERT_TRUE(Grid->FilterEditing());
+    auto cellLeft = [&] { return Grid->SingleCellRect(Grid->DataToGridCol(2), Grid->TitleRowCount() - 1).Left + 1; };
+    ASSERT_EQ(Grid->FilterEditor()->Left(), cellLeft());
+    const int before = cellLeft();
+    Grid->SetWidth(Grid->Width() + 40);
+    Pump();
+    ASSERT_TRUE(Grid->FilterEditing());
+    EXPECT_EQ(cellLeft(), before + 40);
+    EXPECT_EQ(Grid->FilterEditor()->Left(), cellLeft());
+}
+
+TEST_F(FilterRowTest, AFieldFocusedWhileTheRowIsEditedEndsThatEditingForTheCellEditor) {
+    Grid->SetFocus();
+    Pump();
+    Grid->StartFilterEdit(0);
+    ASSERT_TRUE(Grid->FilterEditing());
+    F("name")->FocusControl();
+    Pump();
+    EXPECT_FALSE(Grid->FilterEditing());
+    EXPECT_FALSE(Grid->FilterEditor()->Visible());
+    EXPECT_EQ(Grid->CurrentDataCol(), 1);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Visible());
 }
 
 }  // namespace

@@ -85,6 +85,26 @@ TEST_F(FooterTest, FootersBindSumsAndFollowPosts) {
     EXPECT_EQ(Col(1)->FooterForIndex(3), Col(1)->Footer());
 }
 
+// A designer's sum list does not follow the dataset by itself: the grid has it counted again on
+// every change it is told of.
+TEST_F(FooterTest, AtDesignTimeEveryChangeOfTheDatasetCountsTheSumsAgain) {
+    Grid->SumList()->SetActive(false);
+    Grid->SetDesigning(true);
+    Grid->SumList()->SetActive(true);
+    Footer(0)->SetValueType(fvtSum);
+    Form->Show();
+    Pump();
+    ASSERT_EQ(Grid->GetFooterValueText(0, Col(0)), "60");
+    People.DS->Edit();
+    F("id")->SetAsInteger(15);
+    People.DS->Post();
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "65");
+    People.DS->Append();
+    F("id")->SetAsInteger(40);
+    People.DS->Post();
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "105");
+}
+
 TEST_F(FooterTest, TheFooterRowIsPaintedWithTheFooterTexts) {
     Footer(0)->SetValueType(fvtSum);
     Footer(1)->SetValueType(fvtStaticText);

@@ -729,6 +729,124 @@ TEST_F(GridInputTest, BackspaceInTheIncrementalSearchKeepsTheFoundRecord) {
     EXPECT_FALSE(Grid->IncSearchActive());
 }
 
+// The row shows the shortened text as soon as Backspace takes a letter back: it is painted again
+// at once, not when the search ends.
+TEST_F(GridInputTest, BackspaceInTheIncrementalSearchRepaintsTheRowAtOnce) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    ui::CharInput(Cyr("р")[0]);
+    Pump();
+    ASSERT_EQ(Grid->IncSearchText(), Cyr("Бр"));
+    ASSERT_FALSE(Grid->NeedsPaint());
+    Grid->Perform(ui::WM_KEYDOWN, ui::VK_BACK, 0);
+    ASSERT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    TRect dirty;
+    ASSERT_TRUE(Grid->GetUpdateRect(dirty));
+    const TRect cell = Grid->SingleCellRect(Grid->Col(), Grid->Row());
+    EXPECT_TRUE(dirty.Contains(TPoint{cell.Left + 1, cell.Top + 1}) &&
+                dirty.Contains(TPoint{cell.Right - 1, cell.Bottom - 1}));
+}
+
+// A timed search restarted without an interval (as Ctrl+F restarts it) no longer ends when the
+// interval of the search it continues runs out. Backspace empties the text first, so the restart
+// searches nothing and the timer is all that changes.
+TEST_F(GridInputTest, ASearchRestartedWithoutAnIntervalKeepsNoOldTimer) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    Pump();
+    Key(ui::VK_BACK);
+    ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(Grid->IncSearchText(), "");
+    Clock.Advance(1000);
+    Grid->IncSearchAppend("", -1, ltdAllEh);  // what Ctrl+F does to a running search
+    Clock.Advance(10000);
+    Pump();
+    EXPECT_TRUE(Grid->IncSearchActive());
+    Grid->IncSearchStop();
+}
+
+// A grid that always shows its editor moves the focus into the editor when it takes the focus:
+// a click that brings the focus from another control still makes the clicked cell current.
+TEST_F(GridInputTest, AClickFromAnotherControlIntoAnAlwaysEditingGridMakesTheCellCurrent) {
+    Show({u"id", u"name", u"born"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    auto* other = rtl::Create<ui::TEdit>(Form);
+    other->SetParent(Form);
+    other->SetBounds(10, 300, 100, 20);
+    People.DS->First();
+    Grid->SetCol(Grid->DataToGridCol(0));
+    Pump();
+    other->SetFocus();
+    Pump();
+    ASSERT_TRUE(other->Focused());
+    const int row = Grid->TitleRowCount() + Grid->DataLink()->ActiveRecord() + 2;
+    const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(1), row);
+    Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+    EXPECT_EQ(F("id")->AsInteger(), 30);
+    EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(1));
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_TRUE(Grid->InplaceEditor()->Focused());
+}
+
+// Ctrl+Enter and Ctrl+Shift+Enter go to the next and the previous match of the text typed; with
+// none further the record and the text stay.
+TEST_F(GridInputTest, NextAndPriorMatchesOfTheIncrementalSearchKeepItsText) {
+    ShowForIncrementalSearch(Cyr("Брат"));
+    ui::CharInput(Cyr("б")[0]);
+    Pump();
+    ASSERT_EQ(F("id")->AsInteger(), 20);
+    struct TCase {
+        const char* Name;
+        std::vector<int> Mods;
+        int Id;
+    } cases[] = {
+        {"next", {ui::VK_CONTROL}, 40},
+        {"no next", {ui::VK_CONTROL}, 40},
+        {"prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+        {"no prior", {ui::VK_CONTROL, ui::VK_SHIFT}, 20},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        KeyWith(c.Mods, ui::VK_RETURN);
+        EXPECT_EQ(F("id")->AsInteger(), c.Id);
+        EXPECT_TRUE(Grid->IncSearchActive());
+        EXPECT_EQ(Grid->IncSearchText(), Cyr("Б"));
+    }
+}
+
+// A change of the records that moves nothing ends the search too: what was found may be gone.
+TEST_F(GridInputTest, TheRecordsReadAgainEndTheIncrementalSearch) {
+    ShowForIncrementalSearch("Abc");
+    ui::CharInput('a');
+    Pump();
+    ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(F("id")->AsInteger(), 40);
+    People.DS->Refresh();
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
+    EXPECT_EQ(Grid->IncSearchText(), "");
+}
+
+// A change that reaches the grid only as a change of the whole dataset (controls were disabled
+// while the record was written) still shows the record's new text in the editor.
+TEST_F(GridInputTest, AnEditorShownAlwaysTakesTheTextOfARecordChangedWhileControlsWereOff) {
+    Show({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    TInplaceEdit* editor = Grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->EditVisible());
+    ASSERT_EQ(editor->Text(), Cyr("Анна"));
+    People.DS->DisableControls();
+    People.DS->Edit();
+    F("name")->SetAsString(Cyr("Алла"));
+    People.DS->Post();
+    People.DS->EnableControls();
+    Pump();
+    EXPECT_EQ(editor->Text(), Cyr("Алла"));
+    EXPECT_EQ(Grid->FEditText, Cyr("Алла"));
+}
+
 TEST_F(GridInputTest, CtrlFTwiceStartsAnUntimedSearchThenOpensTheFindDialog) {
     Show();
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});

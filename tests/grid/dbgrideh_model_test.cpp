@@ -66,6 +66,84 @@ TEST_F(GridModelTest, LoadingSynchronisesOnceLoaded) {
     EXPECT_TRUE(Grid->GridOptions().Contains(gopColMoving));
 }
 
+TEST_F(GridModelTest, LoadedShapesTheGridAndLeavesALockHeldAroundIt) {
+    Form->Show();
+    Pump();
+    Grid->SetComponentStateFlag(rtl::csLoading, true);
+    for (const char16_t* n : {u"id", u"name", u"born"}) Grid->Columns()->Add()->SetFieldName(n);
+    Grid->SetAutoFitColWidths(true);
+    Grid->SetDataSource(Src);
+    Grid->LockUpdates();
+    Grid->Loaded();
+    // While the lock holds: a cell per column and no horizontal bar under fitted columns.
+    EXPECT_EQ(Grid->UpdateNesting(), 1);
+    EXPECT_EQ(Grid->ColCount(), 4);
+    EXPECT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssNone);
+    Grid->UnlockUpdates();
+    Pump();
+    // The queued request then fits the columns to the client width.
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += Col(i)->Width();
+    EXPECT_EQ(sum, Grid->ClientWidth() - Grid->ColWidths(0) - 4);
+}
+
+TEST_F(GridModelTest, ANewGridTakesItsRowHeightFromTheFontBeforeAnyLayout) {
+    struct TCase {
+        bool Flat, RowLines;
+        int Extra;
+    } cases[] = {{false, true, 3 + 1}, {true, true, 1 + 1}, {false, false, 3}};
+    for (const TCase& c : cases) {
+        rtl::TOwnedPtr<TDBGridEh> g(rtl::Create<TDBGridEh>(nullptr));
+        g->SetFlat(c.Flat);
+        if (!c.RowLines) g->SetOptions(g->Options() - TDBGridOptions{dgRowLines});
+        EXPECT_EQ(g->InitialRowHeight(), MeasureText(g.get(), g->Font(), "Wg").cy + c.Extra) << c.Flat << c.RowLines;
+    }
+    rtl::TOwnedPtr<TDBGridEh> g(rtl::Create<TDBGridEh>(nullptr));
+    EXPECT_EQ(g->DefaultDataRowHeight(), g->InitialRowHeight());
+    EXPECT_EQ(g->CalcIndicatorWidth(), 11);
+}
+
+// A grid of its own scroll-bar settings and a find dialog that does not hold the program.
+class TOwnSettingsGridEh : public TDBGridEh {
+    RTL_CLASS(TOwnSettingsGridEh, TDBGridEh)
+public:
+    using TDBGridEh::TDBGridEh;
+    TDBGridEhScrollBar* CreateScrollBar(ui::TScrollBarKind Kind) override {
+        Kinds.push_back(Kind);
+        return TDBGridEh::CreateScrollBar(Kind);
+    }
+    bool FindDialogModal() const override { return false; }
+    std::vector<ui::TScrollBarKind> Kinds;
+};
+
+TEST_F(GridModelTest, ADescendantMakesItsScrollBarSettingsAndChoosesTheFindDialogsMode) {
+    auto* g = rtl::Create<TOwnSettingsGridEh>(Form);
+    EXPECT_EQ(g->Kinds,
+              (std::vector<ui::TScrollBarKind>{ui::TScrollBarKind::sbHorizontal, ui::TScrollBarKind::sbVertical}));
+    EXPECT_NE(dynamic_cast<TVertDBGridEhScrollBar*>(g->VertScrollBar()), nullptr);
+    EXPECT_EQ(dynamic_cast<TVertDBGridEhScrollBar*>(g->HorzScrollBar()), nullptr);
+    // Settings given to a grid are copied into its own.
+    g->HorzScrollBar()->SetVisible(false);
+    g->VertScrollBar()->SetTracking(true);
+    Grid->SetHorzScrollBar(g->HorzScrollBar());
+    Grid->SetVertScrollBar(g->VertScrollBar());
+    EXPECT_FALSE(Grid->HorzScrollBar()->Visible());
+    EXPECT_TRUE(Grid->VertScrollBar()->Tracking());
+    EXPECT_NE(Grid->VertScrollBar(), g->VertScrollBar());
+    g->SetParent(Form);
+    g->SetDataSource(Src);
+    std::vector<bool> modes;
+    const TFindDialogHookEh saved = FindDialogHook;
+    FindDialogHook = [&](TCustomDBGridEh*, const AnsiString&, const AnsiString&, bool Modal) {
+        modes.push_back(Modal);
+    };
+    g->SetCenter(nullptr);
+    uint16_t key = 'F';
+    g->KeyDown(key, ui::TShiftState{ui::ssCtrl});
+    FindDialogHook = saved;
+    EXPECT_EQ(modes, std::vector<bool>{false});
+}
+
 TEST_F(GridModelTest, GetCellTypeClassifiesIndicatorTitlesFilterDataAndFooters) {
     Bind({u"id", u"name"});
     Grid->SetRowCount(6);  // title, data rows 1..5

@@ -100,6 +100,24 @@ TEST_F(GridMouseTest, IndicatorDragSelectsRecordsAndDataDragSelectsARectangle) {
     EXPECT_EQ(F("id")->AsInteger(), 20);
 }
 
+// A drag first along the row, then down: the block keeps its first cell while it grows.
+TEST_F(GridMouseTest, ADataDragAlongTheRowThenDownKeepsTheBlocksFirstCell) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Press(InCell(1, 0));
+    Mouse(ui::WM_MOUSEMOVE, InCell(2, 0));
+    Mouse(ui::WM_MOUSEMOVE, InCell(2, 2));
+    Mouse(ui::WM_LBUTTONUP, InCell(2, 2));
+    ASSERT_EQ(Grid->SelectionType(), gstRectangle);
+    TDBGridEhSelectionRect* rect = Grid->Selection()->Rect();
+    EXPECT_EQ(rect->LeftCol(), 0);
+    EXPECT_EQ(rect->RightCol(), 1);
+    std::vector<int> rows;
+    for (People.DS->First(); !People.DS->Eof(); People.DS->Next())
+        if (rect->CellSelected(0, People.DS->Bookmark())) rows.push_back(F("id")->AsInteger());
+    EXPECT_EQ(rows, (std::vector<int>{10, 20, 30}));
+}
+
 TEST_F(GridMouseTest, ColumnSelectBandShowsTheDownCursorAndSelectsColumns) {
     ShowFocused({u"id", u"name", u"born"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});

@@ -561,6 +561,34 @@ TEST_F(DataCellColours, EditButtonsAndTheIncrementalSearch) {
     Grid->IncSearchStop();
 }
 
+// A one-line cell draws a text with line breaks as one line, its lines joined by a space; the
+// typed part of the search is drawn over it the same way, so the highlight covers what it matched.
+TEST_F(DataCellColours, TheSearchHighlightOverLinesCoversTheJoinedText) {
+    ui::ThemeServices().SetThemesEnabled(false);
+    People.DS->First();
+    People.DS->Next();
+    People.DS->Edit();
+    F("name")->SetAsString(Cyr("Бо\r\nрис"));
+    People.DS->Post();
+    People.DS->First();
+    Grid->SetCol(2);
+    Grid->IncSearchAppend(Cyr("бо\r\nр"), -1, ltdAllEh);
+    ASSERT_TRUE(Grid->IncSearchActive());
+    ASSERT_EQ(F("id")->AsInteger(), 20);
+    PaintAll();
+    const int row = Grid->TitleRowCount() + Grid->DataLink()->ActiveRecord();
+    const auto texts = TextsIn(2, row);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front()->Text, Cyr("Бо рис"));
+    const TDrawRecord* typed = nullptr;
+    for (const TDrawRecord* r : texts)
+        if (Rgb(r->Background) == Rgb(IncSearchHighlightColor)) typed = r;
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->Text, Cyr("Бо р"));
+    EXPECT_EQ(typed->Rect.Left, texts.front()->Rect.Left);
+    Grid->IncSearchStop();
+}
+
 // A record view in tree mode over a memory dataset: each record's level, children, expanded state
 // and, per level, whether a sibling follows ("next" holds one 0 or 1 per level).
 class TTreeDataSet : public store::TMemDataSet, public editors::IMemTableEh {

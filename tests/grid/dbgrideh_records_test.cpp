@@ -225,6 +225,20 @@ TEST_F(RecordsTest, LayoutRequestsUnderALockPostOneMessageAndRebuildOnce) {
     Grid->ThrowInLayout = false;
 }
 
+TEST_F(RecordsTest, FieldsFreedWhileTheControlsAreDisabledQueueOneLayout) {
+    Make(3);
+    Grid->Rebuilds = 0;
+    DS()->DisableControls();
+    // Closing frees the dataset's own fields, one notification each.
+    DS()->Close();
+    EXPECT_EQ(Grid->Rebuilds, 0);
+    EXPECT_EQ(Grid->UpdateNesting(), 0);
+    EXPECT_EQ(Grid->LayoutNesting(), 0);
+    ui::Application()->ProcessMessages();
+    EXPECT_EQ(Grid->Rebuilds, 1);
+    DS()->EnableControls();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Record window and scroll bars
 

@@ -14,9 +14,19 @@ namespace gridtest {
 namespace {
 
 // A memory dataset whose records form the view, in record-number order.
-class TViewDataSet : public store::TMemDataSet, public editors::IMemTableEh, public IRecordViewFetchEh {
+class TViewDataSet : public store::TMemDataSet,
+                     public editors::IMemTableEh,
+                     public IRecordViewFetchEh,
+                     public IRecordViewMoveEh {
     RTL_CLASS(TViewDataSet, store::TMemDataSet)
 public:
+    // Moves asked of the view: how many records, to which record index and level, checking only.
+    bool MoveRecords(const std::vector<db::TBookmark>& Bookmarks, int TargetIndex, int TreeLevel,
+                     bool CheckOnly) override {
+        Moves.push_back({static_cast<int>(Bookmarks.size()), TargetIndex, TreeLevel, CheckOnly});
+        return true;
+    }
+    std::vector<std::tuple<int, int, int, bool>> Moves;
     // With Loaded set the view holds that many records and loads more as the grid asks.
     int FetchRecords(int N) override {
         if (Loaded < 0) return 0;
@@ -220,6 +230,54 @@ TEST_F(RecordViewTest, RowsTakeWhatTheirColumnsNeedOnlyWhenFittedToTheirContents
     name->SetWidth(300);
     Grid->UpdateAllRowHeights();
     EXPECT_EQ(Grid->RowHeights(t), h);
+}
+
+TEST_F(RecordViewTest, AFreedViewLeavesTheGridWithPlainRows) {
+    View->Free();
+    View = nullptr;
+    EXPECT_FALSE(Grid->RecordViewMode());
+    EXPECT_EQ(Grid->RowCount(), Grid->TitleRowCount() + 1);
+    Grid->SetFooterRowCount(1);
+    Grid->Invalidate();
+    Pump();
+    EXPECT_FALSE(Grid->RecordViewMode());
+}
+
+TEST_F(RecordViewTest, SizingAColumnRefitsRowsFittedToTheirContents) {
+    const int t = Grid->TitleRowCount();
+    const int h = Grid->DefaultDataRowHeight();
+    TColumnEh* name = Grid->Columns()->Items(1);
+    name->SetWordWrap(true);
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+    ASSERT_EQ(Grid->RowHeights(t), h);
+    ASSERT_EQ(View->RecNo(), 1);
+    // Narrowed as by the mouse, the column wraps its texts and every row grows to hold them.
+    Grid->SetColWidths(Grid->DataToGridCol(1), 30);
+    ASSERT_EQ(name->Width(), 30);
+    EXPECT_GT(name->DataRowHeight(), h);
+    EXPECT_EQ(Grid->RowHeights(t), name->DataRowHeight());
+    EXPECT_EQ(Grid->RowHeights(t + 39), Grid->RowHeights(t));
+    Grid->SetColWidths(Grid->DataToGridCol(1), 200);
+    EXPECT_EQ(Grid->RowHeights(t), h);
+    EXPECT_EQ(Grid->RowHeights(t + 39), h);
+}
+
+TEST_F(RecordViewTest, WidthsFromTheDataMakeRoomForTheTreeIndentOfTheFirstColumn) {
+    View->Tree = true;
+    View->Levels = {1, 2, 2, 3, 1};
+    Pump();
+    TColumnEh* id = Grid->Columns()->Items(0);
+    TColumnEh* name = Grid->Columns()->Items(1);
+    // The record of level 3 is the widest of the first column; the others carry no indent.
+    const int deepest = MeasureText(Grid, id->Font(), "4").cx + 4 + 3 * TCustomDBGridEh::TreeLevelWidth;
+    ASSERT_GT(deepest, MeasureText(Grid, id->Font(), "40").cx + 4);
+    Grid->FitColumnWidth(id);
+    EXPECT_EQ(id->Width(), deepest);
+    int widest = 0;
+    for (int i = 1; i <= 40; ++i)
+        widest = std::max(widest, MeasureText(Grid, name->Font(), Cyr("Опись ") + std::to_string(i)).cx);
+    Grid->FitColumnWidth(name);
+    EXPECT_EQ(name->Width(), widest + 4);
 }
 
 TEST_F(RecordViewTest, TheBarScrollsRowsWithoutMovingTheRecord) {
@@ -464,6 +522,43 @@ TEST_F(RecordViewTest, RecordsDraggedInATreeDropAtTheLevelTheMousePicks) {
     mouse(ui::WM_LBUTTONDOWN, 3, rowY(0));
     mouse(ui::WM_LBUTTONUP, 3, rowY(0));
     for (const auto& call : calls) EXPECT_TRUE(std::get<2>(call));
+}
+
+// Without OnMoveRecords the view moves the dragged records itself, to the record under the drop.
+TEST_F(RecordViewTest, WithoutAHandlerTheViewMovesTheDraggedRecords) {
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+    Pump();
+    const int t = Grid->TitleRowCount();
+    auto rowY = [&](int DataRow) {
+        const TRect r = Grid->SingleCellRect(0, t + DataRow);
+        return (r.Top + r.Bottom) / 2;
+    };
+    auto mouse = [&](ui::UINT Msg, int Y) {
+        ui::MouseInput(Msg, At(Grid, 3, Y));
+        Pump();
+    };
+    ui::ResetDoubleClick();
+    mouse(ui::WM_LBUTTONDOWN, rowY(0));
+    ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
+    mouse(ui::WM_MOUSEMOVE, rowY(2));
+    EXPECT_EQ(Grid->MoveToRow(), t + 2);
+    mouse(ui::WM_LBUTTONUP, rowY(2));
+    ASSERT_FALSE(View->Moves.empty());
+    EXPECT_EQ(View->Moves.back(), std::make_tuple(1, 2, -1, false));
+    for (size_t i = 0; i + 1 < View->Moves.size(); ++i) EXPECT_TRUE(std::get<3>(View->Moves[i]));
+}
+
+// Ctrl+' reads the previous record through the view, whose rows are all at hand.
+TEST_F(RecordViewTest, CopyFromThePreviousRecordReadsItThroughTheView) {
+    View->SetRecNo(5);
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    ui::KeyInput(ui::VK_CONTROL, true);
+    ui::KeyPressInput(222, 0);
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(View->FieldByName(u"name")->AsString(), Cyr("Опись 4"));
+    EXPECT_EQ(View->RecNo(), 5);
 }
 
 TEST_F(RecordViewTest, NumericPadKeysToggleExpandAndCollapseTheCurrentTreeNode) {

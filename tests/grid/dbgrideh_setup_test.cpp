@@ -402,6 +402,22 @@ TEST_F(GridSetupTest, FormInterceptorSavesAndRestoresAMaximisedFormWithItsNormal
     EXPECT_EQ(Form->BoundsRect(), (TRect{50, 30, 450, 280}));
 }
 
+TEST_F(GridSetupTest, FormInterceptorSavesAndRestoresTheActiveControl) {
+    auto* edit = rtl::Create<ui::TEdit>(Form);
+    edit->SetParent(Form);
+    edit->SetBounds(10, 300, 80, 20);
+    Form->Show();
+    Pump();
+    edit->SetFocus();
+    Pump();
+    auto ic = CreatePropertyInterceptor(Form);
+    auto* f = static_cast<TFormStoragePropertyInterceptor*>(ic.get());
+    EXPECT_EQ(f->ActiveControl(), edit);
+    f->SetActiveControl(Grid);
+    f->AfterRestore();
+    EXPECT_EQ(Form->ActiveControl(), Grid);
+}
+
 TEST(PropertyInterceptors, ALaterRegistrationReplacesTheEarlierOne) {
     class TOther : public TFormStoragePropertyInterceptor {
         RTL_CLASS(TOther, TFormStoragePropertyInterceptor)

@@ -129,6 +129,28 @@ TEST_F(GridCenterTest, SortingAndFilteringGoThroughTheCenterHooks) {
     EXPECT_EQ(filters, 1);
 }
 
+// The grid's text searches (the find dialog's, the incremental search's) go through its center:
+// its locate-text hook answers when set, else the generic search finds the cell.
+TEST_F(GridCenterTest, TextSearchesGoThroughTheCenterHook) {
+    Show();
+    std::vector<std::string> asked;
+    CurrentGridCenter()->OnLocateText = [&](TCustomDBGridEh* G, const WideString& FieldName, const AnsiString& Text,
+                                            TLocateTextMatchTypeEh, TLocateTextDirectionEh, TLocateTextOptionsEh,
+                                            TLocateTextTreeFindRangeEh Range) {
+        asked.push_back(Text + "/" + rtl::WideToAnsi(FieldName) + "/" + std::to_string(Range) + (G == Grid ? "" : "?"));
+        return false;
+    };
+    People.DS->First();
+    const bool hooked =
+        Grid->LocateText(u"name", Cyr("Бор"), lmtAnyPartEh, ltdAllEh, ltoCaseInsensitiveEh, lttInCurrentLevelEh);
+    CurrentGridCenter()->OnLocateText = nullptr;
+    EXPECT_FALSE(hooked);
+    EXPECT_EQ(F("id")->AsInteger(), 10) << "the hook answered: nothing searched";
+    EXPECT_EQ(asked, std::vector<std::string>{Cyr("Бор") + "/name/2"});
+    EXPECT_TRUE(Grid->LocateText(u"name", Cyr("Бор"), lmtAnyPartEh, ltdAllEh, ltoCaseInsensitiveEh));
+    EXPECT_EQ(F("id")->AsInteger(), 20);
+}
+
 // The find dialog opens through the center: a features object registered for the dataset's
 // class brings its own, any other dataset gets the grid unit's dialog.
 class TOwnFindDialog : public TDatasetFeaturesEh {
@@ -347,7 +369,9 @@ TEST_F(GridCenterTest, AnExternalHorizontalBarFollowsTheLeftColumnOnA127Scale) {
     for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetWidth(90);
     auto* bar = rtl::Create<ui::TScrollBar>(Form);
     bar->SetParent(Form);
+    ASSERT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssHorizontal);
     Grid->HorzScrollBar()->SetExtScrollBar(bar);
+    EXPECT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssNone) << "the window shows no second bar";
     Grid->UpdateExtHorzScrollBar();
     EXPECT_EQ(bar->Min(), 0);
     EXPECT_EQ(bar->Max(), 127);
@@ -361,6 +385,8 @@ TEST_F(GridCenterTest, AnExternalHorizontalBarFollowsTheLeftColumnOnA127Scale) {
     for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetWidth(20);
     Grid->UpdateExtHorzScrollBar();
     EXPECT_EQ(bar->Max(), 0);
+    Grid->HorzScrollBar()->SetExtScrollBar(nullptr);
+    EXPECT_EQ(Grid->ScrollBars(), ui::TScrollStyle::ssHorizontal);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,6 +503,18 @@ TEST_F(GridCenterTest, WidthOptimisationMakesRoomForTheFooters) {
                                   TGridDrawState, AnsiString& Text) { Text = total; };
     Grid->FitColumnWidth(Col(0));
     EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, Grid->FooterFont(), total).cx + 5);
+    // A footer with a font of its own is measured in it, as it is painted.
+    ui::TFont* own = Col(0)->Footer()->Font();
+    own->SetSize(Grid->FooterFont()->Size() * 2);
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, own, total).cx + 5);
+    // In rows of several lines a wrapping footer asks only for its longest line in the column.
+    Grid->SetRowLines(3);
+    Col(0)->Footer()->SetWordWrap(true);
+    Col(0)->SetWidth(90);
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), MeasureText(Grid, own, "everything").cx + 5) << "its longest word";
+    EXPECT_LT(Col(0)->Width(), MeasureText(Grid, own, total).cx + 5);
 }
 
 

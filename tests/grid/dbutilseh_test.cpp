@@ -71,6 +71,8 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         {"=1 or In (2,3)", stvtText, stfoEqual, "1", stfoOr, stfoIn, "2|3", true},
         {"ab and", stvtText, stfoLike, "ab", stfoAnd, stfoNone, "null", false},
         {"Иван Петров", stvtText, stfoLike, "Иван Петров", stfoNone, stfoNone, "null", false},
+        {"a 'b' c", stvtText, stfoLike, "a 'b' c", stfoNone, stfoNone, "null", false},
+        {"a not b", stvtText, stfoLike, "a not b", stfoNone, stfoNone, "null", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
@@ -109,6 +111,11 @@ TEST_F(STFilterParseTest, ErrorsNameTheWholeTextInBothConditions) {
         {"=1 and In (2) x", "Incorrect expression: =1 and In (2) x"},
         {"=1 and =2 and =3", "Incorrect expression: =1 and =2 and =3"},
         {"=1 and (", "Error in expression: =1 and ("},
+        // A value ends before an operator or keyword, and that token is read as one: an IN without
+        // its bracket or a quote without its end inside an unquoted value is refused.
+        {"rock in roll", "'(' expected: rock in roll"},
+        {"a not in b", "'(' expected: a not in b"},
+        {"a 'b", "Quote is absent: a 'b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -2,6 +2,8 @@
 // errors, size changes that keep contra cells, and moving columns and rows.
 #include <gtest/gtest.h>
 
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/Streams.h"
 #include "grid_fixture.h"
 
 using namespace gridtest;
@@ -131,45 +133,103 @@ TEST_F(GridTest, WritersRefuseBadValuesWithTheirTexts) {
     EXPECT_EQ(Grid->FixedCols(), 0);
 }
 
-// The extents go into a form resource only when they say something the ancestor (or the default
+// What a filer is asked to store of an object: the names of its defined properties with data.
+class TStoredNames : public rtl::TFiler {
+public:
+    explicit TStoredNames(rtl::TStream& S, rtl::TPersistent* Ancestor) : rtl::TFiler(S) { SetAncestor(Ancestor); }
+    void DefineProperty(const AnsiString& Name, rtl::TReaderProc, rtl::TWriterProc, bool HasData) override {
+        if (HasData) Names.push_back(Name);
+    }
+    std::vector<std::string> Names;
+};
+
+std::vector<std::string> StoredNames(TTestGrid* G, TTestGrid* Ancestor = nullptr) {
+    rtl::TMemoryStream s;
+    TStoredNames f(s, Ancestor);
+    G->DefineProperties(&f);
+    return f.Names;
+}
+
+// A grid's defined properties as the form writer puts them into a stream.
+std::string Written(TTestGrid* G) {
+    rtl::TMemoryStream s;
+    rtl::TWriter w(s);
+    w.WriteProperties(G);
+    w.WriteListEnd();
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// The same shape by hand: one property with a list of integers.
+std::string ExtentList(const char* Name, const std::vector<int64_t>& Values) {
+    rtl::TMemoryStream s;
+    rtl::TWriter w(s);
+    w.WriteString(Name);
+    w.WriteListBegin();
+    for (int64_t v : Values) w.WriteInteger(v);
+    w.WriteListEnd();
+    w.WriteListEnd();
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+void ReadInto(TTestGrid* G, const std::string& Bytes) {
+    rtl::TMemoryStream s;
+    s.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+    s.SetPosition(0);
+    rtl::TReader r(s);
+    r.ReadProperties(G);
+}
+
+// The extents go into a form stream only when they say something the ancestor (or the default
 // width) does not, as ColCount (RowCount) integers, and come back through the writers.
 TEST_F(GridTest, ExtentsAreWrittenOnlyWhenTheyDifferAndReadBackThroughTheWriters) {
-    auto names = [](const std::vector<TGridFormPropertyEh>& Props) {
-        std::vector<std::string> r;
-        for (const auto& p : Props) r.push_back(p.Name);
-        return r;
-    };
-    EXPECT_TRUE(Grid->WriteFormProperties().empty()) << "no array, nothing written";
+    EXPECT_TRUE(StoredNames(Grid).empty()) << "no array, nothing written";
 
     Grid->SetContraColCount(2);
     Grid->SetColWidths(2, 90);
     Grid->SetColWidths(6, 33);  // a contra column: not streamed
-    auto props = Grid->WriteFormProperties();
-    ASSERT_EQ(names(props), std::vector<std::string>{"ColWidths"});
-    EXPECT_EQ(props[0].Values, (TIntegerArray{64, 64, 90, 64, 64}));
+    ASSERT_EQ(StoredNames(Grid), std::vector<std::string>{"ColWidths"});
+    const std::string written = Written(Grid);
+    EXPECT_EQ(written, ExtentList("ColWidths", {64, 64, 90, 64, 64}));
 
     auto* ancestor = rtl::Create<TTestGrid>(Form);
     ancestor->SetContraColCount(2);
     ancestor->SetColWidths(2, 90);
     ancestor->SetColWidths(6, 33);
-    EXPECT_TRUE(Grid->WriteFormProperties(ancestor).empty()) << "same as the ancestor";
+    EXPECT_TRUE(StoredNames(Grid, ancestor).empty()) << "same as the ancestor";
     ancestor->SetRowHeights(1, 40);
-    EXPECT_EQ(names(Grid->WriteFormProperties(ancestor)), std::vector<std::string>{"RowHeights"})
+    EXPECT_EQ(StoredNames(Grid, ancestor), std::vector<std::string>{"RowHeights"})
         << "the ancestor's heights differ from the defaults the grid keeps";
 
     auto* copy = rtl::Create<TTestGrid>(Form);
     copy->SetContraColCount(2);
-    EXPECT_TRUE(copy->ReadFormProperty(props[0]));
+    ReadInto(copy, written);
     EXPECT_EQ(copy->ColWidths(2), 90);
     EXPECT_EQ(copy->ColWidths(6), 64) << "contra widths keep their own";
-    EXPECT_TRUE(copy->ReadFormProperty({"RowHeights", {24, 50}}));
+    ReadInto(copy, ExtentList("RowHeights", {24, 50}));
     EXPECT_EQ(copy->RowHeights(1), 50);
-    EXPECT_FALSE(copy->ReadFormProperty({"TabStops", {0}}));
-    EXPECT_EQ(ErrorOf([&] { copy->ReadFormProperty({"RowHeights", {1, 2, 3, 4, 5, 6}}); }), "Grid index out of range");
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadInto(copy, ExtentList("RowHeights", {1, 2, 3, 4, 5, 6}));
+              }),
+              "Grid index out of range");
+    EXPECT_EQ(copy->RowHeights(0), 24) << "a list too long for the grid sets no entry";
+    EXPECT_THROW(ReadInto(copy, ExtentList("TabStops", {0})), rtl::EReadError);
+
+    // A damaged list (a text where a width stands) changes no width.
+    rtl::TMemoryStream s;
+    rtl::TWriter w(s);
+    w.WriteString("ColWidths");
+    w.WriteListBegin();
+    w.WriteInteger(70);
+    w.WriteString("wide");
+    w.WriteListEnd();
+    w.WriteListEnd();
+    EXPECT_THROW(ReadInto(copy, std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()))),
+                 rtl::EReadError);
+    EXPECT_EQ(copy->ColWidths(0), 64);
 
     Grid->SetStoreExtents(false);
-    EXPECT_TRUE(Grid->WriteFormProperties().empty());
-    EXPECT_FALSE(Grid->ReadFormProperty(props[0]));
+    EXPECT_TRUE(StoredNames(Grid).empty());
+    EXPECT_THROW(ReadInto(Grid, written), rtl::EReadError) << "no extents are defined without StoreExtents";
 }
 
 TEST_F(GridTest, DefaultRowHeightResetsEveryRow) {
