@@ -2,6 +2,9 @@
 #include "data/sqlite/LiteServicesUni.h"
 
 #include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "data/sqlite/LiteClassesUni.h"
 #include "framework/rtl/SysUtils.h"
@@ -166,14 +169,30 @@ void TCustomLiteDataSetService::FindIdentityColumn() {
     TCRRecordSet* rs = RecordSet();
     TCRTableInfo* updating = UpdatingTableInfo();
     if (!rs || !updating || !(rs->ExtendedFieldsInfo() || FDADataSet->Options()->DefaultValues())) return;
+    // The record set's columns of the updating table by name in lower case, in their order: a
+    // table column is looked up rather than compared with every field.
+    std::vector<std::pair<TCRFieldDesc*, AnsiString>> fields;
+    std::unordered_multimap<AnsiString, size_t> byName;
+    for (int i = 0; i < rs->Fields().Count(); ++i) {
+        auto* cr = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));
+        if (cr->TableInfo && cr->TableInfo != updating) continue;
+        fields.emplace_back(cr, cr->ActualNameAnsi());
+        byName.emplace(rtl::AnsiLowerCase(fields.back().second), fields.size() - 1);
+    }
+    const auto fieldOf = [&](const AnsiString& Name) -> store::TFieldDesc* {
+        size_t first = fields.size();
+        const auto [from, to] = byName.equal_range(rtl::AnsiLowerCase(Name));
+        for (auto it = from; it != to; ++it)
+            if (it->second < first && rtl::AnsiCompareText(fields[it->second].second, Name) == 0) first = it->second;
+        if (first < fields.size()) return fields[first].first;
+        // A name the collation takes as the same though its letters differ.
+        for (const auto& [desc, name] : fields)
+            if (rtl::AnsiCompareText(name, Name) == 0) return desc;
+        return nullptr;
+    };
     store::TFieldDesc* identity = nullptr;
     for (const TTableColumn& column : ReadTableColumns(updating->TableName())) {
-        store::TFieldDesc* d = nullptr;
-        for (int i = 0; i < rs->Fields().Count() && !d; ++i) {
-            auto* cr = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));
-            if (cr->TableInfo && cr->TableInfo != updating) continue;
-            if (rtl::AnsiCompareText(cr->ActualNameAnsi(), column.Name) == 0) d = cr;
-        }
+        store::TFieldDesc* d = fieldOf(column.Name);
         if (!d) continue;
         db::TField* f = FDADataSet->FindField(d->Name);
         if (column.NotNull) {
