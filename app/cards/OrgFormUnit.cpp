@@ -668,6 +668,8 @@ void TOrgForm::ShowDocTypes(int32_t DocTypes) {
 
 void TOrgForm::FormShow(rtl::TObject*) {
     FSourceGone = false;
+    // The source and its contacts as stored at one moment: the file is looked at once.
+    const TDBMod::TOneLook look(*DBMod);
     PageControl1->SetActivePageIndex(0);
     // The source as it is stored now, not as the journal read it; every page reads afresh.
     CloseOtherPages(0);

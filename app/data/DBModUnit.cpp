@@ -127,6 +127,7 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     zDocs->SetMasterSource(srcPassport.get());
     zDocs->SetMasterFields(u"id");
     zDocs->SetDetailFields(u"passport_id");
+    for (VUdeVizov* q : {zOrgs.get(), zPassport.get(), zRenames.get(), zDocs.get()}) FollowListReads(q);
     zPassport->SetIndexFieldNames("year_of DESC");
     BindRules();
     FollowOpisiRows();

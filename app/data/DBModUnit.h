@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "app/data/AppServices.h"
 #include "data/access/DBAccess_Error.h"
+#include "data/sqlite/LiteChangeStamp.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Text.h"
@@ -297,6 +299,21 @@ public:
     bool ReadStored(VUdeVizov* Query);
     // Every row of the open queries not being edited read again (a card's detail lists).
     void ReadStoredLists(std::initializer_list<VUdeVizov*> Queries);
+    // While one lives, ReadStored and ReadStoredLists look at the database file once, at the
+    // first of them, and show what was stored then (a card being shown). A write of this
+    // connection, or another program's commit that a statement of it met, has them look again.
+    class TOneLook {
+    public:
+        explicit TOneLook(TDBMod& Mod) : FMod(Mod) { ++FMod.FLooks; }
+        ~TOneLook() {
+            if (--FMod.FLooks == 0) FMod.FLook.reset();
+        }
+        TOneLook(const TOneLook&) = delete;
+        TOneLook& operator=(const TOneLook&) = delete;
+
+    private:
+        TDBMod& FMod;
+    };
     // Drops the current row from the query alone, writing nothing: another program deleted it.
     void ForgetRow(VUdeVizov* Query);
 
@@ -322,6 +339,28 @@ private:
         int64_t OwnChanges = -1;
         AnsiString Text;
     } FRubric;
+    // The rows of each query that ReadStored read under one stamp of the database: while the
+    // stamp stays, what the query holds of them is still what is stored.
+    struct TStoredRows {
+        sqlite::TLiteChangeStamp Stamp;
+        std::vector<rtl::Variant> Keys;
+    };
+    std::map<const VUdeVizov*, TStoredRows> FStoredRows;
+    static constexpr size_t MaxStoredRowsKept = 1024;
+    // A detail list's last whole read: the stamp of before it (when it began outside a
+    // transaction) and the master's key it was read for.
+    struct TListRead {
+        std::optional<sqlite::TLiteChangeStamp> Pending, Read;
+        rtl::Variant Master;
+    };
+    std::map<const VUdeVizov*, TListRead> FListReads;
+    int FLooks = 0;
+    std::optional<sqlite::TLiteChangeStamp> FLook;
+    // The database's stamp as of now (within a look, as of the look); false when it cannot be
+    // told, a transaction open, say.
+    bool StoredStamp(sqlite::TLiteChangeStamp& Stamp);
+    // Notes each whole read of a detail list, for ReadStoredLists.
+    void FollowListReads(VUdeVizov* Query);
     VUdeVizov* MakeQuery(rtl::TOwnedPtr<VUdeVizov>& Query, const char* SQL);
     void MakeSource(rtl::TOwnedPtr<TUniDataSource>& Source, VUdeVizov* Query);
     void BindRules();

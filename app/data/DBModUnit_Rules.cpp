@@ -1,4 +1,5 @@
 // Running numbers, the rules that run when journal rows are posted or deleted, and new rows.
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -263,8 +264,30 @@ bool TDBMod::ShowStored(VUdeVizov* Query) {
     return ReadStored(Query);
 }
 
+bool TDBMod::StoredStamp(sqlite::TLiteChangeStamp& Stamp) {
+    auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
+    if (!conn) return false;
+    if (FLook && conn->LastChangeStamp(Stamp) && Stamp == *FLook) return true;
+    if (!conn->ReadChangeStamp(Stamp)) return false;
+    if (FLooks > 0) FLook = Stamp;
+    return true;
+}
+
 bool TDBMod::ReadStored(VUdeVizov* Query) {
     if (!Query->Active() || Query->IsEmpty() || Query->State() != db::dsBrowse) return true;
+    // A row read here before, with nothing written to the database since by this connection or
+    // any other, is still what is stored: the card does not read it again. The query changes its
+    // rows only by reading them or by writing them to the database, which moves the stamp.
+    sqlite::TLiteChangeStamp stamp;
+    std::vector<db::TField*> keyFields;
+    rtl::Variant key;
+    const bool keep = StoredStamp(stamp) && Query->GetKeyFieldsAndValues(keyFields, key) && !key.IsNull();
+    TStoredRows& rows = FStoredRows[Query];
+    const auto read = [&] {
+        return std::any_of(rows.Keys.begin(), rows.Keys.end(),
+                           [&](const rtl::Variant& k) { return rtl::VarSameValue(k, key); });
+    };
+    if (keep && rows.Stamp == stamp && read()) return true;
     try {
         WithBusyRetry([&] { Query->RefreshRecord(); });
     } catch (const db::EDatabaseError& e) {
@@ -272,12 +295,70 @@ bool TDBMod::ReadStored(VUdeVizov* Query) {
         ForgetRow(Query);
         return false;
     }
+    // The stamp of before the read: a change committed meanwhile has the row read again next time.
+    if (keep) {
+        if (!(rows.Stamp == stamp) || rows.Keys.size() >= MaxStoredRowsKept) rows = {stamp, {}};
+        rows.Keys.push_back(std::move(key));
+    }
     return true;
 }
 
+namespace {
+
+// The values of the master's fields a detail follows; Null for a query without a master row.
+rtl::Variant MasterKey(VUdeVizov* Query) {
+    std::vector<db::TField*> master, detail;
+    Query->CollectDetailLinkFields(master, detail);
+    if (master.empty() || !master[0]->DataSet()->Active() || master[0]->DataSet()->IsEmpty()) return {};
+    std::vector<rtl::Variant> values;
+    for (db::TField* f : master) values.push_back(f->Value());
+    return rtl::VarArrayOf(std::move(values));
+}
+
+}  // namespace
+
 void TDBMod::ReadStoredLists(std::initializer_list<VUdeVizov*> Queries) {
-    for (VUdeVizov* q : Queries)
-        if (q->Active() && q->State() == db::dsBrowse) WithBusyRetry([&] { q->Refresh(); });
+    for (VUdeVizov* q : Queries) {
+        if (!q->Active() || q->State() != db::dsBrowse) continue;
+        // A detail read whole for the master row it follows now, with nothing written to the
+        // database since, lists what is stored.
+        const auto read = FListReads.find(q);
+        sqlite::TLiteChangeStamp stamp;
+        if (read != FListReads.end() && read->second.Read && !read->second.Master.IsEmpty() &&
+            rtl::VarSameValue(read->second.Master, MasterKey(q)) && StoredStamp(stamp) && stamp == *read->second.Read)
+            continue;
+        WithBusyRetry([&] { q->Refresh(); });
+    }
+}
+
+void TDBMod::FollowListReads(VUdeVizov* Query) {
+    // The stamp is the connection's last, taken without a look at the file: a commit the read
+    // itself meets moves the stamp past it, and the list is read again next time.
+    const auto before = [this, Query] {
+        TListRead& r = FListReads[Query];
+        r.Read.reset();
+        sqlite::TLiteChangeStamp stamp;
+        auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
+        if (conn && conn->LastChangeStamp(stamp))
+            r.Pending = stamp;
+        else
+            r.Pending.reset();
+    };
+    const auto after = [this, Query] {
+        TListRead& r = FListReads[Query];
+        r.Read = std::exchange(r.Pending, std::nullopt);
+        r.Master = MasterKey(Query);
+    };
+    for (db::TDataSetNotifyEvent* e : {&Query->BeforeOpen, &Query->BeforeRefresh})
+        *e = [before, chained = *e](db::TDataSet* d) {
+            before();
+            if (chained) chained(d);
+        };
+    for (db::TDataSetNotifyEvent* e : {&Query->AfterOpen, &Query->AfterRefresh})
+        *e = [after, chained = *e](db::TDataSet* d) {
+            after();
+            if (chained) chained(d);
+        };
 }
 
 void TDBMod::ForgetRow(VUdeVizov* Query) {

@@ -14,6 +14,7 @@
 
 #include "data/access/CRAccess.h"
 #include "data/sqlite/LiteCallUni.h"
+#include "data/sqlite/LiteChangeStamp.h"
 #include "data/sqlite/LiteDataTypeMapUni.h"
 #include "data/sqlite/LiteErrorUni.h"
 #include "data/sqlite/LiteParserUni.h"
@@ -116,6 +117,13 @@ public:
     // True while a transaction is open on the handle, however it was begun; also when that
     // cannot be told.
     bool EngineTransactionOpen();
+    // The main database's stamp as of the connection's last statement, without a look at the
+    // file: other programs' commits since are not in it. False inside an open transaction, whose
+    // rollback would move nothing back.
+    bool LastChangeStamp(TLiteChangeStamp& Stamp);
+    // The stamp as of now, the file looked at for other programs' commits; false also when it
+    // cannot be read (another program writing, say).
+    bool ReadChangeStamp(TLiteChangeStamp& Stamp);
     // The main database's schema cookie, read now: every schema change committed moves it. False
     // when it cannot be read (another program holding the file, say).
     bool SchemaVersion(int64_t& Version);
@@ -216,6 +224,7 @@ private:
     bool FForceCreateDatabase = false;
     TLiteEncryptionAlgorithm FEncryptionAlgorithm = leTripleDES;
     int64_t FLastInsertId = 0;
+    uint64_t FHandleSerial = 0;  // 0 while no handle is open
     std::unique_ptr<rtl::Exception> FPendingError;
     std::unordered_set<TSQLiteCommand*> FLiveCommands;
     struct TKeptTableColumns {

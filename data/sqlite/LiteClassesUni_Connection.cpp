@@ -408,6 +408,9 @@ inline void DecodeChunksWide(const uint8_t*, const uint8_t*&, const uint8_t*, ch
 
 std::atomic<unsigned> ChunkLimit{~0u};
 
+// A new handle may take a closed one's address.
+std::atomic<uint64_t> LastHandleSerial{0};
+
 bool UseWideChunks() { return ChunkLimit.load(std::memory_order_relaxed) >= 64 && CpuHasWideChunks(); }
 bool UseChunks() { return ChunkLimit.load(std::memory_order_relaxed) >= 16 && CpuHasChunks(); }
 
@@ -725,6 +728,7 @@ void TSQLiteConnection::Connect(const AnsiString& ConnectString) {
         if (FCollationManager) FCollationManager->RegisterAll();
         ApplyDefaultCollations();
         FNativeConnection = true;
+        FHandleSerial = ++LastHandleSerial;
         GetFunctionManager()->RegisterAll();
         TCRConnection::Connect(ConnectString);
     } catch (const EFailOver&) {
@@ -772,6 +776,30 @@ bool TSQLiteConnection::SchemaVersion(int64_t& Version) {
     return read;
 }
 
+bool TSQLiteConnection::LastChangeStamp(TLiteChangeStamp& Stamp) {
+    if (!FAPI->SQLite || !FHandleSerial || EngineTransactionOpen()) return false;
+    const int64_t changes = TotalChanges();
+    uint32_t version = 0;
+    if (changes < 0 || !DataVersion(version)) return false;
+    Stamp = {FHandleSerial, version, changes};
+    return true;
+}
+
+bool TSQLiteConnection::ReadChangeStamp(TLiteChangeStamp& Stamp) {
+    if (!FAPI->SQLite || !FHandleSerial || EngineTransactionOpen()) return false;
+    // The pragma's read looks at the file, so that the data version counts what other programs
+    // committed since this connection's last statement; the pragma's own value leaves out this
+    // connection's commits.
+    static constexpr std::string_view Text = "PRAGMA data_version";
+    TStatementOwner stmt = TakeStatement(Text);
+    if (!stmt && FAPI->sqlite3_prepare_v2(FAPI->SQLite, Text.data(), static_cast<int>(Text.size()), stmt.Receive(),
+                                          nullptr) != SQLITE_OK)
+        return false;
+    const bool read = FAPI->sqlite3_step(stmt.get()) == SQLITE_ROW;
+    KeepStatement(AnsiString(Text), std::move(stmt));
+    return read && LastChangeStamp(Stamp);
+}
+
 const std::vector<TLiteTableColumn>* TSQLiteConnection::KeptTableColumns(const AnsiString& Table,
                                                                          int64_t Version) const {
     auto it = FKeptTableColumns.find(rtl::AnsiLowerCase(Table));
@@ -816,6 +844,7 @@ void TSQLiteConnection::Disconnect() {
     }
     FAPI->SQLite = nullptr;
     FNativeConnection = true;
+    FHandleSerial = 0;
     // Another database may be opened next, its schema version by chance the same.
     FKeptTableColumns.clear();
 }
@@ -849,6 +878,7 @@ void TSQLiteConnection::AssignConnect(TCRConnection* Source) {
         FInternalTransaction->AssignConnect(src->FInternalTransaction.get());
     FConnected = true;
     FNativeConnection = false;
+    FHandleSerial = src->FHandleSerial;
 }
 
 AnsiString TSQLiteConnection::GetServerVersion() {

@@ -755,6 +755,56 @@ TEST_F(OrgCardTest, TheCardShowsWhatIsStoredOnOpenAndAfterARefusal) {
     EXPECT_EQ(Sql("SELECT director FROM organisations"), U(u8"Козлов"));
 }
 
+// Opened for two sources in turn, as a user goes down the journal, the card shows each as stored:
+// a change made between two opens by another program, by another connection of this program or
+// through this program's own connection is on the next open.
+TEST_F(OrgCardTest, ACardOpenedInTurnShowsWhatWasChangedBetweenOpens) {
+    Raw(u8"INSERT INTO sources (id, sourcekind_id, num, source_name, ownership, form_recieve) "
+        u8"VALUES (3, 1, 2, 'Второй', 1, 1);"
+        u8"INSERT INTO organisations (source_id, director) VALUES (1, 'Петров'), (3, 'Иванов');");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    const auto shown = [&](int Id) {
+        LocateSource(Id);
+        std::string text;
+        RunModal(Card(), {[&] {
+                     text = rtl::AnsiToUTF8(Card()->edSourceName->Text() + " / " + Card()->edDirector->Text());
+                     Click(Card()->btnCancel);
+                 }});
+        return text;
+    };
+    const std::string second = U(u8"Второй / Иванов");
+    EXPECT_EQ(shown(3), second);
+    EXPECT_EQ(shown(1), U(u8"Завод / Петров"));
+    const auto otherProgram = [&](const std::string& SQL) {
+        // Its own page cache, as another process has.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
+                                  nullptr),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    const struct {
+        const char* Who;
+        std::function<void(const std::string&)> Write;
+    } writers[] = {
+        {"another program", otherProgram},
+        {"another connection", [&](const std::string& SQL) { Raw(reinterpret_cast<const char8_t*>(SQL.c_str())); }},
+        {"this program", [&](const std::string& SQL) { DBMod->zServer->ExecSQL(SQL); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.Who);
+        const std::string who = w.Who;
+        w.Write("UPDATE sources SET source_name = '" + who + "' WHERE id = 1");
+        w.Write("UPDATE organisations SET director = '" + who + "' WHERE source_id = 1");
+        EXPECT_EQ(shown(3), second);
+        EXPECT_EQ(shown(1), who + " / " + who);
+        EXPECT_EQ(shown(3), second);
+        EXPECT_EQ(shown(1), who + " / " + who);
+    }
+}
+
 // A source another program deleted while its card was open: "Да" to saving as the close box is
 // clicked tells the user it is gone and closes the card, which has nothing left to show.
 TEST_F(OrgCardTest, ACardWhoseSourceWasDeletedClosesOnSaving) {

@@ -150,6 +150,70 @@ TEST_F(LiteTest, AssignConnectBorrowsTheHandleAndLeavesItOpen) {
     EXPECT_EQ(Select(c, "SELECT id FROM t")[0][0].AsInteger(), 7);
 }
 
+// The change stamp stays while nothing is changed and moves with every change, whoever makes it;
+// the last one, taken without a look at the file, learns of another program's commit only from
+// the connection's next statement. An open transaction gives none: its rollback moves nothing back.
+TEST_F(LiteTest, TheChangeStampMovesWithEveryChangeAndOnlyThen) {
+    TSQLiteConnection* c = Open(true);
+    Exec(c, "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)");
+    auto shared = NewConnection(DbPath, true);
+    shared->Connect("");
+    auto other = NewConnection(DbPath, false);
+    other->Connect("");
+    TLiteChangeStamp before, after;
+    ASSERT_TRUE(c->ReadChangeStamp(before));
+    Select(c, "SELECT count(*) FROM t");
+    ASSERT_TRUE(c->ReadChangeStamp(after));
+    EXPECT_EQ(after, before);
+
+    auto* tr = c->GetInternalTransaction();
+    const struct {
+        const char* Change;
+        std::function<void()> Make;
+    } changes[] = {
+        {"another program's commit", [&] { Exec(other.get(), "INSERT INTO t (v) VALUES ('a')"); }},
+        {"another connection's commit through the shared cache", [&] { Exec(shared.get(), "DELETE FROM t"); }},
+        {"a commit of this connection", [&] { Exec(c, "INSERT INTO t (v) VALUES ('b')"); }},
+        {"a schema change of this connection", [&] { Exec(c, "CREATE INDEX t_v ON t (v)"); }},
+        {"a write of this connection rolled back",
+         [&] {
+             tr->BeginWork();
+             Exec(c, "UPDATE t SET v = 'c'");
+             tr->RollbackWork();
+         }},
+    };
+    for (const auto& ch : changes) {
+        SCOPED_TRACE(ch.Change);
+        ASSERT_TRUE(c->ReadChangeStamp(before));
+        ch.Make();
+        ASSERT_TRUE(c->ReadChangeStamp(after));
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(c->ReadChangeStamp(before));
+        EXPECT_EQ(before, after);
+    }
+
+    ASSERT_TRUE(c->LastChangeStamp(before));
+    Exec(other.get(), "INSERT INTO t (v) VALUES ('d')");
+    ASSERT_TRUE(c->LastChangeStamp(after));
+    EXPECT_EQ(after, before);
+    Select(c, "SELECT count(*) FROM t");
+    ASSERT_TRUE(c->LastChangeStamp(after));
+    EXPECT_NE(after, before);
+
+    tr->BeginWork();
+    EXPECT_FALSE(c->ReadChangeStamp(after));
+    EXPECT_FALSE(c->LastChangeStamp(after));
+    tr->RollbackWork();
+
+    // Another handle, whatever it shares with the closed one, has stamps of its own.
+    ASSERT_TRUE(c->ReadChangeStamp(before));
+    c->Disconnect();
+    EXPECT_FALSE(c->ReadChangeStamp(after));
+    c->Connect("");
+    ASSERT_TRUE(c->ReadChangeStamp(after));
+    EXPECT_NE(after.Handle, before.Handle);
+}
+
 TEST_F(LiteTest, IsolationLevelsAndDirectModeRules) {
     TSQLiteConnection* c = Open();
     auto* tr = c->GetInternalTransaction();
