@@ -188,8 +188,10 @@ void TCustomDBGridEh::RebuildLayout() {
         } else {
             FColumns->Clear();
         }
-        for (int i = 0; i < mapped; ++i) {
-            db::TField* f = FDataLink->MappedField(i);
+        // An empty grid still shows one blank column.
+        const int passes = mapped == 0 && FColumns->Count() == 0 ? 1 : mapped;
+        for (int i = 0; i < passes; ++i) {
+            db::TField* f = i < mapped ? FDataLink->MappedField(i) : nullptr;
             TColumnEh* c = nullptr;
             for (int j = i; j < FColumns->Count() && !c; ++j)
                 if (FColumns->Items(j)->CachedField() == f) c = FColumns->Items(j);

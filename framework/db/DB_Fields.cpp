@@ -222,17 +222,20 @@ TField::~TField() {
 }
 
 void TField::BeforeDestruction() {
-    if (FDataSet && FDataSet->Active()) {
+    TDataSet* ds = FDataSet;
+    if (ds) {
+        // Out of the list first: a close frees the fields the dataset made, and this one is
+        // already being freed.
+        ds->FFields->Remove(this);
+        FDataSet = nullptr;
+    }
+    if (ds && ds->Active()) {
         // The record layout counts this field: the dataset cannot stay open without it.
         try {
-            FDataSet->Close();
+            ds->Close();
         } catch (...) {
             // The field goes regardless; a close that failed leaves nothing this caller can mend.
         }
-    }
-    if (FDataSet) {
-        FDataSet->FFields->Remove(this);
-        FDataSet = nullptr;
     }
     TComponent::BeforeDestruction();
 }

@@ -709,6 +709,14 @@ TEST_F(DataSetTest, FreeingAFieldOfAnOpenDataSetClosesIt) {
     rtl::TObject::Free(id);
     EXPECT_FALSE(DS->Active());
     EXPECT_EQ(DS->FieldCount(), 0);
+
+    // A field the dataset made itself: the close frees the others, this one only once.
+    DS->Open();
+    ASSERT_TRUE(DS->DefaultFields());
+    ASSERT_EQ(DS->FieldCount(), 2);
+    rtl::TObject::Free(DS->Fields()[0]);
+    EXPECT_FALSE(DS->Active());
+    EXPECT_EQ(DS->FieldCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,16 @@ protected:
         Grid->SumList()->SetActive(true);
     }
     TColumnFooterEh* Footer(int C) { return Col(C)->Footer(); }
+    void EditId(int Id) {
+        People.DS->Edit();
+        F("id")->SetAsInteger(Id);
+        People.DS->Post();
+    }
+    void AppendId(int Id) {
+        People.DS->Append();
+        F("id")->SetAsInteger(Id);
+        People.DS->Post();
+    }
     // Paints the whole grid afresh on the form's recording surface.
     ui::TRecordingSurface* Repaint() {
         auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
@@ -70,13 +80,9 @@ TEST_F(FooterTest, FootersBindSumsAndFollowPosts) {
     TDBSumCollection* sums = Grid->SumList()->SumCollection();
     ASSERT_EQ(sums->Count(), 2);
     EXPECT_EQ(sums->FindSum(goSum, u"ID"), Footer(0)->DBSum()) << "names compare without case";
-    People.DS->Edit();
-    F("id")->SetAsInteger(15);
-    People.DS->Post();
+    EditId(15);
     EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "65");
-    People.DS->Append();
-    F("id")->SetAsInteger(40);
-    People.DS->Post();
+    AppendId(40);
     EXPECT_EQ(Grid->GetFooterValueText(0, Col(1)), "4");
     Footer(0)->SetValueType(fvtStaticText);
     EXPECT_EQ(sums->Count(), 1) << "a footer without an aggregate lets its sum go";
@@ -95,13 +101,9 @@ TEST_F(FooterTest, AtDesignTimeEveryChangeOfTheDatasetCountsTheSumsAgain) {
     Form->Show();
     Pump();
     ASSERT_EQ(Grid->GetFooterValueText(0, Col(0)), "60");
-    People.DS->Edit();
-    F("id")->SetAsInteger(15);
-    People.DS->Post();
+    EditId(15);
     EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "65");
-    People.DS->Append();
-    F("id")->SetAsInteger(40);
-    People.DS->Post();
+    AppendId(40);
     EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "105");
 }
 

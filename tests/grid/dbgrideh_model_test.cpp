@@ -70,6 +70,7 @@ TEST_F(GridModelTest, LoadedShapesTheGridAndLeavesALockHeldAroundIt) {
     Form->Show();
     Pump();
     Grid->SetComponentStateFlag(rtl::csLoading, true);
+    Grid->Columns()->Clear();  // as reading "Columns" does: the shown grid's blank column goes
     for (const char16_t* n : {u"id", u"name", u"born"}) Grid->Columns()->Add()->SetFieldName(n);
     Grid->SetAutoFitColWidths(true);
     Grid->SetDataSource(Src);
@@ -85,6 +86,26 @@ TEST_F(GridModelTest, LoadedShapesTheGridAndLeavesALockHeldAroundIt) {
     int sum = 0;
     for (int i = 0; i < 3; ++i) sum += Col(i)->Width();
     EXPECT_EQ(sum, Grid->ClientWidth() - Grid->ColWidths(0) - 4);
+}
+
+// A grid without fields or columns shows one blank column; fields, once there, take its place.
+TEST_F(GridModelTest, AGridWithoutFieldsOrColumnsShowsOneBlankColumn) {
+    Form->Show();
+    Pump();
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_TRUE(Grid->Columns()->Items(0)->IsDefaultColumn());
+    EXPECT_EQ(Grid->Columns()->Items(0)->Field(), nullptr);
+    Grid->SetDataSource(Src);
+    ASSERT_EQ(Grid->Columns()->Count(), People.DS->FieldCount());
+    EXPECT_EQ(Col(0)->Field(), F("id"));
+    Grid->SetDataSource(nullptr);
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Col(0)->Field(), nullptr);
+    // A persistent column added by code sends the blank one away.
+    Grid->Columns()->Add()->SetFieldName(u"name");
+    Grid->SetDataSource(Src);
+    ASSERT_EQ(Grid->Columns()->Count(), 1);
+    EXPECT_EQ(Col(0)->Field(), F("name"));
 }
 
 TEST_F(GridModelTest, ANewGridTakesItsRowHeightFromTheFontBeforeAnyLayout) {
