@@ -70,6 +70,14 @@ struct FakeServices : ScriptedFiles<IAppServices> {
     }
 };
 
+// A write by another program: a connection with its own page cache, as another process has.
+inline void WriteAsAnotherProgram(const std::filesystem::path& File, const std::string& SQL) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
 struct DBModFixture : ::testing::Test {
     void SetUp() override {
         char tmpl[] = "/tmp/velmorat_app_XXXXXX";

@@ -54,15 +54,7 @@ private:
 
 class StoredTest : public DBModFixture {
 public:
-    // A write by a program of its own: a connection with its own page cache, as another process has.
-    void OtherProgram(const std::string& SQL) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
-                                  nullptr),
-                  SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    void OtherProgram(const std::string& SQL) { WriteAsAnotherProgram(Dir / "velmorat.sdb", SQL); }
     void Locate(int Id) { ASSERT_TRUE(Mod->zSources->Locate(u"id", rtl::Variant(Id), {})); }
     std::string Text(VUdeVizov* Query, const char* Field) {
         return rtl::AnsiToUTF8(Query->FieldByName(Field)->AsString());

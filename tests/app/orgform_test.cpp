@@ -776,15 +776,7 @@ TEST_F(OrgCardTest, ACardOpenedInTurnShowsWhatWasChangedBetweenOpens) {
     const std::string second = U(u8"Второй / Иванов");
     EXPECT_EQ(shown(3), second);
     EXPECT_EQ(shown(1), U(u8"Завод / Петров"));
-    const auto otherProgram = [&](const std::string& SQL) {
-        // Its own page cache, as another process has.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
-                                  nullptr),
-                  SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    };
+    const auto otherProgram = [&](const std::string& SQL) { WriteAsAnotherProgram(Dir / "velmorat.sdb", SQL); };
     const struct {
         const char* Who;
         std::function<void(const std::string&)> Write;
