@@ -444,7 +444,8 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
                 typeOpen = false;
                 Members.Indexes.push_back(idx);
             } else if (low == "foreign" || low == "check" || low == "autoincrement" || low == "not" || low == "null" ||
-                       low == "constraint" || low == "references" || low == "collate") {
+                       low == "constraint" || low == "references" || low == "collate" || low == "generated" ||
+                       low == "as") {
                 typeOpen = false;
             } else if (low == "default") {
                 typeOpen = false;

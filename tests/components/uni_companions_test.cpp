@@ -2,6 +2,7 @@
 // whose provider object is made by the provider.
 #include <gtest/gtest.h>
 
+#include "data/components/UniSQLMonitor.h"
 #include "tests/components/test_provider.h"
 #include "tests/components/uni_fixture.h"
 
@@ -137,6 +138,31 @@ TEST_F(UniCompanionsTest, ACursorParameterGetsItsObjectFromTheProvider) {
     q->SetDataType(db::ftCursor);
     ASSERT_NE(dynamic_cast<TUniCursor*>(q->HeldObject()), nullptr);
     EXPECT_EQ(MessageOf([&] { (void)q->GetParamObject(); }), "Unknown data type");
+}
+
+// A transaction component's work is traced by the universal components' monitor, not the base's.
+TEST_F(UniCompanionsTest, TheUniversalMonitorTracesATransactionComponent) {
+    rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));
+    owner->SetComponentStateFlag(rtl::csLoading, true);
+    auto* monitor = rtl::Create<TUniSQLMonitor>(owner.get());
+    owner->SetComponentStateFlag(rtl::csLoading, false);
+    monitor->SetOptions({});
+    monitor->SetActive(true);
+    std::vector<AnsiString> texts;
+    monitor->OnSQL = [&texts](rtl::TObject*, const AnsiString& Text, daccess::TDATraceFlag) { texts.push_back(Text); };
+
+    rtl::TOwnedPtr<TUniTransaction> tr(rtl::Create<TUniTransaction>(nullptr));
+    tr->SetDefaultConnection(Conn.get());
+    Conn->Connect();
+    tr->StartTransaction();
+    tr->Commit();
+    bool started = false, committed = false;
+    for (const AnsiString& t : texts) {
+        started = started || t.starts_with("Start");
+        committed = committed || t.starts_with("Commit");
+    }
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(committed);
 }
 
 }  // namespace

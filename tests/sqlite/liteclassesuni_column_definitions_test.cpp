@@ -50,7 +50,7 @@ TEST_F(LiteColumnDefinitionsTest, EveryColumnIsReportedWithItsWholeNameAndDefaul
          "CREATE TABLE t (a INT DEFAULT (0), b TEXT, c INT DEFAULT -1, [other col] INT, "
          "\"q \"\"x\"\"\" TEXT DEFAULT 'it''s, (so)', `bq c` REAL DEFAULT 1.5e-3, 'sq c' BLOB DEFAULT x'0A', "
          "d DEFAULT (abs(-2) + (3)), e DEFAULT + 7, f INT DEFAULT .5, g DEFAULT CURRENT_TIMESTAMP, "
-         "h [big int] CONSTRAINT [c,1] NOT NULL, "
+         "h [big int] CONSTRAINT [c,1] NOT NULL, i INT GENERATED ALWAYS AS (a + 1) VIRTUAL, j TEXT AS (b), "
          "CHECK ([other col] > 0), UNIQUE ([other col], \"q \"\"x\"\"\" DESC))");
     EXPECT_EQ(Answer("Columns", "t", {u"COLUMN_NAME", u"POSITION", u"DATA_TYPE", u"NULLABLE", u"DEFAULT_VALUE"}),
               (TRows{{"a", "1", "INT", "1", "(0)"},
@@ -64,7 +64,9 @@ TEST_F(LiteColumnDefinitionsTest, EveryColumnIsReportedWithItsWholeNameAndDefaul
                      {"e", "9", "", "1", "+ 7"},
                      {"f", "10", "INT", "1", ".5"},
                      {"g", "11", "", "1", "CURRENT_TIMESTAMP"},
-                     {"h", "12", "big int", "1", "<null>"}}));
+                     {"h", "12", "big int", "1", "<null>"},
+                     {"i", "13", "INT", "1", "<null>"},
+                     {"j", "14", "TEXT", "1", "<null>"}}));
 
     Exec(Conn.get(), "CREATE INDEX ix ON t (`bq c` DESC, [other col])");
     EXPECT_EQ(Answer("IndexColumns", "t", {u"INDEX_NAME", u"COLUMN_NAME", u"SORT_ORDER"}),
