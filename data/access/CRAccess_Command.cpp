@@ -246,7 +246,8 @@ void TParamDesc::SetObject(store::TSharedObject* Value) {
         FValue = Variant::FromPointer(Value);
         return;
     }
-    FEncryptedBlob.reset();
+    // The previous copy goes only once the new one is made: a failed encryption leaves the value
+    // the descriptor held.
     auto copy = rtl::TSharedRef<TBlob>::Adopt(CreateSharedObject<TBlob>(blob->IsUnicode()));
     {
         Variant result;

@@ -684,7 +684,7 @@ public:
     TCustomDAConnection* Connection() const noexcept { return FConnection; }
     void SetConnection(TCustomDAConnection* Value);
     TDATransaction* Transaction() const noexcept { return FTransaction; }
-    void SetTransaction(TDATransaction* Value);
+    virtual void SetTransaction(TDATransaction* Value);
     virtual TDATransaction* UsedTransaction() const;
     virtual void BeginConnection();
     virtual void EndConnection();

@@ -515,10 +515,15 @@ public:
     void SetConnection(TUniConnection* Value) { TDAMetaData::SetConnection(Value); }
     TUniTransaction* Transaction() const { return dynamic_cast<TUniTransaction*>(TDAMetaData::Transaction()); }
 
+    // Another transaction given while one is pinned closes the dataset where the connection runs
+    // several transactions.
+    void SetTransaction(daccess::TDATransaction* Value) override;
     daccess::TDATransaction* UsedTransaction() const override;
     void BeginConnection() override;
     void EndConnection() override;
     void ClientForgetTransaction(daccess::TDATransaction* Transaction) override;
+    // The transaction the dataset was opened in, kept while it is open; none otherwise.
+    daccess::TDATransaction* PinnedTransaction() const noexcept { return FLockTransaction; }
 
 protected:
     void OpenCursorStep(bool InfoQuery) override;

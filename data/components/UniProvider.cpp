@@ -26,8 +26,8 @@ bool TConnectDialogService::GetProp(int Prop, Variant& /*Value*/) {
 // Parameter objects
 
 namespace {
-store::TBlob* NewBlob() { return store::CreateSharedObject<store::TBlob>(); }
-store::TBlob* NewCompressedBlob() { return store::CreateSharedObject<store::TCompressedBlob>(); }
+store::TSharedObject* NewBlob() { return store::CreateSharedObject<store::TBlob>(); }
+store::TSharedObject* NewCompressedBlob() { return store::CreateSharedObject<store::TCompressedBlob>(); }
 }  // namespace
 
 const TParamObjectClass& BlobParamObjectClass() {
@@ -83,10 +83,11 @@ const TParamObjectClass& TUniProvider::GetParamObjectClass(db::TFieldType DataTy
     }
 }
 
-store::TBlob* TUniProvider::CreateParamObject(db::TFieldType DataType) {
-    store::TBlob* blob = GetParamObjectClass(DataType).Create();
-    if (DataType == db::ftWideMemo) blob->SetIsUnicode(true);
-    return blob;
+store::TSharedObject* TUniProvider::CreateParamObject(db::TFieldType DataType) {
+    store::TSharedObject* made = GetParamObjectClass(DataType).Create();
+    if (DataType == db::ftWideMemo)
+        if (auto* blob = dynamic_cast<store::TBlob*>(made)) blob->SetIsUnicode(true);
+    return made;
 }
 
 TOptionsList* TUniProvider::GetConnectionOptions() { rtl::AbstractError(); }

@@ -384,9 +384,11 @@ public:
 // Provider
 
 // Large-object parameter values: the blob class that holds one.
+// The class of the object a provider holds a parameter value in: a blob for large objects, a
+// cursor where the provider has cursor parameters.
 struct TParamObjectClass {
     const char* ClassName;
-    store::TBlob* (*Create)();
+    store::TSharedObject* (*Create)();
 };
 const TParamObjectClass& BlobParamObjectClass();
 const TParamObjectClass& CompressedBlobParamObjectClass();
@@ -462,7 +464,7 @@ public:
     // Blob (15) -> compressed blob; memo (16) and wide memo (39) -> blob; others "Unknown data type".
     virtual const TParamObjectClass& GetParamObjectClass(db::TFieldType DataType);
     // A new empty object of that class (wide text for a wide memo); the caller releases it.
-    virtual store::TBlob* CreateParamObject(db::TFieldType DataType);
+    virtual store::TSharedObject* CreateParamObject(db::TFieldType DataType);
 
     // Applies option lines to a provider object through the option list of its kind.
     virtual void SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, bool Initial = false);

@@ -71,14 +71,27 @@ store::TSharedObject* TUniParam::GetParamObject() const {
     TUniConnection* conn = sql ? sql->UsedUniConnection() : nullptr;
     TUniProvider* prov = conn ? conn->ProviderIfAny() : nullptr;
     if (!prov) db::DatabaseError(SConnectionNotDefined);
-    if (cursor) return cursor->NativeCursor() ? static_cast<store::TSharedObject*>(cursor->NativeCursor()) : cursor;
+    // A provider without objects of this type says so here ("Unknown data type").
     const TParamObjectClass& cls = prov->GetParamObjectClass(DataType());
+    auto sameClass = [&cls](const store::TSharedObject* native) {
+        return native && std::strcmp(native->ClassName(), cls.ClassName) == 0;
+    };
+    if (cursor) {
+        if (!sameClass(cursor->NativeCursor())) {
+            auto made = rtl::TSharedRef<store::TSharedObject>::Adopt(prov->CreateParamObject(DataType()));
+            auto* native = dynamic_cast<daccess::TCRCursor*>(made.get());
+            if (!native) throw rtl::Exception(SUnknownDataType);
+            cursor->SetNativeCursor(rtl::TSharedRef<daccess::TCRCursor>::Retain(native));
+        }
+        return cursor->NativeCursor();
+    }
     store::TBlob* native = blob->NativeBlob();
-    if (!native || std::strcmp(native->ClassName(), cls.ClassName) != 0) {
-        auto made = rtl::TSharedRef<store::TBlob>::Adopt(prov->CreateParamObject(DataType()));
-        made->SetIsUnicode(blob->IsUnicode());
-        native = made.get();
-        blob->SetNativeBlob(std::move(made));
+    if (!sameClass(native)) {
+        auto made = rtl::TSharedRef<store::TSharedObject>::Adopt(prov->CreateParamObject(DataType()));
+        native = dynamic_cast<store::TBlob*>(made.get());
+        if (!native) throw rtl::Exception(SUnknownDataType);
+        native->SetIsUnicode(blob->IsUnicode());
+        blob->SetNativeBlob(rtl::TSharedRef<store::TBlob>::Retain(native));
     }
     // The value lives in the wrapper: the provider's blob is given it each time it is asked for.
     const int64_t size = blob->GetSize();
@@ -139,7 +152,18 @@ void ZOroReruRure::BeginConnection() {
 
 void ZOroReruRure::EndConnection() {
     TDAMetaData::EndConnection();
-    if (!Active()) FLockTransaction = nullptr;
+    // An open ends its connection before the dataset counts as active; a failed one releases the
+    // pin as it closes.
+    if (!Active() && State() != db::dsOpening) FLockTransaction = nullptr;
+}
+
+void ZOroReruRure::SetTransaction(daccess::TDATransaction* Value) {
+    daccess::TCustomDAConnection* conn = TDAMetaData::Connection();
+    if (FLockTransaction && Value != FLockTransaction && conn && conn->IsMultipleTransactionsSupported()) {
+        Close();
+        if (!Active()) FLockTransaction = nullptr;
+    }
+    TDAMetaData::SetTransaction(Value);
 }
 
 void ZOroReruRure::ClientForgetTransaction(daccess::TDATransaction* Transaction) {

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 
 #include "data/sqlite/LiteClassesUni.h"
@@ -27,17 +28,129 @@ bool IsWord(int code) { return code == lcIdent || code >= 100; }
 
 AnsiString Lower(const AnsiString& s) { return rtl::AnsiLowerCase(s); }
 
-TParser* NewParser(const AnsiString& SQL) {
-    TParser* p = TLiteParser::StaticClass().Create(SQL);
+bool IsQuote(char ch) { return ch == '"' || ch == '`' || ch == '\''; }
+
+// The lexer of a stored table or index text. Plain lexemes cut some of what the engine accepts
+// there: a bracketed name at its blanks, a default expression after its first lexeme, a number at
+// its decimal point or exponent. These read such pieces whole from the text.
+class TTableTextParser : public TLiteParser {
+public:
+    using TLiteParser::TLiteParser;
+
+    // GetNext, except that a name in brackets is one identifier with its brackets, whatever it holds.
+    int Next(AnsiString& Lexem) {
+        const int code = GetNext(Lexem);
+        if (code != lcSymbol || Lexem != "[") return code;
+        const size_t from = static_cast<size_t>(FPos);
+        const size_t close = Text().find(']', from);
+        const size_t end = close == std::string_view::npos ? Text().size() : close + 1;
+        Lexem += Text().substr(from, end - from);
+        FPos = static_cast<int64_t>(end);
+        return lcIdent;
+    }
+
+    // The name that begins with the lexeme just read (by Next), unquoted: a name in double quotes,
+    // backquotes or single quotes reads on over doubled quotes; a bare identifier or keyword is its
+    // own name. False for any other lexeme.
+    bool ReadName(int Code, const AnsiString& Lexem, AnsiString& Name) {
+        if (Code == lcIdent && !Lexem.empty() && Lexem[0] == '[') {
+            Name = Lexem.substr(1, Lexem.back() == ']' ? Lexem.size() - 2 : AnsiString::npos);
+            return true;
+        }
+        if ((Code == lcIdent || Code == lcString) && !Lexem.empty() && IsQuote(Lexem[0])) {
+            // The lexeme is its own source text and ends at the first quote after the opening one.
+            Name = ReadQuoted(FPos - static_cast<int64_t>(Lexem.size()));
+            return true;
+        }
+        if (!IsWord(Code)) return false;
+        Name = Lexem;
+        return true;
+    }
+
+    // The source text of the default value that follows DEFAULT: a bracketed expression, a signed
+    // number, a text or blob literal with its doubled quotes, or a single lexeme. False at the end
+    // of the text.
+    bool ReadDefault(AnsiString& Value) {
+        AnsiString st;
+        int code = GetNext(st);
+        if (code == lcEnd) return false;
+        const int64_t start = FPos - static_cast<int64_t>(st.size());
+        if (code == lcSymbol && st == "(") {
+            int depth = 1;
+            while (depth > 0 && (code = GetNext(st)) != lcEnd) {
+                if (code != lcSymbol) continue;
+                if (st == "(") ++depth;
+                if (st == ")") --depth;
+            }
+        } else if (code == lcSymbol && (st == "-" || st == "+")) {
+            if ((code = GetNext(st)) == lcNumber || (code == lxPoint && NumberFollows()))
+                ReadNumberRest();
+            else if (code != lcEnd)
+                Back();
+        } else if (code == lcNumber || (code == lxPoint && NumberFollows())) {
+            ReadNumberRest();
+        } else if (code == lcString) {
+            ReadQuoted(start);
+        } else if (code == lcIdent && (st == "x" || st == "X") && !IsEndAt(FPos) && CharAt(FPos) == '\'') {
+            ReadQuoted(FPos);
+        } else {
+            Value = st;
+            return true;
+        }
+        Value = AnsiString(Text().substr(static_cast<size_t>(start), static_cast<size_t>(FPos - start)));
+        return true;
+    }
+
+private:
+    // Reads a quoted piece that opens at the position; a doubled quote stands for one.
+    AnsiString ReadQuoted(int64_t Open) {
+        const std::string_view text = Text();
+        const char quote = text[static_cast<size_t>(Open)];
+        AnsiString out;
+        size_t i = static_cast<size_t>(Open) + 1;
+        while (i < text.size()) {
+            if (text[i] == quote) {
+                if (i + 1 < text.size() && text[i + 1] == quote) {
+                    out += quote;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            out += text[i++];
+        }
+        FPos = static_cast<int64_t>(i);
+        return out;
+    }
+
+    bool NumberFollows() { return !IsEndAt(FPos) && IsNumber(CharAt(FPos)); }
+
+    // The rest of a numeric literal the lexer began: fraction, exponent with its sign, hex digits.
+    void ReadNumberRest() {
+        const std::string_view text = Text();
+        while (!IsEndAt(FPos)) {
+            const char ch = CharAt(FPos);
+            const char prev = text[static_cast<size_t>(FPos - 1)];
+            const bool sign = (ch == '+' || ch == '-') && (prev == 'e' || prev == 'E');
+            if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '.' && !sign) break;
+            ++FPos;
+        }
+    }
+};
+
+TTableTextParser* NewParser(const AnsiString& SQL) {
+    auto* p = rtl::Create<TTableTextParser>(SQL);
     p->SetSkipBlanks(true);
     p->SetSkipComments(true);
     p->SetKeepStringQuotes(true);
     p->SetUpperCaseKeywords(false);
+    p->SetDecSeparator('.');
     return p;
 }
 
 int FindColumn(const TTableMembers& Table, const AnsiString& Name) {
-    AnsiString key = Lower(LiteSQLInfo()->UnQuote(Name));
+    const AnsiString key = Lower(Name);
     for (size_t i = 0; i < Table.Columns.size(); ++i)
         if (Lower(Table.Columns[i].Name) == key) return static_cast<int>(i);
     return -1;
@@ -45,13 +158,14 @@ int FindColumn(const TTableMembers& Table, const AnsiString& Name) {
 
 // The column list of a key or index after its "(": each name found in the table, with its DESC
 // mark; returns the code of the last lexeme read (the ")" or the end).
-int ReadIndexColumns(TParser* Parser, const TTableMembers& Table, TTableMembers::Index& Idx) {
+int ReadIndexColumns(TTableTextParser* Parser, const TTableMembers& Table, TTableMembers::Index& Idx) {
     AnsiString st;
     int code;
-    while ((code = Parser->GetNext(st)) != lcEnd && st != ")") {
+    while ((code = Parser->Next(st)) != lcEnd && st != ")") {
         if (st == ",") continue;
-        int col = FindColumn(Table, st);
-        int next = Parser->GetNext(st);
+        AnsiString name;
+        int col = Parser->ReadName(code, st, name) ? FindColumn(Table, name) : -1;
+        int next = Parser->Next(st);
         bool desc = Lower(st) == "desc";
         if (!desc && next != lcEnd) Parser->Back();
         if (col >= 0) {
@@ -266,35 +380,35 @@ store::TData* TSQLiteMetaData::GetIndexColumns(rtl::TStrings* Restrictions) {
 // PRIMARY KEY and UNIQUE clauses make, as column and as table constraints; other constraints are
 // passed over. Text it cannot follow ends the reading with what was read so far, never an error.
 void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Members) {
-    rtl::TOwnedPtr<TParser> parser(NewParser(SQL));
+    rtl::TOwnedPtr<TTableTextParser> parser(NewParser(SQL));
     AnsiString st;
     int code;
     do {
-        code = parser->GetNext(st);
+        code = parser->Next(st);
     } while (code != lcEnd && st != "(");
     if (code == lcEnd) return;
 
     bool constraints = false;
     bool done = false;
     while (!done && !constraints) {
-        code = parser->GetNext(st);
-        if (st == "[") code = parser->GetNext(st);
-        if (!IsWord(code)) return;
+        code = parser->Next(st);
+        AnsiString name;
+        if (!parser->ReadName(code, st, name)) return;
+        // Quoted, a constraint keyword is a column's name: the lexeme keeps its quotes.
         AnsiString low = Lower(st);
         if (low == "constraint" || low == "primary" || low == "foreign" || low == "check" || low == "unique") {
             constraints = true;
             break;
         }
         TTableMembers::Column col;
-        col.Name = LiteSQLInfo()->UnQuote(st);
-        if (!col.Name.empty() && col.Name.back() == ']') col.Name.pop_back();
+        col.Name = name;
         Members.Columns.push_back(col);
         auto& c = Members.Columns.back();
         const int colIndex = static_cast<int>(Members.Columns.size()) - 1;
         bool typeOpen = true;
         int depth = 0;
         while (true) {
-            code = parser->GetNext(st);
+            code = parser->Next(st);
             if (code == lcEnd) {
                 done = true;
                 break;
@@ -320,8 +434,8 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
                 idx.Descending.push_back(false);
                 if (low == "primary") {
                     if (Lower(c.DataType) == "integer") c.IntegerPrimaryKey = true;
-                    parser->GetNext(st);  // KEY
-                    int next = parser->GetNext(st);
+                    parser->Next(st);  // KEY
+                    int next = parser->Next(st);
                     if (Lower(st) == "desc")
                         idx.Descending.back() = true;
                     else if (next != lcEnd)
@@ -330,17 +444,17 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
                 typeOpen = false;
                 Members.Indexes.push_back(idx);
             } else if (low == "foreign" || low == "check" || low == "autoincrement" || low == "not" || low == "null" ||
-                       low == "constraint" || low == "references" || low == "collate") {
+                       low == "constraint" || low == "references" || low == "collate" || low == "generated" ||
+                       low == "as") {
                 typeOpen = false;
             } else if (low == "default") {
                 typeOpen = false;
-                if (parser->GetNext(st) != lcEnd) {
-                    c.Default = st;
-                    c.HasDefault = true;
-                }
+                c.HasDefault = parser->ReadDefault(c.Default);
             } else if (typeOpen) {
+                AnsiString word;
+                parser->ReadName(code, st, word);
                 if (!c.DataType.empty()) c.DataType += ' ';
-                c.DataType += st;
+                c.DataType += word;
             }
         }
     }
@@ -349,14 +463,14 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
     while (true) {
         AnsiString low = Lower(st);
         if (low == "constraint") {
-            while ((code = parser->GetNext(st)) != lcEnd) {
+            while ((code = parser->Next(st)) != lcEnd) {
                 low = Lower(st);
                 if (low == "primary" || low == "foreign" || low == "check" || low == "unique") break;
             }
             if (code == lcEnd) return;
         }
         if (low == "primary" || low == "unique") {
-            while ((code = parser->GetNext(st)) != lcEnd && st != "(") {
+            while ((code = parser->Next(st)) != lcEnd && st != "(") {
             }
             if (code == lcEnd) return;
             TTableMembers::Index idx;
@@ -366,7 +480,7 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
         }
         // Skip to the next constraint at depth 0.
         int depth = 0;
-        while ((code = parser->GetNext(st)) != lcEnd) {
+        while ((code = parser->Next(st)) != lcEnd) {
             if (st == "(")
                 ++depth;
             else if (st == ")") {
@@ -376,22 +490,22 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
                 break;
         }
         if (code == lcEnd) return;
-        code = parser->GetNext(st);
+        code = parser->Next(st);
         if (code == lcEnd) return;
     }
 }
 
 void TSQLiteMetaData::ParseIndexText(const AnsiString& SQL, const TTableMembers& Table, TTableMembers& Members) {
-    rtl::TOwnedPtr<TParser> parser(NewParser(SQL));
+    rtl::TOwnedPtr<TTableTextParser> parser(NewParser(SQL));
     AnsiString st;
     int code;
-    while ((code = parser->GetNext(st)) != lcEnd && Lower(st) != "create") {
+    while ((code = parser->Next(st)) != lcEnd && Lower(st) != "create") {
     }
     if (code == lcEnd) return;
-    parser->GetNext(st);
+    parser->Next(st);
     TTableMembers::Index idx;
     idx.Unique = Lower(st) == "unique";
-    while ((code = parser->GetNext(st)) != lcEnd && st != "(") {
+    while ((code = parser->Next(st)) != lcEnd && st != "(") {
     }
     if (code == lcEnd) return;
     ReadIndexColumns(parser.get(), Table, idx);

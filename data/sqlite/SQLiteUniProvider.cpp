@@ -75,10 +75,11 @@ const components::TParamObjectClass& TSQLiteUniProvider::GetParamObjectClass(db:
     }
 }
 
-store::TBlob* TSQLiteUniProvider::CreateParamObject(db::TFieldType DataType) {
-    store::TBlob* blob = GetParamObjectClass(DataType).Create();
-    if (DataType == db::ftWideMemo) blob->SetIsUnicode(true);
-    return blob;
+store::TSharedObject* TSQLiteUniProvider::CreateParamObject(db::TFieldType DataType) {
+    store::TSharedObject* made = GetParamObjectClass(DataType).Create();
+    if (DataType == db::ftWideMemo)
+        if (auto* blob = dynamic_cast<store::TBlob*>(made)) blob->SetIsUnicode(true);
+    return made;
 }
 
 TOptionsList* TSQLiteUniProvider::GetConnectionOptions() {

@@ -47,7 +47,7 @@ public:
 
     // Blob, memo and wide memo parameters are all held by a compressed blob.
     const components::TParamObjectClass& GetParamObjectClass(db::TFieldType DataType) override;
-    store::TBlob* CreateParamObject(db::TFieldType DataType) override;
+    store::TSharedObject* CreateParamObject(db::TFieldType DataType) override;
 
     components::TOptionsList* GetConnectionOptions() override;
     components::TOptionsList* GetSQLOptions() override;

@@ -477,9 +477,10 @@ int TParser::Scan(AnsiString& lexem, bool lookupKeywords) {
 
 namespace {
 
-// The bracket a lexeme opens (+1) or closes (-1); strings, names and comments never count.
+// The bracket a lexeme opens (+1) or closes (-1). Only brackets read as unknown symbols count: a
+// dialect that gives brackets codes of their own tests for those codes itself.
 int BracketStep(int code, const AnsiString& lexem) {
-    if (code == lcString || code == lcIdent || code == lcComment || code == lcBlank || code == lcNumber) return 0;
+    if (code != lcSymbol) return 0;
     if (lexem == "(") return 1;
     if (lexem == ")") return -1;
     return 0;

@@ -190,7 +190,8 @@ public:
     // Returns to where the last GetNext started.
     void Back();
     int GetNextCode();
-    // Reads lexemes until the code or the end; with bracket counting the code counts at depth 0 only.
+    // Reads lexemes until the code or the end; with bracket counting the code counts at depth 0 only,
+    // the depth following "(" and ")" read as unknown symbols.
     int SkipTo(int code, bool countBrackets = false);
     // Reads lexemes until one of the codes at bracket depth 0 (returned) or the end (0).
     int SkipToAny(std::span<const int> codes);

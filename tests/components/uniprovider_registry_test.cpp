@@ -132,7 +132,8 @@ TEST(ProviderBase, AnswersAndParamObjects) {
         {db::ftBlob, "TCompressedBlob", false}, {db::ftMemo, "TBlob", false}, {db::ftWideMemo, "TBlob", true}};
     for (const Case& c : cases) {
         EXPECT_STREQ(p->GetParamObjectClass(c.Type).ClassName, c.Class);
-        store::TBlob* blob = p->CreateParamObject(c.Type);
+        auto* blob = dynamic_cast<store::TBlob*>(p->CreateParamObject(c.Type));
+        ASSERT_NE(blob, nullptr);
         EXPECT_EQ(blob->IsUnicode(), c.Unicode);
         EXPECT_EQ(blob->GetSize(), 0);
         EXPECT_EQ(dynamic_cast<store::TCompressedBlob*>(blob) != nullptr, c.Type == db::ftBlob);

@@ -131,8 +131,8 @@ TEST(SQLiteUniProvider, HoldsEveryLargeObjectParameterInACompressedBlob) {
     TUniProvider* p = RegisteredLite();
     for (db::TFieldType type : {db::ftBlob, db::ftMemo, db::ftWideMemo}) {
         EXPECT_STREQ(p->GetParamObjectClass(type).ClassName, "TCompressedBlob");
-        store::TBlob* blob = p->CreateParamObject(type);
-        EXPECT_NE(dynamic_cast<store::TCompressedBlob*>(blob), nullptr);
+        auto* blob = dynamic_cast<store::TCompressedBlob*>(p->CreateParamObject(type));
+        ASSERT_NE(blob, nullptr);
         EXPECT_EQ(blob->IsUnicode(), type == db::ftWideMemo);
         blob->Release();
     }

@@ -399,13 +399,33 @@ TEST_F(ParserTest, SkipToCountsBrackets) {
         rtl::TOwnedPtr<TParser> p(rtl::Create<TSQLParser>("x '(' \"(\" FROM t"));
         EXPECT_EQ(p->SkipTo(lxFROM, true), lxFROM);
     }
-    {
-        // The generic parser's brackets are table symbols; they count all the same.
-        rtl::TOwnedPtr<TParser> p(rtl::Create<TParser>("(a AND b) AND c"));
-        EXPECT_EQ(p->SkipTo(29, true), 29);
-        p->GetNext(lexem);
-        EXPECT_EQ(lexem, "c");
+}
+
+// The depth follows only brackets read as unknown symbols: the generic parser's brackets are table
+// symbols (8 and 9) and leave it at 0, the SQL dialect's are unknown symbols and count.
+TEST_F(ParserTest, SkipToCountsOnlyBracketsReadAsUnknownSymbols) {
+    const struct {
+        bool sqlDialect;
+        const char* text;
+        int code;
+        int result;
+        int64_t stopsAt;
+    } cases[] = {
+        {false, "a ( ; ) ; b", 17, 17, 5},
+        {true, "a ( ; ) ; b", lxSemicolon, lxSemicolon, 9},
+        {false, "(a AND b) AND c", 29, 29, 6},
+        {true, "( x FROM t", lxFROM, lcEnd, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rtl::TOwnedPtr<TParser> p(c.sqlDialect ? rtl::Create<TSQLParser>(c.text) : rtl::Create<TParser>(c.text));
+        EXPECT_EQ(p->SkipTo(c.code, true), c.result);
+        EXPECT_EQ(p->CurrentPos(), c.stopsAt);
     }
+    rtl::TOwnedPtr<TParser> p(rtl::Create<TParser>("( ; ) ! ;"));
+    const int codes[] = {17};
+    EXPECT_EQ(p->SkipToAny(codes), 17);
+    EXPECT_EQ(p->CurrentPos(), 3);
 }
 
 TEST_F(ParserTest, ScanForWordFindsParametersOutsideStringsAndComments) {
