@@ -303,6 +303,7 @@ public:
 
 protected:
     void CreateParams(ui::TCreateParams& Params) override;
+    void PaintFlatBorder() override;
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     void MouseMove(ui::TShiftState Shift, int X, int Y) override;
