@@ -108,16 +108,15 @@ TEST_F(LookupPopupMouseTest, AReleaseClosesTheListOnlyOnItsRowsOrOutsideIt) {
 
 TEST_F(LookupPopupMouseTest, AColumnIsSizedOnTheListsTitles) {
     TPopupDataGridEh* g = Drop();
-    TColumnEh* first = g->Columns()->Items(0);
-    const int width = first->Width();
+    const int width = g->Columns()->Items(0)->Width();
     // The first column's right edge in the title row: the grid has no indicator.
     const TRect cell = g->SingleCellRect(0, 0);
     const int y = g->TitleRowHeight() / 2;
     Press(At(g, cell.Right, y));
     Move(At(g, cell.Right + 25, y));
     Release(At(g, cell.Right + 25, y));
-    EXPECT_EQ(first->Width(), width + 25);
-    EXPECT_TRUE(Combo->ListVisible()) << "sizing a column keeps the list open";
+    ASSERT_TRUE(Combo->ListVisible()) << "sizing a column keeps the list open";
+    EXPECT_EQ(g->Columns()->Items(0)->Width(), width + 25);
     EXPECT_EQ(Combo->KeyValue(), Variant(1));
     Combo->CloseUp(false);
 }
