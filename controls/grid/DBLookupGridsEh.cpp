@@ -639,7 +639,9 @@ void TDBLookupGridEh::KeyPress(char& Key) {
     TCustomDBGridEh::KeyPress(Key);
 }
 
-bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState, ui::TPoint) {
+bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState Shift, ui::TPoint MousePos) {
+    // A record view scrolls its rows as the data grid does.
+    if (RecordViewMode()) return TCustomDBGridEh::DoMouseWheelDown(Shift, MousePos);
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     // The record after the last buffered row becomes current; the key stays.
@@ -647,7 +649,8 @@ bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState, ui::TPoint) {
     return true;
 }
 
-bool TDBLookupGridEh::DoMouseWheelUp(ui::TShiftState, ui::TPoint) {
+bool TDBLookupGridEh::DoMouseWheelUp(ui::TShiftState Shift, ui::TPoint MousePos) {
+    if (RecordViewMode()) return TCustomDBGridEh::DoMouseWheelUp(Shift, MousePos);
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     if (DataLink()->Active()) DataLink()->MoveBy(-DataLink()->ActiveRecord() - 1);
