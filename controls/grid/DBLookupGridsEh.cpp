@@ -423,7 +423,11 @@ void TDBLookupGridEh::UpdateListFields() {
             else
                 ListLinkDataChanged();
         });
-    if (DataLink()->Active() && !FInLinkActiveChange) RebuildLayout();
+    // Inside a layout bracket: the columns the rebuild drops must not start a rebuild of their own.
+    if (DataLink()->Active() && !FInLinkActiveChange) {
+        OpenLayoutBracket();
+        CloseLayoutBracket();
+    }
 }
 
 void TDBLookupGridEh::GetDataSetFields(std::vector<db::TField*>& List) {
