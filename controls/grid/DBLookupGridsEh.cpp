@@ -1024,6 +1024,19 @@ void TDBLookupGridEh::WMGetDlgCode(ui::TWMGetDlgCode& Message) {
     Message.Result |= ui::DLGC_WANTARROWS | ui::DLGC_WANTCHARS;
 }
 
+// The special row takes the filter row's place but is no title: its column edges size nothing,
+// so the pointer keeps the control's own cursor there.
+void TDBLookupGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
+    if (Message.HitTest == ui::HTCLIENT && HandleAllocated() && GridState() == gsNormal && FSpecRow->Visible()) {
+        const TPoint p = ScreenToClient(ui::GetCursorPos());
+        if (DataRowAt(p.X, p.Y) == -2) {
+            ui::TWinControl::WMSetCursor(Message);
+            return;
+        }
+    }
+    TCustomDBGridEh::WMSetCursor(Message);
+}
+
 void TDBLookupGridEh::SetAutoFit(bool Value) {
     FAutoFit = Value;
     HorzScrollBar()->SetVisible(!Value);
@@ -1083,7 +1096,7 @@ void TPopupDataGridEh::CreateParams(ui::TCreateParams& Params) {
     // A top-level window of its own, so it may reach past the form's edges.
     Params.Style = (Params.Style & ~(ui::WS_TABSTOP | ui::WS_CHILD)) | ui::WS_POPUP | ui::WS_CLIPCHILDREN;
     Params.ExStyle = (Params.ExStyle & ~ui::WS_EX_CLIENTEDGE) | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST;
-    Params.WindowClassStyle |= ui::CS_SAVEBITS;
+    Params.WindowClassStyle |= ui::CS_SAVEBITS | ui::CS_HREDRAW;
     // Raised as the other drop-downs are, flat or not; a thin line without 3D.
     if (Ctl3D()) {
         Params.Style &= ~ui::WS_BORDER;

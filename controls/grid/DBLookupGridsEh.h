@@ -242,6 +242,7 @@ protected:
     void WMSetFocus(ui::TWMSetFocus& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
+    void WMSetCursor(ui::TWMSetCursor& Message) override;
     // Moves the list cursor by Distance records (the special row above the first one).
     void MoveListBy(int Distance);
     // The list's current record becomes the key.

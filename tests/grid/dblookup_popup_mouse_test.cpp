@@ -155,6 +155,8 @@ TEST_F(LookupPopupMouseTest, TheListHasARaisedFrameOfTwoPixels) {
         g->SetFlat(flat);
         g = Drop();
         EXPECT_EQ(g->WindowStyle() & ui::WS_BORDER, 0u);
+        EXPECT_NE(g->WindowStyle() & ui::WS_POPUP, 0u);
+        EXPECT_NE(g->WindowExStyle() & ui::WS_EX_TOOLWINDOW, 0u);
         const ui::TPoint client = g->ClientToScreen(ui::TPoint{0, 0});
         EXPECT_EQ(client.X - g->Left(), 2);
         EXPECT_EQ(client.Y - g->Top(), 2);
