@@ -147,8 +147,9 @@ int CompareTextByLocale(const AnsiString& S1, const AnsiString& S2) { return Sig
 // ---------------------------------------------------------------------------------------------
 // TMemoryStreamEh
 
+// A position before the block (a seek may put it there) reads and writes nothing.
 int64_t TMemoryStreamEh::Read(void* Buffer, int64_t Count) {
-    if (Count <= 0 || FPosition >= FSize) return 0;
+    if (Count <= 0 || FPosition < 0 || FPosition >= FSize) return 0;
     const int64_t n = std::min(Count, FSize - FPosition);
     std::memcpy(Buffer, FMemory.get() + FPosition, size_t(n));
     FPosition += n;
@@ -156,8 +157,8 @@ int64_t TMemoryStreamEh::Read(void* Buffer, int64_t Count) {
 }
 
 int64_t TMemoryStreamEh::Write(const void* Buffer, int64_t Count) {
-    if (Count <= 0) return 0;
-    const int64_t end = FPosition + Count;
+    int64_t end;
+    if (Count <= 0 || FPosition < 0 || __builtin_add_overflow(FPosition, Count, &end)) return 0;
     if (end > FSize) {
         if (end > FCapacity) SetCapacity(end);
         if (FPosition > FSize) std::memset(FMemory.get() + FSize, 0, size_t(FPosition - FSize));

@@ -66,16 +66,17 @@ public:
 
     int64_t Read(void* Buffer, int64_t Count) override {
         const auto size = static_cast<int64_t>(FData.size());
-        if (Count <= 0 || FPosition >= size) return 0;
+        if (Count <= 0 || FPosition < 0 || FPosition >= size) return 0;
         const int64_t n = std::min(Count, size - FPosition);
         std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(n));
         FPosition += n;
         return n;
     }
     int64_t Write(const void* Buffer, int64_t Count) override {
-        if (Count <= 0) return 0;
+        // A position before the array writes nothing, as with the memory stream.
+        if (Count <= 0 || FPosition < 0) return 0;
         // Positions and sizes are 32-bit in the exports, as with the memory stream.
-        if (FPosition + Count > std::numeric_limits<int32_t>::max())
+        if (Count > std::numeric_limits<int32_t>::max() - FPosition)
             throw rtl::EStreamError("Out of memory while expanding memory stream");
         const auto* p = static_cast<const uint8_t*>(Buffer);
         const auto pos = static_cast<size_t>(FPosition);

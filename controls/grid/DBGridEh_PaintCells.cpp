@@ -79,7 +79,7 @@ void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, 
     if (!processed && column->OnAdvDrawDataCell)
         column->OnAdvDrawDataCell(this, cell, areaCell, column, rect, *params, processed);
     if (!processed) DrawDefaultDataCell(ACol, ARow, Area, params, rect, column);
-    TDBGridEhStyle* style = CurrentGridStyle();
+    TDBGridEhStyle* style = FStyle;
     if (FDefaultDrawing && State.Contains(gdFocused) && Focused() && !Designing() && !FOptions.Contains(dgRowSelect) &&
         FUpdateNesting == 0 && IsActiveControl() && (!style || style->DrawFocusFrame()))
         C->DrawFocusRect(rect);
@@ -312,7 +312,7 @@ void TCustomDBGridEh::DrawTreeAreaCell(int DataCol, int DataRow, const TRect& AR
     TCanvas* C = Canvas();
     TColor color = Color();
     if (FSelectionType == gstRecordBookmarks && FSelectedRecords->CurrentRowSelected())
-        if (TDBGridEhStyle* style = CurrentGridStyle())
+        if (TDBGridEhStyle* style = FStyle)
             style->GetDataCellHighlight(this, DataToGridCol(DataCol), DataRow + TitleRowCount(), DataCol, DataRow,
                                         State, C->Font(), color);
     ui::TBrush* brush = C->Brush();

@@ -423,7 +423,11 @@ void TDBLookupGridEh::UpdateListFields() {
             else
                 ListLinkDataChanged();
         });
-    if (DataLink()->Active() && !FInLinkActiveChange) RebuildLayout();
+    // Inside a layout bracket: the columns the rebuild drops must not start a rebuild of their own.
+    if (DataLink()->Active() && !FInLinkActiveChange) {
+        OpenLayoutBracket();
+        CloseLayoutBracket();
+    }
 }
 
 void TDBLookupGridEh::GetDataSetFields(std::vector<db::TField*>& List) {
@@ -639,7 +643,9 @@ void TDBLookupGridEh::KeyPress(char& Key) {
     TCustomDBGridEh::KeyPress(Key);
 }
 
-bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState, ui::TPoint) {
+bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState Shift, ui::TPoint MousePos) {
+    // A record view scrolls its rows as the data grid does.
+    if (RecordViewMode()) return TCustomDBGridEh::DoMouseWheelDown(Shift, MousePos);
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     // The record after the last buffered row becomes current; the key stays.
@@ -647,7 +653,8 @@ bool TDBLookupGridEh::DoMouseWheelDown(ui::TShiftState, ui::TPoint) {
     return true;
 }
 
-bool TDBLookupGridEh::DoMouseWheelUp(ui::TShiftState, ui::TPoint) {
+bool TDBLookupGridEh::DoMouseWheelUp(ui::TShiftState Shift, ui::TPoint MousePos) {
+    if (RecordViewMode()) return TCustomDBGridEh::DoMouseWheelUp(Shift, MousePos);
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
     if (DataLink()->Active()) DataLink()->MoveBy(-DataLink()->ActiveRecord() - 1);
@@ -1017,6 +1024,19 @@ void TDBLookupGridEh::WMGetDlgCode(ui::TWMGetDlgCode& Message) {
     Message.Result |= ui::DLGC_WANTARROWS | ui::DLGC_WANTCHARS;
 }
 
+// The special row takes the filter row's place but is no title: its column edges size nothing,
+// so the pointer keeps the control's own cursor there.
+void TDBLookupGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
+    if (Message.HitTest == ui::HTCLIENT && HandleAllocated() && GridState() == gsNormal && FSpecRow->Visible()) {
+        const TPoint p = ScreenToClient(ui::GetCursorPos());
+        if (DataRowAt(p.X, p.Y) == -2) {
+            ui::TWinControl::WMSetCursor(Message);
+            return;
+        }
+    }
+    TCustomDBGridEh::WMSetCursor(Message);
+}
+
 void TDBLookupGridEh::SetAutoFit(bool Value) {
     FAutoFit = Value;
     HorzScrollBar()->SetVisible(!Value);
@@ -1076,7 +1096,27 @@ void TPopupDataGridEh::CreateParams(ui::TCreateParams& Params) {
     // A top-level window of its own, so it may reach past the form's edges.
     Params.Style = (Params.Style & ~(ui::WS_TABSTOP | ui::WS_CHILD)) | ui::WS_POPUP | ui::WS_CLIPCHILDREN;
     Params.ExStyle = (Params.ExStyle & ~ui::WS_EX_CLIENTEDGE) | ui::WS_EX_TOOLWINDOW | ui::WS_EX_TOPMOST;
-    Params.WindowClassStyle |= ui::CS_SAVEBITS;
+    Params.WindowClassStyle |= ui::CS_SAVEBITS | ui::CS_HREDRAW;
+    // Raised as the other drop-downs are, flat or not; a thin line without 3D.
+    if (Ctl3D()) {
+        Params.Style &= ~ui::WS_BORDER;
+        FBorderWidth = 2;
+    } else {
+        Params.Style |= ui::WS_BORDER;
+        FBorderWidth = 0;
+    }
+}
+
+void TPopupDataGridEh::PaintFlatBorder() {
+    if (!Ctl3D() || !HandleAllocated()) return;
+    ui::HDC dc = ui::GetWindowDC(Handle());
+    if (!dc) return;
+    rtl::TryFinally(
+        [&] {
+            TRect r{0, 0, Width(), Height()};
+            ui::DrawEdge(dc, r, ui::EDGE_RAISED, ui::BF_RECT);
+        },
+        [&] { ui::ReleaseDC(Handle(), dc); });
 }
 
 // A list of one short row is still as high as a scroll bar is wide, so its size grip and bar fit.
@@ -1098,46 +1138,47 @@ void TPopupDataGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     rtl::TryFinally([&] { TDBLookupGridEh::KeyDown(Key, Shift); }, [&] { FUserAction = false; });
 }
 
+// Presses go through the list grid, so a press on the titles sorts or sizes a column as in any
+// grid; the press is remembered for the release that may close the list.
 void TPopupDataGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     FUserAction = true;
     rtl::TryFinally(
         [&] {
             FPressedInside = ui::PtInRect(ClientRect(), ui::Point(X, Y));
-            if (Button == ui::mbLeft && FPressedInside) {
-                SetMouseCapture(true);
-                FSearchText.clear();
-                SelectRowAt(X, Y);
-                if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
-            }
+            TDBLookupGridEh::MouseDown(Button, Shift, X, Y);
         },
         [&] { FUserAction = false; });
 }
 
+// Hot tracking: the row under a pointer moved with no button and no Shift, Ctrl or Alt held
+// becomes the key.
 void TPopupDataGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
     FUserAction = true;
     rtl::TryFinally(
         [&] {
-            const bool plain =
-                !Shift.Contains(ui::ssShift) && !Shift.Contains(ui::ssCtrl) && !Shift.Contains(ui::ssAlt);
-            if ((Shift.Contains(ui::ssLeft) || plain) && !FLookupReadOnly) SelectRowAt(X, Y);
+            TDBLookupGridEh::MouseMove(Shift, X, Y);
+            const bool noButton = !Shift.Contains(ui::ssShift) && !Shift.Contains(ui::ssCtrl) &&
+                                  !Shift.Contains(ui::ssAlt) && !Shift.Contains(ui::ssLeft) &&
+                                  !Shift.Contains(ui::ssRight) && !Shift.Contains(ui::ssMiddle);
+            if (noButton && !FLookupReadOnly) SelectRowAt(X, Y);
         },
         [&] { FUserAction = false; });
 }
 
+// A left release after a press inside the idle list closes it: outside the window unaccepted,
+// on a data row or the special row accepted; on the titles (a sort, a column sized) it stays
+// open. The other buttons pick nothing, as in the editors' drop-down lists.
 void TPopupDataGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
-    (void)Shift;
-    if (Button != ui::mbLeft) return;
-    if (MouseCapture()) SetMouseCapture(false);
-    if (!FPressedInside) return;
-    FPressedInside = false;
-    const bool inside = ui::PtInRect(ClientRect(), ui::Point(X, Y));
+    const bool idle = GridState() == gsNormal;
+    const bool pressedInside = FPressedInside && Button == ui::mbLeft;
+    if (Button == ui::mbLeft) FPressedInside = false;
     FUserAction = true;
-    rtl::TryFinally(
-        [&] {
-            if (inside) SelectRowAt(X, Y);
-        },
-        [&] { FUserAction = false; });
-    if (OnCloseUpRequest) OnCloseUpRequest(this, inside && DataRowAt(X, Y) != -1);
+    rtl::TryFinally([&] { TDBLookupGridEh::MouseUp(Button, Shift, X, Y); }, [&] { FUserAction = false; });
+    if (!idle || !pressedInside || !OnCloseUpRequest) return;
+    if (!ui::PtInRect(ClientRect(), ui::Point(X, Y)))
+        OnCloseUpRequest(this, false);
+    else if (DataRowAt(X, Y) != -1)
+        OnCloseUpRequest(this, true);
 }
 
 void TPopupDataGridEh::WndProc(ui::TMessage& Message) {

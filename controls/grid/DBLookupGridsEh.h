@@ -242,6 +242,7 @@ protected:
     void WMSetFocus(ui::TWMSetFocus& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
+    void WMSetCursor(ui::TWMSetCursor& Message) override;
     // Moves the list cursor by Distance records (the special row above the first one).
     void MoveListBy(int Distance);
     // The list's current record becomes the key.
@@ -303,6 +304,7 @@ public:
 
 protected:
     void CreateParams(ui::TCreateParams& Params) override;
+    void PaintFlatBorder() override;
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     void MouseMove(ui::TShiftState Shift, int X, int Y) override;

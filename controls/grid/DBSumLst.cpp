@@ -487,7 +487,8 @@ bool TDBSumListProducer::ReadPart(db::TField* Field, int64_t* Part) {
 
 // Recalculates every sum by walking the dataset, with its controls disabled and the cursor put
 // back. Does nothing unless the producer is active on an open, hooked dataset. Dataset errors go
-// on after the cursor is restored.
+// on after the cursor is restored. The after-recalculation handler hears of every recalculation
+// the list makes itself, also one that needed no walk.
 void TDBSumListProducer::RecalcAll() {
     if (!PastGate() || !FActive || !FDataSet || !FDataSet->Active() || !FEventsHooked) return;
     DropCachedFields();
@@ -500,65 +501,13 @@ void TDBSumListProducer::RecalcAll() {
         FireSumListChanged();
         return;
     }
-    struct TWalked {
-        TDBSum* Sum;
-        db::TField* Field;
-    };
     rtl::TryFinally(
         [&] {
-            std::vector<TWalked> walked;
+            std::vector<TWalkedSum> walked;
             for (int i = 0; i < FSums->Count(); ++i)
                 if (FSums->Items(i)->Relevant()) walked.push_back({FSums->Items(i), nullptr});
             const bool virtualList = VirtualListInUse();
-            if (walked.empty() && !virtualList) return;
-            db::TDataSet* ds = FDataSet;
-            const db::TBookmark saved = ds->GetBookmark();
-            ds->DisableControls();
-            rtl::TryFinally(
-                [&] {
-                    FVirtualRecordList->RemoveAll();
-                    FRecalculating = true;
-                    for (TWalked& w : walked) w.Field = SumField(w.Sum);
-                    std::vector<int64_t> sums(walked.size(), 0), totals(walked.size(), 0);
-                    std::vector<int> counts(walked.size(), 0);
-                    ds->First();
-                    while (!ds->Eof()) {
-                        for (size_t i = 0; i < walked.size(); ++i) {
-                            db::TField* f = walked[i].Field;
-                            switch (walked[i].Sum->GroupOperation()) {
-                                case goSum:
-                                    if (!f->IsNull()) sums[i] = Add(sums[i], sumfix::FromDouble(f->AsFloat()));
-                                    break;
-                                case goAvg:
-                                    if (!f->IsNull()) {
-                                        ++counts[i];
-                                        totals[i] = Add(totals[i], sumfix::FromDouble(f->AsFloat()));
-                                    }
-                                    break;
-                                case goCount:
-                                    if (!f || !f->IsNull()) sums[i] = Add(sums[i], 10000);
-                                    break;
-                            }
-                        }
-                        if (virtualList) FVirtualRecordList->Append(ds->GetBookmark());
-                        ds->Next();
-                    }
-                    if (!saved.empty() && ds->BookmarkValid(saved))
-                        ds->GotoBookmark(saved);
-                    else
-                        ds->First();
-                    for (size_t i = 0; i < walked.size(); ++i) {
-                        TDBSum* s = walked[i].Sum;
-                        if (s->GroupOperation() == goAvg) {
-                            s->ValueCount = counts[i];
-                            s->ValueTotal = rtl::Currency::FromScaled(totals[i]);
-                            s->SumValue = rtl::Currency::FromScaled(sumfix::Average(totals[i], counts[i]));
-                        } else {
-                            s->SumValue = rtl::Currency::FromScaled(sums[i]);
-                        }
-                    }
-                },
-                [&] { ds->EnableControls(); });
+            if (!walked.empty() || virtualList) Walk(walked, virtualList);
             if (OnAfterRecalcAll) OnAfterRecalcAll(this);
         },
         [&] {
@@ -566,6 +515,57 @@ void TDBSumListProducer::RecalcAll() {
             FRecalculating = false;
             FireSumListChanged();
         });
+}
+
+void TDBSumListProducer::Walk(std::vector<TWalkedSum>& Walked, bool VirtualList) {
+    db::TDataSet* ds = FDataSet;
+    const db::TBookmark saved = ds->GetBookmark();
+    ds->DisableControls();
+    rtl::TryFinally(
+        [&] {
+            FVirtualRecordList->RemoveAll();
+            FRecalculating = true;
+            for (TWalkedSum& w : Walked) w.Field = SumField(w.Sum);
+            std::vector<int64_t> sums(Walked.size(), 0), totals(Walked.size(), 0);
+            std::vector<int> counts(Walked.size(), 0);
+            ds->First();
+            while (!ds->Eof()) {
+                for (size_t i = 0; i < Walked.size(); ++i) {
+                    db::TField* f = Walked[i].Field;
+                    switch (Walked[i].Sum->GroupOperation()) {
+                        case goSum:
+                            if (!f->IsNull()) sums[i] = Add(sums[i], sumfix::FromDouble(f->AsFloat()));
+                            break;
+                        case goAvg:
+                            if (!f->IsNull()) {
+                                ++counts[i];
+                                totals[i] = Add(totals[i], sumfix::FromDouble(f->AsFloat()));
+                            }
+                            break;
+                        case goCount:
+                            if (!f || !f->IsNull()) sums[i] = Add(sums[i], 10000);
+                            break;
+                    }
+                }
+                if (VirtualList) FVirtualRecordList->Append(ds->GetBookmark());
+                ds->Next();
+            }
+            if (!saved.empty() && ds->BookmarkValid(saved))
+                ds->GotoBookmark(saved);
+            else
+                ds->First();
+            for (size_t i = 0; i < Walked.size(); ++i) {
+                TDBSum* s = Walked[i].Sum;
+                if (s->GroupOperation() == goAvg) {
+                    s->ValueCount = counts[i];
+                    s->ValueTotal = rtl::Currency::FromScaled(totals[i]);
+                    s->SumValue = rtl::Currency::FromScaled(sumfix::Average(totals[i], counts[i]));
+                } else {
+                    s->SumValue = rtl::Currency::FromScaled(sums[i]);
+                }
+            }
+        },
+        [&] { ds->EnableControls(); });
 }
 
 void TDBSumListProducer::ReadEditPart(const TWatchedSum& w) {

@@ -194,6 +194,13 @@ private:
     }
     db::TField* SumField(TDBSum* Sum) const;
     void DropCachedFields();
+    struct TWalkedSum {
+        TDBSum* Sum;
+        db::TField* Field;
+    };
+    // Walks every record for the given sums (and the virtual list when asked), puts the cursor
+    // back and stores the results.
+    void Walk(std::vector<TWalkedSum>& Walked, bool VirtualList);
 
     // A relevant sum as the edit and post upkeep sees it. A value the dataset keeps as plain
     // record bytes is compared between the edit and the post as one 8-byte word around it, so

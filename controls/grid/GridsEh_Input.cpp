@@ -436,7 +436,8 @@ void TCustomGridEh::WMMButtonUp(TWMMouse& Message) {
 void TCustomGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     HideEdit();
     if (!Designing()) {
-        if (CanFocus() || !GetParentForm(this)) {
+        // A grid that cannot take the focus (a drop-down list) is worked without it.
+        if (CanFocus()) {
             SetFocus();
             if (!IsActiveControl()) {
                 SetMouseCapture(false);

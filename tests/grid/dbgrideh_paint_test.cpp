@@ -13,6 +13,7 @@
 #include "framework/rtl/Streams.h"
 #include "framework/ui/Themes.h"
 #include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/tree_dataset.h"
 #include "tests/grid/unnumbered_dataset.h"
 
 namespace gridtest {
@@ -588,71 +589,6 @@ TEST_F(DataCellColours, TheSearchHighlightOverLinesCoversTheJoinedText) {
     EXPECT_EQ(typed->Rect.Left, texts.front()->Rect.Left);
     Grid->IncSearchStop();
 }
-
-// A record view in tree mode over a memory dataset: each record's level, children, expanded state
-// and, per level, whether a sibling follows ("next" holds one 0 or 1 per level).
-class TTreeDataSet : public store::TMemDataSet, public editors::IMemTableEh {
-    RTL_CLASS(TTreeDataSet, store::TMemDataSet)
-public:
-    using store::TMemDataSet::TMemDataSet;
-    bool Tree = true;
-    // Set while the grid reads another view record (1-based); its values come from Rows.
-    int Viewed = 0;
-    struct TNode {
-        int Level, Kids, Open;
-        const char* Next;
-    };
-    std::vector<TNode> Rows;
-    std::vector<std::pair<int, bool>> Toggles;
-    std::vector<int> Restores;
-    int ToggleResult = 0;
-    // While the grid reads another view record, fields read that record from Shadow, a second
-    // dataset over the same rows, as a view's own record buffer would give it.
-    store::TMemDataSet* Shadow = nullptr;
-    bool GetFieldValue(db::TField* Field, void* Dest) override {
-        if (Viewed <= 0 || !Shadow) return TMemDataSet::GetFieldValue(Field, Dest);
-        Shadow->SetRecNo(Viewed);
-        return Shadow->GetFieldValue(Shadow->FieldByNumber(Field->FieldNo()), Dest);
-    }
-    int Int(const char* Name) {
-        if (Viewed > 0 && !Rows.empty()) {
-            const TNode& n = Rows[static_cast<size_t>(Viewed - 1)];
-            return std::string_view(Name) == "level" ? n.Level : std::string_view(Name) == "kids" ? n.Kids : n.Open;
-        }
-        return FieldByName(std::string_view(Name))->AsInteger();
-    }
-    void ScrollToRowPosition(int) override {}
-    int ViewActiveRecord() override { return 0; }
-    int ViewReserved() override { return 0; }
-    int CurrentNodeExpanded() override { return Int("open"); }
-    bool CurrentNodeHasChildren() override { return Int("kids") != 0; }
-    int CurrentNodeLevel() override { return Int("level"); }
-    int CurrentNodeIndex() override { return 0; }
-    int RowLinesLevelLimit() override { return -1; }
-    // View records count from 0, as the grid's row mapping takes them.
-    int ViewCurrentRecord() override { return RecNo() - 1; }
-    int RowToRecordIndex(int Row) override { return Row; }
-    int ViewRecordCount() override { return RecordCount(); }
-    bool TreeViewMode() override { return Tree; }
-    bool LevelHasNextSibling(int Level) override {
-        const AnsiString next = FieldByName(std::string_view("next"))->AsString();
-        return Level >= 1 && Level <= static_cast<int>(next.size()) && next[static_cast<size_t>(Level - 1)] == '1';
-    }
-    void RestoreCurrentRecord(int Record) override { Restores.push_back(Record); }
-    int ToggleNode(int Record, bool Expand) override {
-        Toggles.push_back({Record, Expand});
-        return ToggleResult;
-    }
-    editors::IMemTableDataFieldValueListEh* FieldValueList(const WideString&) override { return nullptr; }
-    int SearchText(const WideString&, int, bool, int) override { return -1; }
-    void SetViewActiveRecord(int Record) override { Viewed = Record + 1; }
-    rtl::TObject* RestoreViewActiveRecord() override {
-        Viewed = 0;
-        return nullptr;
-    }
-    void RegisterGrid(rtl::TComponent*) override {}
-    void UnregisterGrid(rtl::TComponent*) override {}
-};
 
 // A, its children A1 and A2, and B, shown in columns name and level.
 class TreePaint : public GridPaintTest {
