@@ -169,3 +169,52 @@ TEST_F(FilterSettings, KeyWithoutAConversionIsRefused) {
     EXPECT_EQ(ErrorOf([&] { notes->Locate(u"memo", Variant(5), {}); }), "Cannot convert type");
     EXPECT_EQ(notes.F("id")->AsInteger(), 1);
 }
+
+namespace {
+
+// An empty dataset of the platform's own kind, not a memory dataset.
+class TPlainDataSet : public db::TDataSet {
+public:
+    using TDataSet::TDataSet;
+
+protected:
+    db::TRecordBuffer AllocRecordBuffer() override { return new uint8_t[1]{}; }
+    void FreeRecordBuffer(db::TRecordBuffer& Buffer) override {
+        delete[] Buffer;
+        Buffer = nullptr;
+    }
+    db::TGetResult GetRecordStep(db::TRecordBuffer, db::TGetMode, bool) override { return db::grEOF; }
+    void GetBookmarkData(db::TRecordBuffer, void*) override {}
+    void SetBookmarkData(db::TRecordBuffer, const void*) override {}
+    db::TBookmarkFlag GetBookmarkFlag(db::TRecordBuffer) override { return db::bfCurrent; }
+    void SetBookmarkFlag(db::TRecordBuffer, db::TBookmarkFlag) override {}
+    void OpenStep() override { FOpen = true; }
+    void CloseStep() override { FOpen = false; }
+    bool CursorOpen() const override { return FOpen; }
+    void FirstStep() override {}
+    void LastStep() override {}
+    void GotoBookmarkStep(const void*) override {}
+    void SetToRecordStep(db::TRecordBuffer) override {}
+    void InitRecordStep(db::TRecordBuffer) override {}
+    void AddRecordStep(db::TRecordBuffer, bool) override {}
+    void DeleteStep() override {}
+
+private:
+    bool FOpen = false;
+};
+
+}  // namespace
+
+TEST(LocalMasterDetail, MasterMustBeAMemoryDataSet) {
+    rtl::TOwnedPtr<TPlainDataSet> master{rtl::Create<TPlainDataSet>(nullptr)};
+    master->Open();
+    rtl::TOwnedPtr<db::TDataSource> source{rtl::Create<db::TDataSource>(nullptr)};
+    source->SetDataSet(master.get());
+    TDataSetHolder detail{{{u"pid", mdtInt32, 4}, {u"source_id", mdtInt32, 4}}, {{Variant(101), Variant(1)}}};
+    detail->SetMasterSource(source.get());
+    detail->SetMasterFields(u"id");
+    detail->SetDetailFields(u"source_id");
+    EXPECT_EQ(ErrorOf([&] { detail->Open(); }), "Master dataset must be inherited from TMemDataSet");
+    EXPECT_FALSE(detail->Active());
+    detail->SetMasterSource(nullptr);
+}
