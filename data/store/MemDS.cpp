@@ -161,6 +161,10 @@ void TDataSetService::NewUpdater() { AssignUpdater(rtl::Create<TDataSetUpdater>(
 
 void TDataSetService::AssignUpdater(TDataSetUpdater* Updater) { FUpdater.reset(Updater); }
 
+void TDataSetService::UnimplementedOperation1() { rtl::AssertFail(SAssertionFailure, MemDSUnit, __LINE__); }
+
+void TDataSetService::UnimplementedOperation2() { rtl::AssertFail(SAssertionFailure, MemDSUnit, __LINE__); }
+
 TFieldClass TDataSetService::GetFieldClass(TFieldType FieldType) {
     switch (FieldType) {
         case ftString:

@@ -158,6 +158,9 @@ public:
     virtual void WriteFieldAttributes(db::TField* Field, TFieldDesc* FieldDesc, XmlWriter& Writer,
                                       const WideString& NameOverride);
     virtual void FieldValueToXml(db::TField* Field, TFieldDesc* FieldDesc, WideString& Text);
+    // Two operations a descendant may provide; the base has none and stops with an assertion.
+    virtual void UnimplementedOperation1();
+    virtual void UnimplementedOperation2();
 
     TMemDataSet* DataSet() const noexcept { return FDataSet; }
     TDataSetUpdater* Updater() const noexcept { return FUpdater.get(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "tests/support/memds_fixture.h"
@@ -222,13 +223,22 @@ TEST(DataSetService, DefaultFieldClassesAndUpdater) {
     }
     EXPECT_EQ(service->GetFieldClass(ftUnknown), nullptr);
     EXPECT_EQ(service->GetFieldClass(ftCursor), nullptr);
-    try {
-        rtl::Create<TDataSetUpdater>(static_cast<TDataSetService*>(nullptr));
-        ADD_FAILURE();
-    } catch (const rtl::EAssertionFailed& e) {
-        EXPECT_EQ(e.Text(), "Assertion failure");
-        EXPECT_EQ(e.Unit(), "MemDS");
+    const std::function<void()> assertions[] = {
+        [] { rtl::Create<TDataSetUpdater>(static_cast<TDataSetService*>(nullptr)); },
+        // The base provides neither of its two open operations.
+        [service] { service->UnimplementedOperation1(); },
+        [service] { service->UnimplementedOperation2(); },
+    };
+    for (const auto& call : assertions) {
+        try {
+            call();
+            ADD_FAILURE();
+        } catch (const rtl::EAssertionFailed& e) {
+            EXPECT_EQ(e.Text(), "Assertion failure");
+            EXPECT_EQ(e.Unit(), "MemDS");
+        }
     }
+    EXPECT_NE(service->Updater(), nullptr);
 }
 
 TEST(MemDataSetEdit, InsertIntoAnEmptyDataSet) {
