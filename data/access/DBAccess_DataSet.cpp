@@ -6,6 +6,7 @@
 #include "data/store/DAConsts.h"
 #include "data/store/MemUtils.h"
 #include "data/store/MemData_Store.h"
+#include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -55,6 +56,7 @@ void TCustomDADataSet::Release() {
         FConnection->RemoveFreeNotification(this);
         FConnection = nullptr;
     }
+    UnRegisterUsed();
     if (FUpdateObject) {
         FUpdateObject->RemoveFreeNotification(this);
         if (FUpdateObject->DataSet() == this) FUpdateObject->SetDataSet(nullptr);
@@ -71,6 +73,8 @@ void TCustomDADataSet::BeforeDestruction() {
 }
 
 TCustomDADataSet::~TCustomDADataSet() {
+    // The store outlives this part of the dataset: its last close tells nobody.
+    if (FIRecordSetCR) FIRecordSetCR->FieldsChangedEvent = nullptr;
     FIRecordSetCR = nullptr;
     FICommand = nullptr;
 }
@@ -81,6 +85,7 @@ void TCustomDADataSet::Notification(rtl::TComponent* AComponent, rtl::TOperation
     if (AComponent == FTransaction) FTransaction = nullptr;
     if (AComponent == FUpdateTransaction) FUpdateTransaction = nullptr;
     if (AComponent == FConnection) SetConnection(nullptr);
+    if (AComponent == FRegisteredConnection) FRegisteredConnection = nullptr;
     if (AComponent == FUpdateObject) FUpdateObject = nullptr;
     if (FEncryption && AComponent == FEncryption->Encryptor()) FEncryption->EncryptorRemoved();
 }
@@ -149,12 +154,13 @@ void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL* Value) {
 // Connection and transactions
 
 void TCustomDADataSet::SetConnection(TCustomDAConnection* Value) {
-    if (Value == FConnection) return;
+    if (Value == FConnection && !FRegisteredConnection) return;
+    if (FConnection || FRegisteredConnection) Disconnect(true);
     if (FConnection) {
-        Disconnect(true);
         FConnection->UnRegisterClient(this);
         FConnection->RemoveFreeNotification(this);
     }
+    UnRegisterUsed();
     FConnection = Value;
     if (Value) {
         Value->RegisterClient(this,
@@ -184,12 +190,31 @@ TDATransaction* TCustomDADataSet::UsedUpdateTransaction() const {
     return UsedTransaction();
 }
 
+void TCustomDADataSet::RegisterWith(TCustomDAConnection* Connection) {
+    if (FRegisteredConnection == Connection) return;
+    UnRegisterUsed();
+    Connection->RegisterClient(this,
+                               [this](rtl::TObject* Sender, bool Connecting) { ConnectChange(Sender, Connecting); });
+    Connection->FreeNotification(this);
+    FRegisteredConnection = Connection;
+}
+
+void TCustomDADataSet::UnRegisterUsed() {
+    if (!FRegisteredConnection) return;
+    FRegisteredConnection->UnRegisterClient(this);
+    FRegisteredConnection->RemoveFreeNotification(this);
+    FRegisteredConnection = nullptr;
+}
+
 void TCustomDADataSet::BeginConnection(bool Counted) {
     TCustomDAConnection* conn = UsedConnection();
     if (!conn) db::DatabaseError(SConnectionNotDefined);
     if (Counted) conn->InternalConnect();
     try {
         if (!conn->Connected()) conn->Connect();
+        // A connection that is not Connection tells the dataset of its disconnects only as a client.
+        bool registered = FConnection || conn == FRegisteredConnection;
+        for (int i = 0; !registered && i < conn->DataSetCount(); ++i) registered = conn->DataSets(i) == this;
         CheckRecordSet();
         CheckDataSetService();
         if (conn->IsMultipleTransactionsSupported()) {
@@ -199,6 +224,7 @@ void TCustomDADataSet::BeginConnection(bool Counted) {
             if (!tr->Active()) tr->StartTransaction();
             if (FIRecordSetCR) FIRecordSetCR->SetTransaction(tr->ITransaction());
         }
+        if (!registered) RegisterWith(conn);
         if (FIRecordSetCR) FIRecordSetCR->SetConnection(conn->IConnection());
     } catch (...) {
         if (Counted) conn->InternalDisconnect();
@@ -273,6 +299,9 @@ void TCustomDADataSet::SetIRecordSet(std::unique_ptr<store::TData> Value) {
     PassRecordSetProps();
     rs->OnBeforeFetch = [this](bool& Cancel) { DoBeforeFetch(Cancel); };
     rs->OnAfterFetch = [this] { DoAfterFetch(); };
+    rs->FieldsChangedEvent = [this] {
+        if (auto* service = KnownAs<TDADataSetService>(DataSetService())) service->FieldDescsChanged();
+    };
     rs->SetComponent(this);
     if (FICommand) {
         FICommand->SetProp(pidAutoCommit, FAutoCommit);
@@ -525,7 +554,9 @@ void TCustomDADataSet::OpenStep() {
     BeginConnection(true);
     rtl::TryFinally([&] { TMemDataSet::OpenStep(); }, [&] { EndConnection(); });
     if (trace) TCustomDASQLMonitor::SQLExecute(this, finalSQL, Params(), "Open", false, FDebug);
-    SetUniDirectional(FUniDirectional);
+    // A forward-only store drops the rows it handed out: a buffer keeps its own hold on the values.
+    db::TDataSet::SetUniDirectional(FUniDirectional);
+    SetBuffersHoldReferences(FUniDirectional);
     if (auto* service = dynamic_cast<TDADataSetService*>(DataSetService())) service->SetFieldProperties();
 }
 
@@ -816,6 +847,39 @@ void TCustomDADataSet::DoAfterExecute(bool Result) {
 void TCustomDADataSet::AfterOpenStep() {
     TMemDataSet::AfterOpenStep();
     FOpenedTableName = ProviderTableName();
+}
+
+bool TCustomDADataSet::NextRecordStep() {
+    const bool ringFull = BufferedRecordCount() > 0 && BufferedRecordCount() == BufferCount();
+    if (!TMemDataSet::NextRecordStep()) return false;
+    // Nothing goes back to the row just left: its blobs and long strings go now, not when its
+    // buffer is next filled.
+    if (FUniDirectional && ringFull) FreeBufferComplexFields(Buffers(BufferedRecordCount()), true);
+    return true;
+}
+
+void TCustomDADataSet::SetStateFieldValue(db::TDataSetState State, db::TField* Field, const Variant& Value) {
+    if (!dynamic_cast<db::TLargeintField*>(Field) || Field->FieldKind() != db::fkData || !FIRecordSet ||
+        Field->FieldNo() < 1 || Field->FieldNo() > FIRecordSet->Fields().Count()) {
+        TMemDataSet::SetStateFieldValue(State, Field, Value);
+        return;
+    }
+    // Straight into the record: the 64-bit value whole, past the field's own checks (a key the
+    // server generated lands in a read-only field).
+    const db::TDataSetState saved = SetTempState(State);
+    rtl::TryFinally(
+        [&] {
+            const db::TRecordBuffer buf = StateRecordBuffer();
+            if (!buf) db::DatabaseError(db::msg::SNotEditing, this);
+            const int no = FIRecordSet->Fields()[Field->FieldNo() - 1]->FieldNo;
+            if (Value.IsNull() || Value.IsEmpty()) {
+                FIRecordSet->PutField(no, buf, nullptr);
+            } else {
+                const int64_t v = Value.AsInt64();
+                FIRecordSet->PutField(no, buf, &v, false, true);
+            }
+        },
+        [&] { RestoreState(saved); });
 }
 
 void TCustomDADataSet::AfterScrollStep() {

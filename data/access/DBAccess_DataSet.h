@@ -599,6 +599,10 @@ protected:
     void OpenStep() override;
     void AfterOpenStep() override;
     void AfterScrollStep() override;
+    // Forward only: the buffer just left gives up its complex values.
+    bool NextRecordStep() override;
+    // A 64-bit integer data field is written through the record store.
+    void SetStateFieldValue(db::TDataSetState State, db::TField* Field, const Variant& Value) override;
     void CloseCursorStep() override;
     void CloseStep() override;
     void RefreshStep() override;
@@ -626,6 +630,9 @@ protected:
     // The server count for the rows the record set holds now (0 unless QueryRecCount asks for it).
     void TakeServerRecCount();
     void ConnectChange(rtl::TObject* Sender, bool Connecting);
+    // Joins or leaves the client list of a used connection that is not Connection.
+    void RegisterWith(TCustomDAConnection* Connection);
+    void UnRegisterUsed();
     void PassRecordSetProps();
     // The literal defaults go straight in; the others come from one SELECT.
     void AssignDefaultValues();
@@ -660,7 +667,8 @@ protected:
     int FRecordCountDelta = 0;
     int64_t FLastInsertId = 0;
     bool FFetchInterrupted = false;
-    bool FRegistered = false;
+    // The used connection other than Connection that the dataset registered with.
+    TCustomDAConnection* FRegisteredConnection = nullptr;
     bool FReleased = false;
     bool FHoldsFetchConnection = false;
     AnsiString FOpenedTableName;

@@ -220,6 +220,8 @@ void TCustomDADataSet::RefreshDetail() {
                     throw;
                 }
                 if (!Active()) return;
+                // The new master's rows come in the server's order: the detail's own order holds.
+                if (store::TMemData* md = MemData(); md && !md->SortColumns().empty()) md->SortItems();
                 FIRecordSet->SetToBegin();
                 Resync({});
                 AfterScrollStep();

@@ -38,6 +38,7 @@ void TDADataSetService::NewUpdater() { AssignUpdater(rtl::Create<TDADataSetUpdat
 TCRRecordSet* TDADataSetService::RecordSet() const { return FDADataSet->ICRRecordSet(); }
 
 TCRTableInfo* TDADataSetService::UpdatingTableInfo() const {
+    CheckOpenWork();
     TCRRecordSet* rs = RecordSet();
     if (FUpdatingTableInfoIdx < 0 || !rs || FUpdatingTableInfoIdx >= rs->TablesInfo()->Count()) return nullptr;
     return rs->TablesInfo()->Items(FUpdatingTableInfoIdx);
@@ -48,10 +49,33 @@ void TDADataSetService::AfterRecordSetOpen() {
     if (auto* u = dynamic_cast<TDADataSetUpdater*>(Updater())) u->UnPrepareUpdateQueries();
     ResetTableInfo();
     FDADataSet->ForgetProviderKeyFields();
+    FOpenWorkDone = true;
+    LearnTableInfo();
+}
+
+void TDADataSetService::LearnTableInfo() {
     FindUpdatingTable();
     if (!RecordSetKnowsBaseTables()) AssignBaseTables();
     FIdentityField = GetIdentityField();
     MarkReadOnlyFieldDescs();
+}
+
+void TDADataSetService::FieldDescsChanged() {
+    if (auto* u = dynamic_cast<TDADataSetUpdater*>(Updater())) u->UnPrepareUpdateQueries();
+    ResetTableInfo();
+}
+
+void TDADataSetService::CheckOpenWork() const {
+    if (FOpenWorkDone) return;
+    // Only an open dataset's fields stand: an opening one is told AfterRecordSetOpen, and a
+    // closed one has nothing to learn.
+    TCRRecordSet* rs = RecordSet();
+    if (!rs || !rs->Active() || !FDADataSet->Active()) return;
+    auto* self = const_cast<TDADataSetService*>(this);
+    self->FOpenWorkDone = true;
+    self->LearnTableInfo();
+    // What the dataset learned once its fields stood: the provider's identity column among it.
+    self->SetFieldProperties();
 }
 
 void TDADataSetService::FindUpdatingTable() {
@@ -228,6 +252,7 @@ void TDADataSetService::AssignBaseTables() {
 }
 
 void TDADataSetService::ResetTableInfo() {
+    FOpenWorkDone = false;
     FUpdatingTableInfoIdx = -1;
     FIdentityField = nullptr;
     FSpecialFieldDesc = nullptr;
@@ -419,6 +444,7 @@ void TDADataSetService::DetectDataFieldDescs(std::vector<store::TFieldDesc*>& Re
 }
 
 const std::vector<store::TFieldDesc*>& TDADataSetService::GetKeyFieldDescs() {
+    CheckOpenWork();
     if (!FKeyFieldDescsKnown) {
         DetectKeyFieldDescs(FKeyFieldDescs);
         FKeyFieldDescsKnown = true;
@@ -427,6 +453,7 @@ const std::vector<store::TFieldDesc*>& TDADataSetService::GetKeyFieldDescs() {
 }
 
 const std::vector<store::TFieldDesc*>& TDADataSetService::GetDataFieldDescs(bool AllTables) {
+    CheckOpenWork();
     if (AllTables) {
         if (!FAllDataFieldDescsKnown) {
             DetectDataFieldDescs(FAllDataFieldDescs, true);

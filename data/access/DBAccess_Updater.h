@@ -298,14 +298,26 @@ public:
     TDASQLGenerator* SQLGenerator() const noexcept { return FSQLGenerator.get(); }
     void SetSQLGenerator(TDASQLGenerator* Value) { FSQLGenerator.reset(Value); }
     TDADataSetUpdater* DAUpdater() const { return static_cast<TDADataSetUpdater*>(Updater()); }
-    int UpdatingTableIndex() const noexcept { return FUpdatingTableInfoIdx; }
+    int UpdatingTableIndex() const {
+        CheckOpenWork();
+        return FUpdatingTableInfoIdx;
+    }
     TCRTableInfo* UpdatingTableInfo() const;
-    bool TablesInfoFromUpdatingTable() const noexcept { return FIsUpdatingTableFromUpdatingTable; }
+    bool TablesInfoFromUpdatingTable() const {
+        CheckOpenWork();
+        return FIsUpdatingTableFromUpdatingTable;
+    }
     // The table of the query's FROM named Name (by name or alias) as the updating table, a view
     // being added to the tables; -1 when none is named.
     int AddUpdatingView(const AnsiString& Name);
-    store::TFieldDesc* IdentityField() const noexcept { return FIdentityField; }
-    store::TFieldDesc* SpecialFieldDesc() const noexcept { return FSpecialFieldDesc; }
+    store::TFieldDesc* IdentityField() const {
+        CheckOpenWork();
+        return FIdentityField;
+    }
+    store::TFieldDesc* SpecialFieldDesc() const {
+        CheckOpenWork();
+        return FSpecialFieldDesc;
+    }
 
     const std::vector<store::TFieldDesc*>& GetKeyFieldDescs();
     const std::vector<store::TFieldDesc*>& GetDataFieldDescs(bool AllTables = false);
@@ -316,7 +328,12 @@ public:
     // The record set's descriptors go with the close: nothing may keep pointing at them.
     virtual void AfterClose();
     virtual void ReinitFieldInfo();
+    // Forgets the updating table, identity and field lists; an open dataset learns them again
+    // when next asked.
     virtual void ResetTableInfo();
+    // The record set changed its field descriptions (a column widened while fetching): what was
+    // learned of them and the statements typed after them are forgotten.
+    void FieldDescsChanged();
     // The key field descriptors found afresh, not cached.
     std::vector<store::TFieldDesc*> ComputeKeyFieldDescs();
     // The ';'-joined key field names a generic data provider is given; false when the service
@@ -372,6 +389,10 @@ protected:
     void KeepProviderKeyFields();
     // ReinitFieldInfo's part: the fields of the updating table writable, the others read-only.
     void MakeFieldsReadOnly();
+    // The work after an open, done again when it was forgotten while the dataset stayed open.
+    void CheckOpenWork() const;
+    // Updating table, base tables, identity field and read-only marks of the descriptors.
+    void LearnTableInfo();
     bool FProviderKeyFieldsDeferred = false;
     TCRRecordSet* RecordSet() const;
 
@@ -382,6 +403,8 @@ protected:
     store::TFieldDesc* FIdentityField = nullptr;
     store::TFieldDesc* FSpecialFieldDesc = nullptr;
     bool FBaseTablesAssigned = false;
+    // The work after opening was done for the descriptors the record set has now.
+    bool FOpenWorkDone = false;
     bool FIsAnyFieldCanBeModified = false;
     std::vector<store::TFieldDesc*> FKeyFieldDescs;
     std::vector<store::TFieldDesc*> FDataFieldDescs;
