@@ -791,6 +791,8 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
         own.reset(conn->CreateDataSet());
         TDBAccessUtils::SetTraceSuppressed(own.get(), true);
         own->SetFetchAll(true);
+        // A lock or a read never ends the transaction it runs in.
+        own->SetAutoCommit(false);
     }
     TCustomDADataSet* query = own.get();
     if (query->Connection() != conn) query->SetConnection(conn);

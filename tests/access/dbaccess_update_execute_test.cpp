@@ -110,3 +110,35 @@ TEST_F(UpdateExecuteTest, RefreshingACachedChangeRevertsItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+class TMultiTransactionConnection : public litetest::TLiteTestConnection {
+    RTL_CLASS(TMultiTransactionConnection, litetest::TLiteTestConnection)
+public:
+    using TLiteTestConnection::TLiteTestConnection;
+    bool IsMultipleTransactionsSupported() const override { return true; }
+};
+
+// Where a dataset's transaction counts the changes it must keep, a lock statement that writes
+// to take its lock is not one of them: after the edit nothing is left pending.
+TEST_F(UpdateExecuteTest, ALockIsNoChangeTheTransactionMustKeep) {
+    rtl::TOwnedPtr<TMultiTransactionConnection> conn(rtl::Create<TMultiTransactionConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->Database = Conn->Database;
+    conn->Props = Conn->Props;
+    rtl::TOwnedPtr<TCustomDADataSet> ds(conn->CreateDataSet());
+    ds->SetSQL("SELECT * FROM sources ORDER BY id");
+    ds->SetName("Sources");
+    ds->SetLockMode(lmPessimistic);
+    ds->SetSQLLock("UPDATE sources SET id = id WHERE id = :OLD_id");
+    ds->Open();
+    TDATransaction* tr = ds->UsedUpdateTransaction();
+    ASSERT_NE(tr, nullptr);
+    ds->Edit();
+    EXPECT_TRUE(tr->Active());
+    EXPECT_EQ(tr->PendingChanges(), 0);
+    ds->Cancel();
+}
+
+}  // namespace
