@@ -566,7 +566,8 @@ void TDADataSetUpdater::ReadReturnedValues(TDAParams* Params) {
         auto* row = dynamic_cast<TCustomDADataSet*>(FUpdateQuery);
         if (row && row->Active() && !row->IsEmpty()) {
             row->First();
-            CopyRow(row, false);
+            // Into the record being written: the write itself puts it into the store.
+            if (void* buf = FDADataSet->NewValuesBuffer()) CopyRow(row, false, buf);
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "data/sqlite/LiteServicesUni.h"
 #include "data/store/MemData.h"
 #include "tests/access/expect_raise.h"
 #include "tests/access/lite_dataset_fixture.h"
@@ -163,6 +164,46 @@ TEST_F(UpdateParamsTest, ReturnedParametersGoBackIntoTheRecord) {
         EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 1);
         EXPECT_EQ(Column("SELECT id || ':' || name FROM sources WHERE id IN (1, 100) ORDER BY id"),
                   (std::vector<std::string>{"1:FIRST", "100:NEW"}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A provider whose statements hand values back as a row.
+class TRowReturningUpdater : public sqlite::TCustomLiteDataSetUpdater {
+    RTL_CLASS(TRowReturningUpdater, sqlite::TCustomLiteDataSetUpdater)
+public:
+    using TCustomLiteDataSetUpdater::TCustomLiteDataSetUpdater;
+    bool ReturnsResultRow() override { return true; }
+};
+
+// Where the statement returns the row it wrote, the record takes that row: values the server
+// chose reach the record without a refresh.
+TEST_F(UpdateParamsTest, ARowTheStatementReturnsGoesIntoTheRecord) {
+    for (const bool returnsRow : {false, true}) {
+        SCOPED_TRACE(returnsRow ? "row returned" : "no row");
+        Conn->ExecSQL("DELETE FROM sources WHERE id > 5");
+        rtl::TOwnedPtr<TCustomDAUpdateSQL> update(rtl::Create<TCustomDAUpdateSQL>(nullptr));
+        TCustomDADataSet* insert = Query("INSERT INTO sources (name, kind) VALUES (:name, 7) RETURNING id, kind");
+        update->SetInsertObject(insert);
+        TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+        ds->SetUpdateObject(update.get());
+        ds->Options()->SetReturnParams(true);
+        ds->CheckDataSetService();
+        if (returnsRow) ds->DataSetService()->AssignUpdater(rtl::Create<TRowReturningUpdater>(ds->DataSetService()));
+        ds->Open();
+        ds->Append();
+        ds->FieldByName("name")->SetAsString("new");
+        ds->Post();
+        EXPECT_EQ(ds->FieldByName("kind")->IsNull(), !returnsRow);
+        EXPECT_EQ(ds->FieldByName("id")->IsNull(), !returnsRow);
+        if (returnsRow) {
+            EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 6);
+        }
+        EXPECT_EQ(Column("SELECT id || ':' || name || ':' || kind FROM sources WHERE id > 5"),
+                  std::vector<std::string>{"6:new:7"});
     }
 }
 
