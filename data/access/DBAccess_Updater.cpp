@@ -134,6 +134,9 @@ bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType
                             StatementType == stBatchUpdate;
         own->SetAutoCommit(writes && FDADataSet->AutoCommit());
     }
+    if (!FUpdateQuery)
+        rtl::AssertFail("FUpdateQuery = nil. StatementTypes = " + std::to_string(StatementTypeBit(StatementType)),
+                        DBAccessUnit, __LINE__);
     if (StatementType == stBatchUpdate) {
         // The collected statements run as one text with the collected parameters.
         const AnsiString batch = GetBatchSQL();
@@ -508,7 +511,9 @@ int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType, TStatementTy
 void TDADataSetUpdater::ExecuteUpdateQuery(TStatementTypes StatementTypes) {
     // The update query never traces itself: the monitor hears the statement as the dataset's.
     const bool debug = FDADataSet->Debug();
-    if (!debug && !TCustomDASQLMonitor::HasMonitor()) {
+    // A dataset the system runs for itself is not heard, and neither are its writes.
+    const bool suppressed = FDADataSet->InternalSQL() && FDADataSet->InternalSQL()->TraceSuppressed();
+    if (suppressed || (!debug && !TCustomDASQLMonitor::HasMonitor())) {
         if (TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries))
             sql->Execute();
         else

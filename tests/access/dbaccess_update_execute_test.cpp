@@ -79,10 +79,17 @@ TEST_F(UpdateExecuteTest, TheMonitorNamesEveryKindOfTheStatement) {
     EXPECT_EQ(ds->FieldByName("name")->AsString(), "by another user");
     ds->FieldByName("kind")->SetAsInteger(9);
     ds->Post();
-    SQLMonitorDialogHook = nullptr;
     EXPECT_EQ(operations, (std::vector<AnsiString>{"Lock,Refresh", "Update"}));
+    // A dataset the system runs for itself is not heard, nor are its writes.
+    operations.clear();
+    TDBAccessUtils::SetTraceSuppressed(ds, true);
+    ds->Edit();
+    ds->FieldByName("kind")->SetAsInteger(10);
+    ds->Post();
+    SQLMonitorDialogHook = nullptr;
+    EXPECT_EQ(operations, std::vector<AnsiString>{});
     EXPECT_EQ(Column("SELECT name || ':' || kind FROM sources WHERE id = 1"),
-              std::vector<std::string>{"by another user:9"});
+              std::vector<std::string>{"by another user:10"});
 }
 
 // Refreshing a record whose cached change is not applied yet gives the change up: the record is
