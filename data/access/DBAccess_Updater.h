@@ -192,6 +192,12 @@ public:
     virtual bool LockRefreshesRecord();
     // Dates and time stamps less than a millisecond apart count as equal.
     virtual bool ValuesEqual(const Variant& A, const Variant& B);
+    // A default expression the updater knows the value of without asking the server; false
+    // sends it to the server.
+    virtual bool EvaluateDefaultExpression(db::TField* /*Field*/, const AnsiString& /*Expression*/,
+                                           Variant& /*Value*/) {
+        return false;
+    }
     // A lock statement that returns the row compares it with the record.
     bool CheckOnLock = true;
     // The savepoint of a record lock: "LOCK_" and the dataset's name, at most 30 characters.

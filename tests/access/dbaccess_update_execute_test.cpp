@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/access/DASQLMonitor.h"
+#include "data/sqlite/LiteServicesUni.h"
 #include "tests/access/expect_raise.h"
 #include "tests/access/lite_dataset_fixture.h"
 #include "tests/access/writeback_fixture.h"
@@ -145,6 +146,36 @@ TEST_F(UpdateExecuteTest, ALockIsNoChangeTheTransactionMustKeep) {
     ds->Edit();
     EXPECT_TRUE(tr->Active());
     EXPECT_EQ(tr->PendingChanges(), 0);
+    ds->Cancel();
+}
+
+}  // namespace
+
+namespace {
+
+// An updater that knows who is at work, which the server cannot tell.
+class TArchivistUpdater : public sqlite::TCustomLiteDataSetUpdater {
+    RTL_CLASS(TArchivistUpdater, sqlite::TCustomLiteDataSetUpdater)
+public:
+    using TCustomLiteDataSetUpdater::TCustomLiteDataSetUpdater;
+    bool EvaluateDefaultExpression(db::TField*, const AnsiString& Expression, Variant& Value) override {
+        if (Expression != "current_archivist()") return false;
+        Value = Variant(AnsiString("Ivanova"));
+        return true;
+    }
+};
+
+// A default the updater evaluates itself never reaches the server; the others still do.
+TEST_F(UpdateExecuteTest, TheUpdaterMayEvaluateADefaultExpressionItself) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    ds->CheckDataSetService();
+    ds->DataSetService()->AssignUpdater(rtl::Create<TArchivistUpdater>(ds->DataSetService()));
+    ds->Open();
+    ds->FieldByName("name")->SetDefaultExpression("current_archivist()");
+    ds->FieldByName("kind")->SetDefaultExpression("1 + 41");
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), "Ivanova");
+    EXPECT_EQ(ds->FieldByName("kind")->AsInteger(), 42);
     ds->Cancel();
 }
 
