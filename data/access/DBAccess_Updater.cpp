@@ -68,6 +68,17 @@ void TDADataSetUpdater::UnPrepareUpdateQueries() {
         }
 }
 
+TDATransaction* TDADataSetUpdater::UpdateQueryTransaction(TStatementType StatementType) const {
+    // Everything a record lock covers runs inside it.
+    if (FLockTransaction) return FLockTransaction;
+    if (StatementType == stRefresh || StatementType == stCustom) {
+        // A read sees the update transaction's writes only while that one is open.
+        TDATransaction* update = FDADataSet->UpdateTransaction();
+        return update && update->Active() ? update : FDADataSet->UsedTransaction();
+    }
+    return FDADataSet->UsedUpdateTransaction();
+}
+
 TCustomDASQL* TDADataSetUpdater::CreateUpdateQuery(TStatementType StatementType) {
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     if (!conn) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
@@ -78,7 +89,7 @@ TCustomDASQL* TDADataSetUpdater::CreateUpdateQuery(TStatementType StatementType)
         q->SetTraceSuppressed(true);
     }
     if (q->Connection() != conn) q->SetConnection(conn);
-    if (conn->IsMultipleTransactionsSupported()) q->SetTransaction(FDADataSet->UsedUpdateTransaction());
+    if (conn->IsMultipleTransactionsSupported()) q->SetTransaction(UpdateQueryTransaction(StatementType));
     AfterCreateUpdateQuery(StatementType);
     return q.get();
 }
@@ -812,7 +823,7 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
     // Values of encrypted fields come back encrypted.
     ShareFieldEncryption(FDADataSet, query);
     if (conn->IsMultipleTransactionsSupported())
-        query->SetTransaction(FLockTransaction ? FLockTransaction : FDADataSet->UsedTransaction());
+        query->SetTransaction(UpdateQueryTransaction(Slot == 0 ? stLock : Slot == 1 ? stRefresh : stRefreshQuick));
     return query;
 }
 

@@ -209,6 +209,8 @@ public:
 
 protected:
     virtual TCustomDASQL* CreateUpdateQuery(TStatementType StatementType);
+    // The transaction an update query of the type runs in where the connection has several.
+    TDATransaction* UpdateQueryTransaction(TStatementType StatementType) const;
     virtual void AfterCreateUpdateQuery(TStatementType) {}
     // False when there is no text to run.
     virtual bool PrepareUpdateQuery(const AnsiString& SQL, TStatementType StatementType, bool Generate);
