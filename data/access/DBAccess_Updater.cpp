@@ -384,6 +384,8 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
     const bool refresh = StatementType == stRefresh || StatementType == stLock || StatementType == stRefreshQuick ||
                          StatementType == stRefreshCheckDeleted;
     const bool outParams = OutParamsSupported();
+    const bool refreshOwnParams = refresh && FDADataSet->MasterSource() && FDADataSet->MasterFields().empty() &&
+                                  FDADataSet->DetailFields().empty() && FDADataSet->Params()->Count() > 0;
     store::TData* data = FDADataSet->IRecordSet();
     void* newBuf = FDADataSet->NewValuesBuffer();
     void* oldBuf = nullptr;
@@ -408,9 +410,13 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 while (k < name.size() && name[k] >= '0' && name[k] <= '9') ++k;
                 if (k > 2 && k < name.size() && name[k] == '_') name = name.substr(k + 1);
             }
-            field = FindParamField(name, old);
-            if (field) desc = data->FindField(field->FieldName());
-            if (!desc) desc = data->FindField(rtl::AnsiToWide(name));
+            // A detail linked through its own parameters keeps them, whatever field shares a name.
+            TDAParam* linkParam = refreshOwnParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
+            if (!linkParam) {
+                field = FindParamField(name, old);
+                if (field) desc = data->FindField(field->FieldName());
+                if (!desc) desc = data->FindField(rtl::AnsiToWide(name));
+            }
             if (!desc && !field && refresh) {
                 // A refresh over the dataset's own text carries the dataset's parameters.
                 if (TDAParam* own = FDADataSet->Params()->FindParam(p->Name())) {

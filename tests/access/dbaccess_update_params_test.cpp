@@ -208,3 +208,25 @@ TEST_F(UpdateParamsTest, ARowTheStatementReturnsGoesIntoTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A detail linked through its own parameters refreshes with the master's value for them, even
+// where a field of the detail bears the same name.
+TEST_F(UpdateParamsTest, ARefreshKeepsTheDetailsOwnParameters) {
+    TCustomDADataSet* master = Query("SELECT * FROM sources ORDER BY id");
+    rtl::TOwnedPtr<TCRDataSource> src(rtl::Create<TCRDataSource>(nullptr));
+    src->SetDataSet(master);
+    TCustomDADataSet* detail = Query("SELECT * FROM organisations WHERE source_id = :id ORDER BY id");
+    detail->SetMasterSource(src.get());
+    detail->SetSQLRefresh("WHERE organisations.id = :OLD_id");
+    master->Open();
+    detail->Open();
+    ASSERT_EQ(Ids(detail), (std::vector<int>{1, 2}));
+    detail->Last();
+    Conn->ExecSQL("UPDATE organisations SET title = 'renamed' WHERE id = 2");
+    detail->RefreshRecord();
+    EXPECT_EQ(detail->FieldByName("title")->AsString(), "renamed");
+}
+
+}  // namespace
