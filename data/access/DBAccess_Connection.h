@@ -319,6 +319,9 @@ private:
 // lets statements start it implicitly and commit after themselves.
 class TDATransaction : public rtl::TComponent {
     RTL_CLASS(TDATransaction, rtl::TComponent)
+    // A record lock takes back the change its statement counted.
+    friend class TDADataSetUpdater;
+
 public:
     explicit TDATransaction(rtl::TComponent* Owner);
     ~TDATransaction() override;

@@ -403,6 +403,13 @@ void TCustomDADataSet::AssignDefaultValues() {
                 f->SetValue(Variant(literal));
             continue;
         }
+        if (TDADataSetUpdater* u = DAUpdater()) {
+            Variant value;
+            if (u->EvaluateDefaultExpression(f, expression, value)) {
+                f->SetValue(value);
+                continue;
+            }
+        }
         if (!list.empty()) list += ", ";
         list += expression;
         remembered.push_back(f);

@@ -68,6 +68,17 @@ void TDADataSetUpdater::UnPrepareUpdateQueries() {
         }
 }
 
+TDATransaction* TDADataSetUpdater::UpdateQueryTransaction(TStatementType StatementType) const {
+    // Everything a record lock covers runs inside it.
+    if (FLockTransaction) return FLockTransaction;
+    if (StatementType == stRefresh || StatementType == stCustom) {
+        // A read sees the update transaction's writes only while that one is open.
+        TDATransaction* update = FDADataSet->UpdateTransaction();
+        return update && update->Active() ? update : FDADataSet->UsedTransaction();
+    }
+    return FDADataSet->UsedUpdateTransaction();
+}
+
 TCustomDASQL* TDADataSetUpdater::CreateUpdateQuery(TStatementType StatementType) {
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     if (!conn) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
@@ -78,7 +89,7 @@ TCustomDASQL* TDADataSetUpdater::CreateUpdateQuery(TStatementType StatementType)
         q->SetTraceSuppressed(true);
     }
     if (q->Connection() != conn) q->SetConnection(conn);
-    if (conn->IsMultipleTransactionsSupported()) q->SetTransaction(FDADataSet->UsedUpdateTransaction());
+    if (conn->IsMultipleTransactionsSupported()) q->SetTransaction(UpdateQueryTransaction(StatementType));
     AfterCreateUpdateQuery(StatementType);
     return q.get();
 }
@@ -134,6 +145,9 @@ bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType
                             StatementType == stBatchUpdate;
         own->SetAutoCommit(writes && FDADataSet->AutoCommit());
     }
+    if (!FUpdateQuery)
+        rtl::AssertFail("FUpdateQuery = nil. StatementTypes = " + std::to_string(StatementTypeBit(StatementType)),
+                        DBAccessUnit, __LINE__);
     if (StatementType == stBatchUpdate) {
         // The collected statements run as one text with the collected parameters.
         const AnsiString batch = GetBatchSQL();
@@ -337,13 +351,13 @@ db::TField* TDADataSetUpdater::FindParamField(const AnsiString& Name, bool& Old)
 
 namespace {
 
-// A blob or memo has no plain value to copy: the parameter shares the record's blob object, or for
-// an old value a blob of its own over the contents the edit started from.
+// A blob or memo has no plain value to copy: the parameter, typed as the column already, shares
+// the record's blob object, or for an old value a blob of its own over the contents the edit
+// started from.
 void AssignBlobParam(TDAParam* Param, store::TData* Data, store::TFieldDesc* Desc, void* Buf, bool Old) {
-    const bool memo = Desc->DataType == store::mdtMemo || Desc->DataType == store::mdtWideMemo;
-    if (Data->GetNull(Desc->FieldNo, Buf)) {
+    if (!Data->IsBlobFieldType(Desc->DataType)) db::DatabaseError(store::SFieldNotBlob);
+    if (!Buf || Data->GetNull(Desc->FieldNo, Buf)) {
         // A null goes in the parameter's own blob: clearing a shared one would clear the record's.
-        Param->SetDataType(memo ? (Desc->DataType == store::mdtWideMemo ? db::ftWideMemo : db::ftMemo) : db::ftBlob);
         Param->Clear();
         return;
     }
@@ -352,28 +366,33 @@ void AssignBlobParam(TDAParam* Param, store::TData* Data, store::TFieldDesc* Des
     rtl::TSharedRef<store::TBlob> value = Old && blob->HasRollback()
                                               ? rtl::TSharedRef<store::TBlob>::Adopt(blob->Clone(true))
                                               : rtl::TSharedRef<store::TBlob>::Retain(blob);
-    if (memo)
-        Param->SetAsMemoRef(value.get());
-    else
-        Param->SetAsBlobRef(value.get());
+    Param->SetParamObject(value.get());
+}
+
+bool IsOutParam(const TDAParam* Param) {
+    return Param->ParamType() == db::ptOutput || Param->ParamType() == db::ptResult;
 }
 
 }  // namespace
 
 // Fills the statement's parameters from the record: each found by its field (OLD_ names from the
-// old values, a batch's P_<n>_ prefix dropped), blobs whole, encrypted fields marked to go out
-// encrypted. A parameter with no field is an error unless BeforeUpdateExecute may fill it; a
-// refresh over the dataset's own text takes the dataset's parameter of that name.
+// old values, a batch's P_<n>_ prefix dropped), typed as its column, blobs whole. A parameter with
+// no field is an error unless BeforeUpdateExecute may fill it; a refresh over the dataset's own
+// text takes the dataset's parameter of that name.
 void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType StatementType) {
     TDAParams* params = Params;
     const bool refresh = StatementType == stRefresh || StatementType == stLock || StatementType == stRefreshQuick ||
                          StatementType == stRefreshCheckDeleted;
+    const bool outParams = OutParamsSupported();
+    const bool refreshOwnParams = refresh && FDADataSet->MasterSource() && FDADataSet->MasterFields().empty() &&
+                                  FDADataSet->DetailFields().empty() && FDADataSet->Params()->Count() > 0;
     store::TData* data = FDADataSet->IRecordSet();
     void* newBuf = FDADataSet->NewValuesBuffer();
     void* oldBuf = nullptr;
     bool oldKnown = false;
     const bool inserting = FDADataSet->State() == db::dsInsert;
     TSQLInfo* info = FDADataSet->ICommand() ? FDADataSet->ICommand()->SQLInfo() : nullptr;
+    FBoundParams.assign(static_cast<size_t>(params->Count()), TBoundParam());
     for (int i = 0; i < params->Count(); ++i) {
         TDAParam* p = params->Items(i);
         db::TField* field = nullptr;
@@ -391,9 +410,13 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 while (k < name.size() && name[k] >= '0' && name[k] <= '9') ++k;
                 if (k > 2 && k < name.size() && name[k] == '_') name = name.substr(k + 1);
             }
-            field = FindParamField(name, old);
-            if (field) desc = data->FindField(field->FieldName());
-            if (!desc) desc = data->FindField(rtl::AnsiToWide(name));
+            // A detail linked through its own parameters keeps them, whatever field shares a name.
+            TDAParam* linkParam = refreshOwnParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
+            if (!linkParam) {
+                field = FindParamField(name, old);
+                if (field) desc = data->FindField(field->FieldName());
+                if (!desc) desc = data->FindField(rtl::AnsiToWide(name));
+            }
             if (!desc && !field && refresh) {
                 // A refresh over the dataset's own text carries the dataset's parameters.
                 if (TDAParam* own = FDADataSet->Params()->FindParam(p->Name())) {
@@ -419,8 +442,32 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
             }
             buf = oldBuf;
         }
-        if (desc && buf && data->IsBlobFieldType(desc->DataType)) {
-            AssignBlobParam(p, data, desc, buf, old && !inserting);
+        FBoundParams[static_cast<size_t>(i)] = {field  ? field
+                                                : desc ? FDADataSet->FindField(desc->Name)
+                                                       : nullptr,
+                                                desc, old};
+        if (outParams && IsOutParam(p)) {
+            // The statement hands the value back: only the column's type goes out.
+            if (desc)
+                FDADataSet->SetParamDataType(p, desc);
+            else if (field)
+                p->SetDataType(field->DataType());
+            p->Clear();
+            continue;
+        }
+        if (desc && data->IsBlobFieldType(desc->DataType)) {
+            // Typed as the column first: a long memo goes out as a string, anything else as its
+            // blob with the column's sub-type, national flag, size and encryptor.
+            FDADataSet->SetParamDataType(p, desc);
+            if (p->IsObjectDataType()) {
+                AssignBlobParam(p, data, desc, buf, old && !inserting);
+            } else {
+                const Variant v = buf ? data->GetFieldValue(desc->FieldNo, buf) : Variant();
+                if (v.IsNull() || v.IsEmpty())
+                    p->Clear();
+                else
+                    p->SetValue(v);
+            }
         } else {
             Variant v;
             if (desc && buf)
@@ -436,11 +483,11 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
         }
         // A value of an encrypted field goes to the server encrypted.
         p->SetEncryptor(FieldEncryptValueFunc(desc));
-        p->SetParamType(db::ptInput);
+        if (!outParams) p->SetParamType(db::ptInput);
     }
 }
 
-int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType) {
+int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType, TStatementTypes StatementTypes) {
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     // A generated statement keyed on the row id touches one row at most, and a statement that
     // touched none changed nothing: it needs no savepoint.
@@ -448,7 +495,7 @@ int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType) {
                        (StatementType == stUpdate || StatementType == stDelete) && SupportsSavepoints() && conn &&
                        !(FUseParamsInfo && KeyedByIdentity());
     if (!guard) {
-        ExecuteUpdateQuery(StatementType);
+        ExecuteUpdateQuery(StatementTypes);
         if (TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries)) return sql->RowsAffected();
         return TDBAccessUtils::GetRowsAffected(FUpdateQuery);
     }
@@ -458,7 +505,7 @@ int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType) {
     conn->ExecSQL("SAVEPOINT " + name);
     int rows = -1;
     try {
-        ExecuteUpdateQuery(StatementType);
+        ExecuteUpdateQuery(StatementTypes);
         rows = TDBAccessUtils::GetRowsAffected(FUpdateQuery);
     } catch (...) {
         try {
@@ -478,10 +525,12 @@ int TDADataSetUpdater::ExecuteChecked(TStatementType StatementType) {
     return rows;
 }
 
-void TDADataSetUpdater::ExecuteUpdateQuery(TStatementType StatementType) {
+void TDADataSetUpdater::ExecuteUpdateQuery(TStatementTypes StatementTypes) {
     // The update query never traces itself: the monitor hears the statement as the dataset's.
     const bool debug = FDADataSet->Debug();
-    if (!debug && !TCustomDASQLMonitor::HasMonitor()) {
+    // A dataset the system runs for itself is not heard, and neither are its writes.
+    const bool suppressed = FDADataSet->InternalSQL() && FDADataSet->InternalSQL()->TraceSuppressed();
+    if (suppressed || (!debug && !TCustomDASQLMonitor::HasMonitor())) {
         if (TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries))
             sql->Execute();
         else
@@ -491,12 +540,40 @@ void TDADataSetUpdater::ExecuteUpdateQuery(TStatementType StatementType) {
     static const char* const Names[] = {
         "Query",      "Insert", "Update", "Delete", "Lock", "Refresh", "Custom", "RefreshQuick", "RefreshCheckDeleted",
         "BatchUpdate"};
+    AnsiString operation;
+    for (int t = stQuery; t <= stBatchUpdate; ++t)
+        if (StatementTypes & StatementTypeBit(static_cast<TStatementType>(t)))
+            operation += (operation.empty() ? "" : ",") + AnsiString(Names[t]);
     const AnsiString sql = TDBAccessUtils::GetSQL(FUpdateQuery);
     const TDAParams* params = TDBAccessUtils::GetParams(FUpdateQuery);
-    const AnsiString operation = Names[StatementType];
     TCustomDASQLMonitor::SQLExecute(FDADataSet, sql, params, operation, true, debug);
     rtl::TryFinally([&] { TDBAccessUtils::Execute(FUpdateQuery); },
                     [&] { TCustomDASQLMonitor::SQLExecute(FDADataSet, sql, params, operation, false, debug); });
+}
+
+void TDADataSetUpdater::ExecuteWatched(TDAParams* Params, TStatementTypes StatementTypes,
+                                       const std::function<void()>& Run) {
+    if (FDADataSet->BeforeUpdateExecute) {
+        // The descriptors take their places from the text before the handler may move the
+        // parameters: binding by name then finds each where the statement wants it.
+        TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries);
+        if (!sql)
+            if (auto* ds = dynamic_cast<TCustomDADataSet*>(FUpdateQuery)) sql = ds->InternalSQL();
+        if (sql && sql->Params() == Params) sql->WriteParams(false);
+    }
+    Params->SetParamsChangeType(pbWatched);
+    rtl::TryFinally(
+        [&] {
+            if (FDADataSet->BeforeUpdateExecute) {
+                FDADataSet->BeforeUpdateExecute(FDADataSet, StatementTypes, Params);
+                // The handler may have left a parameter it was to fill.
+                for (int i = 0; i < Params->Count(); ++i)
+                    if (Params->Items(i)->DataType() == db::ftUnknown)
+                        db::DatabaseError(rtl::Format(SUnknownParamDataType, {Params->Items(i)->Name()}));
+            }
+            Run();
+        },
+        [&] { Params->SetParamsChangeType(pbByNumber); });
 }
 
 void TDADataSetUpdater::CheckRowsAffected(int Count) {
@@ -504,10 +581,62 @@ void TDADataSetUpdater::CheckRowsAffected(int Count) {
         db::DatabaseError(rtl::Format(SUpdateFailedFound, {Count}));
 }
 
+bool TDADataSetUpdater::ReturnsValues() { return FDADataSet->Options()->ReturnParams() || FDADataSet->DMLRefresh(); }
+
+void TDADataSetUpdater::ReadReturnedValues(TDAParams* Params) {
+    if (ReturnsResultRow()) {
+        auto* row = dynamic_cast<TCustomDADataSet*>(FUpdateQuery);
+        if (row && row->Active() && !row->IsEmpty()) {
+            row->First();
+            // Into the record being written: the write itself puts it into the store.
+            if (void* buf = FDADataSet->NewValuesBuffer()) CopyRow(row, false, buf);
+        }
+        return;
+    }
+    ReadOutParams(Params);
+}
+
+void TDADataSetUpdater::ReadOutParams(TDAParams* Params) {
+    store::TData* data = FDADataSet->IRecordSet();
+    void* buf = FDADataSet->NewValuesBuffer();
+    if (!data || !buf) return;
+    const bool outParams = OutParamsSupported();
+    const int count = std::min(Params->Count(), static_cast<int>(FBoundParams.size()));
+    for (int i = 0; i < count; ++i) {
+        TDAParam* p = Params->Items(i);
+        const TBoundParam& bound = FBoundParams[static_cast<size_t>(i)];
+        store::TFieldDesc* desc = bound.FieldDesc;
+        if (bound.Old || !desc || desc->HasParent()) continue;
+        if (outParams && p->ParamType() != db::ptOutput && p->ParamType() != db::ptInputOutput &&
+            p->ParamType() != db::ptResult)
+            continue;
+        if (data->IsBlobFieldType(desc->DataType)) {
+            auto* from = dynamic_cast<store::TBlob*>(p->GetParamObject());
+            store::TBlob* to = data->GetBlob(desc->FieldNo, buf);
+            // A parameter still sharing the record's blob hands back nothing new.
+            if (!from || !to || from == to) continue;
+            to->AssignContents(from);
+            data->SetNull(desc->FieldNo, buf, p->IsNull());
+            continue;
+        }
+        const Variant value = p->Value();
+        if (store::VarsEqual(value, data->GetFieldValue(desc->FieldNo, buf))) continue;
+        // Written into the record, not through the field: a read-only field takes it as well.
+        data->PutFieldAsVariant(desc->FieldNo, buf, value);
+    }
+}
+
+void TDADataSetUpdater::TakeBackLockChange(TStatementTypes StatementTypes, bool Query) {
+    if (Query || !(StatementTypes & StatementTypeBit(stLock)) || !FLockTransaction) return;
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    if (conn && conn->IsMultipleTransactionsSupported() && FLockTransaction->FPendingChanges > 0)
+        --FLockTransaction->FPendingChanges;
+}
+
 // Contract: runs the statement of the given types (SQL, else the user's or a generated one) for
 // the current record; true when a statement ran, false when there was nothing to run. Under
-// StrictUpdate a write that touches other than one row is undone and raises; the connection is
-// held only for the statement when it is not kept open anyway.
+// StrictUpdate a statement that touches other than one row raises (an UPDATE or DELETE is undone
+// first); the connection is held only for the statement when it is not kept open anyway.
 bool TDADataSetUpdater::PerformSQL(const AnsiString& SQL, TStatementTypes StatementTypes) {
     if (StatementTypes & (StatementTypeBit(stLock) | StatementTypeBit(stRefresh))) {
         const TStatementType t = (StatementTypes & StatementTypeBit(stLock)) ? stLock : stRefresh;
@@ -533,23 +662,22 @@ bool TDADataSetUpdater::PerformSQL(const AnsiString& SQL, TStatementTypes Statem
         AddToBatch(params);
         return true;
     }
-    if (FDADataSet->BeforeUpdateExecute) {
-        FDADataSet->BeforeUpdateExecute(FDADataSet, StatementTypes, params);
-        // The handler may have left a parameter it was to fill.
-        for (int i = 0; i < params->Count(); ++i)
-            if (params->Items(i)->DataType() == db::ftUnknown)
-                db::DatabaseError(rtl::Format(SUnknownParamDataType, {params->Items(i)->Name()}));
-    }
     if (type == stBatchUpdate) {
-        FRowsAffected = ExecuteBatch();
-        FDADataSet->FRowsAffected = FRowsAffected;
+        ExecuteWatched(params, StatementTypes, [&] {
+            FRowsAffected = ExecuteBatch();
+            FDADataSet->FRowsAffected = FRowsAffected;
+        });
         // Each statement of a batch writes one record.
         if (FDADataSet->Options()->StrictUpdate() && FRowsAffected >= 0 && FRowsAffected != FBatchCount)
             db::DatabaseError(rtl::Format(SUpdateFailedFound, {FRowsAffected}));
     } else {
-        FRowsAffected = ExecuteChecked(type);
-        FDADataSet->FRowsAffected = FRowsAffected;
-        if (type == stInsert || type == stUpdate || type == stDelete) CheckRowsAffected(FRowsAffected);
+        ExecuteWatched(params, StatementTypes, [&] {
+            FRowsAffected = ExecuteChecked(type, StatementTypes);
+            FDADataSet->FRowsAffected = FRowsAffected;
+        });
+        TakeBackLockChange(StatementTypes, false);
+        CheckRowsAffected(FRowsAffected);
+        if (ReturnsValues() || (StatementTypes & StatementTypeBit(stRefresh))) ReadReturnedValues(params);
     }
     if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, StatementTypes, params);
     return true;
@@ -598,7 +726,7 @@ void TDADataSetUpdater::FlushBatch() {
 }
 
 int TDADataSetUpdater::ExecuteBatch() {
-    ExecuteUpdateQuery(stBatchUpdate);
+    ExecuteUpdateQuery(StatementTypeBit(stBatchUpdate));
     return TDBAccessUtils::GetRowsAffected(FUpdateQuery);
 }
 
@@ -686,6 +814,8 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
         own.reset(conn->CreateDataSet());
         TDBAccessUtils::SetTraceSuppressed(own.get(), true);
         own->SetFetchAll(true);
+        // A lock or a read never ends the transaction it runs in.
+        own->SetAutoCommit(false);
     }
     TCustomDADataSet* query = own.get();
     if (query->Connection() != conn) query->SetConnection(conn);
@@ -699,7 +829,7 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
     // Values of encrypted fields come back encrypted.
     ShareFieldEncryption(FDADataSet, query);
     if (conn->IsMultipleTransactionsSupported())
-        query->SetTransaction(FLockTransaction ? FLockTransaction : FDADataSet->UsedTransaction());
+        query->SetTransaction(UpdateQueryTransaction(Slot == 0 ? stLock : Slot == 1 ? stRefresh : stRefreshQuick));
     return query;
 }
 
@@ -747,8 +877,7 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     FUpdateQuery = query;
     TDAParams* params = query->Params();
     SetParamValues(params, type);
-    if (FDADataSet->BeforeUpdateExecute) FDADataSet->BeforeUpdateExecute(FDADataSet, StatementTypes, params);
-    ExecuteUpdateQuery(type);
+    ExecuteWatched(params, StatementTypes, [&] { ExecuteUpdateQuery(StatementTypes); });
     if (query->Active()) {
         const int count = query->RecordCount();
         FDADataSet->FRowsAffected = count;
@@ -765,7 +894,11 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
         }
         query->Close();
     } else {
-        FDADataSet->FRowsAffected = query->RowsAffected();
+        FRowsAffected = query->RowsAffected();
+        FDADataSet->FRowsAffected = FRowsAffected;
+        TakeBackLockChange(StatementTypes, false);
+        CheckRowsAffected(FRowsAffected);
+        if (ReturnsValues() || refresh) ReadReturnedValues(params);
     }
     if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, StatementTypes, params);
     return true;
@@ -868,8 +1001,7 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
     TDAParams* params = Query->Params();
     SetParamValues(params, StatementType);
     const TStatementTypes types = StatementTypeBit(StatementType);
-    if (FDADataSet->BeforeUpdateExecute) FDADataSet->BeforeUpdateExecute(FDADataSet, types, params);
-    ExecuteUpdateQuery(StatementType);
+    ExecuteWatched(params, types, [&] { ExecuteUpdateQuery(types); });
     if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, types, params);
 }
 
@@ -1003,7 +1135,14 @@ bool TDADataSetUpdater::PerformRefreshQuick(bool CheckDeleted) {
     return done;
 }
 
-bool TDADataSetUpdater::PerformRefreshRecord() { return PerformSQL(AnsiString(), StatementTypeBit(stRefresh)); }
+bool TDADataSetUpdater::PerformRefreshRecord() {
+    // A cached change not yet applied would keep its status over the server's values, and the
+    // next apply would write those back: the record goes back to what it was first.
+    if (FDADataSet->CachedUpdates() && !FDADataSet->ApplyingUpdates() && FDADataSet->UpdateStatus() == db::usModified &&
+        FDADataSet->UpdateResult() != store::urApplied)
+        FDADataSet->RevertRecord();
+    return PerformSQL(AnsiString(), StatementTypeBit(stRefresh));
+}
 
 bool TDADataSetUpdater::RefreshRecordAfterUpdate() {
     rtl::TScopedValue<bool> inUpdate(FRefreshInUpdate, true);

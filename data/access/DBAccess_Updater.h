@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -178,12 +179,25 @@ public:
     virtual bool LockRecord();
     virtual void UnlockRecord();
     virtual bool NeedsRefreshStatement();
+    // A provider whose statements hand values back through output parameters binds those
+    // parameters empty and reads only them afterwards.
+    virtual bool OutParamsSupported() { return false; }
+    // After a write the record takes the values the statement handed back.
+    virtual bool ReturnsValues();
+    // The values come back as a row of the update query rather than through its parameters.
+    virtual bool ReturnsResultRow() { return false; }
     virtual bool EditHoldsConnection() { return false; }
     virtual bool InsertHoldsConnection() { return false; }
     bool HoldsConnection();
     virtual bool LockRefreshesRecord();
     // Dates and time stamps less than a millisecond apart count as equal.
     virtual bool ValuesEqual(const Variant& A, const Variant& B);
+    // A default expression the updater knows the value of without asking the server; false
+    // sends it to the server.
+    virtual bool EvaluateDefaultExpression(db::TField* /*Field*/, const AnsiString& /*Expression*/,
+                                           Variant& /*Value*/) {
+        return false;
+    }
     // A lock statement that returns the row compares it with the record.
     bool CheckOnLock = true;
     // The savepoint of a record lock: "LOCK_" and the dataset's name, at most 30 characters.
@@ -195,11 +209,13 @@ public:
 
 protected:
     virtual TCustomDASQL* CreateUpdateQuery(TStatementType StatementType);
+    // The transaction an update query of the type runs in where the connection has several.
+    TDATransaction* UpdateQueryTransaction(TStatementType StatementType) const;
     virtual void AfterCreateUpdateQuery(TStatementType) {}
     // False when there is no text to run.
     virtual bool PrepareUpdateQuery(const AnsiString& SQL, TStatementType StatementType, bool Generate);
     virtual void SetParamValues(TDAParams* Params, TStatementType StatementType);
-    virtual void ExecuteUpdateQuery(TStatementType StatementType);
+    virtual void ExecuteUpdateQuery(TStatementTypes StatementTypes);
     // With PrepareUpdateSQL a repeated statement is not prepared again for every record.
     void PrepareOwnQuery(TCustomDASQL* Query);
     // A provider whose prepared statements cost the server nothing keeps them without the option.
@@ -209,7 +225,16 @@ protected:
     void CheckRowsAffected(int Count);
     // Runs the statement; a strict UPDATE or DELETE outside a transaction is undone when it touched
     // other than one row.
-    int ExecuteChecked(TStatementType StatementType);
+    int ExecuteChecked(TStatementType StatementType, TStatementTypes StatementTypes);
+    // Runs the update query with its parameters watched around BeforeUpdateExecute: a handler
+    // that changes them has them bound by name, and every one must then have a type.
+    void ExecuteWatched(TDAParams* Params, TStatementTypes StatementTypes, const std::function<void()>& Run);
+    // The values a write handed back go into the record: from the update query's row or from
+    // the parameters bound to the record's new values.
+    void ReadReturnedValues(TDAParams* Params);
+    void ReadOutParams(TDAParams* Params);
+    // A lock that wrote nothing the transaction must keep leaves its count of pending changes.
+    void TakeBackLockChange(TStatementTypes StatementTypes, bool Query);
     // Lock and refresh: the statement runs on a dataset, whose row is copied into the record or,
     // for a lock, compared with it.
     bool PerformRowSQL(const AnsiString& SQL, TStatementTypes StatementTypes);
@@ -260,6 +285,13 @@ protected:
     int FRowsAffected = -1;
     TDAParamsInfo FParamsInfo;
     bool FUseParamsInfo = false;
+    // The field each parameter of the last bound statement took its value from.
+    struct TBoundParam {
+        db::TField* Field = nullptr;
+        store::TFieldDesc* FieldDesc = nullptr;
+        bool Old = false;
+    };
+    std::vector<TBoundParam> FBoundParams;
     bool FRefreshInUpdate = false;
     struct TGeneratedStatement {
         bool Valid = false;
