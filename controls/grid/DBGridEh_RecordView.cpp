@@ -21,6 +21,18 @@ void TCustomDBGridEh::QueryMemTable() {
 
 void TCustomDBGridEh::UpdateRecordViewRowCount() {
     const int titleRows = TitleRowCount();
+    // A title or filter row that comes or goes is a row of its own: each record keeps its row.
+    while (FixedRows() < titleRows) {
+        const int at = FixedRows();
+        SetRowCount(RowCount() + 1);
+        MoveRow(RowCount() - 1, at);
+        SetFixedRows(at + 1);
+    }
+    while (FixedRows() > titleRows) {
+        const int at = FixedRows() - 1;
+        SetFixedRows(at);
+        DeleteRow(at);
+    }
     if (RowCount() <= titleRows) {
         if (Row() > titleRows) SetRow(titleRows);
         SetRowCount(titleRows + 1);
@@ -103,7 +115,7 @@ void TCustomDBGridEh::SyncRecordViewRow() {
             break;
         }
     }
-    for (int r = 0; r < ContraRowCount(); ++r) InvalidateDataRow(RowCount() + r);
+    InvalidateFooter();
     UpdateVertScrollBar();
 }
 
@@ -173,6 +185,8 @@ void TCustomDBGridEh::RecordViewChanged(int RecordIndex, TRecordViewChangeEh Cha
         case rvcMovedEh: MoveRow(OtherIndex + titleRows, RecordIndex + titleRows); break;
         case rvcResetEh:
             SetRowCount(count + titleRows + (count == 0 ? 1 : 0));
+            // The rows were counted with the fixed rows as they are to be.
+            SetFixedRows(titleRows);
             UpdateAllRowHeights();
             break;
     }
@@ -203,7 +217,12 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
     if (Loading()) return;
     const int titleRows = TitleRowCount();
     if (FDataLink->Active() && FMemTable && !FMemTable->TreeViewMode()) {
-        for (int r = 0; r < DataRowCount(); ++r) UpdateDataRowHeight(r);
+        LockPaint();
+        rtl::TryFinally(
+            [&] {
+                for (int r = 0; r < DataRowCount(); ++r) UpdateDataRowHeight(r);
+            },
+            [&] { UnlockPaint(); });
     } else if (RowCount() > titleRows && FDefaultRowHeight > 0) {
         SetRowHeights(titleRows, FDefaultRowHeight);
     }
