@@ -418,8 +418,8 @@ public:
     void BuildTitleTree();
     // The height of a multi-level title subtree; stores each level's height in its nodes.
     int TitleTreeHeight(THeadTreeNode* Node);
-    // Scales fonts and column widths by M / D (a change of screen resolution).
-    void ChangeScale(int M, int D);
+    // Scales fonts and column widths by M / D (a change of screen resolution), then itself.
+    void ChangeScale(int M, int D) override;
     // The grid's own non-client border: 1 for a flat single border with Ctl3D.
     int BorderWidth() const noexcept { return FBorderWidth; }
 

@@ -551,9 +551,12 @@ void TCustomDBGridEh::PaintFlatBorder() {
 
 void TCustomDBGridEh::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
-    if (!ParentFont()) {
+    // A grid being loaded scales its fonts only when asked to: they may have been read scaled.
+    const bool fonts = !Loading() || ScalingFlags().Contains(ui::sfFont);
+    auto scaleFont = [&](ui::TFont* F) { F->SetSize(ui::MulDiv(F->Size(), M, D)); };
+    if (fonts && !ParentFont()) {
         FTitleFont->SetSize(ui::MulDiv(Font()->Size(), M, D));
-        FFooterFont->SetSize(ui::MulDiv(FFooterFont->Size(), M, D));
+        scaleFont(FFooterFont.get());
     }
     FColumns->BeginUpdate();
     rtl::TryFinally(
@@ -561,15 +564,16 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
             int sum = 0, placed = 0;
             for (int i = 0; i < FColumns->Count(); ++i) {
                 TColumnEh* c = FColumns->Items(i);
-                if (c->AssignedValues().Contains(cvFont)) c->Font()->SetSize(ui::MulDiv(c->Font()->Size(), M, D));
-                if (c->AssignedValues().Contains(cvTitleFont))
-                    c->Title()->Font()->SetSize(ui::MulDiv(c->Title()->Font()->Size(), M, D));
-                // Footer fonts of their own grow with the rest.
-                auto scaleFooter = [&](TColumnFooterEh* F) {
-                    if (F && F->FontAssigned()) F->Font()->SetSize(ui::MulDiv(F->Font()->Size(), M, D));
-                };
-                scaleFooter(c->Footer());
-                for (int f = 0; c->Footers() && f < c->Footers()->Count(); ++f) scaleFooter(c->Footers()->Items(f));
+                if (fonts) {
+                    if (c->AssignedValues().Contains(cvFont)) scaleFont(c->Font());
+                    if (c->AssignedValues().Contains(cvTitleFont)) scaleFont(c->Title()->Font());
+                    // Footer fonts of their own grow with the rest.
+                    auto scaleFooter = [&](TColumnFooterEh* F) {
+                        if (F && F->FontAssigned()) scaleFont(F->Font());
+                    };
+                    scaleFooter(c->Footer());
+                    for (int f = 0; c->Footers() && f < c->Footers()->Count(); ++f) scaleFooter(c->Footers()->Items(f));
+                }
                 // Scaled as a running sum, so the rounding errors do not add up.
                 sum += c->Width();
                 const int scaled = ui::MulDiv(sum, M, D);
@@ -578,8 +582,7 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
             }
         },
         [&] { FColumns->EndUpdate(); });
-    if (!ParentFont()) Font()->SetSize(ui::MulDiv(Font()->Size(), M, D));
-    SetBounds(ui::MulDiv(Left(), M, D), ui::MulDiv(Top(), M, D), ui::MulDiv(Width(), M, D), ui::MulDiv(Height(), M, D));
+    TCustomGridEh::ChangeScale(M, D);
 }
 
 void TCustomDBGridEh::WMSize(ui::TWMSize& Message) {

@@ -144,7 +144,8 @@ void TCustomDBGridEh::RecordViewVScroll(ui::TWMScroll& Message) {
     switch (Message.ScrollCode) {
         case ui::SB_LINEUP: --top; break;
         case ui::SB_LINEDOWN: ++top; break;
-        case ui::SB_PAGEUP: top -= shown; break;
+        // A page up ends at the row that was on top: as many rows as fit above it.
+        case ui::SB_PAGEUP: top = std::min(top - 1, MaxTopLeft(TGridCoord{0, top}, L).Y); break;
         case ui::SB_PAGEDOWN: top += shown; break;
         case ui::SB_TOP: top = fixed; break;
         case ui::SB_BOTTOM: top = RowCount(); break;

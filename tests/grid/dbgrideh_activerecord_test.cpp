@@ -1,5 +1,6 @@
-// What follows a move of the active record: the footer rows repainted with it, and in a record view
-// the one row per record kept while the title and filter rows come and go.
+// What follows a move of the active record: the footer rows repainted with it; in a record view
+// the one row per record kept while the title and filter rows come and go, and a page up by the
+// rows that fit above the top one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -109,6 +110,29 @@ TEST_F(RecordViewTest, ShowingTheFilterRowKeepsOneRowPerRecord) {
     EXPECT_EQ(Grid->TitleRowCount(), 1);
     EXPECT_EQ(DataRows(), 40);
     EXPECT_EQ(Grid->RowHeights(Grid->TitleRowCount() + 3), 3 * h);
+}
+
+// Rows of their own heights: a page up shows above the old top row as many rows as fit with it,
+// so no row is passed over.
+TEST_F(RecordViewTest, APageUpEndsAtTheRowThatWasOnTop) {
+    const int h = Grid->DefaultDataRowHeight();
+    Grid->OnGetRowHeight = [&](rtl::TObject*, int& Height) {
+        if (View->ViewActiveRecord() == 10) Height = 3 * h;
+    };
+    Grid->UpdateAllRowHeights();
+    const int t = Grid->TitleRowCount();
+    for (int top : {t + 14, t + 20, t + 2}) {
+        SCOPED_TRACE(top);
+        Grid->SetTopRow(top);
+        Grid->Perform(ui::WM_VSCROLL, ui::SB_PAGEUP, 0);
+        if (top - t < 3) {
+            EXPECT_EQ(Grid->TopRow(), t) << "the first row at most";
+        } else {
+            EXPECT_LT(Grid->TopRow(), top);
+            EXPECT_GE(Grid->ComputeLayout().Vert.LastWholeCell, top) << "no row passed over";
+        }
+        EXPECT_EQ(Grid->VertScrollValues().Pos, Grid->TopRow() - t + 1);
+    }
 }
 
 }  // namespace

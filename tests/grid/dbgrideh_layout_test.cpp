@@ -1,5 +1,6 @@
 // The layout around the window: the edit-button height measured with the window's button width,
-// and a row-select grid that keeps its horizontal scroll when its rows are counted again.
+// a row-select grid that keeps its horizontal scroll when its rows are counted again, and the
+// scaling of a form reaching the columns and fonts.
 #include <gtest/gtest.h>
 
 #include "controls/editors/ToolCtrlsEh_Draw.h"
@@ -69,6 +70,38 @@ TEST_F(GridLayoutTest, ARowSelectGridKeepsItsLeftColumnThroughARebuild) {
     EXPECT_EQ(Grid->LeftCol(), left);
     EXPECT_EQ(People.DS->RecNo(), recNo);
     EXPECT_EQ(Grid->Row() - Grid->TitleRowCount(), Grid->DataLink()->ActiveRecord());
+}
+
+// The form's scaling reaches the grid; a grid being loaded without the font flag keeps its fonts.
+TEST_F(GridLayoutTest, TheFormsScalingScalesTheColumnsAndTheFontsUnlessLoadedWithout) {
+    Bind({u"id", u"name", u"born"});
+    Col(0)->SetWidth(33);
+    Col(1)->SetWidth(33);
+    Col(2)->SetWidth(34);
+    Col(1)->Font()->SetSize(10);
+    Grid->SetParentFont(false);
+    Grid->Font()->SetSize(8);
+    Form->ScaleBy(3, 2);
+    // Running sums 33, 66, 100 scale to 50, 99, 150.
+    EXPECT_EQ(Col(0)->Width(), 50);
+    EXPECT_EQ(Col(1)->Width(), 49);
+    EXPECT_EQ(Col(2)->Width(), 51);
+    EXPECT_EQ(Col(1)->Font()->Size(), 15);
+    EXPECT_EQ(Grid->TitleFont()->Size(), 12);
+    EXPECT_EQ(Grid->Font()->Size(), 12);
+    EXPECT_EQ(Grid->BoundsRect(), ui::Bounds(15, 15, 450, 225));
+
+    Grid->SetComponentStateFlag(rtl::csLoading, true);
+    Grid->SetScalingFlags(ui::TScalingFlags{ui::sfLeft, ui::sfTop, ui::sfWidth, ui::sfHeight});
+    Form->ScaleBy(2, 3);
+    Grid->SetComponentStateFlag(rtl::csLoading, false);
+    EXPECT_EQ(Col(0)->Width(), 33);
+    EXPECT_EQ(Col(1)->Width(), 33);
+    EXPECT_EQ(Col(2)->Width(), 34);
+    EXPECT_EQ(Col(1)->Font()->Size(), 15);
+    EXPECT_EQ(Grid->TitleFont()->Size(), 12);
+    EXPECT_EQ(Grid->Font()->Size(), 12);
+    EXPECT_EQ(Grid->BoundsRect(), ui::Bounds(10, 10, 300, 150));
 }
 
 }  // namespace
