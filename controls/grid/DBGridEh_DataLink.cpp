@@ -140,7 +140,11 @@ void TBookmarkListEh::SetCurrentRowSelected(bool Value) {
     if (!ds || !ds->Active() || ds->IsEmpty()) return;
     editors::TBMListEh::SetCurrentRowSelected(Value);
     FGrid->InvalidateRow(FGrid->Row());
-    if (FGrid->SelectionType() != gstRecordBookmarks && Count() > 0) FGrid->SelectionSetType(gstRecordBookmarks);
+    // Records and a block of cells are never selected together: the block goes.
+    if (FGrid->SelectionType() != gstRecordBookmarks && Count() > 0) {
+        if (TDBGridEhSelection* selection = FGrid->Selection()) selection->Clear();
+        FGrid->SelectionSetType(gstRecordBookmarks);
+    }
 }
 
 void TBookmarkListEh::StringsChanged() {

@@ -309,7 +309,8 @@ AnsiString TCustomDBGridEh::GetFooterValueText(int FooterIndex, TColumnEh* Colum
 
 void TCustomDBGridEh::InvalidateFooter() {
     if (!HandleAllocated() || FFooterRowCount <= 0) return;
-    for (int r = std::max(RowCount() - FFooterRowCount, 0); r < RowCount(); ++r) InvalidateRow(r);
+    // The footers are the contra rows, after the last data row.
+    for (int r = RowCount(); r < FullRowCount(); ++r) InvalidateRow(r);
 }
 
 void TCustomDBGridEh::DrawFooterCell(int ACol, int ARow, const TCellAreaEh& Area, TGridDrawState State,

@@ -418,8 +418,8 @@ public:
     void BuildTitleTree();
     // The height of a multi-level title subtree; stores each level's height in its nodes.
     int TitleTreeHeight(THeadTreeNode* Node);
-    // Scales fonts and column widths by M / D (a change of screen resolution).
-    void ChangeScale(int M, int D);
+    // Scales fonts and column widths by M / D (a change of screen resolution), then itself.
+    void ChangeScale(int M, int D) override;
     // The grid's own non-client border: 1 for a flat single border with Ctl3D.
     int BorderWidth() const noexcept { return FBorderWidth; }
 
@@ -442,6 +442,7 @@ public:
     int DefaultDataRowHeight() const noexcept { return FDefaultRowHeight; }
     int TitleRowHeight() const noexcept { return FTitleRowHeight; }
     int EditButtonWidth() const noexcept { return FEditButtonWidth; }
+    int EditButtonHeight() const noexcept { return FEditButtonHeight; }
     bool RowFitsMoreThanOneLine() const noexcept { return FRowFitsMoreThanOneLine; }
     // Defers a layout to the grid's queue (one message however often asked) and ends a bracket.
     void PostLayoutRequest();
@@ -761,6 +762,8 @@ public:
     void IncSearchStop();
     bool IncSearchActive() const noexcept { return FIncSearchActive; }
     const AnsiString& IncSearchText() const noexcept { return FIncSearchText; }
+    // Timer 2 runs: the search ends after its interval without a key.
+    bool IncSearchTimerOn() const noexcept { return FIncSearchTimerOn; }
     void KeyPress(char& Key) override;
     // Opens the find dialog through FindDialogHook (Ctrl+F).
     virtual void OpenFindDialog(const AnsiString& Text, const AnsiString& FieldName, bool Modal);
@@ -779,6 +782,8 @@ public:
     bool RecordMovingMouseDown(int X, int Y, bool CheckOnly);
     void RecordMovingMouseMove(int X, int Y);
     void RecordMovingMouseUp(int X, int Y, bool Drop);
+    enum TMoveZoneEh { mzRowEh, mzAboveEh, mzBelowEh, mzNowhereEh };
+    TMoveZoneEh RecordMoveZone(int X, int Y, int& GridRow);
     int MoveToRow() const noexcept { return FMoveToRow; }
     // Tree levels of the dragged record and of the drop target; -1 without a tree.
     int MoveFromLevel() const noexcept { return FMoveFromLevel; }
@@ -896,6 +901,7 @@ protected:
     bool FIncSearchActive = false;
     AnsiString FIncSearchText;
     int FIncSearchInterval = -1;
+    bool FIncSearchTimerOn = false;
     bool FColExitRunning = false;
     void WMTimer(ui::TWMTimer& Message) override;
 
@@ -944,6 +950,8 @@ protected:
     bool GridWidthsDiffer();
     ui::TScrollStyle WantedBaseScrollBars() const;
     void ComputeRowHeights();
+    void UpdateEditButtonHeight();
+    void RebuildLayoutLocked();
     void ApplyVertScrollValues(const TVertScrollValuesEh& V);
     void InvalidateDataRow(int GridRow);
 

@@ -121,6 +121,13 @@ int TCustomDBGridEh::InitialRowHeight() {
            (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
 }
 
+// A button as high as the row, unless the row is far taller than the button is wide.
+void TCustomDBGridEh::UpdateEditButtonHeight() {
+    const int byWidth = static_cast<int>(std::nearbyint(1.5 * FEditButtonWidth));
+    FEditButtonHeight =
+        byWidth < FDefaultRowHeight ? editors::EditButtonHeightForWidth(FEditButtonWidth, Flat()) : FDefaultRowHeight;
+}
+
 void TCustomDBGridEh::ComputeRowHeights() {
     const int lineWidth = FOptions.Contains(dgRowLines) ? GridLineWidth() : 0;
     const ui::TTextMetric tm = MeasureMetrics(this, Font());
@@ -136,9 +143,7 @@ void TCustomDBGridEh::ComputeRowHeights() {
         FRowLines = lines;
         FRowHeight = margin;
     }
-    const int byWidth = static_cast<int>(std::nearbyint(1.5 * FEditButtonWidth));
-    FEditButtonHeight =
-        byWidth < FDefaultRowHeight ? editors::EditButtonHeightForWidth(FEditButtonWidth, Flat()) : FDefaultRowHeight;
+    UpdateEditButtonHeight();
     FRowFitsMoreThanOneLine =
         tm.tmHeight + tm.tmExternalLeading + tm.tmInternalLeading + FCellTextMargin < FDefaultRowHeight;
     if (FOptions.Contains(dgTitles) && !FUseMultiTitle) {
@@ -157,7 +162,25 @@ void TCustomDBGridEh::RebuildLayout() {
     if (Loading() || IsDestroying()) return;
     FRowHeightsDirty = false;
     if (HandleAllocated()) RemoveQueued(Handle(), CM_DEFERLAYOUT);
+    // Nothing half-built is painted; the rebuild ends by repainting the whole grid.
+    LockPaint();
+    // A row-select grid keeps the columns it was scrolled to when its rows are counted again.
+    const int leftCol = LeftCol();
+    rtl::TryFinally(
+        [&] {
+            RebuildLayoutLocked();
+            if (FOptions.Contains(dgRowSelect) && leftCol != LeftCol() && leftCol >= FixedCols() &&
+                leftCol < ColCount())
+                SetLeftCol(leftCol);
+        },
+        [&] { UnlockPaint(); });
+    Invalidate();
+    if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
+    if (FFilterEditing) UpdateFilterEdit(false);
+    UpdateLineColors();
+}
 
+void TCustomDBGridEh::RebuildLayoutLocked() {
     // A persistent column after a default one: the default ones are stale.
     bool seenDefault = false, stray = false;
     for (int i = 0; i < FColumns->Count(); ++i) {
@@ -226,9 +249,12 @@ void TCustomDBGridEh::RebuildLayout() {
     SetColCount(colCount);
     TCustomGridEh::SetContraColCount(contra);
     SetFixedCols(fixed);
-    const int titleRows = TitleRowCount();
-    if (RowCount() <= titleRows) SetRowCount(titleRows + 1);
-    SetFixedRows(titleRows);
+    // A record view's fixed rows change with rows of their own (UpdateRowCount).
+    if (!FMemTable) {
+        const int titleRows = TitleRowCount();
+        if (RowCount() <= titleRows) SetRowCount(titleRows + 1);
+        SetFixedRows(titleRows);
+    }
     FLastTopLeft = {LeftCol(), TopRow()};
 
     ComputeRowHeights();
@@ -269,10 +295,6 @@ void TCustomDBGridEh::RebuildLayout() {
     UpdateColumnTabStopsAndWidths();
     UpdateRowCount();
     SyncActiveRecord();
-    Invalidate();
-    if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
-    if (FFilterEditing) UpdateFilterEdit(false);
-    UpdateLineColors();
 }
 
 // The fixed lines (and the footers' when they are raised or coloured) take the 3-D look's colour
@@ -529,9 +551,12 @@ void TCustomDBGridEh::PaintFlatBorder() {
 
 void TCustomDBGridEh::ChangeScale(int M, int D) {
     if (M == D || D == 0) return;
-    if (!ParentFont()) {
+    // A grid being loaded scales its fonts only when asked to: they may have been read scaled.
+    const bool fonts = !Loading() || ScalingFlags().Contains(ui::sfFont);
+    auto scaleFont = [&](ui::TFont* F) { F->SetSize(ui::MulDiv(F->Size(), M, D)); };
+    if (fonts && !ParentFont()) {
         FTitleFont->SetSize(ui::MulDiv(Font()->Size(), M, D));
-        FFooterFont->SetSize(ui::MulDiv(FFooterFont->Size(), M, D));
+        scaleFont(FFooterFont.get());
     }
     FColumns->BeginUpdate();
     rtl::TryFinally(
@@ -539,15 +564,16 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
             int sum = 0, placed = 0;
             for (int i = 0; i < FColumns->Count(); ++i) {
                 TColumnEh* c = FColumns->Items(i);
-                if (c->AssignedValues().Contains(cvFont)) c->Font()->SetSize(ui::MulDiv(c->Font()->Size(), M, D));
-                if (c->AssignedValues().Contains(cvTitleFont))
-                    c->Title()->Font()->SetSize(ui::MulDiv(c->Title()->Font()->Size(), M, D));
-                // Footer fonts of their own grow with the rest.
-                auto scaleFooter = [&](TColumnFooterEh* F) {
-                    if (F && F->FontAssigned()) F->Font()->SetSize(ui::MulDiv(F->Font()->Size(), M, D));
-                };
-                scaleFooter(c->Footer());
-                for (int f = 0; c->Footers() && f < c->Footers()->Count(); ++f) scaleFooter(c->Footers()->Items(f));
+                if (fonts) {
+                    if (c->AssignedValues().Contains(cvFont)) scaleFont(c->Font());
+                    if (c->AssignedValues().Contains(cvTitleFont)) scaleFont(c->Title()->Font());
+                    // Footer fonts of their own grow with the rest.
+                    auto scaleFooter = [&](TColumnFooterEh* F) {
+                        if (F && F->FontAssigned()) scaleFont(F->Font());
+                    };
+                    scaleFooter(c->Footer());
+                    for (int f = 0; c->Footers() && f < c->Footers()->Count(); ++f) scaleFooter(c->Footers()->Items(f));
+                }
                 // Scaled as a running sum, so the rounding errors do not add up.
                 sum += c->Width();
                 const int scaled = ui::MulDiv(sum, M, D);
@@ -556,8 +582,7 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
             }
         },
         [&] { FColumns->EndUpdate(); });
-    if (!ParentFont()) Font()->SetSize(ui::MulDiv(Font()->Size(), M, D));
-    SetBounds(ui::MulDiv(Left(), M, D), ui::MulDiv(Top(), M, D), ui::MulDiv(Width(), M, D), ui::MulDiv(Height(), M, D));
+    TCustomGridEh::ChangeScale(M, D);
 }
 
 void TCustomDBGridEh::WMSize(ui::TWMSize& Message) {
@@ -602,6 +627,7 @@ void TCustomDBGridEh::CreateWnd() {
     LockUpdates();
     rtl::TryFinally([&] { TCustomGridEh::CreateWnd(); }, [&] { UnlockUpdates(); });
     FEditButtonWidth = Flat() ? editors::FlatButtonWidth() : ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    UpdateEditButtonHeight();
     if (FAutoFitColWidths) {
         LinkLayoutChanged();
     } else if (FLayoutNesting == 0) {

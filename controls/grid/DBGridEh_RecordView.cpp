@@ -21,6 +21,18 @@ void TCustomDBGridEh::QueryMemTable() {
 
 void TCustomDBGridEh::UpdateRecordViewRowCount() {
     const int titleRows = TitleRowCount();
+    // A title or filter row that comes or goes is a row of its own: each record keeps its row.
+    while (FixedRows() < titleRows) {
+        const int at = FixedRows();
+        SetRowCount(RowCount() + 1);
+        MoveRow(RowCount() - 1, at);
+        SetFixedRows(at + 1);
+    }
+    while (FixedRows() > titleRows) {
+        const int at = FixedRows() - 1;
+        SetFixedRows(at);
+        DeleteRow(at);
+    }
     if (RowCount() <= titleRows) {
         if (Row() > titleRows) SetRow(titleRows);
         SetRowCount(titleRows + 1);
@@ -103,7 +115,7 @@ void TCustomDBGridEh::SyncRecordViewRow() {
             break;
         }
     }
-    for (int r = 0; r < ContraRowCount(); ++r) InvalidateDataRow(RowCount() + r);
+    InvalidateFooter();
     UpdateVertScrollBar();
 }
 
@@ -132,7 +144,8 @@ void TCustomDBGridEh::RecordViewVScroll(ui::TWMScroll& Message) {
     switch (Message.ScrollCode) {
         case ui::SB_LINEUP: --top; break;
         case ui::SB_LINEDOWN: ++top; break;
-        case ui::SB_PAGEUP: top -= shown; break;
+        // A page up ends at the row that was on top: as many rows as fit above it.
+        case ui::SB_PAGEUP: top = std::min(top - 1, MaxTopLeft(TGridCoord{0, top}, L).Y); break;
         case ui::SB_PAGEDOWN: top += shown; break;
         case ui::SB_TOP: top = fixed; break;
         case ui::SB_BOTTOM: top = RowCount(); break;
@@ -173,6 +186,8 @@ void TCustomDBGridEh::RecordViewChanged(int RecordIndex, TRecordViewChangeEh Cha
         case rvcMovedEh: MoveRow(OtherIndex + titleRows, RecordIndex + titleRows); break;
         case rvcResetEh:
             SetRowCount(count + titleRows + (count == 0 ? 1 : 0));
+            // The rows were counted with the fixed rows as they are to be.
+            SetFixedRows(titleRows);
             UpdateAllRowHeights();
             break;
     }
@@ -203,7 +218,12 @@ void TCustomDBGridEh::UpdateAllRowHeights() {
     if (Loading()) return;
     const int titleRows = TitleRowCount();
     if (FDataLink->Active() && FMemTable && !FMemTable->TreeViewMode()) {
-        for (int r = 0; r < DataRowCount(); ++r) UpdateDataRowHeight(r);
+        LockPaint();
+        rtl::TryFinally(
+            [&] {
+                for (int r = 0; r < DataRowCount(); ++r) UpdateDataRowHeight(r);
+            },
+            [&] { UnlockPaint(); });
     } else if (RowCount() > titleRows && FDefaultRowHeight > 0) {
         SetRowHeights(titleRows, FDefaultRowHeight);
     }

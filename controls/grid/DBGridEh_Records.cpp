@@ -300,7 +300,7 @@ void TCustomDBGridEh::LinkDataSetScrolled(int Distance) {
                 if (FOptions.Contains(dgAlwaysShowEditor)) UpdateEdit();
             });
     }
-    for (int r = 0; r < ContraRowCount(); ++r) InvalidateDataRow(RowCount() + r);
+    InvalidateFooter();
     if (FUpdateNesting == 0) UpdateWindow();
 }
 
@@ -577,6 +577,11 @@ TCustomDBGridEh::TSavedPosition TCustomDBGridEh::SavePosition() {
     TSavedPosition p;
     db::TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active()) return p;
+    // A record view scrolls its rows itself: only the record counts.
+    if (FMemTable) {
+        p.Bookmark = ds->GetBookmark();
+        return p;
+    }
     const int n = FDataLink->RecordCount();
     p.Offset = FDataLink->ActiveRecord() + ((n + 1) % 2) - n / 2;
     ds->MoveBy(-p.Offset);
@@ -589,7 +594,7 @@ void TCustomDBGridEh::RestorePosition(const TSavedPosition& Position) {
     db::TDataSet* ds = DataSet();
     if (!ds || !FDataLink->Active() || Position.Bookmark.empty()) return;
     ds->GotoBookmark(Position.Bookmark);
-    ds->MoveBy(Position.Offset);
+    if (!FMemTable) ds->MoveBy(Position.Offset);
 }
 
 bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& Text, TLocateTextMatchTypeEh MatchType,

@@ -209,22 +209,43 @@ void TCustomDBGridEh::DrawRecordMoveLine() {
     FMoveLineShown = !FMoveLineShown;
 }
 
+// Where a pointer at (X, Y) points during record moving: above the first shown data row (the rows
+// scroll up), below the last one or right of the insertion line's end (they scroll down), on a
+// row, or nowhere (beside the rows, outside the client area).
+TCustomDBGridEh::TMoveZoneEh TCustomDBGridEh::RecordMoveZone(int X, int Y, int& GridRow) {
+    const int titleRows = TitleRowCount();
+    const TGridCoord cell = MouseCoord(X, Y);
+    GridRow = cell.Y;
+    int top = titleRows, bottom = titleRows;
+    if (FMemTable) {
+        top = std::max(TopRow(), titleRows);
+        bottom = std::max(ComputeLayout().Vert.LastWholeCell, top);
+    } else {
+        bottom = titleRows + std::max(FDataLink->RecordCount(), 1) - 1;
+    }
+    if (Y >= SingleCellRect(0, bottom).Bottom || cell.Y > bottom) return mzBelowEh;
+    if (Y < SingleCellRect(0, top).Top || (cell.Y >= 0 && cell.Y < top)) return mzAboveEh;
+    if (!FMemTable && X >= FMoveLineTo) return mzBelowEh;
+    return cell.Y >= top ? mzRowEh : mzNowhereEh;
+}
+
 void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
     if (FMouseState != msRecordMovingEh) return;
     const int titleRows = TitleRowCount();
-    const TGridCoord cell = MouseCoord(X, Y);
-    int target = cell.Y;
+    int target = -1;
+    const TMoveZoneEh zone = RecordMoveZone(X, Y, target);
+    // Beside the rows the line stays where it was.
+    if (zone == mzNowhereEh) return;
     if (FMemTable) {
         // Every record has its row: the rows scroll by one when the mouse leaves them.
-        const TGridLayoutEh L = ComputeLayout();
-        const int top = std::max(TopRow(), titleRows), bottom = std::max(L.Vert.LastWholeCell, top);
-        if (Y < SingleCellRect(0, top).Top || (cell.Y >= 0 && cell.Y < top)) {
+        if (zone == mzAboveEh) {
             if (FMoveLineShown) DrawRecordMoveLine();
             if (TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
             if (HandleAllocated()) Update();
             target = std::max(TopRow(), titleRows);
-        } else if (Y >= SingleCellRect(0, bottom).Bottom || cell.Y > bottom) {
+        } else if (zone == mzBelowEh) {
             if (FMoveLineShown) DrawRecordMoveLine();
+            const int bottom = std::max(ComputeLayout().Vert.LastWholeCell, std::max(TopRow(), titleRows));
             if (bottom < RowCount() - FFooterRowCount - 1) SetTopRow(TopRow() + 1);
             if (HandleAllocated()) Update();
             target = std::max(ComputeLayout().Vert.LastWholeCell, titleRows);
@@ -232,7 +253,7 @@ void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
         target = std::clamp(target, titleRows, titleRows + std::max(FMemTable->ViewRecordCount(), 1) - 1);
     } else {
         const int firstData = titleRows, lastData = titleRows + std::max(FDataLink->RecordCount(), 1) - 1;
-        if (target == FMoveFromRow && X > FMoveLineFrom && FMoveToRow == FMoveFromRow) return;
+        if (zone == mzRowEh && target == FMoveFromRow && X > FMoveLineFrom && FMoveToRow == FMoveFromRow) return;
         auto scroll = [&](int By) {
             if (FMoveLineShown) DrawRecordMoveLine();
             db::TDataSet* ds = DataSet();
@@ -240,10 +261,10 @@ void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
             ds->MoveBy(By > 0 ? FDataLink->RecordCount() - active : -active - 1);
             if (HandleAllocated()) Update();
         };
-        if (Y >= SingleCellRect(0, lastData).Bottom || cell.Y > lastData) {
+        if (zone == mzBelowEh) {
             scroll(1);
             target = lastData;
-        } else if (Y < SingleCellRect(0, firstData).Top || (cell.Y >= 0 && cell.Y < firstData)) {
+        } else if (zone == mzAboveEh) {
             scroll(-1);
             target = firstData;
         }
@@ -269,9 +290,12 @@ void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
 void TCustomDBGridEh::RecordMovingMouseUp(int X, int Y, bool Drop) {
     StopAutoScrollTimer();
     if (FMoveLineShown) DrawRecordMoveLine();
+    // Released beside the rows: the records were dropped nowhere.
+    int row = -1;
+    const bool placed = Drop && RecordMoveZone(X, Y, row) != mzNowhereEh;
     FMouseState = msNoneEh;
     int from = FMoveFromRow, to = FMoveToRow;
-    if (Drop && CanEndRowMove(from, to, TPoint{X, Y}) && (to != from || FMoveToLevel != FMoveFromLevel))
+    if (placed && CanEndRowMove(from, to, TPoint{X, Y}) && (to != from || FMoveToLevel != FMoveFromLevel))
         MoveSelectedRecords(to - TitleRowCount(), FMoveToLevel, false);
 }
 
@@ -333,12 +357,22 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
     AnsiString text = old + Text;
     bool found = false;
     if (!text.empty()) {
-        found =
-            LocateText(u"", text, lmtFromBeginEh, Direction, ltoCaseInsensitiveEh | ltoMatchFormatEh | ltoStopOnEscape);
-        // The search text takes the letter case of the data.
-        if (found)
-            if (db::TField* f = CurrentField()) text = f->DisplayText().substr(0, text.size());
-        if (found && FMemTable) ScrollRowToMiddle(Row());
+        // The records the search passes are not painted; what it finds is, once, afterwards.
+        LockPaint();
+        rtl::TryFinally(
+            [&] {
+                found = LocateText(u"", text, lmtFromBeginEh, Direction,
+                                   ltoCaseInsensitiveEh | ltoMatchFormatEh | ltoStopOnEscape);
+                // The search text takes the letter case of the data.
+                if (found)
+                    if (db::TField* f = CurrentField()) text = f->DisplayText().substr(0, text.size());
+                if (found && FMemTable) ScrollRowToMiddle(Row());
+            },
+            [&] {
+                UnlockPaint();
+                // A paint asked for inside the bracket was skipped: what it left is shown again.
+                if (HandleAllocated()) Invalidate();
+            });
     }
     HideEditor();
     FIncSearchActive = true;
@@ -361,12 +395,14 @@ void TCustomDBGridEh::ScrollRowToMiddle(int ARow) {
 void TCustomDBGridEh::RestartIncSearchTimer() {
     if (!HandleAllocated()) return;
     ui::KillTimer(Handle(), IncSearchTimer);
-    if (FIncSearchInterval >= 0) ui::SetTimer(Handle(), IncSearchTimer, static_cast<uint32_t>(FIncSearchInterval));
+    FIncSearchTimerOn = FIncSearchInterval >= 0;
+    if (FIncSearchTimerOn) ui::SetTimer(Handle(), IncSearchTimer, static_cast<uint32_t>(FIncSearchInterval));
 }
 
 void TCustomDBGridEh::IncSearchStop() {
     if (!FIncSearchActive) return;
     if (HandleAllocated()) ui::KillTimer(Handle(), IncSearchTimer);
+    FIncSearchTimerOn = false;
     FIncSearchActive = false;
     FIncSearchText.clear();
     if (HandleAllocated()) InvalidateRow(Row());

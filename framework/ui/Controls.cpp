@@ -225,6 +225,16 @@ void TSizeConstraints::Constrain(int& Width, int& Height) const noexcept {
     Height = std::max(Height, FMinHeight);
 }
 
+void TControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0) return;
+    const bool loading = ComponentState().Contains(rtl::csLoading);
+    auto scales = [&](TScalingFlag Flag) { return !loading || FScalingFlags.Contains(Flag); };
+    auto scaled = [&](TScalingFlag Flag, int Value) { return scales(Flag) ? MulDiv(Value, M, D) : Value; };
+    SetBounds(scaled(sfLeft, FLeft), scaled(sfTop, FTop), scaled(sfWidth, FWidth), scaled(sfHeight, FHeight));
+    // A font taken from the parent follows the parent's.
+    if (!FParentFont && scales(sfFont)) FFont->SetSize(MulDiv(FFont->Size(), M, D));
+}
+
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FConstraints->Constrain(AWidth, AHeight);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;

@@ -79,6 +79,10 @@ using enum TMouseButton;
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using enum TAlign;
 
+// What ChangeScale scales of a control that is being loaded; outside loading everything scales.
+enum TScalingFlag { sfLeft, sfTop, sfWidth, sfHeight, sfFont };
+using TScalingFlags = rtl::TSet<TScalingFlag>;
+
 enum class TBorderStyle { bsNone, bsSingle };
 
 using TCursor = int16_t;
@@ -279,6 +283,12 @@ public:
     void SetFont(TFont* Value) { FFont->Assign(Value); }
     bool ParentFont() const noexcept { return FParentFont; }
     void SetParentFont(bool Value);
+    // Scales the control by M / D (a layout made for another resolution): its placement and,
+    // unless it takes its parent's font, its font. While the control is being loaded only what
+    // ScalingFlags holds is scaled. A window control scales its children first.
+    virtual void ChangeScale(int M, int D);
+    TScalingFlags ScalingFlags() const noexcept { return FScalingFlags; }
+    void SetScalingFlags(TScalingFlags Value) noexcept { FScalingFlags = Value; }
     // Text is measured on the surface the control draws on once its window has one, else with the
     // drawing layer's measurer, so sizes match what is drawn; fixed metrics only without either.
     TSurface* MeasureSurface() const;
@@ -437,6 +447,7 @@ protected:
     TColor FColor = clWindow;
     bool FParentColor = true;
     bool FParentFont = true;
+    TScalingFlags FScalingFlags{sfLeft, sfTop, sfWidth, sfHeight, sfFont};
     std::unique_ptr<TFont> FFont;
     AnsiString FText;
     TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
@@ -471,6 +482,9 @@ public:
     int ControlCount() const noexcept { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const;
     bool ContainsControl(const TControl* Control) const;
+    // Scales the control and its children by M / D.
+    void ScaleBy(int M, int D) { ChangeScale(M, D); }
+    void ChangeScale(int M, int D) override;
     // The visible (and, unless AllowDisabled, enabled) child at a client point, top-most first.
     TControl* ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls = false) const;
     void InsertControl(TControl* AControl);

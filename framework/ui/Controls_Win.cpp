@@ -56,6 +56,14 @@ void TWinControl::BeforeDestruction() {
     TControl::BeforeDestruction();
 }
 
+void TWinControl::ChangeScale(int M, int D) {
+    if (M == D || D == 0) return;
+    // A copy: a child may leave or realign while it is scaled.
+    const std::vector<TControl*> children = FControls;
+    for (TControl* c : children) c->ChangeScale(M, D);
+    TControl::ChangeScale(M, D);
+}
+
 TControl* TWinControl::Controls(int Index) const {
     if (Index < 0 || Index >= ControlCount())
         throw rtl::EListError("List index out of bounds (" + std::to_string(Index) + ")");

@@ -1,0 +1,116 @@
+// Record moving by the indicator where the pointer leaves the rows: right of the insertion line's
+// end the records scroll and the target is the last shown row; where no row is, a release drops
+// nothing.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "framework/ui/Messages.h"
+#include "tests/grid/record_view_fixture.h"
+
+namespace gridtest {
+namespace {
+
+class RecordMovingTest : public DBGridTest {
+protected:
+    void SetUp() override {
+        DBGridTest::SetUp();
+        for (int i = 0; i < 17; ++i) {
+            People.DS->Append();
+            F("id")->SetAsInteger(100 + i);
+            People.DS->Post();
+        }
+        People.DS->First();
+        ShowFocused({u"id", u"name"});
+        Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+        Grid->OnMoveRecords = [this](rtl::TObject*, const std::vector<db::TBookmark>&, int ToRecNo, int, bool CheckOnly,
+                                     bool& Result) {
+            if (!CheckOnly) Drops.push_back(ToRecNo);
+            Result = true;
+        };
+        Pump();
+    }
+    void Mouse(ui::UINT Msg, TPoint P) {
+        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
+        Pump();
+    }
+    TPoint InCell(int GridCol, int DataRow) {
+        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    int LastDataRow() { return Grid->RowCount() - 1; }
+    std::vector<int> Drops;
+};
+
+TEST_F(RecordMovingTest, RightOfTheLinesEndTheRecordsScrollDownAndTheLastRowIsTheTarget) {
+    const int shown = Grid->DataRowCount();
+    ASSERT_LT(shown, 20) << "more records than rows";
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, InCell(0, 0));
+    ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
+    Mouse(ui::WM_MOUSEMOVE, InCell(1, 2));
+    EXPECT_EQ(Grid->MoveToRow(), Grid->TitleRowCount() + 2);
+    ASSERT_EQ(Grid->RecNoOfDataRow(0), 1);
+
+    // Level with the third row, beyond the client's right edge where the line ends.
+    const TPoint right{Grid->ClientWidth() + 6, InCell(1, 2).Y};
+    Mouse(ui::WM_MOUSEMOVE, right);
+    EXPECT_EQ(Grid->MoveToRow(), LastDataRow());
+    EXPECT_EQ(Grid->RecNoOfDataRow(0), 2) << "one record further down";
+    EXPECT_EQ(People.DS->RecNo(), shown + 1) << "the record after the last one shown";
+    // The timer goes on scrolling while the pointer stays there.
+    Clock.Advance(60);
+    Pump();
+    EXPECT_EQ(Grid->RecNoOfDataRow(0), 3);
+    EXPECT_EQ(Grid->MoveToRow(), LastDataRow());
+
+    const int last = Grid->RecNoOfDataRow(LastDataRow() - Grid->TitleRowCount());
+    Mouse(ui::WM_LBUTTONUP, right);
+    EXPECT_EQ(Grid->MouseState(), msNoneEh);
+    EXPECT_EQ(Drops, std::vector<int>{last});
+}
+
+// A record view has no scrolling right of the rows: a pointer there points at no row.
+TEST_F(RecordViewTest, ARecordReleasedRightOfTheRowsGoesNowhere) {
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+    Pump();
+    const int t = Grid->TitleRowCount();
+    auto rowY = [&](int DataRow) {
+        const TRect r = Grid->SingleCellRect(0, t + DataRow);
+        return (r.Top + r.Bottom) / 2;
+    };
+    auto mouse = [&](ui::UINT Msg, int X, int Y) {
+        ui::MouseInput(Msg, At(Grid, X, Y));
+        Pump();
+    };
+    auto drops = [&] {
+        int n = 0;
+        for (const auto& m : View->Moves) n += std::get<3>(m) ? 0 : 1;
+        return n;
+    };
+    const int beyond = Grid->ClientWidth() + 8;
+    ui::ResetDoubleClick();
+    mouse(ui::WM_LBUTTONDOWN, 3, rowY(1));
+    ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
+    mouse(ui::WM_MOUSEMOVE, 3, rowY(3));
+    ASSERT_EQ(Grid->MoveToRow(), t + 3);
+    mouse(ui::WM_MOUSEMOVE, beyond, rowY(0));
+    EXPECT_EQ(Grid->MoveToRow(), t + 3) << "the line stays where it pointed last";
+    mouse(ui::WM_LBUTTONUP, beyond, rowY(0));
+    EXPECT_EQ(Grid->MouseState(), msNoneEh);
+    EXPECT_EQ(drops(), 0);
+
+    // Back on a row, the drop goes where the line stands.
+    ui::ResetDoubleClick();
+    mouse(ui::WM_LBUTTONDOWN, 3, rowY(1));
+    mouse(ui::WM_MOUSEMOVE, beyond, rowY(0));
+    mouse(ui::WM_MOUSEMOVE, 3, rowY(4));
+    mouse(ui::WM_LBUTTONUP, 3, rowY(4));
+    ASSERT_EQ(drops(), 1);
+    EXPECT_EQ(View->Moves.back(), std::make_tuple(1, 4, -1, false));
+}
+
+}  // namespace
+}  // namespace gridtest
