@@ -90,7 +90,9 @@ TEST(StoreValueTypes, RecordsOfNumbersTimeStampsAndGuidsRoundTrip) {
         data.PutFieldAsVariant(c.Field, buf.get(), c.In);
         const Variant out = data.GetFieldValue(c.Field, buf.get());
         EXPECT_EQ(out.VType(), c.Type);
-        if (!c.Text.empty()) EXPECT_EQ(rtl::VarToStr(out), c.Text);
+        if (!c.Text.empty()) {
+            EXPECT_EQ(rtl::VarToStr(out), c.Text);
+        }
     }
     const rtl::TSQLTimeStamp back = data.GetFieldValue(3, buf.get()).AsSQLTimeStamp();
     EXPECT_EQ(std::memcmp(&back, &stamp, sizeof stamp), 0);
