@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -343,24 +344,27 @@ private:
 struct TItemBlock;
 
 // Update status of a stored record.
-inline constexpr uint8_t isUnmodified = 0;
-inline constexpr uint8_t isModified = 1;
-inline constexpr uint8_t isInserted = 2;
-inline constexpr uint8_t isDeleted = 3;
+using TItemUpdateStatus = uint8_t;
+inline constexpr TItemUpdateStatus isUnmodified = 0;
+inline constexpr TItemUpdateStatus isModified = 1;
+inline constexpr TItemUpdateStatus isInserted = 2;
+inline constexpr TItemUpdateStatus isDeleted = 3;
 
 // Update result of a cached change: the update actions 0 to 4, then these two.
-inline constexpr uint8_t urFail = 0;
-inline constexpr uint8_t urAbort = 1;
-inline constexpr uint8_t urSkip = 2;
-inline constexpr uint8_t urRetry = 3;
-inline constexpr uint8_t urApplied = 4;
-inline constexpr uint8_t urNone = 5;
-inline constexpr uint8_t urSuspended = 6;
+using TItemUpdateResult = uint8_t;
+inline constexpr TItemUpdateResult urFail = 0;
+inline constexpr TItemUpdateResult urAbort = 1;
+inline constexpr TItemUpdateResult urSkip = 2;
+inline constexpr TItemUpdateResult urRetry = 3;
+inline constexpr TItemUpdateResult urApplied = 4;
+inline constexpr TItemUpdateResult urNone = 5;
+inline constexpr TItemUpdateResult urSuspended = 6;
 
 // Cached filter decision.
-inline constexpr uint8_t fsNotChecked = 0;
-inline constexpr uint8_t fsOmitted = 2;
-inline constexpr uint8_t fsVisible = 1;
+using TItemFilterState = uint8_t;
+inline constexpr TItemFilterState fsNotChecked = 0;
+inline constexpr TItemFilterState fsOmitted = 2;
+inline constexpr TItemFilterState fsVisible = 1;
 
 inline constexpr uint8_t ItemCheckUsed = 0xEE;
 inline constexpr uint8_t ItemCheckFree = 0xDD;
@@ -373,11 +377,11 @@ struct TRecordItem {
     TRecordItem* Prev;
     TRecordItem* Next;
     TRecordItem* Rollback;
-    uint8_t Status;
-    uint8_t UpdateResult;
+    TItemUpdateStatus Status;
+    TItemUpdateResult UpdateResult;
     int32_t Order;
     uint8_t CheckByte;
-    uint8_t FilterState;
+    TItemFilterState FilterState;
     uint8_t Spare;
 };
 
@@ -481,6 +485,11 @@ public:
     // Empties the heap; every buffer handed out becomes invalid.
     void Clear();
 
+    // A heap shared by threads serialises allocation, release, references and emptying; off by
+    // default, as a heap belongs to one store used by one thread at a time.
+    void SetThreadSafe(bool Value);
+    bool ThreadSafe() const noexcept { return FLock != nullptr; }
+
     bool Empty() const noexcept { return FEmpty; }
     bool SysGetMemHandedOut() const noexcept { return FSysGetMem; }
     // Data bytes of a buffer (the class size for small buffers).
@@ -509,6 +518,10 @@ private:
         uint32_t RefCount;
     };
     static BufHeader* HeaderOf(const void* Buf) noexcept;
+    // Holds the lock when the heap has one.
+    std::unique_lock<std::mutex> Guard() const {
+        return FLock ? std::unique_lock<std::mutex>(*FLock) : std::unique_lock<std::mutex>();
+    }
     void* CarveSmall(int Size, int Stream);
     void NewBlock(int Stream);
     void PushFree(BufHeader* H, int Class) noexcept;
@@ -522,6 +535,7 @@ private:
     bool FSysGetMem = false;
     void* FSmallTab[SmallClassCount + 1] = {};
     std::unordered_set<BufHeader*> FLargeBufs;
+    std::unique_ptr<std::mutex> FLock;
 };
 
 // ---------------------------------------------------------------------------------------------

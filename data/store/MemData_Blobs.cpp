@@ -777,19 +777,17 @@ int64_t TCompressedBlobData::Read(int64_t Position, int64_t Count, void* Dest) {
 }
 
 void TCompressedBlobData::Write(int64_t Position, int64_t Count, const void* Source) {
-    // New contents are written plainly: compression is the caller's choice, through SetCompressed.
-    if (!IsCompressed()) {
-        TCRBlobData::Write(Position, Count, Source);
-        return;
-    }
-    // A value already held compressed keeps that form when it is replaced whole.
-    if (Position == 0 && Count == static_cast<int64_t>(CheckedUncompressedSize())) {
-        if (CompressFrom(Source, Count)) return;
+    // A whole value, written into empty contents or over a compressed one, is stored compressed
+    // when that saves room; a partial write goes to the plain bytes.
+    const bool compressed = IsCompressed();
+    if ((compressed && Position == 0 && Count == static_cast<int64_t>(CheckedUncompressedSize())) ||
+        (!compressed && RawSize() == 0)) {
+        if (Count > MinCompressSize && CompressFrom(Source, Count)) return;
         TCRBlobData::Clear();
         TCRBlobData::Write(0, Count, Source);
         return;
     }
-    SetCompressed(false);
+    if (compressed) SetCompressed(false);
     TCRBlobData::Write(Position, Count, Source);
 }
 

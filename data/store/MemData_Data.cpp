@@ -88,6 +88,20 @@ void CopyText(C* Dest, const C* Source, size_t MaxLen, bool ConvertEOL) noexcept
     for (size_t i = d; i <= MaxLen; ++i) Dest[i] = 0;
 }
 
+// Milliseconds since 0001-01-01 as a TDateTime, rounded to whole milliseconds. A value before that
+// day is refused naming the day and the time it would have, as any invalid time stamp is.
+rtl::TDateTime MSecsToDateTime(double MSecs) {
+    if (!std::isfinite(MSecs) || std::fabs(MSecs) > 9.2e18) CannotConvert();
+    const int64_t whole = std::llround(MSecs);
+    if (whole < 0) {
+        AnsiString msg = SInvalidTimeStamp;
+        msg.replace(msg.find("%d"), 2, std::to_string(whole / rtl::MSecsPerDay));
+        msg.replace(msg.find("%d"), 2, std::to_string(whole % rtl::MSecsPerDay));
+        throw rtl::EConvertError(msg);
+    }
+    return rtl::TimeStampToDateTime(rtl::MSecsToTimeStamp(whole));
+}
+
 struct TRollbackView {
     TBlob* Blob;
     bool On;
@@ -636,12 +650,7 @@ void TData::GetDateFromBuf(const void* Source, const TFieldDesc* /*Field*/, int 
 void TData::PutDateToBuf(void* Dest, const TFieldDesc* /*Field*/, int Kind, const void* Source) {
     double dt = 0;
     switch (Kind) {
-        case dkMSecs: {
-            double ms = Load<double>(Source);
-            if (!std::isfinite(ms) || std::fabs(ms) > 9.2e18) CannotConvert();
-            dt = rtl::TimeStampToDateTime(rtl::MSecsToTimeStamp(std::llround(ms)));
-            break;
-        }
+        case dkMSecs: dt = MSecsToDateTime(Load<double>(Source)); break;
         case dkDateTime: dt = Load<double>(Source); break;
         case dkTime: {
             rtl::TTimeStamp ts;
@@ -716,7 +725,7 @@ void TData::GetFieldAsVariant(const TFieldDesc* Field, const void* RecBuf, Varia
         case mdtDateTime: {
             double ms;
             GetDateFromBuf(Source, Field, dkMSecs, &ms);
-            Value = Variant::FromDate(rtl::TimeStampToDateTime(rtl::MSecsToTimeStamp(std::llround(ms))));
+            Value = Variant::FromDate(MSecsToDateTime(ms));
             break;
         }
         case mdtString:

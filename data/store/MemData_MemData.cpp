@@ -679,9 +679,9 @@ void TMemData::RemoveCacheItem(const TRecordItem* Item) {
     if (i >= 0) FCache.erase(FCache.begin() + i);
 }
 
-uint8_t TMemData::GetUpdateStatus() { return FCurrentItem ? FCurrentItem->Status : isUnmodified; }
+TItemUpdateStatus TMemData::GetUpdateStatus() { return FCurrentItem ? FCurrentItem->Status : isUnmodified; }
 
-uint8_t TMemData::GetUpdateResult() { return FCurrentItem ? FCurrentItem->UpdateResult : urNone; }
+TItemUpdateResult TMemData::GetUpdateResult() { return FCurrentItem ? FCurrentItem->UpdateResult : urNone; }
 
 bool TMemData::HasUpdates() {
     for (TRecordItem* item : FCache)

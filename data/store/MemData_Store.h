@@ -285,8 +285,8 @@ public:
     virtual bool RefetchAfterBookmark() const { return false; }
 
     // --- cached updates ---
-    virtual uint8_t GetUpdateStatus() { return isUnmodified; }
-    virtual uint8_t GetUpdateResult() { return urNone; }
+    virtual TItemUpdateStatus GetUpdateStatus() { return isUnmodified; }
+    virtual TItemUpdateResult GetUpdateResult() { return urNone; }
     virtual bool HasModifiedOrDeleted() { return false; }
     virtual void SetCacheRecBuf(void* /*NewBuf*/, void* /*OldBuf*/) {}
     virtual void ApplyUpdates(uint8_t /*Kinds*/) {}
@@ -575,8 +575,8 @@ public:
     bool BookmarkValid(const TRecBookmark* Bookmark) override;
     int CompareBookmarks(const TRecBookmark* Bookmark1, const TRecBookmark* Bookmark2) override;
 
-    uint8_t GetUpdateStatus() override;
-    uint8_t GetUpdateResult() override;
+    TItemUpdateStatus GetUpdateStatus() override;
+    TItemUpdateResult GetUpdateResult() override;
     bool HasModifiedOrDeleted() override;
     void SetCacheRecBuf(void* NewBuf, void* OldBuf) override;
     void ApplyUpdates(uint8_t Kinds) override;

@@ -29,6 +29,14 @@ void SetNextFree(void* data, void* next) noexcept { std::memcpy(data, &next, siz
 
 TStringHeap::~TStringHeap() { Clear(); }
 
+void TStringHeap::SetThreadSafe(bool Value) {
+    if (Value == ThreadSafe()) return;
+    if (Value)
+        FLock = std::make_unique<std::mutex>();
+    else
+        FLock.reset();
+}
+
 TStringHeap::BufHeader* TStringHeap::HeaderOf(const void* Buf) noexcept {
     return reinterpret_cast<BufHeader*>(const_cast<uint8_t*>(static_cast<const uint8_t*>(Buf)) - BufHeaderSize);
 }
@@ -86,6 +94,7 @@ void* TStringHeap::CarveSmall(int Size, int Stream) {
 
 void* TStringHeap::AllocBuf(int Size, int Stream) {
     if (Size < 1) return nullptr;
+    const auto guard = Guard();
     FEmpty = false;
     int cls = (Size + 7) / 8;
     if (cls > SmallClassCount) {
@@ -139,6 +148,7 @@ char16_t* TStringHeap::AllocWideStr(const char16_t* Source, bool TrimRight, int 
 
 void TStringHeap::DisposeBuf(void* Buf) {
     if (!Buf) return;
+    const auto guard = Guard();
     BufHeader* h = HeaderOf(Buf);
     if (h->RefCount <= RefBase) rtl::AssertFail(SDisposeBufFailed, MemDataUnit, __LINE__);
     if (h->RefCount > RefBase + 1) {
@@ -158,6 +168,7 @@ void TStringHeap::DisposeBuf(void* Buf) {
 
 void TStringHeap::AddRefStr(void* Buf) {
     if (!Buf) return;
+    const auto guard = Guard();
     BufHeader* h = HeaderOf(Buf);
     if (h->RefCount <= RefBase) rtl::AssertFail(SAddRefStrFailed, MemDataUnit, __LINE__);
     // A 32-bit counter cannot be exhausted by references that each sit in a record.
@@ -166,6 +177,7 @@ void TStringHeap::AddRefStr(void* Buf) {
 }
 
 void TStringHeap::Clear() {
+    const auto guard = Guard();
     // Large buffers still referenced go too: after emptying, no buffer of this heap is valid.
     for (BufHeader* h : FLargeBufs) std::free(h);
     FLargeBufs.clear();

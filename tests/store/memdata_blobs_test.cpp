@@ -280,7 +280,7 @@ TEST(Blob, LineBreaks) {
     }
 }
 
-TEST(CompressedBlob, WritesStayPlainAndCompressionIsAskedFor) {
+TEST(CompressedBlob, WholeValuesAreStoredCompressedWhenThatSavesRoom) {
     struct Case {
         size_t size;
         bool compresses;
@@ -291,31 +291,35 @@ TEST(CompressedBlob, WritesStayPlainAndCompressionIsAskedFor) {
         const std::string plain(c.size, 'a');
         Ref b(CreateSharedObject<TCompressedBlob>());
         b->Write(0, static_cast<int64_t>(plain.size()), plain.data());
-        EXPECT_FALSE(b->IsCompressed());
-        EXPECT_EQ(RawBytes(*b->GetData()), plain);
-        EXPECT_EQ(b->SetCompressed(true), c.compresses);
         EXPECT_EQ(b->IsCompressed(), c.compresses);
+        EXPECT_EQ(RawBytes(*b->GetData()).substr(0, 16) == Marker(), c.compresses);
+        EXPECT_FALSE(b->SetCompressed(true));  // already as small as it gets
         EXPECT_EQ(b->GetSize(), static_cast<int64_t>(c.size));
         EXPECT_EQ(Bytes(*b.get()), plain);
         EXPECT_EQ(b->GetAsAnsiString(), plain);
+        if (c.compresses) {
+            // Asked for, the plain form comes back and can be compressed again.
+            EXPECT_TRUE(b->SetCompressed(false));
+            EXPECT_EQ(RawBytes(*b->GetData()), plain);
+            EXPECT_TRUE(b->SetCompressed(true));
+        }
     }
 
-    // A value set through the text and byte forms of an edit is stored plainly too, even over a
-    // compressed one.
+    // The text and byte forms replace the value whole: it is compressed again.
     const std::string text(3000, 't');
     Ref edited(CreateSharedObject<TCompressedBlob>());
     edited->SetAsAnsiString(std::string(5000, 'o'));
-    ASSERT_TRUE(edited->SetCompressed(true));
+    ASSERT_TRUE(edited->IsCompressed());
     edited->SetAsAnsiString(text);
-    EXPECT_FALSE(edited->IsCompressed());
-    EXPECT_EQ(RawBytes(*edited->GetData()), text);
+    EXPECT_TRUE(edited->IsCompressed());
+    EXPECT_EQ(edited->GetAsAnsiString(), text);
     edited->SetAsBytes(TBytes(text.begin(), text.end()));
-    EXPECT_FALSE(edited->IsCompressed());
+    EXPECT_TRUE(edited->IsCompressed());
 
     const std::string plain(10000, 'q');
     Ref b(CreateSharedObject<TCompressedBlob>());
     b->Write(0, static_cast<int64_t>(plain.size()), plain.data());
-    ASSERT_TRUE(b->SetCompressed(true));
+    ASSERT_TRUE(b->IsCompressed());
     EXPECT_EQ(b->GetSize(), 10000);
     std::string raw = RawBytes(*b->GetData());
     EXPECT_LT(raw.size(), 200u);
@@ -339,7 +343,7 @@ TEST(CompressedBlob, PartialAccessExpandsTheContents) {
 
     Ref b(CreateSharedObject<TCompressedBlob>());
     b->Write(0, static_cast<int64_t>(plain.size()), plain.data());
-    ASSERT_TRUE(b->SetCompressed(true));
+    ASSERT_TRUE(b->IsCompressed());
     b->Write(5, 10, "0123456789");
     EXPECT_FALSE(b->IsCompressed());
     plain.replace(5, 10, "0123456789");
@@ -356,17 +360,22 @@ TEST(CompressedBlob, PartialAccessExpandsTheContents) {
     b->Truncate(3);
     EXPECT_EQ(b->GetAsAnsiString(), "abc");
 
-    // Overwriting a compressed value whole keeps it compressed; a cleared value starts plain.
+    // Overwriting a compressed value whole keeps it compressed, as does a write into cleared
+    // contents; a write at the end of plain contents adds plain bytes.
     b->SetAsAnsiString(std::string(500, 'y'));
-    ASSERT_TRUE(b->SetCompressed(true));
+    ASSERT_TRUE(b->IsCompressed());
     const std::string other(500, 'z');
     b->Write(0, 500, other.data());
     EXPECT_TRUE(b->IsCompressed());
     EXPECT_EQ(b->GetAsAnsiString(), other);
     b->Clear();
     b->Write(0, 500, other.data());
-    EXPECT_FALSE(b->IsCompressed());
+    EXPECT_TRUE(b->IsCompressed());
     EXPECT_EQ(b->GetAsAnsiString(), other);
+    ASSERT_TRUE(b->SetCompressed(false));
+    b->Write(500, 500, other.data());
+    EXPECT_FALSE(b->IsCompressed());
+    EXPECT_EQ(b->GetAsAnsiString(), other + other);
 }
 
 TEST(CompressedBlob, IncompressibleValuesStayPlain) {
@@ -384,7 +393,7 @@ TEST(CompressedBlob, CachedModeKeepsTheCompressedRollback) {
     const std::string plain(5000, 'x');
     Ref b(CreateSharedObject<TCompressedBlob>());
     b->Write(0, 5000, plain.data());
-    ASSERT_TRUE(b->SetCompressed(true));
+    ASSERT_TRUE(b->IsCompressed());
     b->EnableRollback();
     b->Write(0, 3, "abc");
     EXPECT_EQ(b->GetSize(), 5000);
