@@ -473,8 +473,8 @@ void TCRSimpleLoader::Reset() {
 }
 
 void TCRSimpleLoader::Finish() {
-    // The last row put has not been executed yet: finishing must not lose it.
-    FlushRows();
+    // A row not flushed may be half put, with the other columns still holding the row before it;
+    // finishing drops it rather than write a row nobody gave.
     FCommand->Unprepare();
     Reset();
 }

@@ -213,7 +213,7 @@ public:
     void PutColumnData(int Col, int Row, const Variant& Value) override;
     void FlushRows() override;
     void Reset() override;
-    // Loads the row still pending, then releases the statement.
+    // Releases the statement; a row not yet flushed is dropped.
     void Finish() override;
 
     TCRCommand* Command() const noexcept { return FCommand; }

@@ -193,7 +193,7 @@ TEST_F(LoaderFixture, PreparesAnInsertWithOneParameterPerColumn) {
     EXPECT_EQ(quoted->Command()->SQL(), "INSERT INTO \"my table\"(\"first name\") VALUES (?)");
 }
 
-TEST_F(LoaderFixture, RowsLoadWhenTheNextRowStartsAndFinishKeepsTheLastOne) {
+TEST_F(LoaderFixture, RowsLoadWhenTheNextRowStartsAndFlushLoadsTheLastOne) {
     Loader->PutColumnData(0, 1, 10);
     Loader->PutColumnData(1, 1, "x");
     Loader->PutColumnData(0, 1, 11);  // the current row may be rewritten
@@ -204,6 +204,7 @@ TEST_F(LoaderFixture, RowsLoadWhenTheNextRowStartsAndFinishKeepsTheLastOne) {
     EXPECT_EQ(Conn->ExecutedParams[0][1].AsAnsiString(), "x");
     EXPECT_EQ(Loader->LoadedRows(), 1);
     Loader->PutColumnData(1, 2, "y");
+    Loader->FlushRows();
     Loader->Finish();
     ASSERT_EQ(Conn->ExecutedParams.size(), 2u);
     EXPECT_EQ(Conn->ExecutedParams[1][0].AsInteger(), 20);
@@ -213,6 +214,20 @@ TEST_F(LoaderFixture, RowsLoadWhenTheNextRowStartsAndFinishKeepsTheLastOne) {
     // Nothing pending: finishing again loads nothing.
     Loader->Finish();
     EXPECT_EQ(Conn->ExecutedParams.size(), 2u);
+}
+
+// A load that ends without a flush, as one broken off half-way through a row does, writes no row
+// made of that row's first value and the previous row's rest.
+TEST_F(LoaderFixture, FinishWithoutFlushDropsTheUnflushedRow) {
+    Loader->PutColumnData(0, 1, 10);
+    Loader->PutColumnData(1, 1, "x");
+    Loader->PutColumnData(0, 2, 20);
+    ASSERT_EQ(Conn->ExecutedParams.size(), 1u);
+    Loader->Finish();
+    EXPECT_EQ(Conn->ExecutedParams.size(), 1u);
+    EXPECT_EQ(Loader->LastRow(), -1);
+    EXPECT_EQ(Loader->LoadedRows(), 0);
+    EXPECT_FALSE(Loader->Command()->GetPrepared());
 }
 
 TEST_F(LoaderFixture, FlushLoadsOnlyWhatIsPending) {
