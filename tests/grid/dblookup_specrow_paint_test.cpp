@@ -33,6 +33,7 @@ protected:
         Grid->SetKeyField("id");
         Grid->SpecRow()->SetCellsText("(none)");
         Grid->SpecRow()->SetVisible(true);
+        Grid->SetKeyValue(Variant(1));  // a listed key: the special row is not the selected one
         Pump();
     }
     void TearDown() override {
@@ -74,7 +75,7 @@ TEST_F(LookupSpecRowPaintTest, TheRowTakesTheListsFontAndColourUntilItHasItsOwn)
     Grid->SetColor(ui::clYellow);
     TPainted p = PaintSpecRow();
     EXPECT_EQ(p.Text.Font.Height, Grid->Font()->Height());
-    EXPECT_EQ(p.Text.Color, ui::ColorToRGB(ui::clNavy));
+    EXPECT_EQ(p.Text.Color, static_cast<ui::TColor>(ui::ColorToRGB(ui::clNavy)));
     EXPECT_EQ(p.Fill, ui::clYellow);
 
     Grid->SpecRow()->Font()->SetSize(9);
@@ -88,7 +89,9 @@ TEST_F(LookupSpecRowPaintTest, TheRowTakesTheListsFontAndColourUntilItHasItsOwn)
 
 // A column's drop-down special row borrows the column's font and colour, which a copy into the
 // drop-down's list then carries as its colour.
-TEST_F(gridtest::DBGridTest, AColumnsDropDownSpecialRowTakesTheColumnsFontAndColour) {
+class ColumnSpecRowTest : public gridtest::DBGridTest {};
+
+TEST_F(ColumnSpecRowTest, AColumnsDropDownSpecialRowTakesTheColumnsFontAndColour) {
     Bind({u"id", u"city"});
     TColumnEh* column = Col(1);
     column->SetColor(ui::clYellow);
