@@ -1,5 +1,5 @@
-// A read-only date editor steps nothing, even while its record is being edited and the field
-// would take a change.
+// A date editor made read-only while its own value is being edited steps nothing more: the
+// value it already edits would otherwise take the step.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,18 +14,18 @@ using rtl::Variant;
 
 namespace {
 
-class DateReadOnlyTest : public BoundEditorTest<TDBDateTimeEditEh> {
+class DateReadOnlyTest : public EditorFormTest {
 protected:
-    DateReadOnlyTest()
-        : BoundEditorTest({{u"born", store::mdtDate, 8}}, {{Variant::FromDate(rtl::EncodeDate(1990, 3, 4))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Date"));
-        Bind("born");
+        EditorFormTest::SetUp();
+        Edit = rtl::Create<TDBDateTimeEditEh>(Form);
+        Edit->SetName("Date");
+        SetUpForm(Edit);
     }
+    TDBDateTimeEditEh* Edit = nullptr;
 };
 
-TEST_F(DateReadOnlyTest, ArrowsWheelAndTheUpDownButtonLeaveTheFieldOfARecordInEdit) {
+TEST_F(DateReadOnlyTest, ArrowsWheelAndTheUpDownButtonStepNothingOnceReadOnly) {
     const struct {
         const char* Name;
         std::function<void()> Act;
@@ -41,18 +41,19 @@ TEST_F(DateReadOnlyTest, ArrowsWheelAndTheUpDownButtonLeaveTheFieldOfARecordInEd
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        Data.DS->Edit();
-        ASSERT_EQ(Data.DS->State(), db::dsEdit);
-        Edit->SetReadOnly(true);
+        Edit->SetReadOnly(false);
+        Edit->SetValue(Variant::FromDate(rtl::EncodeDate(1990, 3, 4)));
         Focus(Edit);
-        ASSERT_EQ(Edit->EditText(), "04.03.1990");
+        Edit->SetSelStart(0);
+        Key(ui::VK_UP);  // the editor now edits its value
+        ASSERT_EQ(Edit->EditText(), "05.03.1990");
+        Edit->SetReadOnly(true);
         Edit->SetSelStart(0);
         c.Act();
         Pump();
-        EXPECT_EQ(Edit->EditText(), "04.03.1990");
+        EXPECT_EQ(Edit->EditText(), "05.03.1990");
         Focus(Other);
-        EXPECT_EQ(Data.F("born")->AsDateTime(), rtl::EncodeDate(1990, 3, 4));
-        Data.DS->Cancel();
+        EXPECT_EQ(Edit->Value(), Variant::FromDate(rtl::EncodeDate(1990, 3, 5)));
     }
 }
 
