@@ -135,7 +135,7 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
     if (FFormStyle == Value) return;
     FFormStyle = Value;
     if (!HandleAllocated()) return;
-    // The window keeps its place in the form; only its band in the stacking order changes.
+    // The window stays as it is; only its band in the stacking order changes.
     if (Value == fsStayOnTop)
         FParams.ExStyle |= WS_EX_TOPMOST;
     else
