@@ -450,6 +450,8 @@ protected:
     // The window is multi-line for its layout; only an editor that takes Enter keeps line breaks.
     bool KeepsLineBreaks() const override { return MultiLine() && FEditWantReturns; }
     void CreateWnd() override;
+    // "EditMask" goes with the form only when the user set it.
+    void DefineProperties(rtl::TFiler* Filer) override;
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     bool EditCanModify() override;

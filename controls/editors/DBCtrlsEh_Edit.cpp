@@ -4,6 +4,7 @@
 
 #include "controls/editors/DBCtrlsEh.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ActnList.h"
@@ -384,6 +385,14 @@ void TCustomDBEditEh::Change() {
     SetModified(true);
     ui::TCustomMaskEdit::Change();
     UpdateImageIndex();
+}
+
+void TCustomDBEditEh::DefineProperties(rtl::TFiler* Filer) {
+    ui::TCustomMaskEdit::DefineProperties(Filer);
+    // A mask taken from the field is the field's to give again when the form is read.
+    Filer->DefineProperty(
+        "EditMask", [this](rtl::TReader& R) { SetEditMask(R.ReadString()); },
+        [this](rtl::TWriter& W) { W.WriteString(EditMask()); }, FEditMaskAssigned);
 }
 
 void TCustomDBEditEh::Loaded() {

@@ -381,7 +381,7 @@ void TCustomDBNumberEditEh::UpdateValueFromText() {
         return;
     }
     if (t == "+" || t == "-") {
-        FValue = Variant(0.0);
+        FValue = Variant(0);
         return;
     }
     // Deleting or cutting can leave a text that is no number; the value is then empty.

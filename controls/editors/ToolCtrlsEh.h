@@ -218,7 +218,8 @@ public:
     void EndUpdate();
 
     rtl::TPersistent* Owner() const noexcept { return FOwner; }
-    // The owner's font and colour; owners override these.
+    // The owner's font and colour when the owner is a control; the process's default font and
+    // clWindow otherwise.
     virtual ui::TFont* FallbackFont();
     virtual ui::TColor DefaultColor() const;
 

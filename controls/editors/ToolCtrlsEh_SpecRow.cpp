@@ -1,6 +1,7 @@
 #include "controls/editors/ToolCtrlsEh.h"
 
 #include "framework/rtl/Ownership.h"
+#include "framework/ui/Controls.h"
 
 namespace editors {
 
@@ -99,9 +100,16 @@ void TSpecRowEh::EndUpdate() {
     Changed();
 }
 
-ui::TFont* TSpecRowEh::FallbackFont() { return ProcessDefaultFont(); }
+// A control owner lends its own font and colour; any other owner has none to lend.
+ui::TFont* TSpecRowEh::FallbackFont() {
+    if (auto* control = dynamic_cast<ui::TControl*>(FOwner)) return control->Font();
+    return ProcessDefaultFont();
+}
 
-ui::TColor TSpecRowEh::DefaultColor() const { return ui::clWindow; }
+ui::TColor TSpecRowEh::DefaultColor() const {
+    if (auto* control = dynamic_cast<const ui::TControl*>(FOwner)) return control->Color();
+    return ui::clWindow;
+}
 
 void TSpecRowEh::Changed() {
     if (FUpdateCount == 0 && OnChanged) OnChanged(this);

@@ -142,10 +142,15 @@ void TDBGridEhFindDlg::Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bo
     FFirstSearch = true;
     if (Visible()) Close();
     SetActiveControl(cbText);
-    if (Modal)
+    if (Modal) {
+        SetFormStyle(ui::fsNormal);
         ShowModal();
-    else
+    } else {
+        // Left open beside the grid, it must not sink behind the form it searches.
+        SetFormStyle(ui::fsStayOnTop);
         Show();
+        SetFocus();
+    }
 }
 
 std::vector<TColumnEh*> TDBGridEhFindDlg::OfferedColumns() const {

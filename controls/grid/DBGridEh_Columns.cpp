@@ -39,6 +39,19 @@ bool Replace(T& Store, const T& Value) {
 
 bool SameFont(ui::TFont* A, ui::TFont* B) { return A->SameFace(*B) && A->Color() == B->Color(); }
 
+// The drop-down's special row of a column shows in the column's font and colour until it has
+// its own.
+class TColumnSpecRowEh : public editors::TSpecRowEh {
+    RTL_CLASS(TColumnSpecRowEh, editors::TSpecRowEh)
+public:
+    explicit TColumnSpecRowEh(TColumnEh* Column) : TSpecRowEh(Column), FColumn(Column) {}
+    ui::TFont* FallbackFont() override { return FColumn->Font(); }
+    ui::TColor DefaultColor() const override { return FColumn->Color(); }
+
+private:
+    TColumnEh* FColumn;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -74,7 +87,7 @@ void TColumnEh::AfterConstruction() {
             FFont->OnChange = [this](rtl::TObject*) { FontChanged(); };
             FTitle.reset(CreateTitle());
             FEditButtons.reset(CreateEditButtons());
-            FDropDownSpecRow.reset(rtl::Create<editors::TSpecRowEh>(this));
+            FDropDownSpecRow.reset(rtl::Create<TColumnSpecRowEh>(this));
             FDropDownSpecRow->OnChanged = [this](rtl::TObject*) { SpecRowChanged(); };
             FMRUList.reset(rtl::Create<editors::TMRUListEh>(this));
             FSTFilter.reset(CreateColumnFilter());

@@ -95,6 +95,9 @@ void TCustomGridEh::UpdateEditorPosition() {
 // TInplaceEdit
 
 TInplaceEdit::TInplaceEdit(rtl::TComponent* Owner) : TCustomMaskEdit(Owner) {
+    // Flat inside the cell whatever look the grid has.
+    FParentCtl3D = false;
+    FCtl3D = false;
     FTabStop = false;
     FBorderStyle = TBorderStyle::bsNone;
     FAutoSize = false;

@@ -215,9 +215,7 @@ QWindow* ModalOwnerWindow(const ui::TWinControl* Control) {
 // window it was shown from, with no minimise button (it would hide alone and leave its owner
 // dead) and no maximise button unless it may be resized. A fixed-size form tells the window
 // manager its size is fixed: no maximise button, no resize handle or grips.
-Qt::WindowFlags FlagsFor(const ui::TWinControl* Control, bool Modal) {
-    if (IsDropDown(Control))
-        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+Qt::WindowFlags FormFlagsFor(const ui::TWinControl* Control, bool Modal) {
     const bool fixed = IsFixedSize(Control);
     if (fixed && static_cast<const ui::TCustomForm*>(Control)->BorderStyle() == ui::TFormBorderStyle::bsNone)
         return (Modal ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint;
@@ -227,6 +225,15 @@ Qt::WindowFlags FlagsFor(const ui::TWinControl* Control, bool Modal) {
     if (!fixed) f |= Qt::WindowMaximizeButtonHint;
     if (!Modal && static_cast<const ui::TCustomForm*>(Control)->BorderStyle() == ui::TFormBorderStyle::bsSingle)
         f |= Qt::WindowMinimizeButtonHint;
+    return f;
+}
+
+// A form kept on top is kept there by the window manager as well.
+Qt::WindowFlags FlagsFor(const ui::TWinControl* Control, bool Modal) {
+    if (IsDropDown(Control))
+        return Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+    Qt::WindowFlags f = FormFlagsFor(Control, Modal);
+    if (Control->WindowExStyle() & ui::WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
     return f;
 }
 

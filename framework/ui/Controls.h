@@ -921,6 +921,8 @@ TCaretState CaretState();
 namespace ui::detail {
 const std::vector<TWinControl*>& TopLevelWindows();
 void BringTopLevelToFront(TWinControl* Window);
+// Puts a new top-level window at the top of its band (those kept on top, or the others).
+void PlaceTopLevel(TWinControl* Window);
 // A window with the focus is going: the focus is nobody's, without messages to the window.
 void DropFocus(HWND Wnd);
 // A window is destroyed or hidden: capture, mouse tracking and activation forget it.

@@ -38,7 +38,16 @@ void BringTopLevelToFront(TWinControl* Window) {
     auto it = std::find(list.begin(), list.end(), Window);
     if (it == list.end()) return;
     list.erase(it);
-    list.push_back(Window);
+    PlaceTopLevel(Window);
+}
+void PlaceTopLevel(TWinControl* Window) {
+    auto& list = TopLevels();
+    // A window kept on top stays above every other; the others go up to the first such window.
+    auto at = list.end();
+    if (!(Window->WindowExStyle() & WS_EX_TOPMOST))
+        at = std::find_if(list.begin(), list.end(),
+                          [](const TWinControl* W) { return (W->WindowExStyle() & WS_EX_TOPMOST) != 0; });
+    list.insert(at, Window);
 }
 }  // namespace detail
 
@@ -205,7 +214,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
             else
                 FSurface = std::make_unique<TRecordingSurface>(FWidth, FHeight);
         }
-        TopLevels().push_back(this);
+        detail::PlaceTopLevel(this);
     }
     UpdateClientRect();
     Perform(WM_CREATE);

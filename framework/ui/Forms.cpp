@@ -127,7 +127,20 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
             break;
         default: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
     }
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
     Params.WndParent = 0;
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (FFormStyle == Value) return;
+    FFormStyle = Value;
+    if (!HandleAllocated()) return;
+    // The window stays as it is; only its band in the stacking order changes.
+    if (Value == fsStayOnTop)
+        FParams.ExStyle |= WS_EX_TOPMOST;
+    else
+        FParams.ExStyle &= ~uint32_t(WS_EX_TOPMOST);
+    detail::BringTopLevelToFront(this);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {

@@ -31,6 +31,8 @@ inline constexpr TModalResult mrYesToAll = 10;
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using enum TCloseAction;
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+using enum TFormStyle;
 enum class TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter, poDesktopCenter };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 using enum TWindowState;
@@ -87,6 +89,9 @@ public:
     void SetKeyPreview(bool Value) noexcept { FKeyPreview = Value; }
     TFormBorderStyle BorderStyle() const noexcept { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle Value);
+    // fsStayOnTop keeps the form above every window that is not kept on top itself.
+    TFormStyle FormStyle() const noexcept { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
     TPosition Position() const noexcept { return FPosition; }
     void SetPosition(TPosition Value) noexcept { FPosition = Value; }
     // Maximised, the form fills the work area of its monitor; its normal placement is kept and
@@ -172,6 +177,7 @@ protected:
     bool FActive = false;
     bool FKeyPreview = false;
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+    TFormStyle FFormStyle = fsNormal;
     TPosition FPosition = poDesigned;
     TWindowState FWindowState = wsNormal;
     TRect FNormalBounds;

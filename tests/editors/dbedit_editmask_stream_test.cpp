@@ -1,0 +1,54 @@
+// A mask the user set on the edit goes with the form and comes back when the form is read; a mask
+// the field lends stays the field's.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbedit_fixture.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/Streams.h"
+
+using namespace editorstest;
+using namespace editors;
+
+namespace {
+
+class EditMaskStreamTest : public DBEditTest {
+protected:
+    std::string Written() {
+        rtl::TMemoryStream s;
+        rtl::WriteComponentToStream(Form, s);
+        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    }
+    void ReadBack(const std::string& Stream) {
+        rtl::TMemoryStream s;
+        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
+        s.SetPosition(0);
+        rtl::ReadComponentFromStream(Form, s);
+    }
+};
+
+TEST_F(EditMaskStreamTest, OnlyTheUsersMaskIsWrittenAndReadingItBackKeepsAnUnboundText) {
+    F("note")->SetEditMask("000;0;_");
+    Bind("note");
+    ASSERT_EQ(Edit->EditMask(), "000;0;_");
+    EXPECT_EQ(Written().find("EditMask"), std::string::npos) << "the field's mask is not the form's";
+
+    Edit->SetDataField("");
+    Edit->SetDataSource(nullptr);
+    Edit->SetEditMask("99-99;1;_");
+    Edit->SetText("12-34");
+    const std::string withMask = Written();
+    ASSERT_NE(withMask.find("EditMask"), std::string::npos);
+
+    // Another mask by code, then the form is read again: the written mask is back, the text the
+    // unbound editor holds survives it.
+    Edit->SetEditMask("");
+    Edit->SetText("56-78");
+    ReadBack(withMask);
+    EXPECT_EQ(Edit->EditMask(), "99-99;1;_");
+    EXPECT_TRUE(Edit->EditMaskAssigned());
+    EXPECT_EQ(Edit->Text(), "56-78");
+}
+
+}  // namespace

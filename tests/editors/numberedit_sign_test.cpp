@@ -1,0 +1,58 @@
+// A sign typed alone into the number editor: its value is the integer 0, which steps and is
+// written like any other number.
+#include <gtest/gtest.h>
+
+#include "framework/rtl/SysUtils.h"
+#include "numberedit_fixture.h"
+
+using namespace editorstest;
+using namespace editors;
+using rtl::Variant;
+
+namespace {
+
+class NumberSignTest : public BoundEditorTest<TDBNumberEditEh> {
+protected:
+    NumberSignTest()
+        : BoundEditorTest(NumberCols(), {{Variant(7), Variant(2.5), Variant(rtl::DoubleToCurr(1234.5)),
+                                          Variant(AnsiString("12,34"))}}) {}
+    void SetUp() override {
+        BoundEditorTest::SetUp();
+        SetUpForm(CreateEditor("Num"));
+        Bind("price");
+    }
+    void TypeFresh(const std::string& Keys) {
+        Focus(Edit);
+        Edit->SelectAll();
+        Key(ui::VK_DELETE);
+        Type(Keys);
+    }
+};
+
+TEST_F(NumberSignTest, ALoneSignIsTheIntegerZero) {
+    struct TCase {
+        const char* Keys;
+        rtl::TVarType Type;
+        double Value;
+    } cases[] = {{"-", rtl::varInteger, 0}, {"+", rtl::varInteger, 0}, {"-2", rtl::varDouble, -2}};
+    for (const auto& c : cases) {
+        TypeFresh(c.Keys);
+        EXPECT_EQ(Edit->EditText(), c.Keys);
+        EXPECT_EQ(Edit->Value().VType(), c.Type) << c.Keys;
+        EXPECT_EQ(Edit->Value().AsDouble(), c.Value) << c.Keys;
+    }
+}
+
+TEST_F(NumberSignTest, ALoneSignStepsFromZeroAndIsWrittenAsZero) {
+    TypeFresh("-");
+    Key(ui::VK_UP);
+    EXPECT_EQ(Edit->Value().VType(), rtl::varDouble);
+    EXPECT_EQ(Edit->Value().AsDouble(), 1);
+
+    TypeFresh("-");
+    Focus(Other);
+    EXPECT_FALSE(Data.F("price")->IsNull());
+    EXPECT_EQ(Data.F("price")->AsFloat(), 0);
+}
+
+}  // namespace
