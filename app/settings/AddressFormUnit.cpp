@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/common/FormBuild.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace app {
 
@@ -113,7 +114,7 @@ void LoadList(ui::TComboBox* Box, const char* FileName, const char8_t* List) {
                               u8"справочника пуст. Проверьте права на файл."
                             : u8"В рабочей папке программы нет файла «%s», и %s адресного справочника пуст. "
                               u8"Положите файл рядом с базой данных и запустите программу еще раз."),
-                    {AnsiString(FileName), T(List)})));
+                    {rtl::AnsiString(FileName), T(List)})));
 }
 
 }  // namespace
