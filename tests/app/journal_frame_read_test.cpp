@@ -293,8 +293,8 @@ TEST_F(JournalReadTest, AJournalUnderALockHeldForGoodWaitsOneRoundAndSaysSo) {
     sqlite3_close(other);
     EXPECT_EQ(retries, 40);
     EXPECT_FALSE(Query()->Active());
-    EXPECT_EQ(told, U(u8"База данных занята другой программой, и изменения не сохранены. Подождите, пока она закончит "
-                      u8"работу с базой, и повторите действие."));
+    EXPECT_EQ(told, U(u8"База данных занята другой программой, и данные не удалось прочитать. Подождите, пока она "
+                      u8"закончит работу с базой, и повторите действие."));
 }
 
 // Repeated texts of a long column are shared between the rows that hold them: a row whose text
