@@ -852,7 +852,7 @@ void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
     Ids.clear();
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");
     q->Params()->Items(0)->SetAsInteger(zTransfer->FieldByName("id")->AsInteger());
-    WithBusyRetry([&] { q->Open(); });
+    ReadWaiting([&] { q->Open(); });
     for (q->First(); !q->Eof(); q->Next()) {
         if (!Ids.empty()) Ids += ", ";
         Ids += std::to_string(q->Fields()[1]->AsInteger());
@@ -881,7 +881,7 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     }
     FRubric.Known = false;
     static constexpr std::string_view sql = "SELECT code, branch_name FROM branches WHERE id = ?";
-    WithBusyRetry([&] {
+    ReadWaiting([&] {
         sqlite::TStatementOwner stmt = conn->TakeStatement(sql);
         if (!stmt)
             conn->Check(api->sqlite3_prepare_v2(api->SQLite, sql.data(), static_cast<int>(sql.size()), stmt.Receive(),
