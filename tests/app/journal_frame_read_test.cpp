@@ -211,7 +211,11 @@ TEST_F(JournalReadTest, AReadFailingInTheMiddleDropsTheJournalWithTheEnginesMess
     Query()->SetFilterSQL("fails_late(id) = 1");
     EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
     Messages.clear();
-    ReadToEnd();
+    {
+        // Told through the program's handler, which has no words of its own for it.
+        testsupport::TExpectError told("disk went away");
+        ReadToEnd();
+    }
     EXPECT_FALSE(Query()->Active());
     EXPECT_EQ(Panel(1), Count(0));
     EXPECT_EQ(Panel(3), "");

@@ -122,5 +122,20 @@ TEST_F(LockedListsTest, AListReadForAnotherMasterIsReadAgain) {
     EXPECT_EQ(Shown(), SourceTwo());
 }
 
+// A closed list reached by a way that does not open it: the library's words reach the user as the
+// program's own.
+TEST_F(LockedListsTest, AClosedListIsToldInTheProgramsWords) {
+    Mod->zOrgs->Close();
+    bool told = false;
+    try {
+        Mod->zOrgs->Refresh();
+    } catch (const rtl::Exception& e) {
+        told = Mod->ReportRefusal(e);
+    }
+    EXPECT_TRUE(told);
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{U(u8"Список не прочитан из базы данных после прошлой ошибки. "
+                                                            u8"Закройте окно и откройте его еще раз.")});
+}
+
 }  // namespace
 }  // namespace apptest
