@@ -29,7 +29,7 @@ void ShowQuery(VUdeVizov* Query, bool Open) {
     if (!Open)
         Query->Close();
     else if (!Query->Active())
-        DBMod->WithBusyRetry([&] { Query->Open(); });
+        DBMod->ReadWaiting([&] { Query->Open(); });
 }
 
 }  // namespace

@@ -684,7 +684,7 @@ void TOrgForm::FormShow(rtl::TObject*) {
     if (orgs->Active())
         DBMod->ReadStoredLists({orgs});
     else
-        DBMod->WithBusyRetry([&] { orgs->Open(); });
+        DBMod->ReadWaiting([&] { orgs->Open(); });
     edBranch->SetText(RubricText());
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
@@ -820,7 +820,7 @@ void TOrgForm::PageControl1Change(rtl::TObject*) {
     cbEventKindFilter->SetItemIndex(0);
     DBMod->SetKind(0);
     for (const auto& [q, p] : PageQueries())
-        if (p == page) DBMod->WithBusyRetry([&] { q->Open(); });
+        if (p == page) DBMod->ReadWaiting([&] { q->Open(); });
     VUdeVizov* passport = DBMod->zPassport.get();
     if (!passport->Active()) return;
     passport->First();

@@ -155,7 +155,7 @@ void TTransferForm::btnSelectClick(rtl::TObject*) {
 void TTransferForm::ShowOpisi(const AnsiString& Ids) {
     zOpTransfer->Close();
     zOpTransfer->MacroByName("IDs")->SetValue(Ids);
-    DBMod->WithBusyRetry([&] { zOpTransfer->Open(); });
+    DBMod->ReadWaiting([&] { zOpTransfer->Open(); });
     AnsiString sum;
     if (!zOpTransfer->IsEmpty()) {
         int64_t total = 0;

@@ -1,6 +1,7 @@
 #include "app/data/AppServices.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,29 @@ int Spawn(const std::vector<std::string>& Argv) {
     args.push_back(nullptr);
     pid_t pid = 0;
     return ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) == 0 ? pid : -1;
+}
+
+int SpawnQuiet(const std::vector<std::string>& Argv) {
+    if (Argv.empty()) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : Argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attr;
+    if (::posix_spawnattr_init(&attr) != 0) return -1;
+    // The terminal's signals and the program's end leave the opener be.
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_t files;
+    if (::posix_spawn_file_actions_init(&files) != 0) {
+        ::posix_spawnattr_destroy(&attr);
+        return -1;
+    }
+    for (int fd : {0, 1, 2})
+        ::posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = ::posix_spawnp(&pid, args[0], &files, &attr, args.data(), environ) == 0;
+    ::posix_spawn_file_actions_destroy(&files);
+    ::posix_spawnattr_destroy(&attr);
+    return started ? pid : -1;
 }
 
 bool SpawnDetached(const std::vector<std::string>& Argv) {

@@ -40,6 +40,11 @@ public:
 // could not be started.
 int Spawn(const std::vector<std::string>& Argv);
 
+// Starts Argv[0], found on PATH, with the given arguments (no shell) in a session of its own, its
+// input and output on the null device; the child's id (to be reaped by the caller), or -1 when it
+// could not be started.
+int SpawnQuiet(const std::vector<std::string>& Argv);
+
 // Starts Argv[0], found on PATH, with the given arguments (no shell), detached in a session of its
 // own, and returns at once without leaving a child to reap; false when it could not be started.
 bool SpawnDetached(const std::vector<std::string>& Argv);

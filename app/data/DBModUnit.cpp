@@ -96,10 +96,10 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     MakeSource(srcNomenclature, MakeQuery(zNomenclature, "SELECT * FROM nomenclature"));
     MakeSource(srcDocsApp, MakeQuery(zDocsApp, "SELECT * FROM docs_approval"));
     MakeSource(srcOther, MakeQuery(zOther, "SELECT * FROM docs_other"));
-    MakeSource(srcOrgs, MakeQuery(zOrgs, "SELECT * FROM organisations"));
-    MakeSource(srcPassport, MakeQuery(zPassport, "SELECT * FROM passport"));
-    MakeSource(srcDocs, MakeQuery(zDocs, "SELECT * FROM documents"));
-    MakeSource(srcRenames, MakeQuery(zRenames, "SELECT * FROM renames"));
+    MakeSource(srcOrgs, MakeDetail(zOrgs, "SELECT * FROM organisations"));
+    MakeSource(srcPassport, MakeDetail(zPassport, "SELECT * FROM passport"));
+    MakeSource(srcDocs, MakeDetail(zDocs, "SELECT * FROM documents"));
+    MakeSource(srcRenames, MakeDetail(zRenames, "SELECT * FROM renames"));
     MakeSource(srcOpisFond, MakeQuery(zOpisFond, "SELECT * FROM opisi_fond WHERE source_id = :source_id"));
     MakeSource(srcLSources, MakeQuery(zLSources, "SELECT id, source_name FROM sources ORDER BY source_name"));
     MakeQuery(zNumbers, "SELECT * FROM numbers WHERE year_of = :year AND journal = :journal AND kind_id = :kind");
@@ -129,6 +129,10 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     zDocs->SetDetailFields(u"passport_id");
     for (VUdeVizov* q : {zOrgs.get(), zPassport.get(), zRenames.get(), zDocs.get()}) FollowListReads(q);
     zPassport->SetIndexFieldNames("year_of DESC");
+    // The journals read their rows block by block, the grid's moves and Last among them: each
+    // block waits out another program's lock before the engine is asked for it.
+    for (VUdeVizov* q : DocJournals()) q->BeforeFetch = [this](daccess::TCustomDADataSet*, bool&) { WaitReadable(); };
+    zSources->BeforeFetch = [this](daccess::TCustomDADataSet*, bool&) { WaitReadable(); };
     BindRules();
     FollowOpisiRows();
 }
@@ -168,9 +172,45 @@ void TDBMod::MakeSource(rtl::TOwnedPtr<TUniDataSource>& Source, VUdeVizov* Query
 // long as the query stays open.
 rtl::TOwnedPtr<VUdeVizov> TDBMod::TaskQuery(const AnsiString& SQL) {
     rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
-    q->SetConnection(zServer.get());
-    q->SetSQL(SQL);
-    q->SpecificOptions()->Add("SQLite.FetchAll=True");
+    SetUpQuery(q.get(), SQL);
+    return q;
+}
+
+void TDBMod::SetUpQuery(VUdeVizov* Query, const AnsiString& SQL) {
+    Query->SetConnection(zServer.get());
+    Query->SetSQL(SQL);
+    Query->SpecificOptions()->Add("SQLite.FetchAll=True");
+}
+
+namespace {
+
+// A detail list that reads its master's rows through the module's waiting routine: a master's
+// move under another program's lock neither closes it nor speaks of saving.
+class TDetailQuery : public VUdeVizov {
+    RTL_CLASS(TDetailQuery, VUdeVizov)
+public:
+    using VUdeVizov::VUdeVizov;
+    TDBMod* Module = nullptr;
+    void RefreshDetail() override {
+        if (!Module || !Active()) return VUdeVizov::RefreshDetail();
+        // The list keeps what it shows until the file can be read; a read a lock ended anyway
+        // closed it, and the next try opens it again.
+        Module->ReadWaiting([this] {
+            if (Active())
+                VUdeVizov::RefreshDetail();
+            else
+                Open();
+        });
+    }
+};
+
+}  // namespace
+
+VUdeVizov* TDBMod::MakeDetail(rtl::TOwnedPtr<VUdeVizov>& Query, const char* SQL) {
+    auto* q = rtl::Create<TDetailQuery>(nullptr);
+    q->Module = this;
+    Query.reset(q);
+    SetUpQuery(q, SQL);
     return q;
 }
 
@@ -217,11 +257,43 @@ const char8_t* const NotADatabaseText =
     u8"Файл оставлен как есть. Укажите другой файл базы данных или восстановите этот из резервной копии.";
 }  // namespace
 
-AnsiString RefusalText(const std::exception& E) {
-    if (dynamic_cast<const EEntryChanged*>(&E)) return static_cast<const rtl::Exception&>(E).Message();
+AnsiString RefusalText(const std::exception& E, bool Reading) {
+    // Put into words already, by the routine that knew whether it read or wrote.
+    if (dynamic_cast<const EEntryChanged*>(&E) || dynamic_cast<const EEngineRefusal*>(&E))
+        return static_cast<const rtl::Exception&>(E).Message();
     const auto* e = dynamic_cast<const daccess::EDAError*>(&E);
     if (!e) return {};
     const char8_t* text = nullptr;
+    if (Reading) {
+        switch (e->ErrorCode() & 0xff) {
+            case EngineBusy:
+            case EngineLocked:
+                text =
+                    u8"База данных занята другой программой, и данные не удалось прочитать. Подождите, пока она "
+                    u8"закончит работу с базой, и повторите действие.";
+                break;
+            case EngineIOError:
+            case EngineFull:
+                text =
+                    u8"Не удается прочитать файл базы данных (ошибка ввода-вывода или нет места на диске), и данные "
+                    u8"не прочитаны. Проверьте диск и место на нем и повторите действие.";
+                break;
+            case EngineReadOnly:
+            case EngineCantOpen:
+                text =
+                    u8"Не удается открыть файл базы данных: файл или его папка недоступны, и данные не прочитаны. "
+                    u8"Попросите администратора проверить права на файл и папку и повторите действие.";
+                break;
+            case EngineCorrupt:
+            case EngineNotADatabase:
+                text =
+                    u8"Файл базы данных поврежден или не является базой данных программы, и данные не прочитаны. "
+                    u8"Восстановите файл из резервной копии.";
+                break;
+            default: return {};
+        }
+        return rtl::UTF8ToAnsi(std::u8string_view(text));
+    }
     switch (e->ErrorCode() & 0xff) {
         case EngineBusy:
         case EngineLocked:
@@ -270,6 +342,10 @@ bool TDBMod::ReportRefusal(const std::exception& E) {
         text = rtl::UTF8ToAnsi(
             u8"Эту запись вы можете только просматривать: ваш уровень доступа не позволяет ее "
             u8"изменить.");
+    // A list an earlier failure left closed, reached by a way that did not open it again.
+    if (text.empty() && e && e->Message().starts_with(db::msg::SDataSetClosed))
+        text = rtl::UTF8ToAnsi(
+            u8"Список не прочитан из базы данных после прошлой ошибки. Закройте окно и откройте его еще раз.");
     if (text.empty()) return false;
     FServices->MessageBox(text, rtl::UTF8ToAnsi(u8"Ошибка"), TMsgIcon::Warning);
     return true;
@@ -483,7 +559,7 @@ void TDBMod::CreateJournalFields() {
 
 void TDBMod::OpenSourceNames() {
     // Read first by a journal or card, after the start-up: it waits out other programs as they do.
-    if (!zLSources->Active()) WithBusyRetry([&] { zLSources->Open(); });
+    if (!zLSources->Active()) ReadWaiting([&] { zLSources->Open(); });
 }
 
 
@@ -570,11 +646,19 @@ std::vector<VUdeVizov*> TDBMod::DocJournals() const {
 void TDBMod::ApplyDocFilter() {
     const AnsiString text = GetDocFilterText();
     // An open journal reads again under the new condition, waiting out other programs as reads do.
-    for (VUdeVizov* q : DocJournals()) WithBusyRetry([&] { q->SetFilterSQL(text); });
+    for (VUdeVizov* q : DocJournals()) ApplyFilter(q, text);
 }
 
-void TDBMod::ApplySourceFilter() {
-    WithBusyRetry([&] { zSources->SetFilterSQL(GetSourceFilterText()); });
+void TDBMod::ApplySourceFilter() { ApplyFilter(zSources.get(), GetSourceFilterText()); }
+
+void TDBMod::ApplyFilter(VUdeVizov* Query, const AnsiString& Text) {
+    // A re-open the lock refused leaves the journal closed under its old condition, where a
+    // second try would only note the new one: the try opens it too.
+    const bool open = Query->Active();
+    ReadWaiting([&] {
+        Query->SetFilterSQL(Text);
+        if (open && !Query->Active()) Query->Open();
+    });
 }
 
 // Shows only the rows of Query whose source_name contains Text, letters of any case (an empty

@@ -190,6 +190,8 @@ public:
     AnsiString GetSourceFilterText() const { return FSourceFilter.Text(); }
     void ApplyDocFilter();
     void ApplySourceFilter();
+    // A journal's condition set, an open journal read again under it (waiting as reads do).
+    void ApplyFilter(VUdeVizov* Query, const AnsiString& Text);
     // The eight document journals, in the order the filter is applied to them.
     std::vector<VUdeVizov*> DocJournals() const;
     // The client filter of a journal that shows the sources whose name holds Text, whatever the
@@ -283,7 +285,19 @@ public:
     // running number would wait; a refusal of the engine that is left is raised in the program's
     // words. Every write and start-up read goes through here.
     void WithBusyRetry(const std::function<void()>& Statement);
-    // Opens a query not open yet through WithBusyRetry.
+    // Runs Read, a read of the database, once another program's lock lets the file be read; the
+    // file stays readable to this connection while Read runs, so that no other program's commit
+    // meets it half-way. A read a lock refused anyway runs again while CanRetry (none: always)
+    // says it can start over; a refusal left is raised in the program's words for a read, which
+    // speak of data not read, not of changes not saved.
+    void ReadWaiting(const std::function<void()>& Read, const std::function<bool()>& CanRetry = {});
+    // The rows of an open list read again through ReadWaiting; a list a failed try closed is
+    // opened again for the next.
+    void RefreshWaiting(VUdeVizov* Query);
+    // Returns once the file can be read (at once inside a read or a transaction); raises the read
+    // refusal when another program keeps it locked past every wait.
+    void WaitReadable();
+    // Opens a query not open yet through ReadWaiting.
     void OpenWaiting(VUdeVizov* Query);
     // Whether a statement refused with E is to be tried again (its Attempt-th time): another
     // program's lock, and attempts left.
@@ -355,6 +369,7 @@ private:
     };
     std::map<const VUdeVizov*, TListRead> FListReads;
     int FLooks = 0;
+    int FReads = 0;  // reads running under ReadWaiting's hold of the file
     std::optional<sqlite::TLiteChangeStamp> FLook;
     // The database's stamp as of now (within a look, as of the look); false when it cannot be
     // told, a transaction open, say.
@@ -385,6 +400,9 @@ private:
     void KeepAnAdministrator(db::TDataSet* DataSet, bool Deleting);
     // A query on zServer, read whole when it opens.
     rtl::TOwnedPtr<VUdeVizov> TaskQuery(const AnsiString& SQL);
+    void SetUpQuery(VUdeVizov* Query, const AnsiString& SQL);
+    // A detail list of a card: its reads after the master moves wait as every read does.
+    VUdeVizov* MakeDetail(rtl::TOwnedPtr<VUdeVizov>& Query, const char* SQL);
     // The files row of an id opened in zFiles; false when there is none.
     bool OpenFileRow(int32_t FileId);
     static std::string Extension(const AnsiString& Name);
@@ -470,8 +488,8 @@ std::span<const TAddedColumn> AddedColumns();
 // The engine's busy or locked error: another program held the file past the busy time-out.
 bool IsLockError(const std::exception& E);
 // What the engine's refusal E means for the user and what to do, in the program's words; empty for
-// an error that is not such a refusal.
-AnsiString RefusalText(const std::exception& E);
+// an error that is not such a refusal. Reading: E refused a read, so that nothing was left unsaved.
+AnsiString RefusalText(const std::exception& E, bool Reading = false);
 // Why a copy into the files folder failed and what to do, in the program's words.
 AnsiString CopyFailedText(const std::error_code& Ec);
 

@@ -35,14 +35,29 @@ int32_t FileIdOf(VUdeVizov* Query) {
     return f->IsNull() ? 0 : f->AsInteger();
 }
 
-// A copy being written has a name of its own until its row is committed.
-bool IsPartName(const std::string& Name) { return Name.size() > 6 && Name[0] == '~' && Name.ends_with(".part"); }
+// The count of decimal digits Name holds from From on.
+size_t DigitsAt(const std::string& Name, size_t From) {
+    size_t n = 0;
+    while (From + n < Name.size() && Name[From + n] >= '0' && Name[From + n] <= '9') ++n;
+    return n;
+}
 
-// The id a copy's name begins with; 0 for a name that is no copy's.
+// A copy being written has a name of its own until its row is committed: "~", the program's
+// process number, "-", a count and ".part".
+bool IsPartName(const std::string& Name) {
+    const size_t pid = DigitsAt(Name, 1);
+    if (Name.empty() || Name[0] != '~' || pid == 0 || 1 + pid >= Name.size() || Name[1 + pid] != '-') return false;
+    const size_t count = DigitsAt(Name, 2 + pid);
+    return count > 0 && Name.substr(2 + pid + count) == ".part";
+}
+
+// The id of a name in the form of the program's copies, its number and at most one extension (the
+// copy of a name without one has none); 0 for any other name.
 int64_t CopyIdOf(const std::string& Name) {
-    size_t digits = 0;
-    while (digits < Name.size() && digits < 18 && Name[digits] >= '0' && Name[digits] <= '9') ++digits;
-    if (digits == 0 || (digits < Name.size() && Name[digits] != '.')) return 0;
+    const size_t digits = DigitsAt(Name, 0);
+    if (digits == 0 || digits > 18 || (digits < Name.size() && Name[digits] != '.') ||
+        Name.find('.', digits + 1) != std::string::npos)
+        return 0;
     return std::stoll(Name.substr(0, digits));
 }
 
@@ -143,7 +158,7 @@ bool TDBMod::OpenFileRow(int32_t FileId) {
     if (zFiles->Active()) zFiles->Close();
     zFiles->Params()->Items(0)->SetAsInteger(FileId);
     // Read while other programs write: it waits out their locks as the writes do.
-    WithBusyRetry([&] { zFiles->Open(); });
+    ReadWaiting([&] { zFiles->Open(); });
     APP_ASSERT(zFiles->FieldCount() >= 2, "a files row has its id and its name");
     return !zFiles->IsEmpty();
 }
@@ -384,9 +399,10 @@ void TDBMod::RemoveUnusedFiles() {
         std::vector<std::pair<fs::path, int64_t>> gone;
         for (const auto& entry : fs::directory_iterator(FilesDir, ec)) {
             const std::string name = entry.path().filename().string();
+            // Only what the program itself makes, of a number it gave out that no row holds: a
+            // row's number keeps every file that carries it, and every attach takes a new number.
             const int64_t id = CopyIdOf(name);
-            const auto row = copies.find(id);
-            if (IsPartName(name) || (id > 0 && issued.count(id) > 0 && (row == copies.end() || row->second != name)))
+            if (IsPartName(name) || (id > 0 && issued.count(id) > 0 && copies.count(id) == 0))
                 gone.emplace_back(entry.path(), id);
         }
         for (const auto& [path, id] : gone) {

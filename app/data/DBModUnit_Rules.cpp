@@ -1,6 +1,8 @@
 // Running numbers, the rules that run when journal rows are posted or deleted, and new rows.
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/common/AppAssert.h"
@@ -42,7 +44,79 @@ bool TDBMod::RetryAfter(const std::exception& E, int Attempt) {
 }
 
 void TDBMod::OpenWaiting(VUdeVizov* Query) {
-    if (!Query->Active()) WithBusyRetry([&] { Query->Open(); });
+    if (!Query->Active()) ReadWaiting([&] { Query->Open(); });
+}
+
+namespace {
+
+// The file's read lock for this connection, taken by the first step of a statement that reads it
+// and kept until the statement is reset: other programs may write meanwhile, but none commits.
+class TReadHold {
+public:
+    explicit TReadHold(sqlite::TSQLiteConnection* Conn) : FConn(Conn) {
+        sqlite::TSQLite3API* api = FConn->API();
+        FStmt = FConn->TakeStatement(Text);
+        int rc = SQLITE_OK;
+        if (!FStmt)
+            rc = api->sqlite3_prepare_v2(api->SQLite, Text.data(), static_cast<int>(Text.size()), FStmt.Receive(),
+                                         nullptr);
+        if (rc == SQLITE_OK) rc = api->sqlite3_step(FStmt.get());
+        // Raised as the engine's error, with the statement finalized on the way out.
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) FConn->Check(rc);
+    }
+    ~TReadHold() {
+        if (FStmt) FConn->KeepStatement(AnsiString(Text), std::move(FStmt));
+    }
+    TReadHold(const TReadHold&) = delete;
+    TReadHold& operator=(const TReadHold&) = delete;
+
+private:
+    // Its first row stands on the schema's table, which every database has.
+    static constexpr std::string_view Text = "SELECT 1 FROM sqlite_master UNION ALL SELECT 1";
+    sqlite::TSQLiteConnection* FConn;
+    sqlite::TStatementOwner FStmt;
+};
+
+}  // namespace
+
+void TDBMod::ReadWaiting(const std::function<void()>& Read, const std::function<bool()>& CanRetry) {
+    auto* conn = dynamic_cast<sqlite::TSQLiteConnection*>(zServer->IConnection());
+    // Inside a read already, or a transaction (which took its lock when it began), the file is
+    // this connection's to read.
+    const bool hold = FReads == 0 && conn && zServer->Connected() && !conn->EngineTransactionOpen();
+    for (int attempt = 0;; ++attempt) {
+        bool reading = false;
+        try {
+            std::optional<TReadHold> held;
+            if (hold) held.emplace(conn);
+            reading = true;
+            ++FReads;
+            rtl::TryFinally(Read, [&] { --FReads; });
+            return;
+        } catch (const daccess::EDAError& e) {
+            if ((!reading || !CanRetry || CanRetry()) && RetryAfter(e, attempt)) continue;
+            const AnsiString text = RefusalText(e, true);
+            if (text.empty()) throw;
+            // The code stays: callers tell a lock from other refusals by it.
+            throw EEngineRefusal(e.ErrorCode(), text);
+        }
+    }
+}
+
+void TDBMod::WaitReadable() {
+    if (FReads == 0) ReadWaiting([] {});
+}
+
+void TDBMod::RefreshWaiting(VUdeVizov* Query) {
+    // A detail whose master moved while its own read was refused still holds the old master's
+    // values: it reads for the row its master stands on now.
+    if (Query->MasterSource()) Query->UpdateMasterValues();
+    ReadWaiting([Query] {
+        if (Query->Active())
+            Query->Refresh();
+        else
+            Query->Open();
+    });
 }
 
 void TDBMod::WithBusyRetry(const std::function<void()>& Statement) {
@@ -289,7 +363,7 @@ bool TDBMod::ReadStored(VUdeVizov* Query) {
     };
     if (keep && rows.Stamp == stamp && read()) return true;
     try {
-        WithBusyRetry([&] { Query->RefreshRecord(); });
+        ReadWaiting([&] { Query->RefreshRecord(); });
     } catch (const db::EDatabaseError& e) {
         if (!IsRowGone(e)) throw;
         ForgetRow(Query);
@@ -327,7 +401,8 @@ void TDBMod::ReadStoredLists(std::initializer_list<VUdeVizov*> Queries) {
         if (read != FListReads.end() && read->second.Read && !read->second.Master.IsEmpty() &&
             rtl::VarSameValue(read->second.Master, MasterKey(q)) && StoredStamp(stamp) && stamp == *read->second.Read)
             continue;
-        WithBusyRetry([&] { q->Refresh(); });
+        // A try the lock ended closed the list: the next opens it again.
+        RefreshWaiting(q);
     }
 }
 
@@ -777,7 +852,7 @@ void TDBMod::GetTransferOpisIds(AnsiString& Ids) {
     Ids.clear();
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT * FROM opis_transfered WHERE transfer_id = :T");
     q->Params()->Items(0)->SetAsInteger(zTransfer->FieldByName("id")->AsInteger());
-    WithBusyRetry([&] { q->Open(); });
+    ReadWaiting([&] { q->Open(); });
     for (q->First(); !q->Eof(); q->Next()) {
         if (!Ids.empty()) Ids += ", ";
         Ids += std::to_string(q->Fields()[1]->AsInteger());
@@ -806,7 +881,7 @@ void TDBMod::GetRubricText(AnsiString& Text) {
     }
     FRubric.Known = false;
     static constexpr std::string_view sql = "SELECT code, branch_name FROM branches WHERE id = ?";
-    WithBusyRetry([&] {
+    ReadWaiting([&] {
         sqlite::TStatementOwner stmt = conn->TakeStatement(sql);
         if (!stmt)
             conn->Check(api->sqlite3_prepare_v2(api->SQLite, sql.data(), static_cast<int>(sql.size()), stmt.Receive(),

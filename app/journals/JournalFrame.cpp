@@ -347,7 +347,7 @@ void TJournalFrame::OpenJournal() {
     q->SpecificOptions()->SetValues("SQLite.FetchAll", "False");
     q->SetFetchRows(FirstRows);
     // A read waits out another program's writing as its saves do.
-    DBMod->WithBusyRetry([&] { q->Open(); });
+    DBMod->ReadWaiting([&] { q->Open(); });
 }
 
 bool TJournalFrame::Reading() const {
@@ -368,15 +368,17 @@ void TJournalFrame::ReadBlock() {
     try {
         // Counted once per read, after the first screen, for the progress shown.
         if (FRowsInJournal < 0)
-            DBMod->WithBusyRetry([&] {
+            DBMod->ReadWaiting([&] {
                 FRowsInJournal = q->CountServerRows("SELECT count(*) FROM (\r\n" + q->GetFinalSQL() + "\r\n)");
             });
-        FetchRows(q, Grid, BlockRows);
+        // Tried again only while the statement goes on: one that failed half-way has ended.
+        DBMod->ReadWaiting([&] { FetchRows(q, Grid, BlockRows); }, [this] { return Reading(); });
     } catch (const rtl::Exception& e) {
         // A journal short of rows would pass for the whole one: none stay.
         q->Close();
         if (FHost) FHost->ShowRecordCount(q);
-        ui::Application()->ShowException(e);
+        // Told as every error of the program is, in its own words where it has them.
+        ui::Application()->HandleException(e);
         return;
     }
     if (!Reading()) {

@@ -138,7 +138,7 @@ void TSourceListFrame::NewChangeOfCurrent(int Decision) {
     // The change's post moved and renumbered the source. Opened again rather than refreshed: a
     // refresh would keep the delete statement prepared for the rows read before.
     Query()->Close();
-    DBMod->WithBusyRetry([&] { Query()->Open(); });
+    DBMod->ReadWaiting([&] { Query()->Open(); });
     UpdateCount();
 }
 

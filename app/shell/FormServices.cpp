@@ -1,10 +1,13 @@
 #include "app/shell/FormServices.h"
 
+#include <sys/wait.h>
+
 #include <filesystem>
 
 #include "app/common/FormBuild.h"
 #include "app/shell/SQLSetupFrmUnit.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/rtl/Timers.h"
 #include "framework/ui/Dialogs.h"
 #include "framework/ui/Graphics.h"
 
@@ -31,12 +34,72 @@ bool TFormServices::OpenFileDialog(const AnsiString& Filter, std::string& FileNa
     return true;
 }
 
+namespace {
+
+void ReportNoOpener(IAppServices& Services, const std::string& Path) {
+    Services.MessageBox(T(u8"Не удается запустить программу для открытия файла: ") + rtl::UTF8ToAnsi(Path),
+                        T(u8"Ошибка"), TMsgIcon::Error);
+}
+
+}  // namespace
+
+// The openers the program started, looked at from the loop's timer until each has ended: one that
+// ends with a failure is told the user. Without openers running, no timer runs.
+class TOpenerWatch {
+public:
+    explicit TOpenerWatch(IAppServices& Services) : FServices(Services) {}
+    ~TOpenerWatch() { rtl::KillTimer(this, 1); }
+    TOpenerWatch(const TOpenerWatch&) = delete;
+    TOpenerWatch& operator=(const TOpenerWatch&) = delete;
+
+    void Watch(int Pid, const std::string& Path) {
+        FRunning.push_back({Pid, Path});
+        if (FRunning.size() == 1) rtl::SetTimer(this, 1, PollInterval, [this] { Poll(); });
+    }
+    std::vector<int> Pids() const {
+        std::vector<int> out;
+        for (const auto& o : FRunning) out.push_back(o.Pid);
+        return out;
+    }
+
+private:
+    static constexpr uint32_t PollInterval = 200;
+    struct TOpener {
+        int Pid;
+        std::string Path;
+    };
+    void Poll() {
+        std::vector<std::string> failed;
+        std::erase_if(FRunning, [&](const TOpener& o) {
+            int status = 0;
+            const pid_t ended = ::waitpid(o.Pid, &status, WNOHANG);
+            if (ended == 0) return false;
+            // Ended on its own with a failure; one ended by a signal was stopped by someone.
+            if (ended == o.Pid && WIFEXITED(status) && WEXITSTATUS(status) != 0) failed.push_back(o.Path);
+            return true;
+        });
+        if (FRunning.empty()) rtl::KillTimer(this, 1);
+        for (const std::string& path : failed) ReportNoOpener(FServices, path);
+    }
+    IAppServices& FServices;
+    std::vector<TOpener> FRunning;
+};
+
+TFormServices::TFormServices() : FOpeners(std::make_unique<TOpenerWatch>(*this)) {}
+
+TFormServices::~TFormServices() = default;
+
 bool TFormServices::OpenWithDesktop(const std::string& Path) {
-    if (StartProcess({"xdg-open", Path})) return true;
-    MessageBox(T(u8"Не удается запустить программу для открытия файла: ") + rtl::UTF8ToAnsi(Path), T(u8"Ошибка"),
-               TMsgIcon::Error);
+    const int pid = SpawnQuiet({"xdg-open", Path});
+    if (pid > 0) {
+        FOpeners->Watch(pid, Path);
+        return true;
+    }
+    ReportNoOpener(*this, Path);
     return false;
 }
+
+std::vector<int> TFormServices::RunningOpeners() const { return FOpeners->Pids(); }
 
 bool TFormServices::ServerSetup() {
     rtl::TOwnedPtr<TSQLSetupFrm> form(rtl::Create<TSQLSetupFrm>(nullptr));

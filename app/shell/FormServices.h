@@ -3,6 +3,7 @@
 // pages.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,16 +13,29 @@
 
 namespace app {
 
+class TOpenerWatch;
+
 class TFormServices : public IAppServices {
 public:
+    TFormServices();
+    ~TFormServices() override;
+    TFormServices(const TFormServices&) = delete;
+    TFormServices& operator=(const TFormServices&) = delete;
     // Through the application's message box; a question asks Yes/No.
     bool MessageBox(const AnsiString& Text, const AnsiString& Caption, TMsgIcon Icon) override;
     // Through the framework's file-open dialog; FileName comes back as a file-system (UTF-8) path.
     bool OpenFileDialog(const AnsiString& Filter, std::string& FileName) override;
-    // Starts "xdg-open" on the path and goes on without waiting; an error box when it cannot start.
+    // Starts "xdg-open" on the path and goes on without waiting; an error box when it cannot start,
+    // and when it ends with a failure later (no program for the file's type, say), which the loop's
+    // timer sees. What the opener prints goes nowhere.
     bool OpenWithDesktop(const std::string& Path) override;
+    // The openers started and not yet seen to end.
+    std::vector<int> RunningOpeners() const;
     // Shows the server-setup dialog modally; it lives only while it is shown.
     bool ServerSetup() override;
+
+private:
+    std::unique_ptr<TOpenerWatch> FOpeners;
 };
 
 // The images of the main window's commands and of the file column's title, 16 by 16: 0 an

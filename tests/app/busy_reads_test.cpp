@@ -79,25 +79,36 @@ TEST_F(BusyReadsTest, EveryRoadThatReadsWaitsOutAnotherProgramsLock) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
-// The inventories command reads its technical-documentation list after its journal: a lock another
-// program takes between the two reads is waited out by the second read too, with nothing said.
+// The inventories command reads its technical-documentation list after its journal. Another
+// program that comes to commit while the journal is read waits for that read to end (the file is
+// the reader's meanwhile) and then holds every new reader off: the second read waits it out too,
+// with nothing said.
 TEST_F(BusyReadsTest, TheInventoryKindsWaitOutALockTakenAfterTheJournalsRead) {
-    std::optional<TLockHolder> lock;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Dir / "velmorat.sdb").c_str(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE,
+                              nullptr),
+              SQLITE_OK);
+    bool committing = false;
     DBMod->zOpisi->AfterOpen = [&](db::TDataSet*) {
-        if (lock) return;
-        lock.emplace(TLockHolder::Exclusive);
-        EXPECT_TRUE(lock->Held());
+        if (committing) return;
+        committing = true;
+        // Its commit is refused while the journal's read holds the file; it keeps its claim on
+        // the file, which lets no new reader in.
+        EXPECT_TRUE(RawRun(other, "BEGIN IMMEDIATE"));
+        EXPECT_TRUE(RawRun(other, "UPDATE sources SET note = 'x' WHERE id = 1"));
+        EXPECT_FALSE(RawRun(other, "COMMIT"));
     };
     int retries = 0;
     DBMod->OnBusyRetry = [&](int) {
         if (++retries == 1) {
-            EXPECT_TRUE(lock->Release());
+            EXPECT_TRUE(RawRun(other, "COMMIT"));
         }
     };
     MainForm->actOpisi->Execute();
     DBMod->OnBusyRetry = nullptr;
     DBMod->zOpisi->AfterOpen = nullptr;
-    ASSERT_TRUE(lock);
+    sqlite3_close(other);
+    ASSERT_TRUE(committing);
     EXPECT_EQ(retries, 1);
     EXPECT_TRUE(DBMod->zVNTD->Active());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});

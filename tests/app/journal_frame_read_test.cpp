@@ -211,7 +211,11 @@ TEST_F(JournalReadTest, AReadFailingInTheMiddleDropsTheJournalWithTheEnginesMess
     Query()->SetFilterSQL("fails_late(id) = 1");
     EXPECT_EQ(Query()->RecordCount(), TJournalFrame::FirstRows);
     Messages.clear();
-    ReadToEnd();
+    {
+        // Told through the program's handler, which has no words of its own for it.
+        testsupport::TExpectError told("disk went away");
+        ReadToEnd();
+    }
     EXPECT_FALSE(Query()->Active());
     EXPECT_EQ(Panel(1), Count(0));
     EXPECT_EQ(Panel(3), "");
@@ -293,8 +297,8 @@ TEST_F(JournalReadTest, AJournalUnderALockHeldForGoodWaitsOneRoundAndSaysSo) {
     sqlite3_close(other);
     EXPECT_EQ(retries, 40);
     EXPECT_FALSE(Query()->Active());
-    EXPECT_EQ(told, U(u8"База данных занята другой программой, и изменения не сохранены. Подождите, пока она закончит "
-                      u8"работу с базой, и повторите действие."));
+    EXPECT_EQ(told, U(u8"База данных занята другой программой, и данные не удалось прочитать. Подождите, пока она "
+                      u8"закончит работу с базой, и повторите действие."));
 }
 
 // Repeated texts of a long column are shared between the rows that hold them: a row whose text
