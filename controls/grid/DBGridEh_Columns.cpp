@@ -178,6 +178,8 @@ void TColumnEh::SetFieldName(const WideString& Value) {
     if (g && g->DataSet() && !g->Loading() && !Value.empty()) f = g->DataSet()->FindField(Value);
     FFieldName = Value;
     SetField(f);
+    // Without a dataset the field stays unknown, yet footers aggregate the column's field by name.
+    UpdateFooterSums();
     FFitWidth = Width();
     Changed(false);
 }

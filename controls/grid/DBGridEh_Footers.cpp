@@ -143,18 +143,19 @@ void TColumnFooterEh::BindSum() {
         }
         return;
     }
+    const TGroupOperation operation = FValueType == fvtCount ? goCount : FValueType == fvtSum ? goSum : goAvg;
+    const WideString name = FValueType == fvtCount ? WideString()
+                            : FFieldName.empty()   ? FColumn->FieldName()
+                                                   : FFieldName;
+    // The same aggregate again: nothing to count anew.
+    if (FDBSum && FDBSum->GroupOperation() == operation && FDBSum->FieldName() == name) return;
     TDBSumCollection* sums = g->SumList()->SumCollection();
     sums->BeginUpdate();
     rtl::TryFinally(
         [&] {
             if (!FDBSum) FDBSum = sums->Add();
-            if (FValueType == fvtCount) {
-                FDBSum->SetGroupOperation(goCount);
-                FDBSum->SetFieldName(WideString());
-            } else {
-                FDBSum->SetGroupOperation(FValueType == fvtSum ? goSum : goAvg);
-                FDBSum->SetFieldName(FFieldName.empty() ? FColumn->FieldName() : FFieldName);
-            }
+            FDBSum->SetGroupOperation(operation);
+            FDBSum->SetFieldName(name);
         },
         [&] { sums->EndUpdate(); });
 }

@@ -29,7 +29,9 @@ void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, 
     C->SetFont(values.Font);
     C->Brush()->SetColor(values.Color);
     db::TDataSet* ds = DataSet();
-    if (!FDataLink->Active() || Area.DataRow < 0 || (Area.DataRow >= RowRecordCount() && !(ds->Bof() && ds->Eof()))) {
+    // A row without a record, also the one row an empty dataset shows, has nothing to draw or
+    // to ask the handlers about.
+    if (!FDataLink->Active() || Area.DataRow < 0 || Area.DataRow >= RowRecordCount()) {
         C->FillRect(ARect);
         return;
     }
