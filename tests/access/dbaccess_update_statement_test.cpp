@@ -61,11 +61,13 @@ TEST_F(UpdateStatementTest, TheLocksTransactionEndsAsTheConnectionCommits) {
         ds->SetName("Sources");
         ds->SetLockMode(lmOptimistic);
         ds->Open();
+        TDATransaction* tr = ds->UsedUpdateTransaction();
+        ASSERT_NE(tr, nullptr);
+        // The application ends the reading: the lock starts the transaction the write runs in.
+        if (tr->Active()) tr->Commit();
         ds->Edit();
         ds->FieldByName("name")->SetAsString("edited");
         ds->Post();
-        TDATransaction* tr = ds->UsedUpdateTransaction();
-        ASSERT_NE(tr, nullptr);
         EXPECT_EQ(tr->Active(), c.Held);
         EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{c.Held ? "one" : "edited"});
         if (tr->Active()) tr->Commit();
