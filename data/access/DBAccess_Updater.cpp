@@ -1038,6 +1038,10 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
     FUpdateQuery = Query;
     TDAParams* params = Query->Params();
     SetParamValues(params, StatementType);
+    // The link condition names the master's fields, which a detail field of the same name must
+    // not answer for.
+    if (FDADataSet->MasterIsActive() && !FDADataSet->Options()->LocalMasterDetail())
+        FDADataSet->SetMasterParams(params);
     const TStatementTypes types = StatementTypeBit(StatementType);
     ExecuteWatched(params, types, [&] { ExecuteUpdateQuery(types); });
     if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, types, params);
