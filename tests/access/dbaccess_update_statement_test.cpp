@@ -1,6 +1,7 @@
-// What an update statement works with and leaves behind: the transaction a record lock started,
-// the options of the statements that read a row, the large values a statement hands back, and the
-// parameters that name their columns by number or name a column the dataset shows no field for.
+// What an update statement works with and leaves behind: the transaction a record lock started or
+// joined, the options of the statements that read a row, the large values and row ids a statement
+// hands back, the parameters that name their columns by number or name a column the dataset shows
+// no field for, and the master values a detail's quick refresh reads with.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "data/sqlite/LiteServicesUni.h"
 #include "data/store/MemData.h"
-#include "tests/access/expect_raise.h"
 #include "tests/access/lite_dataset_fixture.h"
 #include "tests/access/writeback_fixture.h"
 
