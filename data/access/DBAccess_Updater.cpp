@@ -173,7 +173,9 @@ bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType
         if (!text.empty() && FDADataSet->Macros()->Count() > 0) FDADataSet->Macros()->Expand(text);
     }
     if (text.empty() && Generate && own) {
-        const bool modifiedOnly = !FDADataSet->Options()->UpdateAllFields();
+        // A dataset being designed has no edit history worth trusting: every field is written.
+        const bool modifiedOnly =
+            !FDADataSet->Options()->UpdateAllFields() && !FDADataSet->ComponentState().Contains(rtl::csDesigning);
         // A record that changed the same fields as the last one posts the same statement: its text
         // and parameters are kept instead of written again.
         TGeneratedStatement* cache = StatementType >= stInsert && StatementType <= stDelete && !BatchUpdates()
@@ -339,14 +341,26 @@ void TDADataSetUpdater::PrepareOwnQuery(TCustomDASQL* Query) {
     if (!Query->Prepared()) Query->Prepare();
 }
 
+namespace {
+// A parameter named by digits stands for the field of that number; 0 for any other name.
+int FieldNumberOf(const AnsiString& Name) {
+    if (Name.empty() || Name.size() > 9) return 0;
+    for (char c : Name)
+        if (c < '0' || c > '9') return 0;
+    return std::stoi(Name);
+}
+
+// The field name a parameter stands for: without the OLD_ of an old value.
+AnsiString ParamFieldName(const AnsiString& Name, bool Old) { return Old ? Name.substr(4) : Name; }
+}  // namespace
+
 db::TField* TDADataSetUpdater::FindParamField(const AnsiString& Name, bool& Old) {
     Old = false;
     if (db::TField* f = FDADataSet->FindField(Name)) return f;
-    if (Name.size() > 4 && rtl::AnsiCompareText(Name.substr(0, 4), "OLD_") == 0) {
-        Old = true;
-        return FDADataSet->FindField(Name.substr(4));
-    }
-    return nullptr;
+    if (Name.size() > 4 && rtl::AnsiCompareText(Name.substr(0, 4), "OLD_") == 0) Old = true;
+    const AnsiString name = ParamFieldName(Name, Old);
+    if (const int n = FieldNumberOf(name)) return FDADataSet->FieldByNumber(n);
+    return Old ? FDADataSet->FindField(name) : nullptr;
 }
 
 namespace {
@@ -412,17 +426,25 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
             }
             // A detail linked through its own parameters keeps them, whatever field shares a name.
             TDAParam* linkParam = refreshOwnParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
-            if (!linkParam) {
-                field = FindParamField(name, old);
-                if (field) desc = data->FindField(field->FieldName());
-                if (!desc) desc = data->FindField(rtl::AnsiToWide(name));
-            }
-            if (!desc && !field && refresh) {
+            if (!linkParam) field = FindParamField(name, old);
+            if (!field && refresh) {
                 // A refresh over the dataset's own text carries the dataset's parameters.
                 if (TDAParam* own = FDADataSet->Params()->FindParam(p->Name())) {
                     p->Assign(own);
                     p->SetParamType(db::ptInput);
                     continue;
+                }
+            }
+            if (!linkParam) {
+                if (field) desc = data->FindField(field->FieldName());
+                if (!desc) {
+                    // A column the dataset shows no field for is still in the record.
+                    const AnsiString fieldName = ParamFieldName(name, old);
+                    const int n = FieldNumberOf(fieldName);
+                    if (n > 0 && n <= data->Fields().Count())
+                        desc = data->Fields().Items(n - 1);
+                    else if (n == 0)
+                        desc = data->FindField(rtl::AnsiToWide(fieldName));
                 }
             }
             if (!desc && !field) {
@@ -617,6 +639,9 @@ void TDADataSetUpdater::ReadOutParams(TDAParams* Params) {
             if (!from || !to || from == to) continue;
             to->AssignContents(from);
             data->SetNull(desc->FieldNo, buf, p->IsNull());
+            // The record's large value changed behind its field, which must say so.
+            if (FDADataSet->State() == db::dsEdit || FDADataSet->State() == db::dsInsert)
+                if (db::TField* f = bound.Field ? bound.Field : FDADataSet->FindField(desc->Name)) f->SetModified(true);
             continue;
         }
         const Variant value = p->Value();
@@ -744,7 +769,10 @@ bool TDADataSetUpdater::PerformInsert() {
         void* buf = FDADataSet->NewValuesBuffer();
         if (buf) FDADataSet->IRecordSet()->PutFieldAsVariant(id->FieldNo, buf, v);
     }
-    if (TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries)) FDADataSet->FLastInsertId = sql->LastInsertId();
+    if (TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries))
+        FDADataSet->FLastInsertId = sql->LastInsertId();
+    else if (auto* query = dynamic_cast<TCustomDADataSet*>(FUpdateQuery))
+        FDADataSet->FLastInsertId = query->LastInsertId();
     if (FDADataSet->RefreshOptions().Contains(roAfterInsert) && NeedsRefreshStatement()) RefreshRecordAfterUpdate();
     return true;
 }
@@ -824,7 +852,14 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
     o->SetTrimFixedChar(FDADataSet->Options()->TrimFixedChar());
     o->SetTrimVarChar(FDADataSet->Options()->TrimVarChar());
     o->SetSetEmptyStrToNull(FDADataSet->Options()->SetEmptyStrToNull());
-    o->SetLongStrings(FDADataSet->Options()->LongStrings());
+    o->SetFullRefresh(FDADataSet->Options()->FullRefresh());
+    o->SetCompressBlobMode(FDADataSet->Options()->CompressBlobMode());
+    // Rows are read once and copied: no range checks, one buffer, nothing to edit.
+    o->SetNumberRange(false);
+    o->SetFlatBuffers(true);
+    query->SetReadOnly(true);
+    // A lock compares no large values, so only a read takes long strings as the record has them.
+    if (Slot != 0) o->SetLongStrings(FDADataSet->Options()->LongStrings());
     o->SetExtendedFieldsInfo(false);
     // Values of encrypted fields come back encrypted.
     ShareFieldEncryption(FDADataSet, query);
@@ -844,7 +879,9 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
     TCustomDADataSet* query = nullptr;
     if (uo && uo->GetObject(type)) {
-        query = static_cast<TCustomDADataSet*>(uo->GetObject(type));
+        query = dynamic_cast<TCustomDADataSet*>(uo->GetObject(type));
+        if (!query)
+            rtl::AssertFail("FUpdateQuery is " + AnsiString(uo->GetObject(type)->ClassName()), DBAccessUnit, __LINE__);
         if (rtl::Trim(query->SQL()).empty()) db::DatabaseError(SUpdateSQLEmpty);
         if (!query->Connection()) query->SetConnection(conn);
     }
@@ -906,7 +943,8 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
 
 void TDADataSetUpdater::CopyRow(TCustomDADataSet* Source, bool Compare, void* Target) {
     store::TData* data = FDADataSet->IRecordSet();
-    const bool editing = FDADataSet->State() == db::dsEdit || FDADataSet->State() == db::dsInsert;
+    const bool editing =
+        FDADataSet->State() == db::dsEdit || FDADataSet->State() == db::dsInsert || FDADataSet->State() == db::dsSetKey;
     void* buf = Target                          ? Target
                 : FDADataSet->ApplyingUpdates() ? FDADataSet->NewValuesBuffer()
                                                 : FDADataSet->ActiveBuffer();
@@ -1000,6 +1038,10 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
     FUpdateQuery = Query;
     TDAParams* params = Query->Params();
     SetParamValues(params, StatementType);
+    // The link condition names the master's fields, which a detail field of the same name must
+    // not answer for.
+    if (FDADataSet->MasterIsActive() && !FDADataSet->Options()->LocalMasterDetail())
+        FDADataSet->SetMasterParams(params);
     const TStatementTypes types = StatementTypeBit(StatementType);
     ExecuteWatched(params, types, [&] { ExecuteUpdateQuery(types); });
     if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, types, params);
@@ -1180,7 +1222,7 @@ void TDADataSetUpdater::EndLockTransaction(const AnsiString& Name) {
         if (started)
             tr->Rollback();
         else if (!SupportsSavepoints())
-            tr->RollbackRetaining();
+            RollbackLockTransaction(tr);
         else {
             tr->RollbackToSavepoint(Name);
             tr->ReleaseSavepoint(Name);
@@ -1225,7 +1267,7 @@ void TDADataSetUpdater::GiveBackCachedLock() {
         if (started)
             tr->Rollback();
         else if (!SupportsSavepoints())
-            tr->RollbackRetaining();
+            RollbackLockTransaction(tr);
         else {
             const AnsiString name = LockSavepointName(true);
             tr->RollbackToSavepoint(name);
@@ -1265,7 +1307,7 @@ bool TDADataSetUpdater::AfterApplyUpdates() {
     TDATransaction* tr = ResetLockTransaction(started);
     if (!tr) return true;
     if (started) {
-        if (FDADataSet->AutoCommit()) tr->Commit();
+        if (FDADataSet->AutoCommit()) CommitLockTransaction(tr);
     } else if (SupportsSavepoints()) {
         tr->ReleaseSavepoint(LockSavepointName(true));
     }
@@ -1298,10 +1340,30 @@ void TDADataSetUpdater::EndLock(bool Ran) {
     FLockTransaction = nullptr;
     FLockStartedTransaction = false;
     if (started) {
-        if (FDADataSet->AutoCommit()) tr->Commit();
+        if (FDADataSet->AutoCommit()) CommitLockTransaction(tr);
     } else if (SupportsSavepoints()) {
         tr->ReleaseSavepoint(LockSavepointName());
     }
+}
+
+void TDADataSetUpdater::RollbackLockTransaction(TDATransaction* Transaction) {
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    // Without savepoints the lock's write goes only with the work around it; a connection of
+    // several transactions keeps its transaction open.
+    if (conn && conn->IsMultipleTransactionsSupported())
+        Transaction->RollbackRetaining();
+    else
+        Transaction->Rollback();
+}
+
+void TDADataSetUpdater::CommitLockTransaction(TDATransaction* Transaction) {
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    // Where the connection keeps several transactions, the lock's ends as the dataset's writes
+    // would: held open while the connection leaves committing to the application.
+    if (conn && conn->IsMultipleTransactionsSupported())
+        Transaction->AutoCommit(conn->AutoCommit() && FDADataSet->AutoCommit());
+    else
+        Transaction->Commit();
 }
 
 bool TDADataSetUpdater::LockRefreshesRecord() {

@@ -269,6 +269,10 @@ protected:
     void GiveBackCachedLock();
     // After a write under a record lock: commit what the lock started, or give the lock back.
     void EndLock(bool Ran);
+    // The end of a transaction a record lock started, once its write ran.
+    void CommitLockTransaction(TDATransaction* Transaction);
+    // Gives back a lock taken in a transaction the lock did not start, where there are no savepoints.
+    void RollbackLockTransaction(TDATransaction* Transaction);
     // What a generated statement's text depends on for the current record; false without an
     // updating table.
     bool GeneratedSignature(TStatementType StatementType, bool ModifiedOnly, std::vector<uint8_t>& Signature);
