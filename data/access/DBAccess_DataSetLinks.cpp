@@ -612,6 +612,7 @@ void TDADataSetOptions::SetRequiredFields(bool Value) {
     if (!FOwner) return;
     FOwner->SetRequiredFieldsOption(Value);
     FOwner->FieldDefs().SetUpdated(false);
+    if (FOwner->Active()) FOwner->FieldDefs().Update();
 }
 
 void TDADataSetOptions::SetNumberRange(bool Value) {
