@@ -310,16 +310,15 @@ void TCustomDADataSet::RefreshStep() {
     });
     FRowsAffected = -1;
     if (!Active()) return;
-    // The platform resyncs around the store's cursor: the remembered row, else the first.
-    if (haveKey) {
-        BeforeScrollStep();
-        if (LocateByFieldList(keys, false, 0, values)) {
-            Resync({});
-            AfterScrollStep();
-            return;
-        }
+    // The remembered row, else the first; a move announced to BeforeScroll is reported done.
+    if (!haveKey) {
+        First();
+        return;
     }
-    FIRecordSet->SetToBegin();
+    BeforeScrollStep();
+    if (!LocateByFieldList(keys, false, 0, values)) FIRecordSet->SetToBegin();
+    Resync({});
+    AfterScrollStep();
 }
 
 void TCustomDADataSet::TakeServerRecCount() {
@@ -612,6 +611,7 @@ void TDADataSetOptions::SetRequiredFields(bool Value) {
     if (!FOwner) return;
     FOwner->SetRequiredFieldsOption(Value);
     FOwner->FieldDefs().SetUpdated(false);
+    if (FOwner->Active()) FOwner->FieldDefs().Update();
 }
 
 void TDADataSetOptions::SetNumberRange(bool Value) {

@@ -449,7 +449,11 @@ void TMemDataSet::AddChildFieldDefs(TObjectType* ObjType, TFieldDef* Def) {
 
 void TMemDataSet::InitFieldDefsStep() {
     CheckIRecordSet();
-    if (FIRecordSet->Active()) return;
+    // An open record set already knows its fields: only the definitions are rebuilt.
+    if (FIRecordSet->Active()) {
+        CreateFieldDefsFromDescs();
+        return;
+    }
     bool wasUpdated = FieldDefs().Updated();
     std::vector<WideString> names;
     if (wasUpdated)
