@@ -267,7 +267,8 @@ AnsiString TCustomDBNumberEditEh::FormatDisplayValue(double X) const {
 }
 
 double TCustomDBNumberEditEh::CheckValue(double X) const {
-    const long double lo = MinValue(), hi = MaxValue();
+    // Only bounds set on the editor clamp; a field's own range is the field's to enforce on write.
+    const long double lo = FMinValue, hi = FMaxValue;
     long double v = X;
     if (lo != hi) {
         if (hi > lo) {
@@ -419,7 +420,7 @@ bool TCustomDBNumberEditEh::IsValidChar(char Key) {
     if (t.empty()) return true;
     double x;
     if (!TryNumberTextToFloat(t, x)) return false;
-    if (MinValue() >= 0 && MaxValue() > 0 && x < 0) return false;
+    if (FMinValue >= 0 && FMaxValue > 0 && x < 0) return false;
     return true;
 }
 
