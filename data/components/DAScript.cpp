@@ -363,6 +363,18 @@ void TDAScript::SQLChanged() {
     BreakExec();
 }
 
+std::vector<daccess::TFormProperty> TDAScript::WriteFormProperties(const TDAScript* Ancestor) const {
+    std::vector<daccess::TFormProperty> out;
+    if (daccess::MacroDataNeedsWriting(*FMacros, Ancestor ? Ancestor->FMacros.get() : nullptr))
+        out.push_back({"MacroData", daccess::WriteMacroData(*FMacros), {}});
+    return out;
+}
+
+void TDAScript::ReadFormProperty(const daccess::TFormProperty& Property) {
+    if (Property.Name != "MacroData") throw rtl::EReadError("Invalid property value");
+    daccess::ReadMacroData(*FMacros, Property.Items);
+}
+
 void TDAScript::SetDebug(bool Value) {
     FDebug = Value;
     FSQLComponent->SetDebug(Value);

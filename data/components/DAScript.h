@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "data/access/DBAccess.h"
 #include "data/store/CRParser.h"
@@ -179,6 +180,11 @@ public:
     const AnsiString& Delimiter() const noexcept { return FDelimiter; }
     void SetDelimiter(const AnsiString& Value) { FDelimiter = Value; }
     daccess::TMacros* Macros() const noexcept { return FMacros.get(); }
+    // The macros as a form resource holds them ("MacroData"), when they differ from the
+    // ancestor's or, without one, when there are any.
+    std::vector<daccess::TFormProperty> WriteFormProperties(const TDAScript* Ancestor = nullptr) const;
+    // "MacroData" read back; another name raises "Invalid property value".
+    void ReadFormProperty(const daccess::TFormProperty& Property);
     bool NoPreconnect() const noexcept { return FNoPreconnect; }
     void SetNoPreconnect(bool Value) noexcept { FNoPreconnect = Value; }
     daccess::TCustomDADataSet* DataSet() const noexcept { return FDataSet; }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "data/access/CRAccess.h"
@@ -590,11 +591,17 @@ public:
     static void ParseIndexText(const AnsiString& SQL, const TTableMembers& Table, TTableMembers& Members);
 
 private:
-    // Marks the column that is the table's row id, as the engine's table information says.
-    void MarkRowIdAlias(const AnsiString& TableName, TTableMembers& Members);
+    // Marks the column that is the table's row id, as the engine's table information says; the
+    // table is named as it is stored.
+    void MarkRowIdAlias(const AnsiString& StoredName, TTableMembers& Members);
     // Opens a query on the metadata record set's connection and returns its rows' first columns.
     std::vector<std::vector<AnsiString>> QueryRows(const AnsiString& SQL, int Columns);
-    AnsiString TableText(const AnsiString& TableName);
+    // The stored name and CREATE text of the table a restriction names; empty when there is none.
+    // Names are matched in the application's case rules: the engine's lower() leaves every letter
+    // outside ASCII as it is.
+    std::pair<AnsiString, AnsiString> FindTable(const AnsiString& TableName);
+    // Name and text of each explicit index of the table.
+    std::vector<std::vector<AnsiString>> IndexRows(const AnsiString& TableName);
 };
 
 class TSQLiteLoader : public daccess::TCRSimpleLoader {

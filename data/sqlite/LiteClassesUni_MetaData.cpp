@@ -205,20 +205,32 @@ std::vector<std::vector<AnsiString>> TSQLiteMetaData::QueryRows(const AnsiString
     return rows;
 }
 
-AnsiString TSQLiteMetaData::TableText(const AnsiString& TableName) {
-    // The name goes into the statement as a literal, its quotes doubled.
-    AnsiString name = Lower(LiteSQLInfo()->UnQuote(TableName));
-    auto rows = QueryRows(
-        "SELECT sql FROM sqlite_master WHERE Lower(name) = " + rtl::QuotedStr(name) + " AND type = 'table'", 1);
-    return rows.empty() ? AnsiString() : rows.front()[0];
+std::pair<AnsiString, AnsiString> TSQLiteMetaData::FindTable(const AnsiString& TableName) {
+    const AnsiString wanted = LiteSQLInfo()->UnQuote(TableName);
+    const AnsiString key = Lower(wanted);
+    std::pair<AnsiString, AnsiString> found;
+    for (auto& r : QueryRows("SELECT name, sql FROM sqlite_master WHERE type = 'table'", 2)) {
+        if (Lower(r[0]) != key) continue;
+        // Names that differ in a letter outside ASCII are distinct tables to the engine.
+        if (r[0] == wanted) return {r[0], r[1]};
+        if (found.first.empty()) found = {r[0], r[1]};
+    }
+    return found;
+}
+
+std::vector<std::vector<AnsiString>> TSQLiteMetaData::IndexRows(const AnsiString& TableName) {
+    const AnsiString key = Lower(TableName);
+    std::vector<std::vector<AnsiString>> rows;
+    for (auto& r :
+         QueryRows("SELECT name, sql, tbl_name FROM sqlite_master WHERE type = 'index' AND sql is not null", 3))
+        if (Lower(r[2]) == key) rows.push_back({r[0], r[1]});
+    return rows;
 }
 
 store::TData* TSQLiteMetaData::GetTables(rtl::TStrings* Restrictions) {
     AnsiString tableName = Restriction(Restrictions, "TABLE_NAME");
     AnsiString tableType = Restriction(Restrictions, "TABLE_TYPE");
-    AnsiString where;
-    AddWhereCondition(where, "lower(name)", false, Lower(tableName));
-    if (!where.empty()) where += " AND ";
+    const AnsiString nameKey = Lower(FRecordSet->GetCommand()->SQLInfo()->NormalizeName(tableName, false, true));
     bool tables = tableType.empty(), views = tableType.empty();
     size_t start = 0;
     while (!tableType.empty() && start <= tableType.size()) {
@@ -235,11 +247,11 @@ store::TData* TSQLiteMetaData::GetTables(rtl::TStrings* Restrictions) {
     if (views) list += AnsiString(list.empty() ? "" : ", ") + "'view'";
     if (list.empty()) list = "''";
     auto rows = QueryRows(
-        rtl::Format("SELECT name, type FROM sqlite_master WHERE %s lower(type) IN (%s) ORDER BY name", {where, list}),
-        2);
+        rtl::Format("SELECT name, type FROM sqlite_master WHERE lower(type) IN (%s) ORDER BY name", {list}), 2);
     CreateTablesFields();
     OpenResult();
     for (auto& r : rows) {
+        if (!nameKey.empty() && Lower(r[0]) != nameKey) continue;
         FMemDataHelper->InitRecord();
         FMemDataHelper->SetFieldValue(3, r[0]);
         FMemDataHelper->SetFieldValue(4, r[1]);
@@ -249,11 +261,11 @@ store::TData* TSQLiteMetaData::GetTables(rtl::TStrings* Restrictions) {
     return FMemData.get();
 }
 
-void TSQLiteMetaData::MarkRowIdAlias(const AnsiString& TableName, TTableMembers& Members) {
+void TSQLiteMetaData::MarkRowIdAlias(const AnsiString& StoredName, TTableMembers& Members) {
     // The engine decides which column is the row id, whichever way the key was declared: a key
     // of one column that needs no index of its own. A key it keeps in an index (a type other than
     // INTEGER, a column key declared DESC, a table WITHOUT ROWID) is an ordinary column.
-    const AnsiString name = rtl::QuotedStr(Lower(LiteSQLInfo()->UnQuote(TableName)));
+    const AnsiString name = rtl::QuotedStr(StoredName);
     const auto key = QueryRows("SELECT name FROM pragma_table_info(" + name + ") WHERE pk > 0", 1);
     const bool alias =
         key.size() == 1 && QueryRows("SELECT 1 FROM pragma_index_list(" + name + ") WHERE origin = 'pk'", 1).empty();
@@ -264,11 +276,11 @@ store::TData* TSQLiteMetaData::GetColumns(rtl::TStrings* Restrictions) {
     AnsiString tableName = Restriction(Restrictions, "TABLE_NAME");
     if (tableName.empty()) throw rtl::Exception(rtl::Format(SRestrictionMustBeSet, {AnsiString("TABLE_NAME")}));
     AnsiString columnName = Lower(Restriction(Restrictions, "COLUMN_NAME"));
-    AnsiString text = TableText(tableName);
+    const auto [stored, text] = FindTable(tableName);
     TTableMembers members;
     if (!text.empty()) {
         ParseTableText(text, members);
-        MarkRowIdAlias(tableName, members);
+        MarkRowIdAlias(stored, members);
     }
     CreateColumnsFields();
     OpenResult();
@@ -310,12 +322,9 @@ store::TData* TSQLiteMetaData::GetIndexes(rtl::TStrings* Restrictions) {
     AnsiString tableName = Restriction(Restrictions, "TABLE_NAME");
     if (tableName.empty()) throw rtl::Exception(rtl::Format(SRestrictionMustBeSet, {AnsiString("TABLE_NAME")}));
     TTableMembers members;
-    AnsiString text = TableText(tableName);
+    const auto [stored, text] = FindTable(tableName);
     if (!text.empty()) ParseTableText(text, members);
-    auto indexes = QueryRows("SELECT name, sql FROM sqlite_master WHERE Lower(tbl_name) = " +
-                                 rtl::QuotedStr(Lower(LiteSQLInfo()->UnQuote(tableName))) +
-                                 " AND type = 'index' AND sql is not null",
-                             2);
+    auto indexes = IndexRows(stored.empty() ? LiteSQLInfo()->UnQuote(tableName) : stored);
     CreateIndexesFields();
     OpenResult();
     auto add = [&](const AnsiString& name, int unique) {
@@ -337,7 +346,7 @@ store::TData* TSQLiteMetaData::GetIndexColumns(rtl::TStrings* Restrictions) {
     AnsiString indexName = Restriction(Restrictions, "INDEX_NAME");
     AnsiString unique = Restriction(Restrictions, "UNIQUE");
     TTableMembers table;
-    AnsiString text = TableText(tableName);
+    const auto [stored, text] = FindTable(tableName);
     if (!text.empty()) ParseTableText(text, table);
     CreateIndexColumnsFields();
     OpenResult();
@@ -359,11 +368,7 @@ store::TData* TSQLiteMetaData::GetIndexColumns(rtl::TStrings* Restrictions) {
             addIndex(name, table.Indexes[i]);
         }
     }
-    auto indexes = QueryRows("SELECT name, sql FROM sqlite_master WHERE Lower(tbl_name) = " +
-                                 rtl::QuotedStr(Lower(LiteSQLInfo()->UnQuote(tableName))) +
-                                 " AND type = 'index' AND sql is not null",
-                             2);
-    for (auto& r : indexes) {
+    for (auto& r : IndexRows(stored.empty() ? LiteSQLInfo()->UnQuote(tableName) : stored)) {
         if (!indexName.empty() && !rtl::SameText(indexName, r[0])) continue;
         bool isUnique = Lower(r[1]).find("unique") != AnsiString::npos;
         if (unique == "0" && isUnique) continue;

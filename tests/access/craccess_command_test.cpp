@@ -248,3 +248,39 @@ TEST(ParamDesc, EncryptedBlobIsACopy) {
     EXPECT_EQ(blob->GetAsAnsiString(), "abc");
     blob->Release();
 }
+
+// The blob's type chooses the plain form the encryptor sees and the form the copy keeps.
+TEST(ParamDesc, EncryptedBlobFormFollowsItsType) {
+    const struct {
+        store::TMemDataType type;
+        bool unicode;
+        int kind;
+        const char* plain;
+        std::string held;
+    } cases[] = {
+        {store::mdtBlob, false, 21, "ab\x01",
+         "\x01"
+         "ba"},
+        {store::mdtMemo, false, 1, "abc", "cba"},
+        // The UTF-16 bytes of "ab" reversed, kept as the text they read as.
+        {store::mdtWideMemo, true, 25, "ab", std::string("\0b\0a", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto rev = std::make_shared<Reverser>();
+        rtl::TOwnedPtr<TParamDesc> p(rtl::Create<TParamDesc>());
+        p->SetDataType(c.type);
+        p->SetEncryptor([rev](const void* d, int l, int k, Variant& r) { return (*rev)(d, l, k, r); });
+        auto blob = rtl::TSharedRef<store::TBlob>::Adopt(store::CreateSharedObject<store::TBlob>(c.unicode));
+        if (c.unicode)
+            blob->SetAsWideString(u"ab");
+        else
+            blob->SetAsAnsiString(c.plain);
+        p->SetObject(blob.get());
+        EXPECT_EQ(rev->LastKind, c.kind);
+        auto* held = dynamic_cast<store::TBlob*>(p->GetObject());
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->IsUnicode(), c.unicode);
+        EXPECT_EQ(c.unicode ? rtl::WideToAnsi(held->GetAsWideString()) : held->GetAsAnsiString(), c.held);
+    }
+}

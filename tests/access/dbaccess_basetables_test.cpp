@@ -311,14 +311,14 @@ TEST_F(BaseTablesTest, TheQuickRefreshHandsSpecialColumnsToTheUpdater) {
 }
 
 TEST_F(BaseTablesTest, TheTablesColumnsAreReadAgainOnceItsSchemaChanged) {
-    // The column list reads of the table, counted on the engine's side.
+    // The column list reads, counted on the engine's side (only this table is asked about).
     int reads = 0;
     sqlite3* handle = static_cast<sqlite::TSQLiteConnection*>(Conn->IConnection())->API()->SQLite;
     sqlite3_trace_v2(
         handle, SQLITE_TRACE_STMT,
         [](unsigned, void* Reads, void*, void* Text) {
-            if (std::string(static_cast<const char*>(Text)).find("FROM sqlite_master WHERE Lower(name) = 'notes'") !=
-                std::string::npos)
+            if (std::string(static_cast<const char*>(Text))
+                    .find("SELECT name, sql FROM sqlite_master WHERE type = 'table'") != std::string::npos)
                 ++*static_cast<int*>(Reads);
             return 0;
         },
