@@ -549,6 +549,7 @@ void TCustomDBGridEh::CloseLayoutBracket() {
             --FLayoutNesting;
             UnlockUpdates();
         });
+    ApplyHeldResize();
 }
 
 bool TCustomDBGridEh::TryOpenLayoutBracket() {

@@ -103,6 +103,7 @@ void TCustomDBGridEh::StartFilterEdit(int DataCol) {
             UnlockPaint();
             UnlockUpdates();
         });
+    ApplyHeldResize();
     if (remembered != -1) InvalidateCell(DataToGridCol(remembered), TitleRowCount() - 1);
     UpdateFilterEdit(true);
 }

@@ -461,6 +461,8 @@ public:
     // The window scroll of a record move: the painted rows in Area move by DY pixels.
     virtual void ScrollDataRows(int DY, const TRect& Area);
     void UpdateAfterResize();
+    // After an update bracket ended: a resize it held back is applied once no bracket is left.
+    void ApplyHeldResize();
     // The remembered position of the search and the width optimisation.
     struct TSavedPosition {
         db::TBookmark Bookmark;
@@ -959,6 +961,7 @@ protected:
     uint8_t FLayoutNesting = 0;
     uint8_t FUpdateNesting = 0;
     bool FSizeChangedWhileLocked = false;
+    bool FApplyingHeldResize = false;
     AnsiString FEditText;
     Variant FEditValue = Variant::Null();
     int FDefaultRowHeight = 0;

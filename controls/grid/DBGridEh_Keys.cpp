@@ -42,7 +42,7 @@ void TCustomDBGridEh::InUpdateBracket(const std::function<void()>& Body) {
     LockUpdates();
     rtl::TryFinally(Body, [&] { UnlockUpdates(); });
     if (FUpdateNesting > 0) return;
-    if (FSizeChangedWhileLocked) UpdateAfterResize();
+    ApplyHeldResize();
     if (HandleAllocated()) UpdateWindow();
 }
 

@@ -249,6 +249,8 @@ void TCustomDBGridEh::RebuildLayoutLocked() {
     SetColCount(colCount);
     TCustomGridEh::SetContraColCount(contra);
     SetFixedCols(fixed);
+    // Frozen columns are fixed but look and size like data columns.
+    if (FrozenColCount() != (dataShape ? FFrozenCols : 0)) SetFrozenColCount(dataShape ? FFrozenCols : 0);
     // A record view's fixed rows change with rows of their own (UpdateRowCount).
     if (!FMemTable) {
         const int titleRows = TitleRowCount();
@@ -446,11 +448,15 @@ void TCustomDBGridEh::ColWidthsChanged() {
                             const int old = c->Width();
                             const int now = c->ClampWidth(ColWidths(gc));
                             if (now == old) continue;
-                            if (!autoFit || !c->AutoFitColWidth()) {
+                            if (!autoFit) {
                                 c->SetWidth(now);
                             } else if (FOptionsEh.Contains(dghResizeWholeRightPart)) {
-                                const int base = c->FitWidth();
-                                c->SetFitWidth(ui::MulDiv(now, base, old));
+                                // The columns to the right give or take what the sized one
+                                // took or gave, the left part stays.
+                                if (c->AutoFitColWidth())
+                                    c->SetFitWidth(ui::MulDiv(now, c->FitWidth(), old));
+                                else
+                                    c->SetWidth(now);
                                 int R = 0;
                                 for (int j = i + 1; j < FColumns->Count(); ++j) {
                                     TColumnEh* r = FColumns->Items(j);
@@ -461,6 +467,8 @@ void TCustomDBGridEh::ColWidthsChanged() {
                                     if (r->Visible() && r->AutoFitColWidth())
                                         r->SetFitWidth(std::max(ui::MulDiv(R + old - now, r->FitWidth(), R), 1));
                                 }
+                            } else if (!c->AutoFitColWidth()) {
+                                c->SetWidth(now);
                             } else {
                                 const int base = c->FitWidth();
                                 // A column at width 0 has no ratio to scale by: its base becomes the new width.
@@ -615,6 +623,14 @@ void TCustomDBGridEh::UpdateAfterResize() {
     }
 }
 
+void TCustomDBGridEh::ApplyHeldResize() {
+    if (FUpdateNesting > 0 || !FSizeChangedWhileLocked || FApplyingHeldResize || IsDestroying()) return;
+    // The layout this runs can resize the window again (a scroll bar coming or going); that size
+    // waits for the next bracket instead of recursing here.
+    const rtl::TScopedValue<bool> applying(FApplyingHeldResize, true);
+    UpdateAfterResize();
+}
+
 ui::TScrollStyle TCustomDBGridEh::WantedBaseScrollBars() const {
     // An external bar stands in for the window's own.
     const bool horz = (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) &&
@@ -626,6 +642,8 @@ void TCustomDBGridEh::CreateWnd() {
     FScrollBars = WantedBaseScrollBars();
     LockUpdates();
     rtl::TryFinally([&] { TCustomGridEh::CreateWnd(); }, [&] { UnlockUpdates(); });
+    // The sizes the new window reported are answered by the steps below.
+    FSizeChangedWhileLocked = false;
     FEditButtonWidth = Flat() ? editors::FlatButtonWidth() : ui::GetSystemMetrics(ui::SM_CXVSCROLL);
     UpdateEditButtonHeight();
     if (FAutoFitColWidths) {

@@ -211,6 +211,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     }
     if (RecordMovingMouseDown(X, Y, false) || TreeAreaMouseDown(X, Y)) return;
     DataCellPress(Button, Shift, X, Y, cell);
+    ApplyHeldResize();
 }
 
 // A double click: fits the column whose title edge it is on, or steps an image or check-box cell

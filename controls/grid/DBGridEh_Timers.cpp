@@ -115,6 +115,7 @@ void TCustomDBGridEh::AutoScrollTimerTick() {
             }
         },
         [&] { UnlockUpdates(); });
+    ApplyHeldResize();
     if (UpdateNesting() == 0 && HandleAllocated()) Update();
     StartAutoScrollTimer(std::max(0, 200 - 15 * d));
 }
