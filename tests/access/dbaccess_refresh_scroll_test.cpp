@@ -38,7 +38,9 @@ TEST_F(RefreshScrollTest, EveryAnnouncedMoveIsReportedDone) {
             events.push_back("after " + std::to_string(d->FieldByName("id")->AsInteger()));
         };
         ds->Open();
-        if (c.Current) ASSERT_TRUE(ds->Locate(u"id", Variant(c.Current), {}));
+        if (c.Current) {
+            ASSERT_TRUE(ds->Locate(u"id", Variant(c.Current), {}));
+        }
         Conn->ExecSQL(c.ServerChange);
         events.clear();
         ds->Refresh();
