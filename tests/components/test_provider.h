@@ -92,4 +92,25 @@ inline constexpr char kDBF[] = "DBF";
 using TTestProvider = TTestProviderT<kSQLite>;
 using TDBFProvider = TTestProviderT<kDBF>;
 
+// A provider whose connections run several transactions at once.
+class TSeveralTransactionsProvider : public TDBFProvider {
+    RTL_CLASS(TSeveralTransactionsProvider, TDBFProvider)
+public:
+    explicit TSeveralTransactionsProvider(rtl::TComponent* Owner) : TDBFProvider(Owner) {}
+    bool IsMultipleTransactionsSupported() override { return true; }
+    const daccess::TCRConnectionClass& GetConnectionClass() override { return fake::TFakeConnection::StaticClass(); }
+    const daccess::TCRTransactionClass& GetTransactionClass() override { return fake::TFakeTransaction::StaticClass(); }
+    const store::TParserClass& GetParserClass() override { return store::TSQLParser::StaticClass(); }
+    const daccess::TCRCommandClass& GetCommandClass() override { return fake::TFakeCommand::StaticClass(); }
+    const daccess::TCRRecordSetClass& GetRecordSetClass() override { return fake::TFakeRecordSet::StaticClass(); }
+    const store::TDataSetServiceClass& GetDataSetServiceClass() override {
+        return daccess::TDADataSetService::StaticClass();
+    }
+    const store::TFieldTypeMap& GetFieldTypeMapClass() override { return daccess::TDAFieldTypeMap::Instance(); }
+    const daccess::TCRMetaDataClass& GetMetaDataClass() override { return fake::TFakeMetaData::StaticClass(); }
+    const components::TUniSqlFormatterClass& GetSqlFormatterClass() override {
+        return components::TUniSqlFormatter::StaticClass();
+    }
+};
+
 }  // namespace uptest

@@ -20,22 +20,10 @@ public:
 store::TSharedObject* NewProviderCursor() { return store::CreateSharedObject<TProviderCursor>(); }
 
 // A provider whose connections run several transactions at once and whose parameters take cursors.
-class TCursorProvider : public uptest::TDBFProvider {
-    RTL_CLASS(TCursorProvider, uptest::TDBFProvider)
+class TCursorProvider : public uptest::TSeveralTransactionsProvider {
+    RTL_CLASS(TCursorProvider, uptest::TSeveralTransactionsProvider)
 public:
-    explicit TCursorProvider(rtl::TComponent* Owner) : uptest::TDBFProvider(Owner) {}
-    bool IsMultipleTransactionsSupported() override { return true; }
-    const daccess::TCRConnectionClass& GetConnectionClass() override { return fake::TFakeConnection::StaticClass(); }
-    const daccess::TCRTransactionClass& GetTransactionClass() override { return fake::TFakeTransaction::StaticClass(); }
-    const store::TParserClass& GetParserClass() override { return store::TSQLParser::StaticClass(); }
-    const daccess::TCRCommandClass& GetCommandClass() override { return fake::TFakeCommand::StaticClass(); }
-    const daccess::TCRRecordSetClass& GetRecordSetClass() override { return fake::TFakeRecordSet::StaticClass(); }
-    const store::TDataSetServiceClass& GetDataSetServiceClass() override {
-        return daccess::TDADataSetService::StaticClass();
-    }
-    const store::TFieldTypeMap& GetFieldTypeMapClass() override { return daccess::TDAFieldTypeMap::Instance(); }
-    const daccess::TCRMetaDataClass& GetMetaDataClass() override { return fake::TFakeMetaData::StaticClass(); }
-    const TUniSqlFormatterClass& GetSqlFormatterClass() override { return TUniSqlFormatter::StaticClass(); }
+    explicit TCursorProvider(rtl::TComponent* Owner) : uptest::TSeveralTransactionsProvider(Owner) {}
     const TParamObjectClass& GetParamObjectClass(db::TFieldType DataType) override {
         static const TParamObjectClass cursor{"TProviderCursor", &NewProviderCursor};
         return DataType == db::ftCursor ? cursor : TUniProvider::GetParamObjectClass(DataType);

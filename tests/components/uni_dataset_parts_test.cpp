@@ -118,24 +118,7 @@ TEST_F(UniDataSetPartsTest, AQueryKeepsTheTransactionItStartedInWhileItsResultIs
     EXPECT_EQ(lazy->PinnedTransaction(), nullptr);
 }
 
-// A provider whose connections run several transactions at once.
-class TSeveralTransactionsProvider : public uptest::TDBFProvider {
-    RTL_CLASS(TSeveralTransactionsProvider, uptest::TDBFProvider)
-public:
-    explicit TSeveralTransactionsProvider(rtl::TComponent* Owner) : uptest::TDBFProvider(Owner) {}
-    bool IsMultipleTransactionsSupported() override { return true; }
-    const daccess::TCRConnectionClass& GetConnectionClass() override { return fake::TFakeConnection::StaticClass(); }
-    const daccess::TCRTransactionClass& GetTransactionClass() override { return fake::TFakeTransaction::StaticClass(); }
-    const store::TParserClass& GetParserClass() override { return store::TSQLParser::StaticClass(); }
-    const daccess::TCRCommandClass& GetCommandClass() override { return fake::TFakeCommand::StaticClass(); }
-    const daccess::TCRRecordSetClass& GetRecordSetClass() override { return fake::TFakeRecordSet::StaticClass(); }
-    const store::TDataSetServiceClass& GetDataSetServiceClass() override {
-        return daccess::TDADataSetService::StaticClass();
-    }
-    const store::TFieldTypeMap& GetFieldTypeMapClass() override { return daccess::TDAFieldTypeMap::Instance(); }
-    const daccess::TCRMetaDataClass& GetMetaDataClass() override { return fake::TFakeMetaData::StaticClass(); }
-    const TUniSqlFormatterClass& GetSqlFormatterClass() override { return TUniSqlFormatter::StaticClass(); }
-};
+using uptest::TSeveralTransactionsProvider;
 
 // Where a connection runs several transactions, another transaction given to a query ends the
 // query's work in the one it started in; given the same one, or to a closed query, it changes

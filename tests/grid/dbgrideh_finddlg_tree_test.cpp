@@ -16,18 +16,7 @@ protected:
     void SetUp() override {
         DBGridTest::SetUp();
         Tree = rtl::Create<TTreeDataSet>(Form);
-        const std::vector<memdstest::TCol> cols = {{u"name", store::mdtString, 21, 20},
-                                                   {u"level", store::mdtInt32, 4},
-                                                   {u"kids", store::mdtInt32, 4},
-                                                   {u"open", store::mdtInt32, 4},
-                                                   {u"next", store::mdtString, 5, 4}};
-        const std::vector<std::vector<Variant>> nodes = {
-            {Variant(AnsiString("A")), Variant(1), Variant(1), Variant(1), Variant(AnsiString("1"))},
-            {Variant(AnsiString("A1")), Variant(2), Variant(0), Variant(0), Variant(AnsiString("11"))},
-            {Variant(AnsiString("A2")), Variant(2), Variant(0), Variant(0), Variant(AnsiString("10"))},
-            {Variant(AnsiString("B")), Variant(1), Variant(0), Variant(0), Variant(AnsiString("0"))}};
-        Tree->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(cols, nodes)));
-        Tree->Open();
+        OpenOnNodes(Tree, FourNodeTree());
         auto* src = rtl::Create<db::TDataSource>(Form);
         src->SetDataSet(Tree);
         Grid->Columns()->Add()->SetFieldName(u"name");

@@ -85,16 +85,7 @@ TEST_F(OwnStylePaintTest, TheFocusFrameFollowsTheGridsOwnStyle) {
 
 TEST_F(OwnStylePaintTest, ASelectedRowsTreeLevelsTakeTheGridsOwnStyleColour) {
     auto* ds = rtl::Create<TTreeDataSet>(Form);
-    const std::vector<memdstest::TCol> cols = {{u"name", store::mdtString, 21, 20},
-                                               {u"level", store::mdtInt32, 4},
-                                               {u"kids", store::mdtInt32, 4},
-                                               {u"open", store::mdtInt32, 4},
-                                               {u"next", store::mdtString, 5, 4}};
-    const std::vector<std::vector<Variant>> nodes = {
-        {Variant(AnsiString("A")), Variant(1), Variant(1), Variant(1), Variant(AnsiString("0"))},
-        {Variant(AnsiString("A1")), Variant(2), Variant(0), Variant(0), Variant(AnsiString("00"))}};
-    ds->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(cols, nodes)));
-    ds->Open();
+    OpenOnNodes(ds, {TreeNode("A", 1, 1, 1, "0"), TreeNode("A1", 2, 0, 0, "00")});
     auto* src = rtl::Create<db::TDataSource>(Form);
     src->SetDataSet(ds);
     Grid->Columns()->Add()->SetFieldName(u"name");

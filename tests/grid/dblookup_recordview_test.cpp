@@ -17,17 +17,9 @@ class LookupRecordViewTest : public editorstest::EditorFormTest {};
 TEST_F(LookupRecordViewTest, TheWheelScrollsTheViewsRowsAndLeavesTheKey) {
     auto* view = rtl::Create<TTreeDataSet>(Form);
     view->Tree = false;
-    const std::vector<memdstest::TCol> cols = {{u"name", store::mdtString, 21, 20},
-                                               {u"level", store::mdtInt32, 4},
-                                               {u"kids", store::mdtInt32, 4},
-                                               {u"open", store::mdtInt32, 4},
-                                               {u"next", store::mdtString, 5, 4}};
     std::vector<std::vector<Variant>> rows;
-    for (int i = 1; i <= 12; ++i)
-        rows.push_back({Variant(AnsiString("N") + std::to_string(i)), Variant(1), Variant(0), Variant(0),
-                        Variant(AnsiString("1"))});
-    view->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(cols, rows)));
-    view->Open();
+    for (int i = 1; i <= 12; ++i) rows.push_back(TreeNode(("N" + std::to_string(i)).c_str(), 1, 0, 0, "1"));
+    OpenOnNodes(view, rows);
     Form->Show();
     auto* src = rtl::Create<db::TDataSource>(Form);
     src->SetDataSet(view);

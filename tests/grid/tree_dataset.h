@@ -2,6 +2,7 @@
 // its own fields.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "controls/editors/ToolCtrlsEh.h"
 #include "data/store/MemDS.h"
+#include "tests/support/memds_fixture.h"
 
 namespace gridtest {
 
@@ -79,5 +81,31 @@ public:
     void RegisterGrid(rtl::TComponent*) override {}
     void UnregisterGrid(rtl::TComponent*) override {}
 };
+
+// The columns a tree node row holds, in the order TreeNode gives them.
+inline std::vector<memdstest::TCol> TreeColumns() {
+    return {{u"name", store::mdtString, 21, 20},
+            {u"level", store::mdtInt32, 4},
+            {u"kids", store::mdtInt32, 4},
+            {u"open", store::mdtInt32, 4},
+            {u"next", store::mdtString, 5, 4}};
+}
+
+inline std::vector<rtl::Variant> TreeNode(const char* Name, int Level, int Kids, int Open, const char* Next) {
+    using rtl::Variant;
+    return {Variant(AnsiString(Name)), Variant(Level), Variant(Kids), Variant(Open), Variant(AnsiString(Next))};
+}
+
+// A, expanded, with its children A1 and A2, then B.
+inline std::vector<std::vector<rtl::Variant>> FourNodeTree() {
+    return {TreeNode("A", 1, 1, 1, "1"), TreeNode("A1", 2, 0, 0, "11"), TreeNode("A2", 2, 0, 0, "10"),
+            TreeNode("B", 1, 0, 0, "0")};
+}
+
+// Opens a memory dataset (a tree view or its shadow) on node rows.
+inline void OpenOnNodes(store::TMemDataSet* DataSet, const std::vector<std::vector<rtl::Variant>>& Nodes) {
+    DataSet->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(TreeColumns(), Nodes)));
+    DataSet->Open();
+}
 
 }  // namespace gridtest
