@@ -929,9 +929,9 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
     };
     try {
         ExecuteWithFailover(this, clConnectionApply, attempt);
-    } catch (const EFailOver&) {
-        throw;
     } catch (...) {
+        // A fail-over that outlasted its repetitions ends the apply like any other error: the
+        // transactions it started must not stay open behind the caller.
         for (size_t i = 0; i < transactions.size(); ++i) {
             if (!transactions[i]->Active()) continue;
             try {
