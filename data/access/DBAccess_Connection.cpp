@@ -592,8 +592,8 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Compone
     TConnLostCause result = clUnknown;
     bool mayRetry = true;
     IDAConnectionClient* link = Component ? ClientLink(Component) : nullptr;
-    // The repeated statement of a non-query needs the connection held; once is enough.
-    bool held = false;
+    // A repeated non-query statement needs the connection held, by each level it runs through.
+    const bool holds = link && (link->ClientIsSQL() || !link->ClientIsQuery());
     for (int i = FOperationsStackLen - 1; i >= 0; --i) {
         const uint16_t entry = FOperationsStack[static_cast<size_t>(i)];
         const auto cause = static_cast<TConnLostCause>(entry & 0xFF);
@@ -601,11 +601,7 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Compone
             result = cause;
             mayRetry = (entry >> 8) != 0;
         }
-        if ((result == clExecute || result == clOpen) && link && !held &&
-            (link->ClientIsSQL() || !link->ClientIsQuery())) {
-            ++FConnectCount;
-            held = true;
-        }
+        if ((result == clExecute || result == clOpen) && holds) ++FConnectCount;
         if (result == clConnect) {
             if (Component == this && FConnectCountPrompt) result = clUnknown;
             break;
