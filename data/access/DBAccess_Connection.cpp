@@ -411,9 +411,10 @@ void TCustomDAConnection::Loaded() {
             if (!streamed || !(FOptions->KeepDesignConnected() || designing)) return;
             try {
                 Connect();
-            } catch (const rtl::Exception&) {
-                // At design time the error is only shown; nothing here shows it.
+            } catch (const rtl::Exception& E) {
+                // The designer is not stopped by an unreachable server: it only shows the error.
                 if (!designing) throw;
+                rtl::HandleException(E);
             }
         },
         [&] { SetStreamedConnected(false); });
