@@ -194,6 +194,8 @@ void TDATransaction::PrepareConnections(bool ForSavepoint) {
             try {
                 conn->InternalConnect();
             } catch (...) {
+                // A connect that failed after opening the connection still holds it.
+                if (conn->Connected()) conn->InternalDisconnect();
                 ReleaseConnections();
                 throw;
             }
