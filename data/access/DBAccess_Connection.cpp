@@ -411,9 +411,10 @@ void TCustomDAConnection::Loaded() {
             if (!streamed || !(FOptions->KeepDesignConnected() || designing)) return;
             try {
                 Connect();
-            } catch (const rtl::Exception&) {
-                // At design time the error is only shown; nothing here shows it.
+            } catch (const rtl::Exception& E) {
+                // The designer is not stopped by an unreachable server: it only shows the error.
                 if (!designing) throw;
+                rtl::HandleException(E);
             }
         },
         [&] { SetStreamedConnected(false); });
@@ -592,8 +593,8 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Compone
     TConnLostCause result = clUnknown;
     bool mayRetry = true;
     IDAConnectionClient* link = Component ? ClientLink(Component) : nullptr;
-    // The repeated statement of a non-query needs the connection held; once is enough.
-    bool held = false;
+    // A repeated non-query statement needs the connection held, by each level it runs through.
+    const bool holds = link && (link->ClientIsSQL() || !link->ClientIsQuery());
     for (int i = FOperationsStackLen - 1; i >= 0; --i) {
         const uint16_t entry = FOperationsStack[static_cast<size_t>(i)];
         const auto cause = static_cast<TConnLostCause>(entry & 0xFF);
@@ -601,11 +602,7 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Compone
             result = cause;
             mayRetry = (entry >> 8) != 0;
         }
-        if ((result == clExecute || result == clOpen) && link && !held &&
-            (link->ClientIsSQL() || !link->ClientIsQuery())) {
-            ++FConnectCount;
-            held = true;
-        }
+        if ((result == clExecute || result == clOpen) && holds) ++FConnectCount;
         if (result == clConnect) {
             if (Component == this && FConnectCountPrompt) result = clUnknown;
             break;
@@ -929,9 +926,9 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
     };
     try {
         ExecuteWithFailover(this, clConnectionApply, attempt);
-    } catch (const EFailOver&) {
-        throw;
     } catch (...) {
+        // A fail-over that outlasted its repetitions ends the apply like any other error: the
+        // transactions it started must not stay open behind the caller.
         for (size_t i = 0; i < transactions.size(); ++i) {
             if (!transactions[i]->Active()) continue;
             try {

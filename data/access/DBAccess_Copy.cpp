@@ -2,6 +2,7 @@
 // resources besides its published ones.
 #include "data/access/DBAccess_DataSet.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 
 namespace daccess {
@@ -73,6 +74,21 @@ void ReadMacroData(TMacros& Macros, const std::vector<TStreamedItem>& Items) {
         [&] { Macros.EndUpdate(); });
 }
 
+// The older binary form of the macros, still met in form resources written long ago; it is
+// never written.
+void ReadOldMacroData(TMacros& Macros, const Variant& Data) {
+    rtl::TBytes bytes;
+    try {
+        bytes = Data.AsBytes();
+    } catch (const rtl::Exception&) {
+        InvalidProperty();
+    }
+    rtl::TMemoryStream stream;
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    Macros.ReadBinaryData(&stream);
+}
+
 bool MacroDataNeedsWriting(const TMacros& Macros, const TMacros* Ancestor) {
     if (Ancestor) return !Macros.IsEqual(Ancestor);
     return Macros.Count() > 0;
@@ -98,6 +114,8 @@ void TCustomDADataSet::ReadFormProperty(const TFormProperty& Property) {
         ReadParamData(*Params(), Property.Items);
     else if (Property.Name == "MacroData")
         ReadMacroData(*Macros(), Property.Items);
+    else if (Property.Name == "Data")
+        ReadOldMacroData(*Macros(), Property.Value);
     else if (Property.Name == "CommandStoredProcName")
         FDataSQL->FStoredProcName = rtl::VarToStr(Property.Value);
     else if (Property.Name == "StoredProcIsQuery")
@@ -160,6 +178,8 @@ void TCustomDASQL::ReadFormProperty(const TFormProperty& Property) {
         ReadParamData(*FParams, Property.Items);
     else if (Property.Name == "MacroData")
         ReadMacroData(*FMacros, Property.Items);
+    else if (Property.Name == "Data")
+        ReadOldMacroData(*FMacros, Property.Value);
     else if (Property.Name == "CommandStoredProcName")
         FStoredProcName = rtl::VarToStr(Property.Value);
     else if (Property.Name == "StoredProcIsQuery")

@@ -33,6 +33,8 @@ void TDATransaction::BeforeDestruction() {
     if (FDefaultConnection) FDefaultConnection->RemoveFreeNotification(this);
     for (int i = FConnections->Count() - 1; i >= 0; --i) RemoveConnection(FConnections->Items(i));
     FreeITransaction();
+    // The connection's own transaction goes with the connection, which is traced for both.
+    if (!FIsInternal) TCustomDASQLMonitor::TraceObjectDestroyed(this);
     TComponent::BeforeDestruction();
 }
 
@@ -192,6 +194,8 @@ void TDATransaction::PrepareConnections(bool ForSavepoint) {
             try {
                 conn->InternalConnect();
             } catch (...) {
+                // A connect that failed after opening the connection still holds it.
+                if (conn->Connected()) conn->InternalDisconnect();
                 ReleaseConnections();
                 throw;
             }
@@ -283,9 +287,9 @@ void TDATransaction::DisconnectClients() {
 
 void TDATransaction::Commit() {
     if (!FPrepared) PrepareConnections(false);
-    DisconnectClients();
     int32_t traceId = 0;
     TCustomDASQLMonitor::ClassTCCommit(TraceObject(), true, traceId);
+    DisconnectClients();
     rtl::TryFinally([&] { FITransaction->CommitWork(); },
                     [&] {
                         if (!FITransaction || !FITransaction->GetInTransaction()) ResetAutoState();
@@ -296,9 +300,9 @@ void TDATransaction::Commit() {
 
 void TDATransaction::Rollback() {
     if (!FPrepared) PrepareConnections(false);
-    DisconnectClients();
     int32_t traceId = 0;
     TCustomDASQLMonitor::ClassTCRollback(TraceObject(), true, traceId);
+    DisconnectClients();
     rtl::TryFinally([&] { FITransaction->RollbackWork(); },
                     [&] {
                         if (!FITransaction || !FITransaction->GetInTransaction()) ResetAutoState();
@@ -461,6 +465,7 @@ void TDATransaction::RestoreAfterFailover() {
 void TDATransaction::DoError(rtl::Exception* E, bool* Fail) {
     auto* error = dynamic_cast<EDAError*>(E);
     if (!error) return;
+    TCustomDASQLMonitor::DBError(TraceObject(), error->Message());
     if (OnError && Fail) OnError(this, *error, *Fail);
     if (error->IsFatalError() && !FClosingOnError) {
         FClosingOnError = true;

@@ -1,0 +1,50 @@
+// Applying the cached updates of several datasets when the connection keeps failing over: the
+// transactions the apply started must not outlive it.
+#include <gtest/gtest.h>
+
+#include "data/access/DBAccess.h"
+#include "lite_dataset_fixture.h"
+
+using namespace daccess;
+using litedataset::LiteDataSetFixture;
+
+namespace {
+
+// Writes its changes like any dataset, then finds the connection lost before it can report.
+class TFailingOverDataSet : public TCustomDADataSet {
+    RTL_CLASS(TFailingOverDataSet, TCustomDADataSet)
+public:
+    using TCustomDADataSet::TCustomDADataSet;
+    void ApplyUpdates() override {
+        ++Attempts;
+        TCustomDADataSet::ApplyUpdates();
+        throw EFailOver(clConnectionApply);
+    }
+    int Attempts = 0;
+};
+
+using ApplyFailoverTest = LiteDataSetFixture;
+
+TEST_F(ApplyFailoverTest, AnApplyThatFailsOverEveryTimeRollsBackWhatItStarted) {
+    Conn->Options()->SetLocalFailover(true);
+    rtl::TOwnedPtr<TFailingOverDataSet> ds(rtl::Create<TFailingOverDataSet>(nullptr));
+    ds->SetConnection(Conn.get());
+    ds->SetSQL("SELECT * FROM sources ORDER BY id");
+    ds->SetCachedUpdates(true);
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("lost");
+    ds->Post();
+
+    EXPECT_THROW(Conn->ApplyUpdatesFor({ds.get()}), EFailOver);
+    EXPECT_EQ(ds->Attempts, MaxFailoverRetries + 1);
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_FALSE(Conn->DefaultTransaction()->Active());
+    EXPECT_EQ(Conn->OperationsStackDepth(), 0);
+    // The written row went with the rollback.
+    TCustomDADataSet* check = Query("SELECT name FROM sources WHERE id = 1");
+    check->Open();
+    EXPECT_NE(check->FieldByName("name")->AsString(), "lost");
+}
+
+}  // namespace
