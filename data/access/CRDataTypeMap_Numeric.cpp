@@ -1,6 +1,7 @@
 // Value conversions whose source is a number or a Boolean, and the writers and rules that every
 // conversion shares.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -94,6 +95,30 @@ size_t ImageSize(TMemDataType t) {
 
 bool IsFloatType(TMemDataType t) { return t == mdtFloat || t == mdtCurrency; }
 
+// The double of a 64-bit integer, refused when it is not that integer (beyond 2^53 most are not).
+double IntegerToDouble(const TArgs& A, int64_t v) {
+    const auto x = static_cast<double>(v);
+    // 2^63 itself is no int64; every double below it converts.
+    if (x >= 9223372036854775808.0 || static_cast<int64_t>(x) != v) Fault(A, SValueCannotBeConverted, rtl::IntToStr(v));
+    return x;
+}
+
+// The double nearest a decimal value, refused when reading it back would give another value: the
+// decimal has more digits than a double keeps.
+double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
+    char buf[400];
+    // The shortest text that reads back as x.
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    rtl::TFormatSettings point = rtl::FormatSettings();
+    point.DecimalSeparator = '.';
+    rtl::TBcd back;
+    if (r.ec != std::errc() ||
+        !rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), back, point) ||
+        rtl::BcdCompare(back, v) != 0)
+        Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
+    return x;
+}
+
 // x cut toward zero; values beyond the 64-bit range are a fault (clamped when ignored).
 int64_t TruncateDouble(const TArgs& A, double x, bool checkFraction) {
     if (std::isnan(x)) {
@@ -186,7 +211,14 @@ void WriteAnsiText(const TArgs& A, std::string_view Text) {
 
 void WriteWideText(const TArgs& A, std::u16string_view Text) {
     if (!IsWideTextType(A.DestType)) {
-        WriteAnsiText(A, rtl::WideToAnsi(Text));
+        const AnsiString ansi = rtl::WideToAnsi(Text);
+        // A character the code page lacks would come out as '?'.
+        for (char16_t c : Text)
+            if (!rtl::WideCharInAnsi(c)) {
+                Fault(A, SValueCannotBeConverted, ansi);
+                break;
+            }
+        WriteAnsiText(A, ansi);
         return;
     }
     const char16_t* data = Text.empty() ? u"" : Text.data();
@@ -195,6 +227,8 @@ void WriteWideText(const TArgs& A, std::u16string_view Text) {
     if (n > room) {
         Fault(A, SStringValueTooLong);
         n = room;
+        // Half a surrogate pair is no character.
+        if (n > 0 && data[n - 1] >= 0xD800 && data[n - 1] <= 0xDBFF) --n;
     }
     if (A.DestType == mdtWideString) {
         auto* d = static_cast<char*>(A.Dest);
@@ -370,7 +404,7 @@ void ConvertInteger(const TArgs& A) {
     } else if (D == mdtBoolean) {
         StoreBoolean(A, v);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, static_cast<double>(v));
+        Write(A.Dest, IntegerToDouble(A, v));
     } else if (D == mdtBCD) {
         int64_t units = v;
         if (v > kBcdUnitsMax || v < -kBcdUnitsMax) {
@@ -420,7 +454,7 @@ void ConvertCurrencyBcd(const TArgs& A) {
         else
             StoreIntegerChecked(A, whole);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, static_cast<double>(v) / 10000.0);
+        Write(A.Dest, DecimalToDouble(A, rtl::CurrToBcd(asCurrency), static_cast<double>(v) / 10000.0));
     } else if (D == mdtBCD) {
         Write(A.Dest, ApplyBcdScale(A, v));
     } else if (D == mdtFmtBCD) {
@@ -443,7 +477,7 @@ void ConvertFmtBcd(const TArgs& A) {
         else
             StoreIntegerChecked(A, whole);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, rtl::BcdToDouble(v));
+        Write(A.Dest, DecimalToDouble(A, v, rtl::BcdToDouble(v)));
     } else if (D == mdtBCD) {
         Write(A.Dest, DecimalToBcd(A, v, rtl::BcdToStr(v)));
     } else if (D == mdtFmtBCD) {

@@ -246,7 +246,7 @@ TEST_F(NumericConvertTest, DecimalsToIntegersAndFloats) {
     // Float and Currency share one form: the bytes carry over.
     Get({mdtFloat, mdtCurrency}, Slot(-7.125), dst);
     EXPECT_EQ(dst.As<double>(), -7.125);
-    Get({mdtInt64, mdtFloat}, Slot(int64_t{-9007199254740993}), dst);
+    Get({mdtInt64, mdtFloat, 0, 0, true}, Slot(int64_t{-9007199254740993}), dst);
     EXPECT_EQ(dst.As<double>(), -9007199254740992.0);
 }
 
