@@ -103,19 +103,22 @@ double IntegerToDouble(const TArgs& A, int64_t v) {
     return x;
 }
 
+// The decimal with the fewest digits that reads back as x; false when it has more than a TBcd holds
+// (or x is no number).
+bool ShortestDecimal(double x, rtl::TBcd& out) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (r.ec != std::errc()) return false;
+    rtl::TFormatSettings point = rtl::FormatSettings();
+    point.DecimalSeparator = '.';
+    return rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), out, point);
+}
+
 // The double nearest a decimal value, refused when reading it back would give another value: the
 // decimal has more digits than a double keeps.
 double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
-    char buf[400];
-    // The shortest text that reads back as x.
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    rtl::TFormatSettings point = rtl::FormatSettings();
-    point.DecimalSeparator = '.';
     rtl::TBcd back;
-    if (r.ec != std::errc() ||
-        !rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), back, point) ||
-        rtl::BcdCompare(back, v) != 0)
-        Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
+    if (!ShortestDecimal(x, back) || rtl::BcdCompare(back, v) != 0) Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
     return x;
 }
 
@@ -365,11 +368,12 @@ int64_t DecimalToBcd(const TArgs& A, const rtl::TBcd& v, std::string_view Shown)
 
 namespace {
 
-// Decimal digits as the value shows, so that 1.23 is 1.23 and not a binary neighbour; zero after
-// the fault when the value has no decimal form.
+// The shortest decimal that reads back as x, so that 1.23 is 1.23 and not a binary neighbour, and
+// 0.1 + 0.2 keeps its last digit rather than becoming 0.3; zero after the fault when the value has
+// no decimal form.
 rtl::TBcd FloatToBcd(const TArgs& A, double x) {
     rtl::TBcd b;
-    if (!rtl::TryDoubleToBcd(x, b)) {
+    if (!ShortestDecimal(x, b)) {
         Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
         b = rtl::IntegerToBcd(0);
     }
@@ -432,7 +436,9 @@ void ConvertFloat(const TArgs& A) {
         if (D == A.SourceType) NotImplemented();
         Write(A.Dest, x);
     } else if (D == mdtBCD) {
-        Write(A.Dest, DecimalToBcd(A, FloatToBcd(A, x), rtl::FloatToStr(x)));
+        // The message shows every digit, so that a value that looks whole at 15 digits is seen not to be.
+        const rtl::TBcd b = FloatToBcd(A, x);
+        Write(A.Dest, DecimalToBcd(A, b, rtl::BcdToStr(b)));
     } else if (D == mdtFmtBCD) {
         Write(A.Dest, ApplyFmtBcdRule(A, FloatToBcd(A, x)));
     } else if (IsAnsiTextType(D) || IsWideTextType(D)) {

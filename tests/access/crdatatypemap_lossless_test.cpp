@@ -191,3 +191,18 @@ TEST_F(LosslessConvertTest, DaysBeyondTheCalendarAreRefused) {
     ts.Day = 1;
     EXPECT_NE(Raised([&] { Get({mdtSQLTimeStamp, mdtDate}, Slot(ts), dst); }), "");
 }
+
+TEST_F(LosslessConvertTest, FloatsBecomeTheDecimalTheyReadBackAs) {
+    const double sum = 0.1 + 0.2;  // 0.30000000000000004
+    Slot dst;
+    Get({mdtFloat, mdtFmtBCD, 0, 0}, Slot(sum), dst);
+    EXPECT_EQ(rtl::BcdToStr(dst.As<rtl::TBcd>()), "0,30000000000000004");
+    Get({mdtFloat, mdtFmtBCD, 0, 0}, Slot(0.3), dst);
+    EXPECT_EQ(rtl::BcdToStr(dst.As<rtl::TBcd>()), "0,3");
+    // Four places cannot hold it: refused, or cut with errors ignored.
+    EXPECT_EQ(Error({mdtFloat, mdtBCD, 0, 0}, Slot(sum)), "Value cannot be converted: 0,30000000000000004");
+    Get({mdtFloat, mdtBCD, 0, 0, true}, Slot(sum), dst);
+    EXPECT_EQ(dst.As<int64_t>(), 3000);
+    Get({mdtFloat, mdtBCD, 0, 0}, Slot(-1234.5678), dst);
+    EXPECT_EQ(dst.As<int64_t>(), -12345678);
+}
