@@ -103,22 +103,10 @@ double IntegerToDouble(const TArgs& A, int64_t v) {
     return x;
 }
 
-// The decimal with the fewest digits that reads back as x; false when it has more than a TBcd holds
-// (or x is no number).
-bool ShortestDecimal(double x, rtl::TBcd& out) {
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    if (r.ec != std::errc()) return false;
-    rtl::TFormatSettings point = rtl::FormatSettings();
-    point.DecimalSeparator = '.';
-    return rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), out, point);
-}
-
 // The double nearest a decimal value, refused when reading it back would give another value: the
 // decimal has more digits than a double keeps.
 double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
-    rtl::TBcd back;
-    if (!ShortestDecimal(x, back) || rtl::BcdCompare(back, v) != 0) Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
+    if (!DoubleHoldsDecimal(x, v)) Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
     return x;
 }
 
@@ -173,6 +161,20 @@ bool IsAnsiTextType(TMemDataType t) noexcept { return t == mdtString || t == mdt
 bool IsWideTextType(TMemDataType t) noexcept { return t == mdtWideString || t == mdtExtWideString; }
 bool IsByteType(TMemDataType t) noexcept { return t == mdtBytes || t == mdtVarBytes || t == mdtExtVarBytes; }
 bool IsBlobType(TMemDataType t) noexcept { return store::IsBlobDataType(t); }
+
+bool ShortestDecimal(double x, rtl::TBcd& out) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (r.ec != std::errc()) return false;
+    rtl::TFormatSettings point = rtl::FormatSettings();
+    point.DecimalSeparator = '.';
+    return rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), out, point);
+}
+
+bool DoubleHoldsDecimal(double x, const rtl::TBcd& v) {
+    rtl::TBcd back;
+    return ShortestDecimal(x, back) && rtl::BcdCompare(back, v) == 0;
+}
 
 void Fault(const TArgs& A, std::string_view Message, std::string_view Arg) {
     if (!A.IgnoreErrors) throw EDataMappingError(FormatOne(Message, Arg));

@@ -259,9 +259,13 @@ void TextToValue(const TArgs& A) {
         StoreIntegerChecked(A, v);
     } else if (D == mdtFloat || D == mdtCurrency) {
         double x = 0;
+        rtl::TBcd exact;
         if (!rtl::TryStrToFloat(trimmed, x)) {
             Fault(A, SInvalidNumericValue, T);
             x = 0;
+        } else if (rtl::TryStrToBcd(trimmed, exact) && !DoubleHoldsDecimal(x, exact)) {
+            // More digits than a double keeps; a text with an exponent is taken as the double it names.
+            Fault(A, SValueCannotBeConverted, T);
         }
         Write(A.Dest, x);
     } else if (D == mdtBCD) {

@@ -84,6 +84,16 @@ TEST_F(LosslessConvertTest, NumbersADoubleCannotHoldAreRefused) {
               "Value cannot be converted: 1,23456789012345678");
     Get({mdtFmtBCD, mdtFloat, 0, 0, true}, Slot(rtl::StrToBcd("1,23456789012345678")), dst);
     EXPECT_EQ(dst.As<double>(), 1.23456789012345678);
+
+    // Typed text the same way.
+    EXPECT_EQ(Error({mdtString, mdtFloat}, AnsiSlot("3,14159265358979323846")),
+              "Value cannot be converted: 3,14159265358979323846");
+    Get({mdtString, mdtCurrency, 0, 0, true}, AnsiSlot("3,14159265358979323846"), dst);
+    EXPECT_EQ(dst.As<double>(), 3.14159265358979323846);
+    Get({mdtString, mdtFloat}, AnsiSlot(" -0,1 "), dst);
+    EXPECT_EQ(dst.As<double>(), -0.1);
+    Get({mdtString, mdtFloat}, AnsiSlot("0,30000000000000004"), dst);
+    EXPECT_EQ(dst.As<double>(), 0.1 + 0.2);
 }
 
 TEST_F(LosslessConvertTest, InfiniteFloatsAreRefused) {
