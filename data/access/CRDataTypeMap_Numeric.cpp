@@ -103,6 +103,19 @@ double IntegerToDouble(const TArgs& A, int64_t v) {
     return x;
 }
 
+// The text of x as the platform shows it (15 digits), or with the one or two digits more that it
+// needs to read back as x: 0.1 + 0.2 shows as 0,30000000000000004, not as 0,3.
+AnsiString FloatText(double x) {
+    AnsiString text = rtl::FloatToStr(x);
+    if (!std::isfinite(x)) return text;
+    for (int precision = 16; precision <= 17; ++precision) {
+        double back = 0;
+        if (rtl::TryStrToFloat(text, back) && back == x) break;
+        text = rtl::FloatToStrF(x, rtl::ffGeneral, precision, 0);
+    }
+    return text;
+}
+
 // The double nearest a decimal value, refused when reading it back would give another value: the
 // decimal has more digits than a double keeps.
 double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
@@ -444,7 +457,7 @@ void ConvertFloat(const TArgs& A) {
     } else if (D == mdtFmtBCD) {
         Write(A.Dest, ApplyFmtBcdRule(A, FloatToBcd(A, x)));
     } else if (IsAnsiTextType(D) || IsWideTextType(D)) {
-        ToText(A, rtl::FloatToStr(x));
+        ToText(A, FloatText(x));
     } else {
         NotImplemented();
     }

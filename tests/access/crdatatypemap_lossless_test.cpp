@@ -216,3 +216,26 @@ TEST_F(LosslessConvertTest, FloatsBecomeTheDecimalTheyReadBackAs) {
     Get({mdtFloat, mdtBCD, 0, 0}, Slot(-1234.5678), dst);
     EXPECT_EQ(dst.As<int64_t>(), -12345678);
 }
+
+TEST_F(LosslessConvertTest, FloatsAsTextReadBackAsTheSameDouble) {
+    struct Case {
+        double Value;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {1.5, "1,5"},
+        {0.1, "0,1"},
+        {0.1 + 0.2, "0,30000000000000004"},
+        {0.1 + 0.7, "0,7999999999999999"},
+        {-1e300, "-1E300"},
+        {123456789012.3456, "123456789012,3456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Slot text, back;
+        Get({mdtFloat, mdtString}, Slot(c.Value), text);
+        EXPECT_STREQ(text.Text(), c.Text);
+        Get({mdtString, mdtFloat}, text, back);
+        EXPECT_EQ(back.As<double>(), c.Value);
+    }
+}
