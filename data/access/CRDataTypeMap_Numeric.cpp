@@ -126,15 +126,15 @@ double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
 // x cut toward zero; values beyond the 64-bit range are a fault (clamped when ignored).
 int64_t TruncateDouble(const TArgs& A, double x, bool checkFraction) {
     if (std::isnan(x)) {
-        Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+        Fault(A, SValueCannotBeConverted, FloatText(x));
         return 0;
     }
     const double t = std::trunc(x);
-    if (checkFraction && t != x) Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+    if (checkFraction && t != x) Fault(A, SValueCannotBeConverted, FloatText(x));
     // 2^63 is exact as a double; every double below it converts.
     constexpr double kLimit = 9223372036854775808.0;
     if (t >= kLimit || t < -kLimit) {
-        if (checkFraction) Fault(A, SValueOutOfRange, rtl::FloatToStr(t));
+        if (checkFraction) Fault(A, SValueOutOfRange, FloatText(t));
         return t < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     }
     return static_cast<int64_t>(t);
@@ -389,7 +389,7 @@ namespace {
 rtl::TBcd FloatToBcd(const TArgs& A, double x) {
     rtl::TBcd b;
     if (!ShortestDecimal(x, b)) {
-        Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+        Fault(A, SValueCannotBeConverted, FloatText(x));
         b = rtl::IntegerToBcd(0);
     }
     return b;

@@ -238,4 +238,6 @@ TEST_F(LosslessConvertTest, FloatsAsTextReadBackAsTheSameDouble) {
         Get({mdtString, mdtFloat}, text, back);
         EXPECT_EQ(back.As<double>(), c.Value);
     }
+    // A fraction too small for fifteen digits still shows in the message.
+    EXPECT_EQ(Error({mdtFloat, mdtInt32}, Slot(2.0000000000000004)), "Value cannot be converted: 2,0000000000000004");
 }
