@@ -273,7 +273,7 @@ void TextToValue(const TArgs& A) {
         rtl::TBcd b = rtl::IntegerToBcd(0);
         if (!rtl::TryStrToFloat(trimmed, x)) {
             Fault(A, SInvalidNumericValue, T);
-        } else if (!rtl::TryStrToBcd(trimmed, b) && !rtl::TryDoubleToBcd(x, b)) {
+        } else if (!rtl::TryStrToBcd(trimmed, b) && !ShortestDecimal(x, b)) {
             // Only a text with an exponent reaches the double; one beyond every decimal fails.
             Fault(A, SValueCannotBeConverted, T);
             b = rtl::IntegerToBcd(0);
