@@ -90,6 +90,12 @@ rtl::TBcd ApplyFmtBcdRule(const TArgs& A, rtl::TBcd v);
 // then the scale limit. Shown is the value as messages show it.
 int64_t DecimalToBcd(const TArgs& A, const rtl::TBcd& v, std::string_view Shown);
 
+// The decimal with the fewest digits that reads back as x; false when a TBcd cannot hold it (or x
+// is no number).
+bool ShortestDecimal(double x, rtl::TBcd& out);
+// Whether x reads back as exactly v: false when v has more digits than a double keeps.
+bool DoubleHoldsDecimal(double x, const rtl::TBcd& v);
+
 // The two halves of the routine set.
 void ConvertNumeric(const TArgs& A);
 void ConvertOther(const TArgs& A);

@@ -1,6 +1,7 @@
 // Value conversions whose source is a number or a Boolean, and the writers and rules that every
 // conversion shares.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -94,18 +95,46 @@ size_t ImageSize(TMemDataType t) {
 
 bool IsFloatType(TMemDataType t) { return t == mdtFloat || t == mdtCurrency; }
 
+// The double of a 64-bit integer, refused when it is not that integer (beyond 2^53 most are not).
+double IntegerToDouble(const TArgs& A, int64_t v) {
+    const auto x = static_cast<double>(v);
+    // 2^63 itself is no int64; every double below it converts.
+    if (x >= 9223372036854775808.0 || static_cast<int64_t>(x) != v) Fault(A, SValueCannotBeConverted, rtl::IntToStr(v));
+    return x;
+}
+
+// The text of x as the platform shows it (15 digits), or with the one or two digits more that it
+// needs to read back as x: 0.1 + 0.2 shows as 0,30000000000000004, not as 0,3.
+AnsiString FloatText(double x) {
+    AnsiString text = rtl::FloatToStr(x);
+    if (!std::isfinite(x)) return text;
+    for (int precision = 16; precision <= 17; ++precision) {
+        double back = 0;
+        if (rtl::TryStrToFloat(text, back) && back == x) break;
+        text = rtl::FloatToStrF(x, rtl::ffGeneral, precision, 0);
+    }
+    return text;
+}
+
+// The double nearest a decimal value, refused when reading it back would give another value: the
+// decimal has more digits than a double keeps.
+double DecimalToDouble(const TArgs& A, const rtl::TBcd& v, double x) {
+    if (!DoubleHoldsDecimal(x, v)) Fault(A, SValueCannotBeConverted, rtl::BcdToStr(v));
+    return x;
+}
+
 // x cut toward zero; values beyond the 64-bit range are a fault (clamped when ignored).
 int64_t TruncateDouble(const TArgs& A, double x, bool checkFraction) {
     if (std::isnan(x)) {
-        Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+        Fault(A, SValueCannotBeConverted, FloatText(x));
         return 0;
     }
     const double t = std::trunc(x);
-    if (checkFraction && t != x) Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+    if (checkFraction && t != x) Fault(A, SValueCannotBeConverted, FloatText(x));
     // 2^63 is exact as a double; every double below it converts.
     constexpr double kLimit = 9223372036854775808.0;
     if (t >= kLimit || t < -kLimit) {
-        if (checkFraction) Fault(A, SValueOutOfRange, rtl::FloatToStr(t));
+        if (checkFraction) Fault(A, SValueOutOfRange, FloatText(t));
         return t < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
     }
     return static_cast<int64_t>(t);
@@ -145,6 +174,20 @@ bool IsAnsiTextType(TMemDataType t) noexcept { return t == mdtString || t == mdt
 bool IsWideTextType(TMemDataType t) noexcept { return t == mdtWideString || t == mdtExtWideString; }
 bool IsByteType(TMemDataType t) noexcept { return t == mdtBytes || t == mdtVarBytes || t == mdtExtVarBytes; }
 bool IsBlobType(TMemDataType t) noexcept { return store::IsBlobDataType(t); }
+
+bool ShortestDecimal(double x, rtl::TBcd& out) {
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    if (r.ec != std::errc()) return false;
+    rtl::TFormatSettings point = rtl::FormatSettings();
+    point.DecimalSeparator = '.';
+    return rtl::TryStrToBcd(std::string_view(buf, static_cast<size_t>(r.ptr - buf)), out, point);
+}
+
+bool DoubleHoldsDecimal(double x, const rtl::TBcd& v) {
+    rtl::TBcd back;
+    return ShortestDecimal(x, back) && rtl::BcdCompare(back, v) == 0;
+}
 
 void Fault(const TArgs& A, std::string_view Message, std::string_view Arg) {
     if (!A.IgnoreErrors) throw EDataMappingError(FormatOne(Message, Arg));
@@ -186,7 +229,14 @@ void WriteAnsiText(const TArgs& A, std::string_view Text) {
 
 void WriteWideText(const TArgs& A, std::u16string_view Text) {
     if (!IsWideTextType(A.DestType)) {
-        WriteAnsiText(A, rtl::WideToAnsi(Text));
+        const AnsiString ansi = rtl::WideToAnsi(Text);
+        // A character the code page lacks would come out as '?'.
+        for (char16_t c : Text)
+            if (!rtl::WideCharInAnsi(c)) {
+                Fault(A, SValueCannotBeConverted, ansi);
+                break;
+            }
+        WriteAnsiText(A, ansi);
         return;
     }
     const char16_t* data = Text.empty() ? u"" : Text.data();
@@ -195,6 +245,8 @@ void WriteWideText(const TArgs& A, std::u16string_view Text) {
     if (n > room) {
         Fault(A, SStringValueTooLong);
         n = room;
+        // Half a surrogate pair is no character.
+        if (n > 0 && data[n - 1] >= 0xD800 && data[n - 1] <= 0xDBFF) --n;
     }
     if (A.DestType == mdtWideString) {
         auto* d = static_cast<char*>(A.Dest);
@@ -331,12 +383,13 @@ int64_t DecimalToBcd(const TArgs& A, const rtl::TBcd& v, std::string_view Shown)
 
 namespace {
 
-// Decimal digits as the value shows, so that 1.23 is 1.23 and not a binary neighbour; zero after
-// the fault when the value has no decimal form.
+// The shortest decimal that reads back as x, so that 1.23 is 1.23 and not a binary neighbour, and
+// 0.1 + 0.2 keeps its last digit rather than becoming 0.3; zero after the fault when the value has
+// no decimal form.
 rtl::TBcd FloatToBcd(const TArgs& A, double x) {
     rtl::TBcd b;
-    if (!rtl::TryDoubleToBcd(x, b)) {
-        Fault(A, SValueCannotBeConverted, rtl::FloatToStr(x));
+    if (!ShortestDecimal(x, b)) {
+        Fault(A, SValueCannotBeConverted, FloatText(x));
         b = rtl::IntegerToBcd(0);
     }
     return b;
@@ -370,7 +423,7 @@ void ConvertInteger(const TArgs& A) {
     } else if (D == mdtBoolean) {
         StoreBoolean(A, v);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, static_cast<double>(v));
+        Write(A.Dest, IntegerToDouble(A, v));
     } else if (D == mdtBCD) {
         int64_t units = v;
         if (v > kBcdUnitsMax || v < -kBcdUnitsMax) {
@@ -398,11 +451,13 @@ void ConvertFloat(const TArgs& A) {
         if (D == A.SourceType) NotImplemented();
         Write(A.Dest, x);
     } else if (D == mdtBCD) {
-        Write(A.Dest, DecimalToBcd(A, FloatToBcd(A, x), rtl::FloatToStr(x)));
+        // The message shows every digit, so that a value that looks whole at 15 digits is seen not to be.
+        const rtl::TBcd b = FloatToBcd(A, x);
+        Write(A.Dest, DecimalToBcd(A, b, rtl::BcdToStr(b)));
     } else if (D == mdtFmtBCD) {
         Write(A.Dest, ApplyFmtBcdRule(A, FloatToBcd(A, x)));
     } else if (IsAnsiTextType(D) || IsWideTextType(D)) {
-        ToText(A, rtl::FloatToStr(x));
+        ToText(A, FloatText(x));
     } else {
         NotImplemented();
     }
@@ -420,7 +475,7 @@ void ConvertCurrencyBcd(const TArgs& A) {
         else
             StoreIntegerChecked(A, whole);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, static_cast<double>(v) / 10000.0);
+        Write(A.Dest, DecimalToDouble(A, rtl::CurrToBcd(asCurrency), static_cast<double>(v) / 10000.0));
     } else if (D == mdtBCD) {
         Write(A.Dest, ApplyBcdScale(A, v));
     } else if (D == mdtFmtBCD) {
@@ -443,7 +498,7 @@ void ConvertFmtBcd(const TArgs& A) {
         else
             StoreIntegerChecked(A, whole);
     } else if (IsFloatType(D)) {
-        Write(A.Dest, rtl::BcdToDouble(v));
+        Write(A.Dest, DecimalToDouble(A, v, rtl::BcdToDouble(v)));
     } else if (D == mdtBCD) {
         Write(A.Dest, DecimalToBcd(A, v, rtl::BcdToStr(v)));
     } else if (D == mdtFmtBCD) {

@@ -20,6 +20,8 @@ namespace {
 
 // Day number of 1899-12-30.
 constexpr int32_t kDateDelta = 693594;
+// Day number of 9999-12-31, the last day a date can show.
+constexpr int32_t kMaxDay = 3652059;
 constexpr int kGuidTextLength = 38;
 
 bool IsTextType(TMemDataType t) { return IsAnsiTextType(t) || IsWideTextType(t); }
@@ -73,7 +75,8 @@ TSourceText ReadText(const TArgs& A) {
         case mdtMemo:
         case mdtWideMemo: {
             auto* blob = Read<TBlob*>(A.Source);
-            t.IsWide = IsWideTextType(A.DestType);
+            // UTF-16 content stays UTF-16 until a writer knows whether the destination holds it.
+            t.IsWide = IsWideTextType(A.DestType) || (blob && blob->IsUnicode());
             if (blob) {
                 if (t.IsWide)
                     t.Wide = blob->GetAsWideString();
@@ -133,6 +136,14 @@ size_t FixedSize(TMemDataType t) {
     }
 }
 
+// A day from 0001-01-01 to 9999-12-31 and a time within the day; EConvertError otherwise.
+void CheckMoment(const rtl::TTimeStamp& ts) {
+    rtl::ValidateTimeStamp(ts);
+    if (ts.Date > kMaxDay)
+        throw rtl::EConvertError("'" + rtl::IntToStr(ts.Date) + "." + rtl::IntToStr(ts.Time) +
+                                 "' is not a valid timestamp");
+}
+
 // A moment in the stored forms of the date types.
 void StoreMoment(const TArgs& A, const rtl::TTimeStamp& ts) {
     switch (A.DestType) {
@@ -140,7 +151,7 @@ void StoreMoment(const TArgs& A, const rtl::TTimeStamp& ts) {
         case mdtTime: Write(A.Dest, ts.Time); break;
         case mdtDateTime: Write(A.Dest, static_cast<double>(int64_t{ts.Date} * rtl::MSecsPerDay + ts.Time)); break;
         case mdtSQLTimeStamp:
-            rtl::ValidateTimeStamp(ts);
+            CheckMoment(ts);
             Write(A.Dest, rtl::DateTimeToSQLTimeStamp(rtl::TimeStampToDateTime(ts)));
             break;
         default: NotImplemented();
@@ -219,10 +230,19 @@ void TextToValue(const TArgs& A) {
     if (IsBlobType(D)) {
         auto* blob = Read<TBlob*>(A.Dest);
         if (!blob) rtl::AssertFail(SAssertionFailure, UnitName, __LINE__);
-        if (D == mdtWideMemo)
+        if (D == mdtWideMemo || blob->IsUnicode()) {
             blob->SetAsWideString(src.AsWide());
-        else
-            blob->SetAsAnsiString(src.AsAnsi());
+            return;
+        }
+        const AnsiString ansi = src.AsAnsi();
+        if (src.IsWide)
+            for (char16_t c : src.Wide)
+                if (!rtl::WideCharInAnsi(c)) {
+                    // A character the code page lacks would come out as '?'.
+                    Fault(A, SValueCannotBeConverted, ansi);
+                    break;
+                }
+        blob->SetAsAnsiString(ansi);
         return;
     }
 
@@ -239,9 +259,13 @@ void TextToValue(const TArgs& A) {
         StoreIntegerChecked(A, v);
     } else if (D == mdtFloat || D == mdtCurrency) {
         double x = 0;
+        rtl::TBcd exact;
         if (!rtl::TryStrToFloat(trimmed, x)) {
             Fault(A, SInvalidNumericValue, T);
             x = 0;
+        } else if (rtl::TryStrToBcd(trimmed, exact) && !DoubleHoldsDecimal(x, exact)) {
+            // More digits than a double keeps; a text with an exponent is taken as the double it names.
+            Fault(A, SValueCannotBeConverted, T);
         }
         Write(A.Dest, x);
     } else if (D == mdtBCD) {
@@ -249,7 +273,7 @@ void TextToValue(const TArgs& A) {
         rtl::TBcd b = rtl::IntegerToBcd(0);
         if (!rtl::TryStrToFloat(trimmed, x)) {
             Fault(A, SInvalidNumericValue, T);
-        } else if (!rtl::TryStrToBcd(trimmed, b) && !rtl::TryDoubleToBcd(x, b)) {
+        } else if (!rtl::TryStrToBcd(trimmed, b) && !ShortestDecimal(x, b)) {
             // Only a text with an exponent reaches the double; one beyond every decimal fails.
             Fault(A, SValueCannotBeConverted, T);
             b = rtl::IntegerToBcd(0);
@@ -304,6 +328,51 @@ void TextToValue(const TArgs& A) {
     }
 }
 
+// Packed digits that are all 0 to 9, no more places than digits, and no flag but the sign.
+bool BcdIsWellFormed(const rtl::TBcd& b) {
+    const int places = b.SignSpecialPlaces & 0x3F;
+    if (b.Precision > 64 || places > b.Precision || (b.SignSpecialPlaces & 0x40)) return false;
+    for (int i = 0; i < b.Precision; ++i) {
+        const uint8_t byte = b.Fraction[i / 2];
+        if (((i % 2 == 0) ? byte >> 4 : byte & 0x0F) > 9) return false;
+    }
+    return true;
+}
+
+// Whether bytes copied into a slot make a value of its type: a decimal, a calendar date or a time
+// of day. Numbers and flags take any bytes.
+bool ImageIsValid(TMemDataType t, const uint8_t* image) {
+    switch (t) {
+        case mdtFmtBCD: return BcdIsWellFormed(Read<rtl::TBcd>(image));
+        case mdtSQLTimeStamp: return rtl::IsSqlTimeStampValid(Read<rtl::TSQLTimeStamp>(image));
+        case mdtDate: {
+            const auto day = Read<int32_t>(image);
+            return day >= 1 && day <= kMaxDay;
+        }
+        case mdtTime: {
+            const auto ms = Read<int32_t>(image);
+            return ms >= 0 && ms < rtl::MSecsPerDay;
+        }
+        case mdtDateTime: {
+            const auto ms = Read<double>(image);
+            return ms >= double(rtl::MSecsPerDay) && ms < double(kMaxDay + 1) * double(rtl::MSecsPerDay);
+        }
+        default: return true;
+    }
+}
+
+// The value an invalid image gives when errors are ignored: zero, or 1899-12-30 00:00.
+void SubstituteImage(TMemDataType t, uint8_t* image) {
+    std::memset(image, 0, sizeof(rtl::TBcd));
+    switch (t) {
+        case mdtFmtBCD: Write(image, rtl::IntegerToBcd(0)); break;
+        case mdtSQLTimeStamp: Write(image, rtl::DateTimeToSQLTimeStamp(0)); break;
+        case mdtDate: Write(image, kDateDelta); break;
+        case mdtDateTime: Write(image, double(kDateDelta) * double(rtl::MSecsPerDay)); break;
+        default: break;
+    }
+}
+
 void BytesToValue(const TArgs& A) {
     const TMemDataType D = A.DestType;
     const TSourceBytes src = ReadBytes(A);
@@ -335,8 +404,13 @@ void BytesToValue(const TArgs& A) {
         Fault(A, varying && D == mdtInt8 ? SBinaryValueTooLong : SInvalidBinaryValue);
     }
     // A short value must not leave bytes of the old one above it.
-    std::memset(A.Dest, 0, size);
-    if (src.Count) std::memcpy(A.Dest, src.Data, std::min(src.Count, size));
+    uint8_t image[sizeof(rtl::TBcd)] = {};
+    if (src.Count) std::memcpy(image, src.Data, std::min(src.Count, size));
+    if (!ImageIsValid(D, image)) {
+        Fault(A, SInvalidBinaryValue);
+        SubstituteImage(D, image);
+    }
+    std::memcpy(A.Dest, image, size);
 }
 
 void MomentToValue(const TArgs& A) {
@@ -353,7 +427,7 @@ void MomentToValue(const TArgs& A) {
             text = rtl::SQLTimeStampToStr(Read<rtl::TSQLTimeStamp>(A.Source));
         } else {
             const rtl::TTimeStamp ts = ReadMoment(A);
-            rtl::ValidateTimeStamp(ts);
+            CheckMoment(ts);
             const rtl::TDateTime dt = rtl::TimeStampToDateTime(ts);
             text = S == mdtDate ? rtl::DateToStr(dt) : S == mdtTime ? rtl::TimeToStr(dt) : rtl::DateTimeToStr(dt);
         }
@@ -369,7 +443,10 @@ void MomentToValue(const TArgs& A) {
         Write(A.Dest, ms);
         return;
     }
-    StoreMoment(A, ReadMoment(A));
+    const rtl::TTimeStamp ts = ReadMoment(A);
+    // A count before 0001-01-01 or past 9999 would split into a day or time no date has.
+    if (S == mdtDateTime) CheckMoment(ts);
+    StoreMoment(A, ts);
 }
 
 void BlobToValue(const TArgs& A) {

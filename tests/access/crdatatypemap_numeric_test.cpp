@@ -246,7 +246,7 @@ TEST_F(NumericConvertTest, DecimalsToIntegersAndFloats) {
     // Float and Currency share one form: the bytes carry over.
     Get({mdtFloat, mdtCurrency}, Slot(-7.125), dst);
     EXPECT_EQ(dst.As<double>(), -7.125);
-    Get({mdtInt64, mdtFloat}, Slot(int64_t{-9007199254740993}), dst);
+    Get({mdtInt64, mdtFloat, 0, 0, true}, Slot(int64_t{-9007199254740993}), dst);
     EXPECT_EQ(dst.As<double>(), -9007199254740992.0);
 }
 
@@ -261,7 +261,8 @@ TEST_F(NumericConvertTest, NumbersAsText) {
         {mdtUInt32, Slot(uint32_t{4294967295u}), "4294967295"},
         {mdtInt64, Slot(INT64_MIN), "-9223372036854775808"},
         {mdtFloat, Slot(1.5), "1,5"},
-        {mdtCurrency, Slot(1.0 / 3.0), "0,333333333333333"},
+        // As many digits as it takes to read back as the same double.
+        {mdtCurrency, Slot(1.0 / 3.0), "0,3333333333333333"},
         {mdtBCD, Slot(INT64_MAX), "922337203685477,5807"},
         {mdtBCD, Slot(int64_t{-12300}), "-1,23"},
         {mdtFmtBCD, Slot(Bcd("-0.05")), "-0,05"},

@@ -348,7 +348,10 @@ TEST_F(BlobConvertTest, BlobsReadAsText) {
     ext.Put(static_cast<char16_t*>(nullptr));
     Get({mdtWideMemo, mdtExtWideString, 10}, Ref(WideMemo), ext);
     EXPECT_EQ(std::u16string(ext.As<const char16_t*>()), u"Фонд 中");
-    Get({mdtWideMemo, mdtString, 10}, Ref(WideMemo), t);
+    // A character the code page lacks is refused, or becomes '?' when errors are ignored.
+    EXPECT_EQ(Error({mdtWideMemo, mdtString, 10}, Ref(WideMemo)),
+              "Value cannot be converted: " + rtl::WideToAnsi(u"Фонд 中"));
+    Get({mdtWideMemo, mdtString, 10, 0, true}, Ref(WideMemo), t);
     EXPECT_EQ(std::string(t.Text()), rtl::WideToAnsi(u"Фонд 中"));
 
     // Between blob types the reference itself passes, and the receiver holds a counted one: the
