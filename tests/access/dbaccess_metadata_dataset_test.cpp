@@ -77,6 +77,14 @@ public:
         Tables = {"a", "b", "c"};
         return fake::TFakeMetaData::GetTables(Restrictions);
     }
+    store::TData* GetMetaDataFor(TCRConnection* Connection, TCRTransaction* Transaction, const AnsiString& Kind,
+                                 rtl::TStrings* Restrictions) override {
+        Seen = Transaction;
+        SeenActive = Transaction && Transaction->GetInTransaction();
+        return fake::TFakeMetaData::GetMetaDataFor(Connection, Transaction, Kind, Restrictions);
+    }
+    static inline TCRTransaction* Seen = nullptr;
+    static inline bool SeenActive = false;
     static inline int Drops = 0;
     static inline int Calls = 0;
     static inline fake::TFakeConnection* Target = nullptr;
@@ -118,6 +126,44 @@ TEST(MetaDataSetFailover, ADroppedConnectionReconnectsAndTheOpenIsRepeated) {
     EXPECT_TRUE(meta->Active());
     EXPECT_EQ(meta->RecordCount(), 3);
     EXPECT_EQ(conn->OperationsStackDepth(), 0);
+}
+
+class TSeveralTransactionsConnection : public TDroppingConnection {
+    RTL_CLASS(TSeveralTransactionsConnection, TDroppingConnection)
+public:
+    using TDroppingConnection::TDroppingConnection;
+    bool IsMultipleTransactionsSupported() const override { return true; }
+};
+
+TEST(MetaDataSetTransactions, ItsOwnTransactionIsStartedForTheOpenAndEndedAfterIt) {
+    rtl::TOwnedPtr<TSeveralTransactionsConnection> conn(rtl::Create<TSeveralTransactionsConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->Options()->SetDisconnectedMode(true);
+    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<TDATransaction>(nullptr));
+    tr->SetDefaultConnection(conn.get());
+    std::vector<AnsiString> events;
+    tr->OnStart = [&](rtl::TObject*) { events.push_back("start"); };
+    tr->OnCommit = [&](rtl::TObject*) { events.push_back("commit"); };
+    tr->OnRollback = [&](rtl::TObject*) { events.push_back("rollback"); };
+    TDroppingMetaData::Drops = 0;
+
+    rtl::TOwnedPtr<TDAMetaData> meta(conn->CreateMetaData());
+    meta->SetMetaDataKind("Tables");
+    EXPECT_EQ(meta->UsedTransaction(), conn->UsedTransaction());
+    meta->SetTransaction(tr.get());
+    EXPECT_EQ(meta->UsedTransaction(), tr.get());
+    meta->Open();
+    EXPECT_EQ(TDroppingMetaData::Seen, tr->ITransaction());
+    EXPECT_TRUE(TDroppingMetaData::SeenActive);
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(events.empty() ? AnsiString() : events.front(), "start");
+    EXPECT_FALSE(tr->Active());
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_EQ(meta->RecordCount(), 3);
+
+    tr.reset();
+    EXPECT_EQ(meta->Transaction(), nullptr);
+    EXPECT_EQ(meta->UsedTransaction(), conn->UsedTransaction());
 }
 
 }  // namespace
