@@ -146,6 +146,8 @@ public:
     AnsiString Username;
     AnsiString Password;
     TProxyOptions* ProxyOptions() const noexcept { return FProxyOptions.get(); }
+    // Copies the settings; the options object stays this one's own.
+    void SetProxyOptions(TProxyOptions* Value) { FProxyOptions->Assign(Value); }
 
     void Assign(rtl::TPersistent* Source) override {
         if (auto* src = dynamic_cast<THttpOptions*>(Source)) {

@@ -689,6 +689,8 @@ public:
     // A different kind closes the dataset.
     void SetMetaDataKind(const AnsiString& Value);
     rtl::TStrings* Restrictions() const noexcept { return FRestrictions.get(); }
+    // Copies the lines; a change closes the dataset.
+    void SetRestrictions(rtl::TStrings* Value) { FRestrictions->Assign(Value); }
     TCustomDAConnection* Connection() const noexcept { return FConnection; }
     void SetConnection(TCustomDAConnection* Value);
     TDATransaction* Transaction() const noexcept { return FTransaction; }
