@@ -50,4 +50,17 @@ TEST_F(AccessUtilsTest, SetSQLTextHoldsItsSwitchesOnlyForTheAssignment) {
     EXPECT_EQ(ds->Params()->Items(0)->Name(), "e");
 }
 
+TEST_F(AccessUtilsTest, ADataSourceCopiesItsDataSetAndSwitches) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    rtl::TOwnedPtr<TCRDataSource> source(rtl::Create<TCRDataSource>(nullptr));
+    source->SetDataSet(ds);
+    source->SetAutoEdit(false);
+    source->SetEnabled(false);
+    rtl::TOwnedPtr<db::TDataSource> copy(rtl::Create<db::TDataSource>(nullptr));
+    copy->Assign(source.get());
+    EXPECT_EQ(copy->DataSet(), ds);
+    EXPECT_FALSE(copy->AutoEdit());
+    EXPECT_FALSE(copy->Enabled());
+}
+
 }  // namespace
