@@ -45,6 +45,9 @@ TEST_F(UpdateObjectTest, ACopyCarriesTextsDataSetAndObjectsButNotTheLock) {
         source->SetLockSQL("LOCK");
         source->SetModifyObject(modify.get());
         source->SetLockObject(lock.get());
+        // The copy's old statement component becomes its dataset: replacing the component must
+        // not stop the copy hearing of that dataset.
+        copy->SetModifyObject(ds.get());
         copy->Assign(source.get());
         EXPECT_EQ(copy->InsertSQL(), "INSERT");
         EXPECT_EQ(copy->ModifySQL(), "MODIFY");

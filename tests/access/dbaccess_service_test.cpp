@@ -1,4 +1,5 @@
-// Keys taken from a unique index: only an index whose every column the query reads names the record.
+// The dataset service: keys taken from a unique index (only an index whose every column the query
+// reads names the record), and what it refuses.
 #include <gtest/gtest.h>
 
 #include "data/access/DBAccess.h"
@@ -7,9 +8,9 @@
 namespace {
 
 using namespace daccess;
-using ServiceKeysTest = writeback::WriteBackFixture;
+using ServiceTest = writeback::WriteBackFixture;
 
-TEST_F(ServiceKeysTest, AUniqueIndexOfColumnsTheQueryLacksIsNoKey) {
+TEST_F(ServiceTest, AUniqueIndexOfColumnsTheQueryLacksIsNoKey) {
     Conn->ExecSQL(
         "CREATE TABLE pairs (a INTEGER NOT NULL, b INTEGER NOT NULL, note VARCHAR(20), pic BLOB, UNIQUE (b, a))");
     Conn->ExecSQL("INSERT INTO pairs VALUES (1, 2, 'n', x'00')");
@@ -35,6 +36,20 @@ TEST_F(ServiceKeysTest, AUniqueIndexOfColumnsTheQueryLacksIsNoKey) {
         const AnsiString& text = Ran[0].Text;
         EXPECT_EQ(text.substr(text.find("WHERE\r\n  ") + 9), c.Where);
         ds->Close();
+    }
+}
+
+TEST_F(ServiceTest, AnUnsupportedOperationIsAPlainError) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    ds->Open();
+    auto* service = static_cast<TDADataSetService*>(ds->DataSetService());
+    try {
+        service->NotSupported();
+        FAIL() << "no error";
+    } catch (const db::EDatabaseError&) {
+        FAIL() << "a database error";
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "Operation is not supported by the database");
     }
 }
 
