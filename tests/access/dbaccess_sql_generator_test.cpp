@@ -97,6 +97,24 @@ TEST_F(SQLGeneratorTest, WholeTableQueryAndBatchNames) {
     EXPECT_EQ(gen->ParamsInfo()[0].ParamIndex, 3);
 }
 
+// Names are quoted everywhere they stand in the text; parameter names stay bare where the dialect
+// does not take quoted ones.
+TEST_F(SQLGeneratorTest, QuoteNamesQuotesTablesAndColumns) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetKeyFields("id");
+    ds->Options()->SetQuoteNames(true);
+    ds->Open();
+    TDASQLGenerator* gen = GeneratorOf(ds);
+    rtl::TOwnedPtr<TDAParams> params(rtl::Create<TDAParams>());
+    EXPECT_EQ(gen->GenerateSQL(stDelete, true, params.get()), "DELETE FROM \"sources\"\r\nWHERE\r\n  \"id\" = ?");
+    EXPECT_EQ(Names(params.get()), std::vector<AnsiString>{"Old_id"});
+    EXPECT_EQ(gen->GenerateTableSQL("sources", ""), "SELECT * FROM \"sources\"\r\r");
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("q");
+    ds->Post();
+    EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{"q"});
+}
+
 TEST_F(SQLGeneratorTest, ErrorsLeaveTheParametersUsable) {
     TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
     ds->Open();
