@@ -1507,8 +1507,9 @@ void TCustomDAUpdateSQL::SetObject(TStatementType StatementType, rtl::TComponent
     rtl::TComponent*& slot = FObjects[StatementType];
     if (slot == Value) return;
     if (slot) {
-        bool stillUsed = false;
-        for (auto* o : FObjects)
+        // The link is shared with the other slots and the dataset that name the same component.
+        bool stillUsed = slot == FDataSet;
+        for (rtl::TComponent* const& o : FObjects)
             if (o == slot && &o != &slot) stillUsed = true;
         if (!stillUsed) slot->RemoveFreeNotification(this);
     }

@@ -488,7 +488,11 @@ public:
     void SetRefreshObject(rtl::TComponent* V) { SetObject(stRefresh, V); }
 
     TCustomDADataSet* DataSet() const noexcept { return FDataSet; }
-    virtual void SetDataSet(TCustomDADataSet* Value) { FDataSet = Value; }
+    // A copy may name a dataset that does not name it back: it must still hear of its freeing.
+    virtual void SetDataSet(TCustomDADataSet* Value) {
+        FDataSet = Value;
+        if (Value) Value->FreeNotification(this);
+    }
     virtual const rtl::ClassRef& DataSetClass() const;
     virtual const rtl::ClassRef& SQLClass() const;
     // Raises unless Component may serve as a statement component of DataSet.
@@ -515,6 +519,12 @@ public:
     static TCRConnection* GetIConnection(TCustomDAConnection* Connection);
     static void InternalConnect(TCustomDAConnection* Connection);
     static void InternalDisconnect(TCustomDAConnection* Connection);
+    static TCRTablesInfo* GetTablesInfo(TCustomDADataSet* DataSet);
+    static TDATransaction* SQLGetTransaction(TCustomDASQL* SQL);
+    static void SQLSetTransaction(TCustomDASQL* SQL, TDATransaction* Transaction);
+    static TDATransaction* SQLTransactionField(TCustomDASQL* SQL);
+    static TCustomDAConnection* GetConnection(TDATransaction* Transaction, int Index);
+    static const rtl::ClassRef& SQLMonitorClass(TCustomDAConnection* Connection);
     static void SetTraceSuppressed(rtl::TComponent* Obj, bool Value);
     static AnsiString GetSQL(rtl::TComponent* Obj);
     static AnsiString GetFinalSQL(rtl::TComponent* Obj);

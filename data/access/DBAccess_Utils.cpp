@@ -62,6 +62,37 @@ void TDBAccessUtils::InternalDisconnect(TCustomDAConnection* Connection) {
     Connection->InternalDisconnect();
 }
 
+TCRTablesInfo* TDBAccessUtils::GetTablesInfo(TCustomDADataSet* DataSet) {
+    if (!DataSet) WrongClass(nullptr, __LINE__);
+    TCRRecordSet* rs = DataSet->ICRRecordSet();
+    return rs ? rs->TablesInfo() : nullptr;
+}
+
+TDATransaction* TDBAccessUtils::SQLGetTransaction(TCustomDASQL* SQL) {
+    if (!SQL) WrongClass(nullptr, __LINE__);
+    return SQL->Transaction();
+}
+
+void TDBAccessUtils::SQLSetTransaction(TCustomDASQL* SQL, TDATransaction* Transaction) {
+    if (!SQL) WrongClass(nullptr, __LINE__);
+    SQL->SetTransaction(Transaction);
+}
+
+TDATransaction* TDBAccessUtils::SQLTransactionField(TCustomDASQL* SQL) {
+    if (!SQL) WrongClass(nullptr, __LINE__);
+    return SQL->FTransaction;
+}
+
+TCustomDAConnection* TDBAccessUtils::GetConnection(TDATransaction* Transaction, int Index) {
+    if (!Transaction) WrongClass(nullptr, __LINE__);
+    return Transaction->Connections(Index);
+}
+
+const rtl::ClassRef& TDBAccessUtils::SQLMonitorClass(TCustomDAConnection* Connection) {
+    if (!Connection) WrongClass(nullptr, __LINE__);
+    return Connection->SQLMonitorClass();
+}
+
 void TDBAccessUtils::SetTraceSuppressed(rtl::TComponent* Obj, bool Value) {
     if (auto* sql = dynamic_cast<TCustomDASQL*>(Obj)) return sql->SetTraceSuppressed(Value);
     if (auto* ds = dynamic_cast<TCustomDADataSet*>(Obj)) return ds->InternalSQL()->SetTraceSuppressed(Value);
