@@ -847,7 +847,8 @@ void TOrgForm::FormCloseQuery(rtl::TObject*, bool& CanClose) {
     VUdeVizov* source = DBMod->zSources.get();
     if (!FSourceGone && source->Active() && !source->IsEmpty()) {
         db::TField* docTypes = source->FieldByName("doctypes");
-        if ((docTypes->IsNull() ? 0 : docTypes->AsInteger()) != DocTypesOfBoxes()) gbDocTypesExit(this);
+        // Bits past the six boxes show on none: they are no change of the user's.
+        if (((docTypes->IsNull() ? 0 : docTypes->AsInteger()) & 63) != DocTypesOfBoxes()) gbDocTypesExit(this);
     }
     if (!HasPendingEdits()) return;
     if (ui::MessageBox(T(u8"Сохранить изменения?"), T(u8"Закрытие карточки"), ui::MB_YESNO | ui::MB_ICONQUESTION) !=

@@ -20,28 +20,32 @@ public:
 };
 
 // A document-type box ticked with the focus still on it, then the card closed by Esc or by the
-// close box: the question comes, Yes keeps the tick, No drops it.
+// close box: the question comes, Yes keeps the tick, No drops it. Closed untouched, a stored bit
+// that no box shows asks nothing and stays.
 TEST_F(OrgCardClosingTest, ABoxTickedJustBeforeClosingIsAskedFor) {
     struct Case {
         const char* Way;
-        bool CloseBox;
+        int Stored;
+        bool Tick, CloseBox;
         int Answer;
-        const char* Stored;
-    } cases[] = {{"Esc, yes", false, ui::IDYES, "4"},
-                 {"close box, yes", true, ui::IDYES, "4"},
-                 {"close box, no", true, ui::IDNO, "0"}};
+        const char* Written;
+    } cases[] = {{"Esc, yes", 0, true, false, ui::IDYES, "4"},
+                 {"close box, yes", 1, true, true, ui::IDYES, "5"},
+                 {"close box, no", 0, true, true, ui::IDNO, "0"},
+                 {"untouched, a bit past the boxes", 65, false, true, ui::IDYES, "65"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Way);
-        Raw(u8"UPDATE sources SET doctypes = 0 WHERE id = 1");
+        Raw(reinterpret_cast<const char8_t*>(
+            ("UPDATE sources SET doctypes = " + std::to_string(c.Stored) + " WHERE id = 1").c_str()));
         DBMod->zSources->Refresh();
         ASSERT_TRUE(DBMod->zSources->Locate(u"id", rtl::Variant(1), {}));
         Messages.clear();
         RunModal(OrgForm, {[&] {
                                OrgForm->cbDocType[2]->SetFocus();
-                               ui::KeyPressInput(ui::VK_SPACE);
+                               if (c.Tick) ui::KeyPressInput(ui::VK_SPACE);
                            },
                            [&] {
-                               ASSERT_TRUE(OrgForm->cbDocType[2]->Checked());
+                               EXPECT_EQ(OrgForm->cbDocType[2]->Checked(), c.Tick);
                                Answers = {c.Answer};
                                if (c.CloseBox)
                                    ui::PostMessage(OrgForm->Handle(), ui::WM_CLOSE);
@@ -49,9 +53,11 @@ TEST_F(OrgCardClosingTest, ABoxTickedJustBeforeClosingIsAskedFor) {
                                    ui::KeyPressInput(ui::VK_ESCAPE);
                            }});
         EXPECT_FALSE(OrgForm->Visible());
-        ASSERT_EQ(Messages.size(), 1u);
-        EXPECT_EQ(Messages[0].Text, U(u8"Сохранить изменения?"));
-        EXPECT_EQ(Sql("SELECT doctypes FROM sources WHERE id = 1"), c.Stored);
+        ASSERT_EQ(Messages.size(), c.Tick ? 1u : 0u);
+        if (c.Tick) {
+            EXPECT_EQ(Messages[0].Text, U(u8"Сохранить изменения?"));
+        }
+        EXPECT_EQ(Sql("SELECT doctypes FROM sources WHERE id = 1"), c.Written);
     }
 }
 
