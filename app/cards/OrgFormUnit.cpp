@@ -736,10 +736,15 @@ void TOrgForm::gbContactsExit(rtl::TObject*) {
     SaveOnExit([q] { DBMod->PostIfEditing(q); });
 }
 
-void TOrgForm::gbDocTypesExit(rtl::TObject*) {
+int32_t TOrgForm::DocTypesOfBoxes() const {
     int32_t sum = 0;
     for (int i = 0; i < 6; ++i)
         if (cbDocType[i]->Checked()) sum += 1 << i;
+    return sum;
+}
+
+void TOrgForm::gbDocTypesExit(rtl::TObject*) {
+    const int32_t sum = DocTypesOfBoxes();
     VUdeVizov* q = DBMod->zSources.get();
     if (!IsEditing(q)) q->Edit();
     q->FieldByName("doctypes")->SetAsInteger(sum);
@@ -837,6 +842,14 @@ void TOrgForm::btnOkClick(rtl::TObject*) {
 }
 
 void TOrgForm::FormCloseQuery(rtl::TObject*, bool& CanClose) {
+    // A box ticked with the focus still in its group (closed by Esc or the close box) has not
+    // reached doctypes yet: it is taken now, so that the question covers it.
+    VUdeVizov* source = DBMod->zSources.get();
+    if (!FSourceGone && source->Active() && !source->IsEmpty()) {
+        db::TField* docTypes = source->FieldByName("doctypes");
+        // Bits past the six boxes show on none: they are no change of the user's.
+        if (((docTypes->IsNull() ? 0 : docTypes->AsInteger()) & 63) != DocTypesOfBoxes()) gbDocTypesExit(this);
+    }
     if (!HasPendingEdits()) return;
     if (ui::MessageBox(T(u8"Сохранить изменения?"), T(u8"Закрытие карточки"), ui::MB_YESNO | ui::MB_ICONQUESTION) !=
         ui::IDYES) {

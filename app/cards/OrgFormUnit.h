@@ -164,6 +164,8 @@ private:
     bool FSourceGone = false;  // the last save found the source deleted by another program
     // The boxes as doctypes' bits and the passport grid's "Тип" column with them.
     void ShowDocTypes(int32_t DocTypes);
+    // doctypes as the boxes stand: bit i for box i ticked.
+    int32_t DocTypesOfBoxes() const;
     // The rubric's "code. name" for the source shown.
     AnsiString RubricText();
     std::vector<TDocGrid> FDocGrids;
