@@ -75,6 +75,29 @@ TEST_F(BusyTest, ReadsGoOnBesideAWriteLockAndWritesFailBusy) {
     EXPECT_EQ(ReadColumn(DbPath, "SELECT v FROM t ORDER BY id"), (std::vector<std::string>{"uncommitted", "mine"}));
 }
 
+// A commit that meets another program's read waits for it no longer than the time-out, fails
+// busy and keeps the transaction with its changes, to be committed once the read is over.
+TEST_F(BusyTest, ACommitBesideAReadStaysOpenForTheNextTry) {
+    for (int id = 2; id <= 20; ++id) Exec(Holder, "INSERT INTO t (id, v) VALUES (" + std::to_string(id) + ", 'x')");
+    auto reader = NewConnection(DbPath, false, 0);
+    reader->Connect("");
+    auto reading = Query(reader.get(), "SELECT id FROM t", false, 5);
+    reading->Open();  // rows wait to be read, and the read lock with them
+
+    Holder->SetProp(pidBusyTimeout, Variant(0));
+    auto* tr = Holder->GetInternalTransaction();
+    tr->BeginWork();
+    Exec(Holder, "UPDATE t SET v = 'changed' WHERE id = 1");
+    EXPECT_EQ(ErrorCodeOf([&] { tr->CommitWork(); }), SQLITE_BUSY);
+    EXPECT_TRUE(tr->GetInTransaction());
+    EXPECT_TRUE(Holder->EngineTransactionOpen());
+
+    EXPECT_EQ(Rows(reading.get()).size(), 20u);
+    tr->CommitWork();
+    EXPECT_FALSE(tr->GetInTransaction());
+    EXPECT_EQ(ReadColumn(DbPath, "SELECT v FROM t WHERE id = 1"), std::vector<std::string>{"changed"});
+}
+
 // Connections sharing the engine's cache meet a table lock instead of a file lock: the time-out
 // does not wait for it. Reading the other's uncommitted change is what ReadUncommitted allows;
 // without it the read fails as locked.

@@ -28,7 +28,7 @@ protected:
             "CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT DEFAULT 'untitled', "
             "kind INTEGER NOT NULL DEFAULT 0, shelf TEXT)");
         Uni->ExecSQL("INSERT INTO notes (id, title, kind) VALUES (40, 'old', 1)");
-    Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
+        Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
     }
     void TearDown() override {
         DataSets.clear();
@@ -52,8 +52,7 @@ protected:
 // the columns it leaves out; the new row id reaches the identity field, found through the table's
 // metadata or as a selected "rowid" column.
 TEST_F(LiteServicesTest, AnEmptyNewRecordTakesTheColumnDefaultsAndItsRowId) {
-    Uni->ExecSQL(
-        "CREATE TABLE marks (title TEXT DEFAULT 'untitled', kind INTEGER NOT NULL DEFAULT 0, shelf TEXT)");
+    Uni->ExecSQL("CREATE TABLE marks (title TEXT DEFAULT 'untitled', kind INTEGER NOT NULL DEFAULT 0, shelf TEXT)");
     Uni->ExecSQL("INSERT INTO marks (rowid, title, kind) VALUES (40, 'old', 1)");
     const struct {
         const char* Table;
