@@ -199,7 +199,8 @@ public:
     rtl::TComponent* Component() const noexcept { return FComponent; }
     void SetComponent(rtl::TComponent* Value) noexcept { FComponent = Value; }
 
-    TNotifyProc AfterExecute;
+    // Told after every execution whether it succeeded; a failed one before its error goes on.
+    std::function<void(bool Result)> AfterExecute;
     TNotifyProc ReadOutParams;
 
 protected:

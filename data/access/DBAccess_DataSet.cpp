@@ -305,7 +305,7 @@ void TCustomDADataSet::SetIRecordSet(std::unique_ptr<store::TData> Value) {
     rs->SetComponent(this);
     if (FICommand) {
         FICommand->SetProp(pidAutoCommit, FAutoCommit);
-        FICommand->AfterExecute = [this] { DoAfterExecute(true); };
+        FICommand->AfterExecute = [this](bool Result) { DoAfterExecute(Result); };
     }
 }
 

@@ -249,7 +249,7 @@ void TCustomDASQL::CheckICommand() {
     FICommand->SetProp(pidAutoCommit, FAutoCommit);
     FICommand->SetProp(pidScanParams, FParamCheck);
     FICommand->SetProp(pidIsStoredProc, !FStoredProcName.empty());
-    FICommand->AfterExecute = [this] { DoAfterExecute(true); };
+    FICommand->AfterExecute = [this](bool Result) { DoAfterExecute(Result); };
     FICommand->ReadOutParams = [this] { ReadOutParams(); };
     FICommand->SetComponent(Owner() && (dynamic_cast<TCustomDAConnection*>(Owner())) ? Owner() : this);
     SetNativeSQL();

@@ -153,9 +153,10 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
             Unprepare();
         else
             Reset();
+        if (!FOpening && AfterExecute) AfterExecute(false);
         throw;
     }
-    if (!FOpening && AfterExecute) AfterExecute();
+    if (!FOpening && AfterExecute) AfterExecute(true);
 }
 
 AnsiString TSQLiteCommand::ParseSQL(const AnsiString& SQL, TParamDescs* Params, bool /*IsScan*/,

@@ -98,29 +98,28 @@ void TSQLiteRecordSet::ExecCommand() {
     FLiteCommand->UpdateDateFormats();
     FLiteCommand->SetOpening(true);
     bool preparedHere = false;
-    bool executed = false;
-    rtl::TryFinally(
-        [&] {
-            if (!FPrepared) {
-                // Run at once, so a kept statement serves: its first step prepares it again
-                // if the schema changed, before the fields are described from it.
-                FLiteCommand->PrepareToRun();
-                NoteCommandType();
-                preparedHere = true;
-            }
-            TCRRecordSet::ExecCommand();
-            if (FCommandType == ctCursor)
-                FLiteCommand->SetCursorState(FLiteCommand->LastStepResult() == SQLITE_DONE ? csFetched : csExecuting);
-            else if (preparedHere)
-                FLiteCommand->Unprepare();
-            executed = true;
-        },
-        [&] {
-            FLiteCommand->SetOpening(false);
-            // A statement prepared for a command that failed goes with it.
-            if (preparedHere && !executed) FLiteCommand->Unprepare();
-        });
-    if (FLiteCommand->AfterExecute) FLiteCommand->AfterExecute();
+    try {
+        if (!FPrepared) {
+            // Run at once, so a kept statement serves: its first step prepares it again
+            // if the schema changed, before the fields are described from it.
+            FLiteCommand->PrepareToRun();
+            NoteCommandType();
+            preparedHere = true;
+        }
+        TCRRecordSet::ExecCommand();
+        if (FCommandType == ctCursor)
+            FLiteCommand->SetCursorState(FLiteCommand->LastStepResult() == SQLITE_DONE ? csFetched : csExecuting);
+        else if (preparedHere)
+            FLiteCommand->Unprepare();
+    } catch (...) {
+        FLiteCommand->SetOpening(false);
+        // A statement prepared for a command that failed goes with it.
+        if (preparedHere) FLiteCommand->Unprepare();
+        if (FLiteCommand->AfterExecute) FLiteCommand->AfterExecute(false);
+        throw;
+    }
+    FLiteCommand->SetOpening(false);
+    if (FLiteCommand->AfterExecute) FLiteCommand->AfterExecute(true);
 }
 
 void TSQLiteRecordSet::DoInitFields() {

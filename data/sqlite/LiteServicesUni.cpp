@@ -16,9 +16,13 @@ using namespace daccess;
 
 void TCustomLiteSQLGenerator::GenerateInsertSQL(const TKeyAndDataFields& Fields, bool ModifiedOnly, int BatchIndex) {
     TDASQLGenerator::GenerateInsertSQL(Fields, ModifiedOnly, BatchIndex);
-    if (!FFldSB.empty() || !ModifiedOnly) return;
-    Clear();
-    TDASQLGenerator::GenerateInsertSQL(Fields, false, BatchIndex);
+    if (!FFldSB.empty()) return;
+    // A record without a value leaves every column to the engine, as one with values does for the
+    // columns it leaves out: naming them all with nulls would store nulls over the declared
+    // defaults and fail on a NOT NULL column that has one.
+    FHeaderSB = "INSERT INTO " + NormalizedTableName() + "\r\nDEFAULT VALUES";
+    FMiddleSB.clear();
+    FFooterSB.clear();
 }
 
 bool TCustomLiteDataSetUpdater::GetIdentityFieldValue(Variant& Value) {

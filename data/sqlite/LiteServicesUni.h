@@ -1,4 +1,4 @@
-// The update machinery adapted to SQLite: INSERT of an all-null record, the last insert row id as
+// The update machinery adapted to SQLite: INSERT of a record without values, the last insert row id as
 // identity value, "rowid" or the INTEGER PRIMARY KEY column as identity field, counted records.
 #pragma once
 
@@ -13,7 +13,7 @@ public:
     using TDASQLGenerator::TDASQLGenerator;
 
 protected:
-    // A record without a single value still inserts every field.
+    // A record without a single value inserts the table's defaults.
     void GenerateInsertSQL(const daccess::TKeyAndDataFields& Fields, bool ModifiedOnly, int BatchIndex) override;
 };
 

@@ -65,8 +65,8 @@ TEST_F(WriteBackTest, GeneratedStatementsNameChangedFieldsAndOldKeys) {
              ds->Append();
              ds->Post();
          },
-         "INSERT INTO sources\r\n  (id, name, kind)\r\nVALUES\r\n  (?, ?, ?)",
-         {"id", "name", "kind"}},
+         "INSERT INTO sources\r\nDEFAULT VALUES",
+         {}},
         {"delete",
          "id",
          [](TCustomDADataSet* ds) { ds->Delete(); },

@@ -41,7 +41,7 @@ void TFakeCommand::Execute(int /*Iters*/) {
     for (int i = 0; i < ParamCount(); ++i) values.push_back(Params(i)->GetValue());
     conn->ExecutedParams.push_back(std::move(values));
     FCursorState = csExecuting;
-    if (AfterExecute) AfterExecute();
+    if (AfterExecute) AfterExecute(true);
 }
 
 // ---------------------------------------------------------------------------------------------
