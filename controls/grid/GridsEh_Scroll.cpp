@@ -399,6 +399,8 @@ void TCustomGridEh::UpdateScrollRange() {
     };
     horizontal(w, h);
     if (hasV) {
+        // The horizontal range was taken for the width without a vertical bar; with the bar shown
+        // it is taken again for the room left.
         client = GetClientRect();
         const int height = client.Bottom;
         const TGridLayoutEh L = ComputeLayoutFor(client.Right, height);
@@ -409,7 +411,7 @@ void TCustomGridEh::UpdateScrollRange() {
             FTopLeft.Y = std::max(maxTop, FFixedRows);
         }
         const TRect now = GetClientRect();
-        if (now.Right != client.Right) horizontal(now.Right, now.Bottom);
+        if (now.Right != w) horizontal(now.Right, now.Bottom);
     }
     FScrollBars = saved;
     UpdateScrollPos();
