@@ -482,7 +482,7 @@ void TCustomGridEh::AutoScrollTick() {
                 interval = slope(room, std::min(fixedEndScreen - mouseScreen, room));
             } else if (p.X < N.Horz.ScrollLimit && (FTopLeft.X > oldLeft || FHorzPixelPos > oldPixel)) {
                 interval = 360;
-            } else if (p.X >= N.Horz.ScrollLimit) {
+            } else if (p.X > N.Horz.ScrollLimit) {
                 const int room = std::min(GetSystemMetrics(SM_CXSCREEN) - limitScreen, 200);
                 interval = slope(room, std::min(mouseScreen - limitScreen, room));
             }
