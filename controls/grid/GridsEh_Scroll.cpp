@@ -147,14 +147,15 @@ static bool AxisScrollDistance(const TCustomGridEh* G, const TGridAxisLayoutEh& 
 }
 
 void TCustomGridEh::TopLeftMoved(TGridCoord Old) {
+    // A new first column starts whole: the hidden part of the old one goes with it, before the
+    // pixel position is taken from the first column and its offset.
+    const int offset = Old.X != FTopLeft.X ? FDataOffset : 0;
+    if (offset != 0) FDataOffset = 0;
     UpdateScrollPos();
     const TGridLayoutEh L = ComputeLayout();
     int dx = 0, dy = 0;
     const bool canH = AxisScrollDistance(this, L.Horz, Old.X, FTopLeft.X, dx);
     const bool canV = AxisScrollDistance(this, L.Vert, Old.Y, FTopLeft.Y, dy);
-    // A new first column starts whole: the hidden part of the old one goes with it.
-    const int offset = Old.X != FTopLeft.X ? FDataOffset : 0;
-    if (offset != 0) FDataOffset = 0;
     if (canH && canV)
         ScrollDataArea(dx + offset, dy);
     else

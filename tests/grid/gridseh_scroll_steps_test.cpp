@@ -120,4 +120,20 @@ TEST_F(GridScrollSteps, WideningTheGridPullsTheFirstColumnBackInEveryMode) {
     EXPECT_EQ(Grid->HorzPixelPos(), 19 * 65 - 355) << "the last column still ends at the right edge";
 }
 
+TEST_F(GridScrollSteps, ANewFirstColumnStartsWholeAndThePixelPositionFollowsIt) {
+    Grid->SetScrollBars(ui::TScrollStyle::ssHorizontal);
+    Grid->SetColCount(20);
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopRowSelect});
+    Place(320, 200);
+    Grid->ScrollHorzPixels(10);
+    ASSERT_EQ(Grid->DataOffset(), 10);
+    Grid->SetLeftCol(3);
+    EXPECT_EQ(Grid->DataOffset(), 0);
+    EXPECT_EQ(Grid->HorzPixelPos(), 2 * 65);
+    EXPECT_EQ(Grid->GetScrollPos(ui::SB_HORZ), 2 * 65);
+    Grid->ScrollHorzPixels(5);
+    EXPECT_EQ(Grid->LeftCol(), 3);
+    EXPECT_EQ(Grid->DataOffset(), 5);
+}
+
 }  // namespace
