@@ -94,4 +94,30 @@ TEST_F(GridLayoutFields, APixelOffsetStartsTheScrolledColumnsBeforeTheFixedEnd) 
     EXPECT_EQ(r.Right, 184);
 }
 
+TEST_F(GridTest, CellRangesAreCutToWhatIsShown) {
+    Grid->SetColCount(20);
+    Grid->SetContraColCount(2);
+    Place(400, 120);
+    Grid->SetLeftCol(5);  // columns 5..7 whole, contra columns from 270
+    const TGridLayoutEh L = Grid->ComputeLayout();
+    ASSERT_EQ(L.Horz.LastWholeCell, 7);
+    ASSERT_EQ(L.Horz.ScrollEnd, 269);
+    struct Case {
+        int First, Last;
+        bool Lines;
+        int Left, Right;  // 0, 0: empty
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, 64},      {2, 3, false, 0, 0},        // scrolled away
+        {2, 6, false, 65, 194},    {2, 6, true, 65, 195},      // starts at the first shown column
+        {5, 15, false, 65, 269},   {20, 20, false, 270, 334},  // cut at the contra columns
+        {21, 30, false, 335, 399}, {20, 21, true, 270, 400},   // contra cells end at the client edge
+    };
+    for (const Case& c : cases) {
+        const TRect r = Grid->CellRangeRect(TGridRect{c.First, 1, c.Last, 1}, c.Lines, L);
+        EXPECT_EQ(r.Left, c.Left) << c.First << ".." << c.Last;
+        EXPECT_EQ(r.Right, c.Right) << c.First << ".." << c.Last;
+    }
+}
+
 }  // namespace

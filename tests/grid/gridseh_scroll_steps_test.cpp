@@ -62,6 +62,10 @@ TEST_F(GridScrollSteps, OneColumnScrollsByTheWidthOfADigitAndByTheVisibleWidth) 
     EXPECT_EQ(Grid->GetScrollPos(ui::SB_HORZ), 1000 - 320);
     HScroll(ui::SB_PAGEUP);
     EXPECT_EQ(Grid->SingleColumnOffset(), 1000 - 640);
+    // Widened at the end of the column: the offset comes back so that no space opens after it.
+    HScroll(ui::SB_BOTTOM);
+    Grid->SetBounds(10, 10, 420, 200);
+    EXPECT_EQ(Grid->SingleColumnOffset(), 1000 - 420);
 }
 
 TEST_F(GridScrollSteps, PixelCodesStepByAFractionOfThePageAndByPages) {
