@@ -379,6 +379,7 @@ protected:
     void ComputeAxis(TGridAxisLayoutEh& A, bool Horizontal, int ClientExtent) const;
     int LineStart(const TGridAxisLayoutEh& A, int Index) const;
     void InitializeCells();
+    int SkipHiddenCell(TGridExtentFunc Extent, int Target, int Current, int Low, int High) const;
     void ResizeExtentArray(TIntegerArray& Array, int Index, int Amount, int Default);
     void SizeArraysTo(int FullCols, int FullRows);
     void InvalidateRect(const TRect& R);

@@ -67,6 +67,18 @@ bool TCustomGridEh::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
+// A cell of no extent cannot be current: the key goes on past it in the way it moved, and when
+// nothing is shown that way it comes back to the nearest shown cell towards where it came from.
+int TCustomGridEh::SkipHiddenCell(TGridExtentFunc Extent, int Target, int Current, int Low, int High) const {
+    if (Target == Current || Extent(this, Target) > 0) return Target;
+    const int step = Target > Current ? 1 : -1;
+    for (int i = Target + step; i >= Low && i <= High; i += step)
+        if (Extent(this, i) > 0) return i;
+    for (int i = Target - step; i != Current; i -= step)
+        if (Extent(this, i) > 0) return i;
+    return Current;
+}
+
 // The base grid's navigation keys: moves the current cell (and the selection's anchor unless
 // Shift) and the top-left by cells and pages. A key the grid does not accept is cleared first.
 void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -113,14 +125,14 @@ void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
                             target.X = FFixedCols;
                             if (++target.Y >= FRowCount) target.Y = FFixedRows;
                         }
-                    } while (TabStops(target.X) == 0 && target.X != FCurrent.X);
+                    } while ((TabStops(target.X) == 0 || ColExtent(this, target.X) <= 0) && target.X != FCurrent.X);
                 } else {
                     do {
                         if (--target.X < FFixedCols) {
                             target.X = FColCount - 1;
                             if (--target.Y < FFixedRows) target.Y = FRowCount - 1;
                         }
-                    } while (TabStops(target.X) == 0 && target.X != FCurrent.X);
+                    } while ((TabStops(target.X) == 0 || ColExtent(this, target.X) <= 0) && target.X != FCurrent.X);
                     moveAnchor = true;
                 }
                 break;
@@ -164,6 +176,10 @@ void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
     if (!(tl == FTopLeft)) MoveTopLeft(tl.X, tl.Y);
     target.X = std::clamp(target.X, std::max(0, FFixedCols - FFrozenColCount), FColCount - 1);
     target.Y = std::clamp(target.Y, std::max(0, FFixedRows - FFrozenRowCount), FRowCount - 1);
+    target.X =
+        SkipHiddenCell(&ColExtent, target.X, FCurrent.X, std::max(0, FFixedCols - FFrozenColCount), FColCount - 1);
+    target.Y =
+        SkipHiddenCell(&RowExtent, target.Y, FCurrent.Y, std::max(0, FFixedRows - FFrozenRowCount), FRowCount - 1);
     if (!(target == FCurrent)) FocusCell(target.X, target.Y, moveAnchor);
 }
 

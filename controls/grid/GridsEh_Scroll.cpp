@@ -147,14 +147,15 @@ static bool AxisScrollDistance(const TCustomGridEh* G, const TGridAxisLayoutEh& 
 }
 
 void TCustomGridEh::TopLeftMoved(TGridCoord Old) {
+    // A new first column starts whole: the hidden part of the old one goes with it, before the
+    // pixel position is taken from the first column and its offset.
+    const int offset = Old.X != FTopLeft.X ? FDataOffset : 0;
+    if (offset != 0) FDataOffset = 0;
     UpdateScrollPos();
     const TGridLayoutEh L = ComputeLayout();
     int dx = 0, dy = 0;
     const bool canH = AxisScrollDistance(this, L.Horz, Old.X, FTopLeft.X, dx);
     const bool canV = AxisScrollDistance(this, L.Vert, Old.Y, FTopLeft.Y, dy);
-    // A new first column starts whole: the hidden part of the old one goes with it.
-    const int offset = Old.X != FTopLeft.X ? FDataOffset : 0;
-    if (offset != 0) FDataOffset = 0;
     if (canH && canV)
         ScrollDataArea(dx + offset, dy);
     else
@@ -399,6 +400,8 @@ void TCustomGridEh::UpdateScrollRange() {
     };
     horizontal(w, h);
     if (hasV) {
+        // The horizontal range was taken for the width without a vertical bar; with the bar shown
+        // it is taken again for the room left.
         client = GetClientRect();
         const int height = client.Bottom;
         const TGridLayoutEh L = ComputeLayoutFor(client.Right, height);
@@ -409,7 +412,7 @@ void TCustomGridEh::UpdateScrollRange() {
             FTopLeft.Y = std::max(maxTop, FFixedRows);
         }
         const TRect now = GetClientRect();
-        if (now.Right != client.Right) horizontal(now.Right, now.Bottom);
+        if (now.Right != w) horizontal(now.Right, now.Bottom);
     }
     FScrollBars = saved;
     UpdateScrollPos();
@@ -480,7 +483,7 @@ void TCustomGridEh::AutoScrollTick() {
                 interval = slope(room, std::min(fixedEndScreen - mouseScreen, room));
             } else if (p.X < N.Horz.ScrollLimit && (FTopLeft.X > oldLeft || FHorzPixelPos > oldPixel)) {
                 interval = 360;
-            } else if (p.X >= N.Horz.ScrollLimit) {
+            } else if (p.X > N.Horz.ScrollLimit) {
                 const int room = std::min(GetSystemMetrics(SM_CXSCREEN) - limitScreen, 200);
                 interval = slope(room, std::min(mouseScreen - limitScreen, room));
             }
