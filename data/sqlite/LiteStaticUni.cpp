@@ -15,6 +15,7 @@ void BindLinkedEngine(TSQLite3API& api) {
 #undef VELMORAT_SQLITE_LINK
     api.sqlite3_key = &sqlite::sqlite3_key;
     api.sqlite3_rekey = &sqlite::sqlite3_rekey;
+    api.sqlite3_step = &CodecStep;
 }
 
 // ---------------------------------------------------------------------------------------------

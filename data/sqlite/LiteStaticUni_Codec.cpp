@@ -46,6 +46,10 @@ std::recursive_mutex& CodecLock() {
 // under the codec lock, on the opening thread.
 thread_local std::unique_ptr<TSQLiteCodec> PendingCodec;
 
+// The connection whose statement this thread is stepping: a database file it opens on the way
+// (ATTACH, VACUUM INTO) belongs to that connection.
+thread_local sqlite3* SteppingDb = nullptr;
+
 std::function<void(unsigned)>& PageWriteHook() {
     static std::function<void(unsigned)> hook;
     return hook;
@@ -271,6 +275,20 @@ const sqlite3_io_methods CodecMethods = {2,
 
 TCodecFile* CodecFileOf(sqlite3_file* f) { return f && f->pMethods == &CodecMethods ? Of(f) : nullptr; }
 
+TCodecFile* MainFileOf(sqlite3* db, int dbIndex);
+
+// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO) takes the
+// connection's key and algorithm: the engine drops the KEY clause of ATTACH, and a file written
+// in plain would hand out what the connection's own file keeps encrypted.
+std::unique_ptr<TSQLiteCodec> CodecForOpenedFile() {
+    TCodecFile* main = SteppingDb ? MainFileOf(SteppingDb, 0) : nullptr;
+    if (!main || !main->Codec || main->Codec->ReadKey().empty()) return nullptr;
+    auto codec = std::make_unique<TSQLiteCodec>(main->Codec->Algorithm(), 0);
+    codec->SetReadKey(main->Codec->ReadKey());
+    codec->SetWriteKey(main->Codec->ReadKey());
+    return codec;
+}
+
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     f->pMethods = nullptr;
     TCodecFile* main = nullptr;
@@ -289,7 +307,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     p->Name = name;
     if (flags & SQLITE_OPEN_MAIN_DB) {
         p->Kind = TFileKind::Main;
-        p->Owned = std::move(PendingCodec);
+        p->Owned = PendingCodec ? std::move(PendingCodec) : CodecForOpenedFile();
         p->Codec = p->Owned.get();
     } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && main) {
         p->Kind = TFileKind::Journal;
@@ -405,6 +423,14 @@ int CopyPages(sqlite3* to, sqlite3* from, const std::function<void()>& onFailure
 }
 
 }  // namespace
+
+int CodecStep(sqlite3_stmt* Stmt) {
+    struct TRestore {
+        sqlite3* Saved;
+        ~TRestore() { SteppingDb = Saved; }
+    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt))};
+    return sqlite3_step(Stmt);
+}
 
 void SetCodecPageWriteHook(std::function<void(unsigned)> Hook) { PageWriteHook() = std::move(Hook); }
 
