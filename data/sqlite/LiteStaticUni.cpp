@@ -16,6 +16,8 @@ void BindLinkedEngine(TSQLite3API& api) {
     api.sqlite3_key = &sqlite::sqlite3_key;
     api.sqlite3_rekey = &sqlite::sqlite3_rekey;
     api.sqlite3_step = &CodecStep;
+    api.sqlite3_prepare_v2 = &CodecPrepare;
+    api.sqlite3_finalize = &CodecFinalize;
 }
 
 // ---------------------------------------------------------------------------------------------

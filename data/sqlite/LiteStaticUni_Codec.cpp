@@ -1,7 +1,10 @@
 // The codec's file-system layer and the key entry points.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "data/sqlite/LiteConstsUni.h"
@@ -49,6 +52,17 @@ thread_local std::unique_ptr<TSQLiteCodec> PendingCodec;
 // The connection whose statement this thread is stepping: a database file it opens on the way
 // (ATTACH, VACUUM INTO) belongs to that connection.
 thread_local sqlite3* SteppingDb = nullptr;
+
+// The connection whose statement this thread is compiling, and the key a re-key pragma in it
+// named: the engine hands the pragma to the file while it compiles.
+thread_local sqlite3* PreparingDb = nullptr;
+thread_local std::optional<AnsiString> PragmaKey;
+
+// Statements that are re-key pragmas, with their key: the re-key runs each time one is stepped,
+// as a kept statement is stepped again without being compiled again.
+std::mutex RekeyStatementsLock;
+std::unordered_map<sqlite3_stmt*, AnsiString> RekeyStatements;
+std::atomic<bool> AnyRekeyStatement{false};
 
 std::function<void(unsigned)>& PageWriteHook() {
     static std::function<void(unsigned)> hook;
@@ -226,8 +240,21 @@ int xCheckReservedLock(sqlite3_file* f, int* out) {
     return Of(f)->Real->pMethods->xCheckReservedLock(Of(f)->Real, out);
 }
 
+TCodecFile* MainFileOf(sqlite3* db, int dbIndex);
+
 int xFileControl(sqlite3_file* f, int op, void* arg) {
     TCodecFile* p = Of(f);
+    if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && EqualNoCase(static_cast<char**>(arg)[1], "rekey")) {
+        auto** args = static_cast<char**>(arg);
+        // Compiled again inside a step (the schema changed), it was recorded when first compiled.
+        sqlite3* db = PreparingDb ? PreparingDb : SteppingDb;
+        if (!db || MainFileOf(db, 0) != p) {
+            args[0] = sqlite3_mprintf("%s", SRekeyMainOnly);
+            return SQLITE_ERROR;
+        }
+        if (PreparingDb) PragmaKey = AnsiString(args[2] ? args[2] : "");
+        return SQLITE_OK;
+    }
     if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && p->Codec && p->Codec->Keyed()) {
         // The write-ahead log would hold every changed page in plain.
         auto** args = static_cast<char**>(arg);
@@ -274,8 +301,6 @@ const sqlite3_io_methods CodecMethods = {2,
                                          nullptr};
 
 TCodecFile* CodecFileOf(sqlite3_file* f) { return f && f->pMethods == &CodecMethods ? Of(f) : nullptr; }
-
-TCodecFile* MainFileOf(sqlite3* db, int dbIndex);
 
 // A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO) takes the
 // connection's key and algorithm: the engine drops the KEY clause of ATTACH, and a file written
@@ -424,12 +449,52 @@ int CopyPages(sqlite3* to, sqlite3* from, const std::function<void()>& onFailure
 
 }  // namespace
 
+int CodecPrepare(sqlite3* Db, const char* SQL, int Bytes, sqlite3_stmt** Stmt, const char** Tail) {
+    struct TRestore {
+        sqlite3* Saved;
+        ~TRestore() {
+            PreparingDb = Saved;
+            PragmaKey.reset();
+        }
+    } restore{std::exchange(PreparingDb, Db)};
+    PragmaKey.reset();
+    int rc = sqlite3_prepare_v2(Db, SQL, Bytes, Stmt, Tail);
+    if (rc == SQLITE_OK && PragmaKey && Stmt && *Stmt) {
+        std::lock_guard<std::mutex> lock(RekeyStatementsLock);
+        RekeyStatements[*Stmt] = std::move(*PragmaKey);
+        AnyRekeyStatement = true;
+    }
+    return rc;
+}
+
 int CodecStep(sqlite3_stmt* Stmt) {
     struct TRestore {
         sqlite3* Saved;
         ~TRestore() { SteppingDb = Saved; }
     } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt))};
+    if (AnyRekeyStatement) {
+        std::optional<AnsiString> key;
+        {
+            std::lock_guard<std::mutex> lock(RekeyStatementsLock);
+            auto it = RekeyStatements.find(Stmt);
+            if (it != RekeyStatements.end()) key = it->second;
+        }
+        // Not while the statement is part way through: it has nothing more to give.
+        if (key && sqlite3_stmt_busy(Stmt) == 0) {
+            int rc = sqlite3_rekey(sqlite3_db_handle(Stmt), key->data(), static_cast<int>(key->size()));
+            if (rc != SQLITE_OK) return rc;
+        }
+    }
     return sqlite3_step(Stmt);
+}
+
+int CodecFinalize(sqlite3_stmt* Stmt) {
+    if (AnyRekeyStatement && Stmt) {
+        std::lock_guard<std::mutex> lock(RekeyStatementsLock);
+        RekeyStatements.erase(Stmt);
+        AnyRekeyStatement = !RekeyStatements.empty();
+    }
+    return sqlite3_finalize(Stmt);
 }
 
 void SetCodecPageWriteHook(std::function<void(unsigned)> Hook) { PageWriteHook() = std::move(Hook); }
