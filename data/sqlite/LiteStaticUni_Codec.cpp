@@ -244,7 +244,9 @@ TCodecFile* MainFileOf(sqlite3* db, int dbIndex);
 
 int xFileControl(sqlite3_file* f, int op, void* arg) {
     TCodecFile* p = Of(f);
-    if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && EqualNoCase(static_cast<char**>(arg)[1], "rekey")) {
+    // Without a value it asks nothing of the codec: a new key is always given, even an empty one.
+    if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && EqualNoCase(static_cast<char**>(arg)[1], "rekey") &&
+        static_cast<char**>(arg)[2]) {
         auto** args = static_cast<char**>(arg);
         // Compiled again inside a step (the schema changed), it was recorded when first compiled.
         sqlite3* db = PreparingDb ? PreparingDb : SteppingDb;
@@ -252,7 +254,7 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
             args[0] = sqlite3_mprintf("%s", SRekeyMainOnly);
             return SQLITE_ERROR;
         }
-        if (PreparingDb) PragmaKey = AnsiString(args[2] ? args[2] : "");
+        if (PreparingDb) PragmaKey = AnsiString(args[2]);
         return SQLITE_OK;
     }
     if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && p->Codec && p->Codec->Keyed()) {

@@ -41,6 +41,9 @@ TEST_F(CodecPragmaTest, RekeyPragmaReencryptsEveryTimeItRuns) {
     c->Connect("");
     Exec(c.get(), "CREATE TABLE t(s TEXT)");
     Exec(c.get(), "INSERT INTO t VALUES ('" + Secret + "')");
+    // Without a value the pragma changes nothing.
+    Exec(c.get(), "PRAGMA rekey");
+    EXPECT_TRUE(Opens("a"));
     // The third statement has the first one's text: run again, it must re-key again.
     const AnsiString chain[] = {"b", "a", "b", ""};
     for (const AnsiString& key : chain) {
