@@ -41,6 +41,13 @@ TEST_F(CodecPragmaTest, RekeyPragmaReencryptsEveryTimeItRuns) {
     c->Connect("");
     Exec(c.get(), "CREATE TABLE t(s TEXT)");
     Exec(c.get(), "INSERT INTO t VALUES ('" + Secret + "')");
+    // Inside an open transaction the file cannot be rewritten: an error, and the old key stays.
+    Exec(c.get(), "BEGIN");
+    Exec(c.get(), "INSERT INTO t VALUES ('pending')");
+    EXPECT_NE(MessageOf([&] { Exec(c.get(), "PRAGMA rekey = 'b'"); }), "<no exception>");
+    Exec(c.get(), "ROLLBACK");
+    EXPECT_EQ(Select(c.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
+    EXPECT_TRUE(Opens("a"));
     // Without a value the pragma changes nothing.
     Exec(c.get(), "PRAGMA rekey");
     EXPECT_TRUE(Opens("a"));
