@@ -304,9 +304,18 @@ const sqlite3_io_methods CodecMethods = {2,
 
 TCodecFile* CodecFileOf(sqlite3_file* f) { return f && f->pMethods == &CodecMethods ? Of(f) : nullptr; }
 
-// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO) takes the
-// connection's key and algorithm: the engine drops the KEY clause of ATTACH, and a file written
-// in plain would hand out what the connection's own file keeps encrypted.
+// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO), new or
+// encrypted, takes the connection's key and algorithm: the engine drops the KEY clause of ATTACH,
+// and a file written in plain would hand out what the connection's own file keeps encrypted.
+// A file already holding a plain database: attached as it is, as the engine's ATTACH with an
+// empty KEY would. Random bytes pass these header checks once in about 2^40 files.
+bool IsPlainDatabase(sqlite3_file* Real) {
+    uint8_t h[24];
+    if (Real->pMethods->xRead(Real, h, sizeof h, 0) != SQLITE_OK) return false;
+    const int pageSize = h[16] << 8 | h[17] << 16;
+    return std::memcmp(h, "SQLite format 3", 16) == 0 && IsPageSize(pageSize) && SaneHeader(h, pageSize);
+}
+
 std::unique_ptr<TSQLiteCodec> CodecForOpenedFile() {
     TCodecFile* main = SteppingDb ? MainFileOf(SteppingDb, 0) : nullptr;
     if (!main || !main->Codec || main->Codec->ReadKey().empty()) return nullptr;
@@ -334,7 +343,10 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     p->Name = name;
     if (flags & SQLITE_OPEN_MAIN_DB) {
         p->Kind = TFileKind::Main;
-        p->Owned = PendingCodec ? std::move(PendingCodec) : CodecForOpenedFile();
+        if (PendingCodec)
+            p->Owned = std::move(PendingCodec);
+        else if (auto codec = CodecForOpenedFile(); codec && !IsPlainDatabase(real))
+            p->Owned = std::move(codec);
         p->Codec = p->Owned.get();
     } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && main) {
         p->Kind = TFileKind::Journal;

@@ -69,6 +69,17 @@ TEST_F(CodecAttachTest, AttachedFilesTakeTheConnectionsKey) {
     Exec(c.get(), "DETACH o");
     Exec(c.get(), "DETACH self");
 
+    // A plain database stays plain.
+    const AnsiString plain = Path("plain.sdb");
+    {
+        auto p = Direct(plain, "");
+        Exec(p.get(), "CREATE TABLE y(s TEXT)");
+    }
+    Exec(c.get(), "ATTACH '" + plain + "' AS p");
+    Exec(c.get(), "INSERT INTO p.y VALUES ('visible')");
+    Exec(c.get(), "DETACH p");
+    EXPECT_TRUE(HasText(plain, "visible"));
+
     // A file under another key is refused, never read as garbage.
     const AnsiString foreign = Path("foreign.sdb");
     {
