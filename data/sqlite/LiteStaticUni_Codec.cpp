@@ -60,8 +60,15 @@ thread_local std::optional<AnsiString> PragmaKey;
 
 // Statements that are re-key pragmas, with their key: the re-key runs each time one is stepped,
 // as a kept statement is stepped again without being compiled again.
-std::mutex RekeyStatementsLock;
-std::unordered_map<sqlite3_stmt*, AnsiString> RekeyStatements;
+struct TRekeyStatements {
+    std::mutex Lock;
+    std::unordered_map<sqlite3_stmt*, AnsiString> Keys;
+};
+// Never freed: a statement may still be finalized while the program's statics go away.
+TRekeyStatements& RekeyStatements() {
+    static auto* statements = new TRekeyStatements;
+    return *statements;
+}
 std::atomic<bool> AnyRekeyStatement{false};
 
 std::function<void(unsigned)>& PageWriteHook() {
@@ -304,9 +311,6 @@ const sqlite3_io_methods CodecMethods = {2,
 
 TCodecFile* CodecFileOf(sqlite3_file* f) { return f && f->pMethods == &CodecMethods ? Of(f) : nullptr; }
 
-// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO), new or
-// encrypted, takes the connection's key and algorithm: the engine drops the KEY clause of ATTACH,
-// and a file written in plain would hand out what the connection's own file keeps encrypted.
 // A file already holding a plain database: attached as it is, as the engine's ATTACH with an
 // empty KEY would. Random bytes pass these header checks once in about 2^40 files.
 bool IsPlainDatabase(sqlite3_file* Real) {
@@ -316,6 +320,9 @@ bool IsPlainDatabase(sqlite3_file* Real) {
     return std::memcmp(h, "SQLite format 3", 16) == 0 && IsPageSize(pageSize) && SaneHeader(h, pageSize);
 }
 
+// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO), new or
+// encrypted, takes the connection's key and algorithm: the engine drops the KEY clause of ATTACH,
+// and a file written in plain would hand out what the connection's own file keeps encrypted.
 std::unique_ptr<TSQLiteCodec> CodecForOpenedFile() {
     TCodecFile* main = SteppingDb ? MainFileOf(SteppingDb, 0) : nullptr;
     if (!main || !main->Codec || main->Codec->ReadKey().empty()) return nullptr;
@@ -474,8 +481,8 @@ int CodecPrepare(sqlite3* Db, const char* SQL, int Bytes, sqlite3_stmt** Stmt, c
     PragmaKey.reset();
     int rc = sqlite3_prepare_v2(Db, SQL, Bytes, Stmt, Tail);
     if (rc == SQLITE_OK && PragmaKey && Stmt && *Stmt) {
-        std::lock_guard<std::mutex> lock(RekeyStatementsLock);
-        RekeyStatements[*Stmt] = std::move(*PragmaKey);
+        std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+        RekeyStatements().Keys[*Stmt] = std::move(*PragmaKey);
         AnyRekeyStatement = true;
     }
     return rc;
@@ -489,9 +496,9 @@ int CodecStep(sqlite3_stmt* Stmt) {
     if (AnyRekeyStatement) {
         std::optional<AnsiString> key;
         {
-            std::lock_guard<std::mutex> lock(RekeyStatementsLock);
-            auto it = RekeyStatements.find(Stmt);
-            if (it != RekeyStatements.end()) key = it->second;
+            std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+            auto it = RekeyStatements().Keys.find(Stmt);
+            if (it != RekeyStatements().Keys.end()) key = it->second;
         }
         // Not while the statement is part way through: it has nothing more to give.
         if (key && sqlite3_stmt_busy(Stmt) == 0) {
@@ -504,9 +511,9 @@ int CodecStep(sqlite3_stmt* Stmt) {
 
 int CodecFinalize(sqlite3_stmt* Stmt) {
     if (AnyRekeyStatement && Stmt) {
-        std::lock_guard<std::mutex> lock(RekeyStatementsLock);
-        RekeyStatements.erase(Stmt);
-        AnyRekeyStatement = !RekeyStatements.empty();
+        std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+        RekeyStatements().Keys.erase(Stmt);
+        AnyRekeyStatement = !RekeyStatements().Keys.empty();
     }
     return sqlite3_finalize(Stmt);
 }
