@@ -80,10 +80,16 @@ void LiteFunctionCallback(sqlite3_context* Context, int ArgCount, sqlite3_value*
     if (!userData) return;
     auto* desc = static_cast<TCustomLiteFunctionDesc*>(userData(Context));
     if (!desc) return;
-    TSQLite3API* api = desc->Connection()->API();
-    // An exception must not unwind through the engine's C frames: it becomes the statement's error.
+    TSQLiteConnection* connection = desc->Connection();
+    TSQLite3API* api = connection->API();
+    // An exception must not unwind through the engine's C frames: the statement fails with its
+    // message, and the connection keeps the exception itself to raise once the engine returns.
     try {
         desc->Call(Context, ArgCount, Args);
+    } catch (const rtl::Exception& e) {
+        connection->SetPendingError(e.Clone());
+        rtl::UTF8String msg = rtl::AnsiToUTF8(e.Message());
+        api->sqlite3_result_error(Context, msg.c_str(), static_cast<int>(msg.size()));
     } catch (const std::exception& e) {
         rtl::UTF8String msg = rtl::AnsiToUTF8(e.what());
         api->sqlite3_result_error(Context, msg.c_str(), static_cast<int>(msg.size()));

@@ -15,6 +15,9 @@ void BindLinkedEngine(TSQLite3API& api) {
 #undef VELMORAT_SQLITE_LINK
     api.sqlite3_key = &sqlite::sqlite3_key;
     api.sqlite3_rekey = &sqlite::sqlite3_rekey;
+    api.sqlite3_step = &CodecStep;
+    api.sqlite3_prepare_v2 = &CodecPrepare;
+    api.sqlite3_finalize = &CodecFinalize;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -87,6 +87,13 @@ int sqlite3CodecAttach(sqlite3* db, int dbIndex, const void* key, int keyLength,
 // The codec's read key, or nothing when the database has no codec.
 void sqlite3CodecGetKey(sqlite3* db, int dbIndex, void** key, int* keyLength);
 void sqlite3_activate_see(const char* passPhrase);
+// sqlite3_step for the direct mode's table: lets the codec's layer know which connection opens a
+// database file while a statement runs.
+int CodecStep(sqlite3_stmt* Stmt);
+// sqlite3_prepare_v2 and sqlite3_finalize for the direct mode's table: a re-key pragma compiles to
+// a statement that re-keys the database each time it is stepped.
+int CodecPrepare(sqlite3* Db, const char* SQL, int Bytes, sqlite3_stmt** Stmt, const char** Tail);
+int CodecFinalize(sqlite3_stmt* Stmt);
 // The codec of an open database, nullptr when it has none.
 TSQLiteCodec* CodecOf(sqlite3* db, int dbIndex = 0);
 

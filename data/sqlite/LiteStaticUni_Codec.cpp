@@ -1,7 +1,10 @@
 // The codec's file-system layer and the key entry points.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "data/sqlite/LiteConstsUni.h"
@@ -45,6 +48,28 @@ std::recursive_mutex& CodecLock() {
 // The codec a main file takes when it is opened: set by OpenCodecDatabase around its open call,
 // under the codec lock, on the opening thread.
 thread_local std::unique_ptr<TSQLiteCodec> PendingCodec;
+
+// The connection whose statement this thread is stepping: a database file it opens on the way
+// (ATTACH, VACUUM INTO) belongs to that connection.
+thread_local sqlite3* SteppingDb = nullptr;
+
+// The connection whose statement this thread is compiling, and the key a re-key pragma in it
+// named: the engine hands the pragma to the file while it compiles.
+thread_local sqlite3* PreparingDb = nullptr;
+thread_local std::optional<AnsiString> PragmaKey;
+
+// Statements that are re-key pragmas, with their key: the re-key runs each time one is stepped,
+// as a kept statement is stepped again without being compiled again.
+struct TRekeyStatements {
+    std::mutex Lock;
+    std::unordered_map<sqlite3_stmt*, AnsiString> Keys;
+};
+// Never freed: a statement may still be finalized while the program's statics go away.
+TRekeyStatements& RekeyStatements() {
+    static auto* statements = new TRekeyStatements;
+    return *statements;
+}
+std::atomic<bool> AnyRekeyStatement{false};
 
 std::function<void(unsigned)>& PageWriteHook() {
     static std::function<void(unsigned)> hook;
@@ -222,8 +247,23 @@ int xCheckReservedLock(sqlite3_file* f, int* out) {
     return Of(f)->Real->pMethods->xCheckReservedLock(Of(f)->Real, out);
 }
 
+TCodecFile* MainFileOf(sqlite3* db, int dbIndex);
+
 int xFileControl(sqlite3_file* f, int op, void* arg) {
     TCodecFile* p = Of(f);
+    // Without a value it asks nothing of the codec: a new key is always given, even an empty one.
+    if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && EqualNoCase(static_cast<char**>(arg)[1], "rekey") &&
+        static_cast<char**>(arg)[2]) {
+        auto** args = static_cast<char**>(arg);
+        // Compiled again inside a step (the schema changed), it was recorded when first compiled.
+        sqlite3* db = PreparingDb ? PreparingDb : SteppingDb;
+        if (!db || MainFileOf(db, 0) != p) {
+            args[0] = sqlite3_mprintf("%s", SRekeyMainOnly);
+            return SQLITE_ERROR;
+        }
+        if (PreparingDb) PragmaKey = AnsiString(args[2]);
+        return SQLITE_OK;
+    }
     if (op == SQLITE_FCNTL_PRAGMA && p->Kind == TFileKind::Main && p->Codec && p->Codec->Keyed()) {
         // The write-ahead log would hold every changed page in plain.
         auto** args = static_cast<char**>(arg);
@@ -271,6 +311,27 @@ const sqlite3_io_methods CodecMethods = {2,
 
 TCodecFile* CodecFileOf(sqlite3_file* f) { return f && f->pMethods == &CodecMethods ? Of(f) : nullptr; }
 
+// A file already holding a plain database: attached as it is, as the engine's ATTACH with an
+// empty KEY would. Random bytes pass these header checks once in about 2^40 files.
+bool IsPlainDatabase(sqlite3_file* Real) {
+    uint8_t h[24];
+    if (Real->pMethods->xRead(Real, h, sizeof h, 0) != SQLITE_OK) return false;
+    const int pageSize = h[16] << 8 | h[17] << 16;
+    return std::memcmp(h, "SQLite format 3", 16) == 0 && IsPageSize(pageSize) && SaneHeader(h, pageSize);
+}
+
+// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO), new or
+// encrypted, takes the connection's key and algorithm: the engine drops the KEY clause of ATTACH,
+// and a file written in plain would hand out what the connection's own file keeps encrypted.
+std::unique_ptr<TSQLiteCodec> CodecForOpenedFile() {
+    TCodecFile* main = SteppingDb ? MainFileOf(SteppingDb, 0) : nullptr;
+    if (!main || !main->Codec || main->Codec->ReadKey().empty()) return nullptr;
+    auto codec = std::make_unique<TSQLiteCodec>(main->Codec->Algorithm(), 0);
+    codec->SetReadKey(main->Codec->ReadKey());
+    codec->SetWriteKey(main->Codec->ReadKey());
+    return codec;
+}
+
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     f->pMethods = nullptr;
     TCodecFile* main = nullptr;
@@ -289,7 +350,10 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     p->Name = name;
     if (flags & SQLITE_OPEN_MAIN_DB) {
         p->Kind = TFileKind::Main;
-        p->Owned = std::move(PendingCodec);
+        if (PendingCodec)
+            p->Owned = std::move(PendingCodec);
+        else if (auto codec = CodecForOpenedFile(); codec && !IsPlainDatabase(real))
+            p->Owned = std::move(codec);
         p->Codec = p->Owned.get();
     } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && main) {
         p->Kind = TFileKind::Journal;
@@ -405,6 +469,54 @@ int CopyPages(sqlite3* to, sqlite3* from, const std::function<void()>& onFailure
 }
 
 }  // namespace
+
+int CodecPrepare(sqlite3* Db, const char* SQL, int Bytes, sqlite3_stmt** Stmt, const char** Tail) {
+    struct TRestore {
+        sqlite3* Saved;
+        ~TRestore() {
+            PreparingDb = Saved;
+            PragmaKey.reset();
+        }
+    } restore{std::exchange(PreparingDb, Db)};
+    PragmaKey.reset();
+    int rc = sqlite3_prepare_v2(Db, SQL, Bytes, Stmt, Tail);
+    if (rc == SQLITE_OK && PragmaKey && Stmt && *Stmt) {
+        std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+        RekeyStatements().Keys[*Stmt] = std::move(*PragmaKey);
+        AnyRekeyStatement = true;
+    }
+    return rc;
+}
+
+int CodecStep(sqlite3_stmt* Stmt) {
+    struct TRestore {
+        sqlite3* Saved;
+        ~TRestore() { SteppingDb = Saved; }
+    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt))};
+    if (AnyRekeyStatement) {
+        std::optional<AnsiString> key;
+        {
+            std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+            auto it = RekeyStatements().Keys.find(Stmt);
+            if (it != RekeyStatements().Keys.end()) key = it->second;
+        }
+        // Not while the statement is part way through: it has nothing more to give.
+        if (key && sqlite3_stmt_busy(Stmt) == 0) {
+            int rc = sqlite3_rekey(sqlite3_db_handle(Stmt), key->data(), static_cast<int>(key->size()));
+            if (rc != SQLITE_OK) return rc;
+        }
+    }
+    return sqlite3_step(Stmt);
+}
+
+int CodecFinalize(sqlite3_stmt* Stmt) {
+    if (AnyRekeyStatement && Stmt) {
+        std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+        RekeyStatements().Keys.erase(Stmt);
+        AnyRekeyStatement = !RekeyStatements().Keys.empty();
+    }
+    return sqlite3_finalize(Stmt);
+}
 
 void SetCodecPageWriteHook(std::function<void(unsigned)> Hook) { PageWriteHook() = std::move(Hook); }
 

@@ -39,28 +39,28 @@ TEST_F(LiteTest, FunctionResultsByVariantType) {
     EXPECT_EQ(rows[0][3].AsAnsiString(), "blob");
     EXPECT_EQ(rows[0][4].AsAnsiString(),
               rtl::VarTypeAsText(rtl::varInt64) + "," + rtl::VarTypeAsText(rtl::varDouble) + ",bytes");
-    // The 32-bit conversion of the result refuses a value outside its range.
-    try {
-        Select(c, "SELECT f_big()");
-        FAIL();
-    } catch (const ESQLiteError& e) {
-        EXPECT_EQ(e.ErrorCode(), SQLITE_ERROR);
-    }
+    // The 32-bit conversion of the result refuses a value outside its range, with its own error.
+    EXPECT_THROW(Select(c, "SELECT f_big()"), rtl::EVariantOverflowError);
 }
 
-TEST_F(LiteTest, AThrowingFunctionBecomesTheStatementsError) {
+TEST_F(LiteTest, AThrowingFunctionsErrorReachesTheCallerUnchanged) {
     TSQLiteConnection* c = Open();
     c->GetFunctionManager()->RegisterFunction(
-        "boom", 0, [](const TLiteFunctionArgs&) -> Variant { throw rtl::Exception(A(u8"Ошибка функции")); });
+        "boom", 0, [](const TLiteFunctionArgs&) -> Variant { throw rtl::EConvertError(A(u8"Ошибка функции")); });
+    c->GetFunctionManager()->RegisterFunction("quiet", 0, [](const TLiteFunctionArgs&) -> Variant { rtl::Abort(); });
+    Exec(c, "CREATE TABLE t(s TEXT)");
     try {
         Select(c, "SELECT boom()");
         FAIL();
-    } catch (const ESQLiteError& e) {
-        EXPECT_EQ(e.ErrorCode(), SQLITE_ERROR);
+    } catch (const rtl::EConvertError& e) {
         EXPECT_EQ(e.Message(), A(u8"Ошибка функции"));
     }
-    // The connection stays usable.
-    EXPECT_EQ(Select(c, "SELECT 1")[0][0].AsInteger(), 1);
+    EXPECT_THROW(Exec(c, "INSERT INTO t VALUES (boom())"), rtl::EConvertError);
+    EXPECT_THROW(Select(c, "SELECT quiet()"), rtl::EAbort);
+    // The statement stopped: nothing was written, and the connection stays usable.
+    EXPECT_EQ(Select(c, "SELECT count(*) FROM t")[0][0].AsInteger(), 0);
+    Exec(c, "INSERT INTO t VALUES ('x')");
+    EXPECT_EQ(Select(c, "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
 }
 
 TEST_F(LiteTest, CollationsOrderTextsAndReportTheirErrors) {
