@@ -127,8 +127,8 @@ TEST(UniOptionLines, TheQuerysOptionDefaults) {
         {"EnableBCD", o->EnableBCD()},
         {"EnableFMTBCD", o->EnableFMTBCD()},
     };
-    const std::set<std::string> on{"TrimFixedChar",   "SetFieldsReadOnly", "RequiredFields",
-                                   "StrictUpdate",    "LongStrings",       "RemoveOnRefresh"};
+    const std::set<std::string> on{"TrimFixedChar", "SetFieldsReadOnly", "RequiredFields",
+                                   "StrictUpdate",  "LongStrings",       "RemoveOnRefresh"};
     for (const auto& [name, value] : flags) EXPECT_EQ(value, on.count(name) == 1) << name;
     EXPECT_EQ(o->DetailDelay(), 0);
     EXPECT_EQ(static_cast<int>(o->CompressBlobMode()), 0);
