@@ -23,10 +23,7 @@ void RegisterDumpProps() {
 }  // namespace
 
 TUniDump::TUniDump(rtl::TComponent* Owner) : TDADump(Owner) {
-    FSpecificOptions.reset(rtl::Create<TSpecificOptionsHolder>([this]() -> TUniProvider* {
-        TUniConnection* conn = Connection();
-        return conn ? conn->ProviderIfAny() : nullptr;
-    }));
+    FSpecificOptions.reset(rtl::Create<TSpecificOptionsHolder>([this] { return Provider(); }));
 }
 
 TUniDump::~TUniDump() = default;
@@ -46,10 +43,9 @@ const TDADumpProcessorClass& TUniDump::GetProcessorClass() {
 
 void TUniDump::ApplyOptionLines() {
     if (!FProcessor) return;
-    if (SpecificOptions()->Count() > 0) {
-        RegisterDumpProps();
-        Provider()->SetObjectProps(FProcessor.get(), SpecificOptions());
-    }
+    // Without lines too: an option no line names is sent its default.
+    RegisterDumpProps();
+    Provider()->SetObjectProps(FProcessor.get(), SpecificOptions());
     FSpecificOptions->SetIsModified(false);
 }
 

@@ -42,7 +42,8 @@ const TDAScriptProcessorClass& TUniScript::GetProcessorClass() {
 
 void TUniScript::SetProcessor(TDAScriptProcessor* Value) {
     TDAScript::SetProcessor(Value);
-    if (!Value || FSpecificOptions->Count() == 0) return;
+    // Without lines too: an option no line names is sent its default.
+    if (!Value) return;
     TUniConnection* conn = ProcessorConnection();
     if (!conn) return;
     RegisterScriptProps();
