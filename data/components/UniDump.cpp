@@ -1,7 +1,5 @@
 #include "data/components/UniDump.h"
 
-#include <mutex>
-
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -11,12 +9,12 @@ namespace {
 
 // Option lines reach a dump processor through its own set-property operation.
 void RegisterDumpProps() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TUniProvider::RegisterSetPropHandler("TDADumpProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
-            static_cast<TDADumpProcessor*>(Obj)->SetProp(Prop, Value);
-            return true;
-        });
+    // Registered at each use: the handler list is process-wide and may have been changed since.
+    TUniProvider::RegisterSetPropHandler("TDADumpProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
+        // Matched by class name only: an object of another class of that name is left alone.
+        auto* processor = dynamic_cast<TDADumpProcessor*>(Obj);
+        if (processor) processor->SetProp(Prop, Value);
+        return processor != nullptr;
     });
 }
 

@@ -1,20 +1,17 @@
 #include "data/components/UniScript.h"
 
-#include <mutex>
-
 namespace components {
 
 namespace {
 
 // Option lines reach a script processor through its own set-property operation.
 void RegisterScriptProps() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TUniProvider::RegisterSetPropHandler("TDAScriptProcessor",
-                                             [](rtl::TObject* Obj, int Prop, const Variant& Value) {
-                                                 static_cast<TDAScriptProcessor*>(Obj)->SetProp(Prop, Value);
-                                                 return true;
-                                             });
+    // Registered at each use: the handler list is process-wide and may have been changed since.
+    TUniProvider::RegisterSetPropHandler("TDAScriptProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
+        // Matched by class name only: an object of another class of that name is left alone.
+        auto* processor = dynamic_cast<TDAScriptProcessor*>(Obj);
+        if (processor) processor->SetProp(Prop, Value);
+        return processor != nullptr;
     });
 }
 
