@@ -137,3 +137,28 @@ TEST(UniOptionLines, TheQuerysOptionDefaults) {
     EXPECT_FALSE(q->ReadOnly());
     EXPECT_FALSE(q->UniDirectional());
 }
+
+TEST_F(ServerProviderTest, SeveralTransactionsWorkInTheInternalOneUntilTheDefaultStarts) {
+    Conn->Connect();
+    EXPECT_EQ(Conn->UsedTransaction(), Conn->UniInternalTransaction());
+    EXPECT_NE(Conn->UniInternalTransaction(), Conn->DefaultTransaction());
+    EXPECT_EQ(Conn->UniInternalTransaction()->IsolationLevel(), daccess::ilReadCommitted);
+    EXPECT_FALSE(Conn->InTransaction());
+
+    Conn->StartTransaction(daccess::ilRepeatableRead, true);
+    daccess::TDATransaction* tr = Conn->DefaultTransaction();
+    EXPECT_TRUE(Conn->InTransaction());
+    EXPECT_EQ(Conn->UsedTransaction(), tr);
+    EXPECT_EQ(tr->IsolationLevel(), daccess::ilRepeatableRead);
+    EXPECT_TRUE(tr->ReadOnly());
+    Conn->Rollback();
+    EXPECT_EQ(Conn->UsedTransaction(), Conn->UniInternalTransaction());
+}
+
+TEST_F(ServerProviderTest, TheCurrentSchemaComesFromTheNamedProvider) {
+    EXPECT_EQ(Conn->GetCurrentSchema(), "");
+    Conn->SetProviderName("");
+    EXPECT_EQ(MessageOf([&] { Conn->GetCurrentSchema(); }), "Provider is not defined");
+    Conn->SetProviderName("Foo");
+    EXPECT_EQ(MessageOf([&] { Conn->GetCurrentSchema(); }), "Foo is not a valid provider name");
+}
