@@ -87,6 +87,16 @@ TEST_F(ServerProviderTest, AnotherPortDisconnectsAndReachesTheProviderConnection
     EXPECT_EQ(Sent(daccess::pidPort).back(), Variant(7000));
 }
 
+TEST(UniOptionLines, AnUnprefixedLineNeedsTheConnectionsProvider) {
+    rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
+    EXPECT_EQ(MessageOf([&] { conn->SpecificOptions()->Add("BusyTimeout=1"); }), "Provider is not defined");
+    conn->SetProviderName("MySQL");
+    EXPECT_EQ(MessageOf([&] { conn->SpecificOptions()->Add("BusyTimeout=1"); }),
+              "MySQL provider is not registered. You should add the MySQLUniProvider unit to the uses clause of any "
+              "unit in your project or place the TMySQLUniProvider component on the form.");
+    EXPECT_EQ(conn->SpecificOptions()->Count(), 0);
+}
+
 TEST(UniOptionLines, AnUnprefixedLineNeedsTheComponentsConnection) {
     rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
     rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
