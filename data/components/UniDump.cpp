@@ -1,7 +1,5 @@
 #include "data/components/UniDump.h"
 
-#include <mutex>
-
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -11,22 +9,19 @@ namespace {
 
 // Option lines reach a dump processor through its own set-property operation.
 void RegisterDumpProps() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TUniProvider::RegisterSetPropHandler("TDADumpProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
-            static_cast<TDADumpProcessor*>(Obj)->SetProp(Prop, Value);
-            return true;
-        });
+    // Registered at each use: the handler list is process-wide and may have been changed since.
+    TUniProvider::RegisterSetPropHandler("TDADumpProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
+        // Matched by class name only: an object of another class of that name is left alone.
+        auto* processor = dynamic_cast<TDADumpProcessor*>(Obj);
+        if (processor) processor->SetProp(Prop, Value);
+        return processor != nullptr;
     });
 }
 
 }  // namespace
 
 TUniDump::TUniDump(rtl::TComponent* Owner) : TDADump(Owner) {
-    FSpecificOptions.reset(rtl::Create<TSpecificOptionsHolder>([this]() -> TUniProvider* {
-        TUniConnection* conn = Connection();
-        return conn ? conn->ProviderIfAny() : nullptr;
-    }));
+    FSpecificOptions.reset(rtl::Create<TSpecificOptionsHolder>([this] { return Provider(); }));
 }
 
 TUniDump::~TUniDump() = default;
@@ -46,10 +41,9 @@ const TDADumpProcessorClass& TUniDump::GetProcessorClass() {
 
 void TUniDump::ApplyOptionLines() {
     if (!FProcessor) return;
-    if (SpecificOptions()->Count() > 0) {
-        RegisterDumpProps();
-        Provider()->SetObjectProps(FProcessor.get(), SpecificOptions());
-    }
+    // Without lines too: an option no line names is sent its default.
+    RegisterDumpProps();
+    Provider()->SetObjectProps(FProcessor.get(), SpecificOptions());
     FSpecificOptions->SetIsModified(false);
 }
 

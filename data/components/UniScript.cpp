@@ -1,20 +1,17 @@
 #include "data/components/UniScript.h"
 
-#include <mutex>
-
 namespace components {
 
 namespace {
 
 // Option lines reach a script processor through its own set-property operation.
 void RegisterScriptProps() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        TUniProvider::RegisterSetPropHandler("TDAScriptProcessor",
-                                             [](rtl::TObject* Obj, int Prop, const Variant& Value) {
-                                                 static_cast<TDAScriptProcessor*>(Obj)->SetProp(Prop, Value);
-                                                 return true;
-                                             });
+    // Registered at each use: the handler list is process-wide and may have been changed since.
+    TUniProvider::RegisterSetPropHandler("TDAScriptProcessor", [](rtl::TObject* Obj, int Prop, const Variant& Value) {
+        // Matched by class name only: an object of another class of that name is left alone.
+        auto* processor = dynamic_cast<TDAScriptProcessor*>(Obj);
+        if (processor) processor->SetProp(Prop, Value);
+        return processor != nullptr;
     });
 }
 
@@ -42,7 +39,8 @@ const TDAScriptProcessorClass& TUniScript::GetProcessorClass() {
 
 void TUniScript::SetProcessor(TDAScriptProcessor* Value) {
     TDAScript::SetProcessor(Value);
-    if (!Value || FSpecificOptions->Count() == 0) return;
+    // Without lines too: an option no line names is sent its default.
+    if (!Value) return;
     TUniConnection* conn = ProcessorConnection();
     if (!conn) return;
     RegisterScriptProps();

@@ -134,6 +134,8 @@ void TUniSQL::ParseSQLParams(const AnsiString& SQL, TDAParams* Params) {
     parser->SetSkipBlanks(false);
     parser->SetSkipComments(true);
     parser->SetKeepStringQuotes(true);
+    // A keyword used as a name keeps the letters it was written with.
+    parser->SetUpperCaseKeywords(false);
     Params->BeginUpdate();
     rtl::TryFinally(
         [&] {

@@ -418,6 +418,9 @@ public:
     // false at the end.
     bool DumpRowReady() const;
     bool DumpNextRow();
+    // Without streaming, a dump-mode fetch reads each row as its columns' SQL literals.
+    void SetDumpStreamed(bool Value) noexcept { FDumpStreamed = Value; }
+    bool DumpStreamed() const noexcept { return FDumpData && FDumpStreamed; }
 
     TSQLiteCommand* LiteCommand() const noexcept { return FLiteCommand; }
     bool DumpData() const noexcept { return FDumpData; }
@@ -497,6 +500,8 @@ private:
     // --- reading ---
     void MakeRowPlan(TRowPlan& Plan) const;
     void ReadRow(void* RecBuf, const TRowPlan& Plan);
+    // Dump mode: every field a wide memo holding its column's SQL literal.
+    void ReadRowAsText(void* RecBuf, const TRowPlan& Plan);
     // Reads one column value of the current row into the record; gives its null flag (1 null,
     // 0 a value, NullFlagInexact a text the code page could not hold).
     // Text: the value's text when the caller has it already.
@@ -537,6 +542,7 @@ private:
 
     TSQLiteCommand* FLiteCommand = nullptr;
     bool FDumpData = false;
+    bool FDumpStreamed = false;
     // Set while opening: field sizes may still follow the values.
     bool FGrowFields = false;
     bool FReopening = false;

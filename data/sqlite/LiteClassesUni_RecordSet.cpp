@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/components/DADump.h"
 #include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteConstsUni.h"
 #include "data/store/DAConsts.h"
@@ -888,7 +889,60 @@ void TSQLiteRecordSet::ReadRow(void* RecBuf) {
     ReadRow(RecBuf, plan);
 }
 
+void TSQLiteRecordSet::ReadRowAsText(void* RecBuf, const TRowPlan& Plan) {
+    TSQLiteConnection* conn = FLiteCommand->LiteConnection();
+    TSQLite3API* api = conn->API();
+    sqlite3_stmt* stmt = FLiteCommand->Stmt();
+    auto* rec = static_cast<uint8_t*>(RecBuf);
+    uint8_t* nulls = rec + FDataSize;
+    AnsiString literal;
+    WideString wide;
+    for (const TCRFieldDesc* field : Plan.Values) {
+        const int col = field->FieldNo - 1;
+        literal.clear();
+        wide.clear();
+        switch (api->sqlite3_column_type(stmt, col)) {
+            case SQLITE_INTEGER: literal = rtl::IntToStr(api->sqlite3_column_int64(stmt, col)); break;
+            case SQLITE_FLOAT: components::AppendFloatDumpText(literal, api->sqlite3_column_double(stmt, col)); break;
+            case SQLITE_BLOB: {
+                const auto* p = static_cast<const uint8_t*>(api->sqlite3_column_blob(stmt, col));
+                const auto n = static_cast<size_t>(api->sqlite3_column_bytes(stmt, col));
+                literal = "X'" + (p ? rtl::BytesToHex(p, n) : AnsiString()) + "'";
+                break;
+            }
+            case SQLITE_TEXT: {
+                const auto* p = reinterpret_cast<const char*>(api->sqlite3_column_text(stmt, col));
+                if (!p) conn->Check(SQLITE_NOMEM);
+                const std::string_view text(p, static_cast<size_t>(api->sqlite3_column_bytes(stmt, col)));
+                // A quoted literal would end at a zero character.
+                if (text.find('\0') != std::string_view::npos) {
+                    literal = "CAST(X'" + rtl::BytesToHex(reinterpret_cast<const uint8_t*>(text.data()), text.size()) +
+                              "' AS TEXT)";
+                    break;
+                }
+                const WideString value = conn->IsUTF8() ? rtl::UTF8ToWide(text) : rtl::AnsiToWide(text);
+                wide.reserve(value.size() + 2);
+                wide += u'\'';
+                for (char16_t c : value) {
+                    if (c == u'\'') wide += u'\'';
+                    wide += c;
+                }
+                wide += u'\'';
+                break;
+            }
+            default: literal = "NULL";
+        }
+        if (wide.empty()) wide = rtl::AnsiToWide(literal);
+        StoreBlob(rec + field->Offset, field, wide.data(), 2 * wide.size());
+        nulls[col] = 0;
+    }
+}
+
 void TSQLiteRecordSet::ReadRow(void* RecBuf, const TRowPlan& Plan) {
+    if (FDumpData) {
+        ReadRowAsText(RecBuf, Plan);
+        return;
+    }
     for (int i : Plan.Complex) CreateComplexField(RecBuf, i, true);
     TSQLiteConnection* conn = FLiteCommand->LiteConnection();
     TSQLite3API* api = conn->API();
@@ -1162,7 +1216,7 @@ void TSQLiteRecordSet::FreeData() {
 bool TSQLiteRecordSet::FetchNext(int /*Flag*/) {
     bool fetched = false;
     const uint8_t cs = FLiteCommand->GetCursorState();
-    if (cs != csInactive && cs != csFetched && !FDumpData) {
+    if (cs != csInactive && cs != csFetched && !DumpStreamed()) {
         bool cancel = false;
         DoBeforeFetch(cancel);
         if (!cancel) {

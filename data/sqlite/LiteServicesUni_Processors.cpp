@@ -287,7 +287,7 @@ void TCustomLiteDumpProcessor::AppendLiteral(rtl::AnsiString& Out, TSQLite3API* 
 void TCustomLiteDumpProcessor::BackupRows(const rtl::AnsiString& Table, bool NameColumns, int TableNum,
                                           int TableCount) {
     auto* rs = dynamic_cast<TSQLiteRecordSet*>(daccess::TDBAccessUtils::GetIRecordSet(FQuery));
-    if (!rs || !rs->DumpData()) {
+    if (!rs || !rs->DumpStreamed()) {
         TDADumpProcessor::BackupRows(Table, NameColumns, TableNum, TableCount);
         return;
     }

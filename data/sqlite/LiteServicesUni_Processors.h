@@ -11,6 +11,7 @@
 #include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteParserUni.h"
 #include "data/store/CLRClasses.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -296,13 +297,26 @@ public:
 
     daccess::TCustomDADataSet* GetQuery() override {
         daccess::TCustomDADataSet* ds = CreateQuery();
-        if (daccess::TCRRecordSet* rs = daccess::TDBAccessUtils::GetIRecordSet(ds))
+        if (daccess::TCRRecordSet* rs = daccess::TDBAccessUtils::GetIRecordSet(ds)) {
             rs->SetProp(pidDumpData, rtl::Variant(true));
+            if (FStreamRows)
+                if (auto* lite = dynamic_cast<TSQLiteRecordSet*>(rs)) lite->SetDumpStreamed(true);
+        }
         return ds;
     }
 
-    // Each row's literal text goes from the statement straight to the output: nothing is fetched
-    // into records.
+    // The field holds its value's SQL literal already.
+    rtl::AnsiString GetFieldValueForDump(db::TField* Field) override {
+        return FUTF8 ? rtl::WideToUTF8(Field->AsWideString()) : Field->AsString();
+    }
+
+    // The dump's own query streams its rows: each row's literal text goes from the statement
+    // straight to the output, nothing is fetched into records.
+    void BackupData(const rtl::AnsiString& TableName, const rtl::AnsiString& Query, int TableNum,
+                    int TableCount) override {
+        rtl::TScopedValue<bool> streaming(FStreamRows, true);
+        TDADumpProcessor::BackupData(TableName, Query, TableNum, TableCount);
+    }
     void BackupRows(const rtl::AnsiString& Table, bool NameColumns, int TableNum, int TableCount) override;
 
     bool OutputUTF8() override { return detail::UsesUnicode(FDump->Connection()); }
@@ -325,6 +339,7 @@ private:
     // Out: a number, X'..' for a blob, NULL, a quoted text, or CAST(X'..' AS TEXT) for a text
     // holding a zero character, which a quoted literal would cut.
     void AppendLiteral(rtl::AnsiString& Out, TSQLite3API* API, sqlite3_stmt* Stmt, int Col, bool StoredUTF8);
+    bool FStreamRows = false;       // the query is read by BackupRows from its statement
     bool FInexact = false;          // the last literal lost characters the code page lacks
     bool FForeignKeysWere = false;  // enforcement was on before the restore
 };
