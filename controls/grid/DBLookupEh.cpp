@@ -568,9 +568,12 @@ void TCustomDBLookupComboboxEh::StepListRecord(bool Up) {
 // ---------------------------------------------------------------------------------------------
 // Keyboard
 
-// The special row's shortcut, keys that steer the open list, and stepping through the list with
-// the arrows while it is closed; the rest go to the base edit. Sets Key to 0 when used.
+// OnKeyDown and a host grid see each key first; what they leave goes to the list rules: the
+// special row's shortcut, keys that steer the open list, stepping through the list with the
+// arrows while it is closed, and Del. Sets Key to 0 when used.
 void TCustomDBLookupComboboxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
+    TCustomDBEditEh::KeyDown(Key, Shift);
+    if (Key == 0 || FPlainEdit) return;
     editors::TSpecRowEh* spec = FDropDownBox->SpecRow();
     if (FListActive && spec->Visible() && ui::ShortCut(Key, Shift) == spec->ShortCut()) {
         if (CanModifyKey(true)) {
@@ -581,35 +584,39 @@ void TCustomDBLookupComboboxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         Key = 0;
         return;
     }
-    if (FListVisible && FDataList) {
-        const bool ctrl = Shift.Contains(ui::ssCtrl);
-        if (Key == ui::VK_CONTROL || Key == ui::VK_PRIOR || Key == ui::VK_NEXT || Key == ui::VK_UP ||
-            Key == ui::VK_DOWN || ((Key == ui::VK_HOME || Key == ui::VK_END) && ctrl)) {
-            if (Key == ui::VK_HOME || Key == ui::VK_END) Shift.Exclude(ui::ssCtrl);
-            FDataList->LookupKeyDown(Key, Shift);
-            Key = 0;
-            return;
-        }
-    }
-    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && Shift.Empty() && FListActive && !FListVisible) {
+    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && Shift.Empty() && FListActive && !FListVisible &&
+        CanModifyKey(true)) {
         StepListRecord(Key == ui::VK_UP);
         Key = 0;
         return;
     }
-    if (Key == ui::VK_DELETE && FStyle == csDropDownListEh && Shift.Empty()) {
-        if (CanModifyKey(true)) {
-            bool required = false;
-            for (db::TField* f : FKeyReceivingFields) required = required || f->Required();
-            const bool allSelected = SelLength() == static_cast<int>(EditText().size());
-            if ((allSelected && !FKeyReceivingFields.empty()) || !required) {
-                SetKeyValueInternal(Variant::Null());
-                SetTextInternal(AnsiString());
-            }
+    if (FListVisible && FDataList) {
+        const bool ctrl = Shift.Contains(ui::ssCtrl);
+        if (Key == ui::VK_CONTROL || Key == ui::VK_PRIOR || Key == ui::VK_NEXT || Key == ui::VK_UP ||
+            Key == ui::VK_DOWN || ((Key == ui::VK_HOME || Key == ui::VK_END) && ctrl)) {
+            // Ctrl+Home and Ctrl+End are the list's own Home and End.
+            if (Key == ui::VK_HOME || Key == ui::VK_END) Shift.Exclude(ui::ssCtrl);
+            FDataList->OwnerKeyDown(Key, Shift);
+            Key = 0;
+            return;
+        }
+    }
+    if (Key == ui::VK_DELETE && Shift.Empty() && FStyle == csDropDownListEh && CanModifyKey(true)) {
+        bool required = false;
+        for (db::TField* f : FKeyReceivingFields) required = required || f->Required();
+        const bool allSelected = SelLength() == static_cast<int>(EditText().size());
+        if ((allSelected && !FKeyReceivingFields.empty()) || !required) {
+            SetKeyValueInternal(Variant::Null());
+            SetTextInternal(AnsiString());
         }
         Key = 0;
-        return;
     }
-    TCustomDBEditEh::KeyDown(Key, Shift);
+}
+
+// Releasing Ctrl ends what a Ctrl+click on the open list's titles began.
+void TCustomDBLookupComboboxEh::KeyUp(uint16_t& Key, ui::TShiftState Shift) {
+    TCustomDBEditEh::KeyUp(Key, Shift);
+    if (Key == ui::VK_CONTROL && FListVisible && FDataList) FDataList->OwnerKeyUp(Key, Shift);
 }
 
 void TCustomDBLookupComboboxEh::KeyPress(char& Key) {

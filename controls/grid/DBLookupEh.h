@@ -149,6 +149,7 @@ public:
 protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     void KeyDown(uint16_t& Key, ui::TShiftState Shift) override;
+    void KeyUp(uint16_t& Key, ui::TShiftState Shift) override;
     void KeyPress(char& Key) override;
     void WMChar(ui::TWMKey& Message) override;
     bool DoMouseWheel(ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos) override;

@@ -301,6 +301,9 @@ public:
     void KeyValueChanged() override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     int MinListHeight() override;
+    // Keys the owner hands over while the list is open (the list itself never has the focus).
+    void OwnerKeyDown(uint16_t& Key, ui::TShiftState Shift) { KeyDown(Key, Shift); }
+    void OwnerKeyUp(uint16_t& Key, ui::TShiftState Shift) { KeyUp(Key, Shift); }
 
 protected:
     void CreateParams(ui::TCreateParams& Params) override;

@@ -246,6 +246,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FWidth = AWidth;
     FHeight = AHeight;
     Invalidate();
+    UpdateAnchorRules();
     if (sized) Resize();
     if (FParent && FAlign != alNone) FParent->Realign();
 }
@@ -261,6 +262,43 @@ void TControl::SetAlign(TAlign Value) {
     if (FAlign == Value) return;
     FAlign = Value;
     if (FParent) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    if (FAnchors == Value) return;
+    FAnchors = Value;
+    UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+    if (FAnchorMove || !FParent) return;
+    const TRect c = FParent->GetClientRect();
+    FAnchorBounds = BoundsRect();
+    FAnchorParentSize = Point(c.Width(), c.Height());
+}
+
+void TControl::AnchorToParent(int ParentWidth, int ParentHeight) {
+    if (FAlign != alNone || FAnchors == TAnchors{akLeft, akTop}) return;
+    // One direction: the near edge's offset and the size, from the recorded bounds.
+    auto place = [](bool Near, bool Far, int Start, int Size, int OldParent, int NewParent, int& Pos, int& Len) {
+        Pos = Start;
+        Len = Size;
+        const int farMargin = OldParent - (Start + Size);
+        if (Near && Far)
+            Len = std::max(0, NewParent - Start - farMargin);
+        else if (Far)
+            Pos = NewParent - farMargin - Size;
+        else if (!Near && OldParent > 0)
+            Pos = MulDiv(Start + Size / 2, NewParent, OldParent) - Size / 2;
+    };
+    const TRect& r = FAnchorBounds;
+    int left, width, top, height;
+    place(FAnchors.Contains(akLeft), FAnchors.Contains(akRight), r.Left, r.Width(), FAnchorParentSize.X, ParentWidth,
+          left, width);
+    place(FAnchors.Contains(akTop), FAnchors.Contains(akBottom), r.Top, r.Height(), FAnchorParentSize.Y, ParentHeight,
+          top, height);
+    rtl::TScopedValue moving(FAnchorMove, true);
+    SetBounds(left, top, width, height);
 }
 
 TRect TControl::GetClientRect() const { return Rect(0, 0, FWidth, FHeight); }
@@ -298,6 +336,7 @@ void TControl::SetParent(TWinControl* AParent) {
     if (AParent == this) throw rtl::EInvalidOperation("A control cannot have itself as its parent");
     if (FParent) FParent->RemoveControl(this);
     if (AParent) AParent->InsertControl(this);
+    UpdateAnchorRules();
 }
 
 TComponent* TControl::GetParentComponent() const { return FParent; }

@@ -79,6 +79,11 @@ using enum TMouseButton;
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 using enum TAlign;
 
+// The parent edges a control keeps its distance to when the parent is resized. Anchored to both
+// edges of a direction it stretches; to neither it keeps its centre at the same proportion.
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = rtl::TSet<TAnchorKind>;
+
 // What ChangeScale scales of a control that is being loaded; outside loading everything scales.
 enum TScalingFlag { sfLeft, sfTop, sfWidth, sfHeight, sfFont };
 using TScalingFlags = rtl::TSet<TScalingFlag>;
@@ -246,6 +251,10 @@ public:
     void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
     TAlign Align() const noexcept { return FAlign; }
     void SetAlign(TAlign Value);
+    TAnchors Anchors() const noexcept { return FAnchors; }
+    void SetAnchors(TAnchors Value);
+    // Places the control for its parent's client size by its anchors (the parent calls it).
+    void AnchorToParent(int ParentWidth, int ParentHeight);
     TSizeConstraints* Constraints() const noexcept { return FConstraints.get(); }
 
     virtual TRect GetClientRect() const;
@@ -463,9 +472,17 @@ protected:
     std::unique_ptr<TSizeConstraints, rtl::TObjectDeleter> FConstraints;
     TCursor FDragCursor = crDrag;
 
+    // The anchors' record of the bounds and the parent's client size they were set for; taken
+    // again whenever the control is placed other than by its anchors.
+    void UpdateAnchorRules();
+
 private:
     void FontChanged(TObject* Sender);
     bool FUpdatingFont = false;
+    TAnchors FAnchors{akLeft, akTop};
+    TRect FAnchorBounds;
+    TPoint FAnchorParentSize;
+    bool FAnchorMove = false;
 };
 
 // ---------------------------------------------------------------------------------------------

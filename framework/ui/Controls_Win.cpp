@@ -365,6 +365,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = AWidth;
     FHeight = AHeight;
+    UpdateAnchorRules();
     if (sized) {
         Realign();
         Resize();
@@ -397,6 +398,7 @@ void TWinControl::SetWindowPos(int X, int Y, int CX, int CY, UINT Flags) {
     if (moved || sized) {
         if (FParent && FWindowVisible && FParent->FHandle) FParent->InvalidateRect(&oldBounds, true);
         UpdateBoundsRect(Bounds(wp.x, wp.y, wp.cx, wp.cy));
+        UpdateAnchorRules();
         if (!FParent && FSurface && sized) FSurface->SetSize(wp.cx, wp.cy);
     }
     if (sized || (Flags & SWP_FRAMECHANGED)) UpdateClientRect();
@@ -488,6 +490,8 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
             }
         }
     }
+    const TRect client = GetClientRect();
+    for (TControl* c : std::vector<TControl*>(FControls)) c->AnchorToParent(client.Width(), client.Height());
 }
 
 // ---------------------------------------------------------------------------------------------
