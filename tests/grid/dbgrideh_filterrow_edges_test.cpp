@@ -1,5 +1,6 @@
 // The filter row's edges: the caret keys that move between filter cells, a failing apply handler,
-// the update counter that holds the editing, and Null typed into a lookup column's filter cell.
+// the update counter that holds the editing, a text that does not parse, and Null typed into a
+// lookup column's filter cell.
 #include <gtest/gtest.h>
 
 #include "tests/grid/dbgrid_fixture.h"
@@ -163,6 +164,18 @@ TEST_F(FilterRowEdgesTest, NullTypedIntoALookupFilterKeepsNoKeys) {
         EXPECT_EQ(f->Expression().FirstOperator, text[0] == '=' ? stfoNull : stfoNotNull);
         EXPECT_TRUE(f->FirstOperandValue().IsNull()) << "no key of an earlier filter stays";
         EXPECT_EQ(f->ExpressionText(), text[0] == '=' ? "=Null" : "<>Null");
+    }
+}
+
+
+TEST_F(FilterRowEdgesTest, MovingFindsNoCellWhenNoneIsFilterableAnyMore) {
+    Grid->StartFilterEdit(1);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->STFilter()->SetVisible(false);
+    for (uint16_t key : {ui::VK_END, ui::VK_HOME, ui::VK_RIGHT, ui::VK_LEFT}) {
+        SCOPED_TRACE(key);
+        if (!Grid->FilterEditing()) break;
+        Press(key, {ui::ssCtrl});
+        EXPECT_EQ(Grid->FilterCol(), 1);
     }
 }
 
