@@ -53,6 +53,22 @@ TEST_F(LocateTextTest, AWaitingEscStopsASearchThatAsksForIt) {
     EXPECT_TRUE(ui::PeekMessage(m, Grid->Handle(), ui::WM_KEYDOWN, ui::WM_KEYDOWN, ui::PM_REMOVE));
 }
 
+TEST_F(LocateTextTest, AllStartsAtTheFirstRecordAndUpAcrossColumnsEndsARecordAtItsLastColumn) {
+    People.DS->Last();
+    Grid->SelectDataColumn(4);
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", "10", lttInAllNodesEh, lmtWholeEh, ltdAllEh, ltoAllFieldsEh));
+    EXPECT_EQ(People.DS->RecNo(), 1);
+    EXPECT_EQ(Grid->CurrentColumn(), Col(0)) << "from the first column, not the current one";
+
+    // Up from the first column of the third record, the first cell looked at (any text matches
+    // the empty one) is the second record's last column.
+    People.DS->Last();
+    Grid->SelectDataColumn(0);
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", "", lttInAllNodesEh, lmtAnyPartEh, ltdUpEh, ltoAllFieldsEh));
+    EXPECT_EQ(People.DS->RecNo(), 2);
+    EXPECT_EQ(Grid->CurrentColumn(), Col(4));
+}
+
 TEST_F(LocateTextTest, AnInactiveDatasetFindsNothing) {
     People.DS->Close();
     EXPECT_FALSE(DefaultGridLocateText(Grid, u"id", "10", lttInAllNodesEh, lmtWholeEh, ltdAllEh, 0));
