@@ -273,12 +273,13 @@ void TCustomDBCheckBoxEh::CMExit(ui::TCMExit& Message) {
 }
 
 void TCustomDBCheckBoxEh::WMCancelMode(ui::TWMCancelMode& Message) {
-    const bool pressed = FPressed;
+    // The button is down whether or not the mouse is still over the box.
+    const bool down = FMouseDown;
     ui::TButtonControl::WMCancelMode(Message);
-    if (FControlStyle.Contains(ui::csCaptureMouse) && MouseCapture()) {
-        SetMouseCapture(false);
+    if (FControlStyle.Contains(ui::csCaptureMouse)) {
+        if (MouseCapture()) SetMouseCapture(false);
         // A press in progress ends outside the control, so it clicks nothing.
-        if (pressed) Perform(ui::WM_LBUTTONUP, 0, ui::PointToLParam(-1, -1));
+        if (down) Perform(ui::WM_LBUTTONUP, 0, ui::PointToLParam(-1, -1));
     }
 }
 

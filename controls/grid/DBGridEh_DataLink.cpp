@@ -310,12 +310,14 @@ void TSTColumnFilterEh::KeysFromPickList(TSTFilterExpressionEh& Expression) cons
 }
 
 void TSTColumnFilterEh::SetExpressionText(const AnsiString& Text) {
-    if (db::TField* f = FColumn ? FColumn->Field() : nullptr)
-        FExpression.ValueType = STFilterValueTypeOf(f->DataType());
+    // Parsed aside: a text that does not parse leaves the filter as it was.
+    TSTFilterExpressionEh e = FExpression;
+    if (db::TField* f = FColumn ? FColumn->Field() : nullptr) e.ValueType = STFilterValueTypeOf(f->DataType());
     const bool keyed = FColumn && FColumn->HasKeyList() && FColumn->HasPickList();
-    if (keyed) FExpression.ValueType = stvtText;
-    ParseSTFilterExpression(Text, FExpression);
-    if (keyed) KeysFromPickList(FExpression);
+    if (keyed) e.ValueType = stvtText;
+    ParseSTFilterExpression(Text, e);
+    if (keyed) KeysFromPickList(e);
+    FExpression = std::move(e);
 }
 
 void TSTColumnFilterEh::SetFilterText(const AnsiString& Text) {
@@ -325,8 +327,10 @@ void TSTColumnFilterEh::SetFilterText(const AnsiString& Text) {
     } else {
         // The text names list entries, whatever the type of the column's field: only Null and
         // Not Null are read from it, so it is not converted to that type.
-        FExpression.ValueType = stvtText;
-        ParseSTFilterExpression(Text, FExpression);
+        TSTFilterExpressionEh e = FExpression;
+        e.ValueType = stvtText;
+        ParseSTFilterExpression(Text, e);
+        FExpression = std::move(e);
     }
     if (!keyField.empty()) {
         if (FExpression.FirstOperator == stfoNull || FExpression.FirstOperator == stfoNotNull) {

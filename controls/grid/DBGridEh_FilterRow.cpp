@@ -328,7 +328,9 @@ void TCustomDBGridEh::EditorKeyPress(ui::TWinControl* Editor, char& Key) {
 
 void TCustomDBGridEh::MoveFilterCol(int From, int Step) {
     int col = From;
-    for (;;) {
+    // Each grid column is looked at once at most: with no filterable column left (one switched
+    // off while its cell is edited) the search ends without a cell.
+    for (int n = ColCount(); n > 0; --n) {
         col += Step;
         if (col < FIndicatorColCount)
             col = ColCount() - 1;

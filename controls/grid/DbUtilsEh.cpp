@@ -421,7 +421,13 @@ bool DefaultGridLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, c
     } else if (!Grid->Options().Contains(dgRowSelect)) {
         pos = std::max(cols->IndexOf(Grid->CurrentColumn()), 0);
     } else {
-        pos = 0;
+        // The column shown first after the indicator: a frozen one, else the one scrolled to.
+        const int first = Grid->FixedCols() > Grid->IndicatorColCount() ? Grid->IndicatorColCount() : Grid->LeftCol();
+        const int dataCol = Grid->GridToDataCol(first);
+        if (dataCol >= 0 && dataCol < Grid->Columns()->Count())
+            pos = std::max(cols->IndexOf(Grid->Columns()->Items(dataCol)), 0);
+        else
+            pos = 0;
     }
     const bool caseInsensitive = Options & ltoCaseInsensitiveEh;
     const bool allColumns = Options & ltoAllFieldsEh;

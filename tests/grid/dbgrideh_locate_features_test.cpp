@@ -1,0 +1,108 @@
+// The generic text search over the people of the grid fixture: where a search without a field
+// name starts, stopping on a waiting Esc, an inactive dataset; and which registered dataset
+// features a dataset class finds.
+#include <gtest/gtest.h>
+
+#include "controls/grid/DbUtilsEh.h"
+#include "tests/grid/dbgrid_fixture.h"
+
+namespace gridtest {
+namespace {
+
+class LocateTextTest : public DBGridTest {
+protected:
+    void SetUp() override {
+        DBGridTest::SetUp();
+        Bind({u"id", u"name", u"born", u"cid", u"flag"});
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->SetWidth(120);
+        Form->Show();
+        Pump();
+    }
+};
+
+TEST_F(LocateTextTest, RowSelectWithoutAFieldNameSearchesTheFirstShownColumn) {
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
+    Grid->SetLeftCol(Grid->DataToGridCol(1));
+    ASSERT_EQ(Grid->LeftCol(), Grid->DataToGridCol(1));
+    People.DS->First();
+    // Борис is in the name column, the first one on screen; id is scrolled away to the left.
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", Cyr("Борис"), lttInAllNodesEh, lmtWholeEh, ltdDownEh, 0));
+    EXPECT_EQ(People.DS->RecNo(), 2);
+    People.DS->First();
+    EXPECT_FALSE(DefaultGridLocateText(Grid, u"", "30", lttInAllNodesEh, lmtWholeEh, ltdDownEh, 0));
+    EXPECT_EQ(People.DS->RecNo(), 1) << "not found: the position is restored";
+
+    // A frozen column is shown first, whatever the scrolling.
+    Grid->SetFrozenCols(1);
+    Pump();
+    People.DS->First();
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", "30", lttInAllNodesEh, lmtWholeEh, ltdDownEh, 0));
+    EXPECT_EQ(People.DS->RecNo(), 3);
+}
+
+TEST_F(LocateTextTest, AWaitingEscStopsASearchThatAsksForIt) {
+    People.DS->First();
+    ASSERT_TRUE(Grid->HandleAllocated());
+    ui::PostMessage(Grid->Handle(), ui::WM_KEYDOWN, ui::VK_ESCAPE, 0);
+    EXPECT_FALSE(DefaultGridLocateText(Grid, u"id", "30", lttInAllNodesEh, lmtWholeEh, ltdDownEh, ltoStopOnEscape));
+    EXPECT_EQ(People.DS->RecNo(), 1);
+    // The Esc was only looked at: it is still waiting, and a search that does not ask ignores it.
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"id", "30", lttInAllNodesEh, lmtWholeEh, ltdDownEh, 0));
+    EXPECT_EQ(People.DS->RecNo(), 3);
+    ui::TMsg m;
+    EXPECT_TRUE(ui::PeekMessage(m, Grid->Handle(), ui::WM_KEYDOWN, ui::WM_KEYDOWN, ui::PM_REMOVE));
+}
+
+TEST_F(LocateTextTest, AllStartsAtTheFirstRecordAndUpAcrossColumnsEndsARecordAtItsLastColumn) {
+    People.DS->Last();
+    Grid->SelectDataColumn(4);
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", "10", lttInAllNodesEh, lmtWholeEh, ltdAllEh, ltoAllFieldsEh));
+    EXPECT_EQ(People.DS->RecNo(), 1);
+    EXPECT_EQ(Grid->CurrentColumn(), Col(0)) << "from the first column, not the current one";
+
+    // Up from the first column of the third record, the first cell looked at (any text matches
+    // the empty one) is the second record's last column.
+    People.DS->Last();
+    Grid->SelectDataColumn(0);
+    EXPECT_TRUE(DefaultGridLocateText(Grid, u"", "", lttInAllNodesEh, lmtAnyPartEh, ltdUpEh, ltoAllFieldsEh));
+    EXPECT_EQ(People.DS->RecNo(), 2);
+    EXPECT_EQ(Grid->CurrentColumn(), Col(4));
+}
+
+TEST_F(LocateTextTest, AnInactiveDatasetFindsNothing) {
+    People.DS->Close();
+    EXPECT_FALSE(DefaultGridLocateText(Grid, u"id", "10", lttInAllNodesEh, lmtWholeEh, ltdAllEh, 0));
+    EXPECT_FALSE(DefaultGridLocateText(nullptr, u"id", "10", lttInAllNodesEh, lmtWholeEh, ltdAllEh, 0));
+}
+
+class TTaggedFeatures : public TDatasetFeaturesEh {
+    RTL_CLASS(TTaggedFeatures, TDatasetFeaturesEh)
+public:
+    int Tag = 0;
+};
+
+TEST_F(LocateTextTest, TheNearestRegisteredAncestorsFeaturesServeADataset) {
+    const AnsiString own = People.DS->ClassName();
+    const rtl::ClassRef* parent = People.DS->ClassType()->ClassParent();
+    ASSERT_NE(parent, nullptr);
+    const AnsiString base = parent->ClassName();
+    EXPECT_EQ(FeaturesForDataSet(People.DS.get()), nullptr);
+    auto* near = rtl::Create<TTaggedFeatures>();
+    near->Tag = 1;
+    auto* far = rtl::Create<TTaggedFeatures>();
+    far->Tag = 2;
+    // Registered nearest first, then the ancestor under its name in other letter case: the
+    // distance decides, not the order.
+    RegisterDatasetFeaturesEh(own, near);
+    RegisterDatasetFeaturesEh(rtl::AnsiLowerCase(base), far);
+    EXPECT_EQ(FeaturesForDataSet(People.DS.get()), near);
+    EXPECT_EQ(FeaturesForClass(parent), far);
+    EXPECT_THROW(RegisterDatasetFeaturesEh(rtl::AnsiUpperCase(own), rtl::Create<TTaggedFeatures>()), rtl::Exception);
+    UnregisterDatasetFeaturesEh(own);
+    EXPECT_EQ(FeaturesForDataSet(People.DS.get()), far);
+    UnregisterDatasetFeaturesEh(base);
+    EXPECT_EQ(FeaturesForDataSet(People.DS.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace gridtest
