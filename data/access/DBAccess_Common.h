@@ -29,6 +29,28 @@ using rtl::WideString;
 // The character that introduces a macro reference in SQL text.
 extern char MacroChar;
 
+// Screen cursor ids as the platform numbers them.
+inline constexpr int crDefault = 0;
+inline constexpr int crSQLWait = -17;
+
+// Installed by a user interface to show that a long operation (connect, prepare, open, execute,
+// refresh, apply) runs: called with crSQLWait when the outermost such operation starts and with
+// crDefault when it ends. Empty until installed.
+using TChangeCursorHook = std::function<void(int Cursor)>;
+extern TChangeCursorHook ChangeCursorHook;
+
+// Brackets a long operation for ChangeCursorHook; nested brackets show the cursor once.
+class TWaitCursor {
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    bool FShown = false;
+};
+
 // =============================================================================================
 // Statement types
 

@@ -303,6 +303,7 @@ bool TCustomDAConnection::ExecuteConnectDialog(const rtl::TComponentClass* Dialo
 
 void TCustomDAConnection::ConnectSteps() {
     if (GetConnected()) return;
+    TWaitCursor wait;
     if (BeforeConnect) BeforeConnect(this);
     PerformConnect();
     ++FConnectCount;
@@ -891,6 +892,7 @@ std::vector<TCustomDADataSet*> TCustomDAConnection::ClientDataSets() {
 void TCustomDAConnection::ApplyUpdates() { ApplyUpdatesFor(ClientDataSets()); }
 
 void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& DataSets) {
+    TWaitCursor wait;
     for (TCustomDADataSet* ds : DataSets)
         if (!ds || ds->UsedConnection() != this)
             throw db::EDatabaseError(
@@ -924,8 +926,14 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
                     transactions[i]->CommitRetaining();
             }
     };
+    // A change applied inside a transaction that did not commit is not in the database: the
+    // dataset must hold it as pending again, or a later apply skips it.
+    auto restorePending = [&] {
+        for (TCustomDADataSet* ds : DataSets)
+            if (ds->Active() && ds->CachedUpdates() && ds->IRecordSet()) ds->IRecordSet()->RestoreUpdates();
+    };
     try {
-        ExecuteWithFailover(this, clConnectionApply, attempt);
+        ExecuteWithFailover(this, clConnectionApply, attempt, restorePending);
     } catch (...) {
         // A fail-over that outlasted its repetitions ends the apply like any other error: the
         // transactions it started must not stay open behind the caller.
@@ -940,6 +948,7 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
                 // The apply's own error is what the caller hears.
             }
         }
+        restorePending();
         throw;
     }
     for (TCustomDADataSet* ds : DataSets)

@@ -463,6 +463,7 @@ void TCustomDADataSet::MacrosChanged() { SQLTextChanged(); }
 
 void TCustomDADataSet::Prepare() {
     if (Prepared() || Active()) return;
+    TWaitCursor wait;
     BeginConnection(true);
     try {
         if (MasterIsActive() && !FOptions->LocalMasterDetail()) SetMasterParams(Params());
@@ -501,6 +502,7 @@ void TCustomDADataSet::UnPrepare() {
 // Open and close
 
 void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
+    TWaitCursor wait;
     TCustomDAConnection* conn = UsedConnection();
     if (conn) conn->PushOperation(clOpen, conn->IsFailOverAllowed());
     rtl::TryFinally(
@@ -783,6 +785,7 @@ void TCustomDADataSet::ReopenRecordSet() {
 void TCustomDADataSet::Execute() {
     TCustomDAConnection* conn = UsedConnection();
     if (IsExecuting()) return;
+    TWaitCursor wait;
     BeginConnection(true);
     bool held = true;
     auto release = [&] {
@@ -909,6 +912,7 @@ int TCustomDADataSet::GetKeyFieldsCount() {
 }
 
 void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
+    TWaitCursor wait;
     CheckActive();
     TCustomDAConnection* conn = UsedConnection();
     if (!conn) db::DatabaseError(SConnectionNotDefined);

@@ -198,6 +198,7 @@ void TCustomDADataSet::RefreshDetail() {
     TMemDataSet::RefreshDetail();
     if (FOptions->LocalMasterDetail() || !Active()) return;
     if (BeforeRefresh) BeforeRefresh(this);
+    TWaitCursor wait;
     TTraceScope trace(this, "Refresh");
     BeginConnection(true);
     DisableControls();
@@ -292,6 +293,7 @@ bool TCustomDADataSet::GetKeyFieldsAndValues(std::vector<db::TField*>& KeyList, 
 }
 
 void TCustomDADataSet::RefreshStep() {
+    TWaitCursor wait;
     std::vector<db::TField*> keys;
     Variant values;
     const bool haveKey = GetKeyFieldsAndValues(keys, values);

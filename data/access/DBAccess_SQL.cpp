@@ -472,6 +472,7 @@ int TCustomDASQL::RowsAffected() const {
 
 void TCustomDASQL::ExecuteIters(int Iters) {
     if (Executing()) return;
+    TWaitCursor wait;
     BeginConnection(true);
     TCustomDAConnection* conn = UsedConnection();
     bool busy = false;

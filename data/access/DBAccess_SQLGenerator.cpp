@@ -244,6 +244,8 @@ void TDASQLGenerator::GenerateConditions(AnsiString& Builder, TStatementType Sta
             if (!IsBlobDataType(d->DataType)) AddFieldToCondition(Builder, d, StatementType, BatchIndex);
     }
     if (Builder.empty()) db::DatabaseError(SKeyFieldsNotFound);
+    AnsiString extra;
+    if (FService->ExtraCondition(extra) && !rtl::Trim(extra).empty()) Builder += " AND " + extra;
 }
 
 void TDASQLGenerator::GenerateInsertSQL(const TKeyAndDataFields& Fields, bool ModifiedOnly, int BatchIndex) {
@@ -329,7 +331,9 @@ AnsiString TDASQLGenerator::GenerateSQL(TStatementType StatementType, bool Modif
     if (!table) return AnsiString();
     const bool allTables = StatementType == stRefresh && FDataSet->Options()->FullRefresh() &&
                            FDataSet->ICRRecordSet() && FDataSet->ICRRecordSet()->TablesInfo()->Count() != 1;
-    return GenerateSQLFor(table, FService->GetKeyAndDataFields(allTables), StatementType, ModifiedOnly, Params,
+    const bool refresh =
+        StatementType == stRefresh || StatementType == stRefreshQuick || StatementType == stRefreshCheckDeleted;
+    return GenerateSQLFor(table, FService->GetKeyAndDataFields(allTables, refresh), StatementType, ModifiedOnly, Params,
                           BatchIndex);
 }
 

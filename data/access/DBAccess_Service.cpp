@@ -257,8 +257,9 @@ void TDADataSetService::ResetTableInfo() {
     FIdentityField = nullptr;
     FSpecialFieldDesc = nullptr;
     FBaseTablesAssigned = false;
-    FKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
+    FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     FKeyFieldDescs.clear();
+    FRefreshKeyFieldDescs.clear();
     FDataFieldDescs.clear();
     FAllDataFieldDescs.clear();
 }
@@ -266,7 +267,7 @@ void TDADataSetService::ResetTableInfo() {
 void TDADataSetService::AfterClose() { ResetTableInfo(); }
 
 void TDADataSetService::ReinitFieldInfo() {
-    FKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
+    FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     FindUpdatingTable();
     if (!FDADataSet->ReadOnly() && FDADataSet->Options()->SetFieldsReadOnly()) MakeFieldsReadOnly();
     AfterFieldsKnown();
@@ -347,7 +348,7 @@ void TDADataSetService::KeepProviderKeyFields() {
 
 std::vector<store::TFieldDesc*> TDADataSetService::ComputeKeyFieldDescs() {
     std::vector<store::TFieldDesc*> result;
-    DetectKeyFieldDescs(result);
+    DetectKeyFieldDescs(result, false);
     return result;
 }
 
@@ -394,7 +395,7 @@ bool TDADataSetService::FieldDescsByNames(const AnsiString& Names, bool Raise,
     return true;
 }
 
-void TDADataSetService::DetectKeyFieldDescs(std::vector<store::TFieldDesc*>& Result) {
+void TDADataSetService::DetectKeyFieldDescs(std::vector<store::TFieldDesc*>& Result, bool /*ForRefresh*/) {
     Result.clear();
     if (!FDADataSet->KeyFields().empty()) {
         FieldDescsByNames(FDADataSet->KeyFields(), true, Result);
@@ -443,10 +444,17 @@ void TDADataSetService::DetectDataFieldDescs(std::vector<store::TFieldDesc*>& Re
     }
 }
 
-const std::vector<store::TFieldDesc*>& TDADataSetService::GetKeyFieldDescs() {
+const std::vector<store::TFieldDesc*>& TDADataSetService::GetKeyFieldDescs(bool ForRefresh) {
     CheckOpenWork();
+    if (ForRefresh && KeyFieldsForRefresh()) {
+        if (!FRefreshKeyFieldDescsKnown) {
+            DetectKeyFieldDescs(FRefreshKeyFieldDescs, true);
+            FRefreshKeyFieldDescsKnown = true;
+        }
+        return FRefreshKeyFieldDescs;
+    }
     if (!FKeyFieldDescsKnown) {
-        DetectKeyFieldDescs(FKeyFieldDescs);
+        DetectKeyFieldDescs(FKeyFieldDescs, false);
         FKeyFieldDescsKnown = true;
     }
     return FKeyFieldDescs;
@@ -468,9 +476,9 @@ const std::vector<store::TFieldDesc*>& TDADataSetService::GetDataFieldDescs(bool
     return FDataFieldDescs;
 }
 
-TKeyAndDataFields TDADataSetService::GetKeyAndDataFields(bool AllTables) {
+TKeyAndDataFields TDADataSetService::GetKeyAndDataFields(bool AllTables, bool ForRefresh) {
     TKeyAndDataFields r;
-    r.KeyFieldDescs = GetKeyFieldDescs();
+    r.KeyFieldDescs = GetKeyFieldDescs(ForRefresh);
     r.DataFieldDescs = GetDataFieldDescs(AllTables);
     return r;
 }

@@ -278,6 +278,9 @@ bool TDADataSetUpdater::GeneratedSignature(TStatementType StatementType, bool Mo
     PutBytes(Signature, table);
     Signature.insert(Signature.end(), table->TableName().begin(), table->TableName().end());
     PutBytes(Signature, identity);
+    AnsiString extra;
+    if (FDAService->ExtraCondition(extra))
+        Signature.insert(Signature.end(), extra.c_str(), extra.c_str() + extra.size() + 1);
     Signature.push_back(static_cast<uint8_t>(FDADataSet->Options()->QuoteNames() * 2 + gen->ForceParams));
     PutBytes(Signature, keys.size());
     for (store::TFieldDesc* d : keys) PutBytes(Signature, d);
@@ -1130,7 +1133,7 @@ bool TDADataSetUpdater::PerformRefreshQuick(bool CheckDeleted) {
     bool done = false;
     rtl::TryFinally(
         [&] {
-            const std::vector<store::TFieldDesc*> keys = FDAService->GetKeyFieldDescs();
+            const std::vector<store::TFieldDesc*> keys = FDAService->GetKeyFieldDescs(true);
             if (keys.empty()) db::DatabaseError(SUniqueKeyFieldsRequired);
             ds->CheckBrowseMode();
             if (!FDAService->UpdatingTableInfo()) return;

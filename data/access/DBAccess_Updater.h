@@ -355,9 +355,11 @@ public:
         return FSpecialFieldDesc;
     }
 
-    const std::vector<store::TFieldDesc*>& GetKeyFieldDescs();
+    // ForRefresh asks for the keys that find a record to read it again, which are the writing
+    // keys unless KeyFieldsForRefresh says the provider keeps its own.
+    const std::vector<store::TFieldDesc*>& GetKeyFieldDescs(bool ForRefresh = false);
     const std::vector<store::TFieldDesc*>& GetDataFieldDescs(bool AllTables = false);
-    TKeyAndDataFields GetKeyAndDataFields(bool AllTables = false);
+    TKeyAndDataFields GetKeyAndDataFields(bool AllTables = false, bool ForRefresh = false);
 
     // Called by the dataset once its fields exist.
     virtual void SetFieldProperties();
@@ -375,9 +377,15 @@ public:
     // The ';'-joined key field names a generic data provider is given; false when the service
     // has none of its own.
     virtual bool GetProviderKeyFields(AnsiString& /*KeyFields*/) { return false; }
+    // A condition of the provider's own that every generated statement finding one record adds
+    // to its key terms; false when there is none.
+    virtual bool ExtraCondition(AnsiString& /*Condition*/) { return false; }
     // The key cache only: the next statement finds the key fields again.
-    void ForgetKeyFieldDescs() noexcept { FKeyFieldDescsKnown = false; }
+    void ForgetKeyFieldDescs() noexcept { FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = false; }
     virtual bool CanModify();
+    // Whether a record is read again by key fields other than those it is written by; the
+    // provider then finds them in DetectKeyFieldDescs asked for refresh.
+    virtual bool KeyFieldsForRefresh() { return false; }
     virtual bool IdentityIsDataField() { return false; }
     // The rows the dataset's query finds on the server.
     virtual int GetRecCount();
@@ -411,7 +419,7 @@ protected:
     // Columns of default fields the user is not shown.
     virtual std::vector<WideString> GetHiddenFields() { return {}; }
     virtual void SetFieldOrigin(db::TField* Field, TCRFieldDesc* FieldDesc);
-    virtual void DetectKeyFieldDescs(std::vector<store::TFieldDesc*>& Result);
+    virtual void DetectKeyFieldDescs(std::vector<store::TFieldDesc*>& Result, bool ForRefresh);
     virtual void DetectDataFieldDescs(std::vector<store::TFieldDesc*>& Result, bool AllTables);
     void MarkReadOnlyFieldDescs();
     virtual void SetDefaultExpressions();
@@ -443,9 +451,11 @@ protected:
     bool FOpenWorkDone = false;
     bool FIsAnyFieldCanBeModified = false;
     std::vector<store::TFieldDesc*> FKeyFieldDescs;
+    std::vector<store::TFieldDesc*> FRefreshKeyFieldDescs;
     std::vector<store::TFieldDesc*> FDataFieldDescs;
     std::vector<store::TFieldDesc*> FAllDataFieldDescs;
     bool FKeyFieldDescsKnown = false;
+    bool FRefreshKeyFieldDescsKnown = false;
     bool FDataFieldDescsKnown = false;
     bool FAllDataFieldDescsKnown = false;
 };

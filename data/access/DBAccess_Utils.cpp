@@ -7,6 +7,33 @@
 namespace daccess {
 
 // ---------------------------------------------------------------------------------------------
+// Wait cursor
+
+TChangeCursorHook ChangeCursorHook;
+
+namespace {
+int WaitCursorDepth = 0;
+}
+
+TWaitCursor::TWaitCursor() {
+    if (WaitCursorDepth == 0 && ChangeCursorHook) {
+        ChangeCursorHook(crSQLWait);
+        FShown = true;
+    }
+    ++WaitCursorDepth;
+}
+
+TWaitCursor::~TWaitCursor() {
+    --WaitCursorDepth;
+    if (!FShown || !ChangeCursorHook) return;
+    try {
+        ChangeCursorHook(crDefault);
+    } catch (...) {
+        // The operation's own outcome is what the caller hears.
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TCRDataSource
 
 void TCRDataSource::AssignTo(rtl::TPersistent* Dest) {

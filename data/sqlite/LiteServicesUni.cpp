@@ -209,7 +209,7 @@ void TCustomLiteDataSetService::FindIdentityColumn() {
     }
     if (identity && identity != FIdentityField) {
         FIdentityField = identity;
-        FKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
+        FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     }
 }
 

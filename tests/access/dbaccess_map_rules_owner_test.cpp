@@ -1,0 +1,52 @@
+// Mapping rules of a real connection and dataset: a changed rule takes effect only through a new
+// connect or open, so changing one closes its owner; an unchanged option does not.
+#include <gtest/gtest.h>
+
+#include "data/access/DBAccess.h"
+#include "tests/access/lite_dataset_fixture.h"
+
+namespace {
+
+using namespace daccess;
+
+class MapRulesOwnerTest : public litedataset::LiteDataSetFixture {};
+
+TEST_F(MapRulesOwnerTest, ChangingARuleClosesItsOwnerAndTheNextOpenUsesIt) {
+    Conn->Connect();
+    TDAMapRule* connRule = Conn->DataTypeMap()->AddRule();
+    EXPECT_FALSE(Conn->Connected());
+    connRule->SetFieldName("nothing_has_this_name");
+    connRule->SetFieldType(db::ftString);
+    Conn->Connect();
+    connRule->SetFieldLength(10);
+    EXPECT_FALSE(Conn->Connected());
+
+    // Options that do not change leave the connection open.
+    Conn->Connect();
+    Conn->Options()->SetDisconnectedMode(Conn->Options()->DisconnectedMode());
+    EXPECT_TRUE(Conn->Connected());
+
+    TCustomDADataSet* ds = Query("SELECT id, kind FROM sources ORDER BY id");
+    ds->Open();
+    ASSERT_EQ(ds->FieldByName("kind")->DataType(), db::ftInteger);
+    TDAMapRule* rule = ds->DataTypeMap()->AddRule();
+    EXPECT_FALSE(ds->Active());
+    rule->SetFieldName("kind");
+    rule->SetFieldType(db::ftString);
+    rule->SetFieldLength(10);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("kind")->DataType(), db::ftString);
+    EXPECT_EQ(ds->FieldByName("kind")->AsString(), "1");
+    rule->SetFieldLength(12);
+    EXPECT_FALSE(ds->Active());
+
+    // Assigning a rule closes the dataset that receives it.
+    TDAMapRule* copy = ds->DataTypeMap()->AddRule();
+    copy->Assign(rule);
+    ds->Open();
+    copy->Assign(rule);
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(copy->FieldType(), db::ftString);
+}
+
+}  // namespace
