@@ -250,7 +250,7 @@ TEST(ConnectDialogLabels, LabelSetsLoadTheirCaptions) {
 }
 
 TEST(NetworkEntryPoints, EveryEntryIsAStubThatSaysItIsNotLinked) {
-    TNetworkEntryPoints& e = NetworkEntryPoints();
+    const TNetworkEntryPoints& e = NetworkEntryPoints();
     for (TNetEntryPoint f :
          {e.OpenSCManagerA, e.CloseServiceHandle, e.OpenServiceA, e.EnumServicesStatusA, e.QueryServiceStatus,
           e.StartServiceA, e.ControlService, e.NetServerEnum, e.NetApiBufferFree})
