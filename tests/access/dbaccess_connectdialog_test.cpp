@@ -247,6 +247,7 @@ TEST(ConnectDialogLabels, LabelSetsLoadTheirCaptions) {
     EXPECT_EQ(d->Caption, u"Login");
     EXPECT_EQ(d->LabelSet(), lsCustom);
     EXPECT_EQ(d->Retries(), 3);
+    EXPECT_EQ(d->DialogClass(), nullptr);
 }
 
 TEST(NetworkEntryPoints, EveryEntryIsAStubThatSaysItIsNotLinked) {

@@ -56,4 +56,15 @@ TEST_F(UniConnectionMacrosTest, ACycleOfConditionsLeavesTheTextUnexpanded) {
     EXPECT_EQ(Expanded("SELECT {A}"), "SELECT 1");
 }
 
+// A dataset's added condition is expanded as its statement is.
+TEST_F(UniConnectionMacrosTest, AnAddedConditionUsesTheMacros) {
+    Conn->Macros()->Add("curator", "8");
+    VUdeVizov* q = Query("SELECT number FROM sources ORDER BY number DESC");
+    q->SetFilterSQL("curator_id = {curator} AND {fn CHAR_LENGTH(name)} = 2");
+    q->Open();
+    std::vector<int> numbers;
+    for (q->First(); !q->Eof(); q->Next()) numbers.push_back(q->Fields()[0]->AsInteger());
+    EXPECT_EQ(numbers, (std::vector<int>{6, 5, 4}));
+}
+
 }  // namespace
