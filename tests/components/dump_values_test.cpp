@@ -60,6 +60,41 @@ TEST_F(DumpValuesTest, EachFieldTypeHasItsLiteral) {
                        }));
 }
 
+// Values that look like script syntax (delimiters, comments, a lone "/" line, a DELIMITER command)
+// come back from a backup and a restore byte for byte.
+TEST_F(DumpValuesTest, ValuesThatLookLikeScriptSyntaxComeBackExactly) {
+    const std::vector<std::string> values = {
+        "a;b",  "x -- y", "/* c */ d", "line\n/\nnext", "one\r\n;\r\ntwo", "DELIMITER $$\n", "'\"`[", "\\",
+        "end;", ";",      "",
+    };
+    const std::string schema = "CREATE TABLE t (n INTEGER, s TEXT, b BLOB)";
+    {
+        LiteFile f(Path("test.sdb"));
+        ASSERT_EQ(sqlite3_exec(f.Db, schema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(f.Db, "INSERT INTO t VALUES (?, ?, ?)", -1, &st, nullptr), SQLITE_OK);
+        for (size_t i = 0; i < values.size(); ++i) {
+            sqlite3_bind_int(st, 1, static_cast<int>(i));
+            sqlite3_bind_text(st, 2, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
+            sqlite3_bind_blob(st, 3, values[i].data(), static_cast<int>(values[i].size()), SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    rtl::TOwnedPtr<TLiteDump> dump(rtl::Create<TLiteDump>(nullptr));
+    dump->SetConnection(Conn.get());
+    dump->BackupToFile(Path("syntax.sql"));
+
+    rtl::TOwnedPtr<TLiteTestConnection> target(MakeConnection("copy.sdb"));
+    target->ExecSQL(schema);
+    dump->SetConnection(target.get());
+    dump->RestoreFromFile(Path("syntax.sql"));
+    const std::string rows = "SELECT * FROM t ORDER BY n";
+    EXPECT_EQ(Rows(rows, "copy.sdb"), Rows(rows));
+    EXPECT_EQ(Rows(rows).size(), values.size());
+}
+
 // The base dump makes the plain script component for its restores, owned by no one.
 TEST_F(DumpValuesTest, TheBaseRestoresThroughAPlainScript) {
     rtl::TOwnedPtr<TDADump> base(rtl::Create<TDADump>(nullptr));
