@@ -1,6 +1,9 @@
 #include "data/access/CRNetManager.h"
 
+#include <dlfcn.h>
+
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Text.h"
 
 namespace daccess {
 
@@ -8,13 +11,41 @@ namespace {
 
 uint32_t NotLinked(...) { throw rtl::Exception(SFunctionIsNotLinked); }
 
+void* Load(const AnsiString& Name) {
+    // File names on this platform are UTF-8.
+    return ::dlopen(rtl::AnsiToUTF8(Name).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void Bind(TNetEntryPoint& Entry, void* Module, const char* Name) {
+    Entry = NotLinked;
+    if (!Module) return;
+    if (void* address = ::dlsym(Module, Name)) Entry = reinterpret_cast<TNetEntryPoint>(address);
+}
+
 }  // namespace
 
-TNetworkEntryPoints& NetworkEntryPoints() {
-    // Neither library exists on this platform, so no stub is replaced.
-    static TNetworkEntryPoints entries{NotLinked, NotLinked, NotLinked, NotLinked, NotLinked,
-                                       NotLinked, NotLinked, NotLinked, NotLinked};
-    return entries;
+void TNetworkLibraries::TUnload::operator()(void* Module) const noexcept { ::dlclose(Module); }
+
+TNetworkLibraries::TNetworkLibraries(const AnsiString& ServiceLibrary, const AnsiString& NetworkLibrary)
+    : FService(Load(ServiceLibrary)), FNetwork(Load(NetworkLibrary)) {
+    void* service = FService.get();
+    Bind(FEntries.OpenSCManagerA, service, "OpenSCManagerA");
+    Bind(FEntries.CloseServiceHandle, service, "CloseServiceHandle");
+    Bind(FEntries.OpenServiceA, service, "OpenServiceA");
+    Bind(FEntries.EnumServicesStatusA, service, "EnumServicesStatusA");
+    Bind(FEntries.QueryServiceStatus, service, "QueryServiceStatus");
+    Bind(FEntries.StartServiceA, service, "StartServiceA");
+    Bind(FEntries.ControlService, service, "ControlService");
+    void* network = FNetwork.get();
+    Bind(FEntries.NetServerEnum, network, "NetServerEnum");
+    Bind(FEntries.NetApiBufferFree, network, "NetApiBufferFree");
+}
+
+TNetworkLibraries::~TNetworkLibraries() = default;
+
+const TNetworkEntryPoints& NetworkEntryPoints() {
+    static const TNetworkLibraries libraries(SServiceLibrary, SNetworkLibrary);
+    return libraries.Entries();
 }
 
 TCRNetManager::TCRNetManager() : FCachedServerList(rtl::Create<rtl::TStringList>()) {}

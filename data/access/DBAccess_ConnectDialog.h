@@ -40,6 +40,8 @@ public:
     virtual const TCRServerEnumeratorClass& ServerEnumeratorClass() const;
     virtual void SetServerEnumerator(TCRServerEnumerator* Value);
     virtual void SetLabelSet(TLabelSet Value);
+    // The form a dialog hook shows; the base names none.
+    virtual const rtl::TComponentClass* DialogClass() const { return nullptr; }
     virtual AnsiString KeyPath() const { return {}; }
     virtual AnsiString ServerValueName() const { return "Server"; }
     virtual AnsiString ServerListKey() const { return KeyPath() + "Connect"; }

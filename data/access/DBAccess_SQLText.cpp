@@ -67,10 +67,10 @@ private:
     bool PrevMacro = false;
 };
 
-// Moves the parser past the statement's SELECT. With brackets counted, a WITH is followed to its main
-// SELECT; without, the first SELECT anywhere is taken.
-bool FindSelect(TSQLParser& Parser, bool CountBrackets) {
-    if (!CountBrackets) return Parser.SkipTo(lxSELECT, false) == lxSELECT;
+// Moves the parser past the statement's own SELECT: the first one outside brackets, a WITH followed
+// to its main SELECT. A SELECT inside the WITH's brackets is not the statement's, and its clauses
+// must not be taken for the statement's.
+bool FindSelect(TSQLParser& Parser) {
     int code = Parser.SkipToAny({lxWITH, lxSELECT});
     if (code == lxWITH) code = Parser.SkipTo(lxSELECT, true);
     return code == lxSELECT;
@@ -135,7 +135,7 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
 
     auto parser = NewSQLParser(ParserClass, SQL);
     parser->SetSkipComments(OmitComments);
-    if (!FindSelect(*parser, true)) return result;
+    if (!FindSelect(*parser)) return result;
 
     enum { StopEnd, StopClause, StopSemicolon } stop = StopEnd;
     int64_t wherePos = -1;  // 0-based: where the opening bracket of the old condition goes
@@ -197,7 +197,7 @@ AnsiString SetWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
     auto parser = NewSQLParser(ParserClass, SQL);
     parser->SetSkipBlanks(false);
     parser->SetSkipComments(true);
-    if (!FindSelect(*parser, true)) return result;
+    if (!FindSelect(*parser)) return result;
 
     const bool newCondition = !Condition.empty();
     int64_t start = 0;  // 1-based; 0: nothing to delete
@@ -265,7 +265,7 @@ AnsiString SetWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
 
 AnsiString GetClause(const AnsiString& SQL, TSQLParser& Parser, int Code) {
     Parser.SetText(SQL);
-    if (!FindSelect(Parser, false)) return {};
+    if (!FindSelect(Parser)) return {};
     int64_t start = -1;  // 0-based
     int64_t stop = static_cast<int64_t>(SQL.size());
     TLexemWalker w(Parser);
@@ -310,7 +310,7 @@ AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields, const TPa
     auto parser = NewSQLParser(ParserClass, SQL);
     parser->SetSkipBlanks(false);
     parser->SetSkipComments(true);
-    if (!FindSelect(*parser, false)) return result;
+    if (!FindSelect(*parser)) return result;
 
     const bool newList = !fields.empty();
     int64_t start = 0;
@@ -385,7 +385,7 @@ AnsiString GetOrderBy(const AnsiString& SQL, const TParserClass& ParserClass) {
     auto parser = NewSQLParser(ParserClass, SQL);
     parser->SetSkipBlanks(false);
     parser->SetSkipComments(true);
-    if (!FindSelect(*parser, false)) return {};
+    if (!FindSelect(*parser)) return {};
 
     int64_t listStart = -1;
     TLexemWalker w(*parser, true);
@@ -409,7 +409,8 @@ AnsiString GetOrderBy(const AnsiString& SQL, const TParserClass& ParserClass) {
     int64_t cut = static_cast<int64_t>(rest.size());
     TLexemWalker r(*restParser, true);
     while (r.Next()) {
-        if (restParser->IsClauseCode(r.Code) || (r.Depth == 0 && (IsAfterOrderKeyword(r) || r.AtStatementEnd()))) {
+        // A clause keyword inside brackets belongs to a sub-select of the list.
+        if (r.Depth == 0 && (restParser->IsClauseCode(r.Code) || IsAfterOrderKeyword(r) || r.AtStatementEnd())) {
             cut = r.LexemStart();
             break;
         }

@@ -360,7 +360,7 @@ void TDADump::TableNamesWrite(const AnsiString& /*Value*/) { rtl::AssertFail("As
 
 TDADumpOptions* TDADump::CreateOptions() { return rtl::Create<TDADumpOptions>(this); }
 
-TDAScript* TDADump::CreateScript() { rtl::AbstractError(); }
+TDAScript* TDADump::CreateScript() { return rtl::Create<TDAScript>(nullptr); }
 
 void TDADump::BeginConnection() {
     if (!FConnection) throw rtl::Exception(daccess::SConnectionNotDefined);

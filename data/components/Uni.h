@@ -157,6 +157,8 @@ protected:
 private:
     friend class TUniConnectionOptions;
     void MacrosChanged();
+    // A formatter of the provider's class, made anew when there is none or it is of another class.
+    void CheckSqlFormatter(TUniProvider* Provider);
     void ApplyOptionLines();
     // The provider's pool manager asked for a connection under this connection's settings.
     daccess::TCRConnection* PooledIConnection(TUniProvider* Provider);

@@ -328,16 +328,19 @@ void TUniConnection::MacrosChanged() {
     ++FMacroVersion;
 }
 
+void TUniConnection::CheckSqlFormatter(TUniProvider* Provider) {
+    const TUniSqlFormatterClass& cls = Provider->GetSqlFormatterClass();
+    if (FSqlFormatter && FSqlFormatter->ClassType() == &cls) return;
+    FSqlFormatter.reset(cls.Create());
+    FSqlFormatter->SetMacroLists(FMacroNames.get(), FMacroValues.get());
+    FSqlFormatter->SetParserClass(&Provider->GetParserClass());
+    FMacrosChanged = true;
+}
+
 void TUniConnection::ExpandMacros(AnsiString& SQL) {
     TUniProvider* prov = ProviderIfAny();
     if (!prov) return;
-    const TUniSqlFormatterClass& cls = prov->GetSqlFormatterClass();
-    if (!FSqlFormatter || FSqlFormatter->ClassType() != &cls) {
-        FSqlFormatter.reset(cls.Create());
-        FSqlFormatter->SetMacroLists(FMacroNames.get(), FMacroValues.get());
-        FSqlFormatter->SetParserClass(&prov->GetParserClass());
-        FMacrosChanged = true;
-    }
+    CheckSqlFormatter(prov);
     if (FMacrosChanged) {
         PrepareMacroLists(FMacros.get(), FSqlFormatter.get(), FMacroNames.get(), FMacroValues.get());
         FMacrosChanged = false;

@@ -247,10 +247,11 @@ TEST(ConnectDialogLabels, LabelSetsLoadTheirCaptions) {
     EXPECT_EQ(d->Caption, u"Login");
     EXPECT_EQ(d->LabelSet(), lsCustom);
     EXPECT_EQ(d->Retries(), 3);
+    EXPECT_EQ(d->DialogClass(), nullptr);
 }
 
 TEST(NetworkEntryPoints, EveryEntryIsAStubThatSaysItIsNotLinked) {
-    TNetworkEntryPoints& e = NetworkEntryPoints();
+    const TNetworkEntryPoints& e = NetworkEntryPoints();
     for (TNetEntryPoint f :
          {e.OpenSCManagerA, e.CloseServiceHandle, e.OpenServiceA, e.EnumServicesStatusA, e.QueryServiceStatus,
           e.StartServiceA, e.ControlService, e.NetServerEnum, e.NetApiBufferFree})

@@ -243,7 +243,7 @@ TEST_F(UniScriptFixture, ScriptFilesReadByTheirBytes) {
     EXPECT_EQ(Rows("SELECT a, b FROM t", "edited.sdb"), (std::vector<std::string>{U(u8"t:Ac?stico|t:Ёж"), "t:x|t:y"}));
 }
 
-// A whole database with foreign keys, zero characters and text outside the code page comes back
+// A whole database with foreign keys, zero characters, quotes and text outside the code page comes back
 // table by table; its tables are written parents first, each row once, and the restore is one
 // transaction.
 TEST_F(UniScriptFixture, BackupOfADatabaseRestoresExactly) {
@@ -256,7 +256,7 @@ TEST_F(UniScriptFixture, BackupOfADatabaseRestoresExactly) {
         "CREATE TABLE d_log (line TEXT);";
     {
         LiteFile f(Path("src.sdb"));
-        std::string sql = schema + U(u8"INSERT INTO c_artist VALUES (1, 'Ёлка'), (2, 'Zoë 中文 😀');"
+        std::string sql = schema + U(u8"INSERT INTO c_artist VALUES (1, 'Ёлка'), (2, 'Zoë ''中文'' 😀');"
                                      u8"INSERT INTO b_album VALUES (1, 1, 'Первый'), (2, 2, 'Acústico');"
                                      u8"INSERT INTO d_log VALUES ('same'), ('same');");
         for (int i = 1; i <= 30; ++i)
