@@ -1056,6 +1056,7 @@ void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     TCustomDBGridEh* g = FDBGrid;
     db::TDataSet* ds = g->DataSet();
     if (!ds) return;
+    CheckFormat();
     TDBGridEhSelection* sel = g->Selection();
     TDBGridEhSelectionType kind = sel->SelectionType();
     if (IsLoadAll) {
@@ -1166,6 +1167,29 @@ int TDBGridEhImportAsTextBase::CheckState() {
     return state;
 }
 
+// A carriage return must be followed by a line feed up to the terminator or the stream's end.
+void TDBGridEhImportAsTextBase::CheckFormat() {
+    rtl::TStream* s = Stream();
+    const int64_t start = s->Position();
+    auto wellFormed = [&] {
+        std::vector<uint8_t> chunk(65536);
+        bool afterCR = false;
+        for (;;) {
+            const int64_t n = s->Read(chunk.data(), static_cast<int64_t>(chunk.size())) / FUnit * FUnit;
+            if (n <= 0) return !afterCR;
+            for (int64_t i = 0; i < n; i += FUnit) {
+                const char16_t c = FUnit == 2 ? static_cast<char16_t>(chunk[i] | chunk[i + 1] << 8) : chunk[i];
+                if (afterCR && c != u'\n') return false;
+                afterCR = c == u'\r';
+                if (c == 0) return true;
+            }
+        }
+    };
+    bool ok = false;
+    rtl::TryFinally([&] { ok = wellFormed(); }, [&] { s->SetPosition(start); });
+    if (!ok) throw rtl::Exception(AnsiString(FClassName) + ".CheckState: " + msg::SInvalidTextFormat);
+}
+
 int TDBGridEhImportAsTextBase::ReadCellText() {
     FCellText.clear();
     if (FLastState == 0 && !FEmptyCell) FCellText += FLastChar;
@@ -1274,6 +1298,25 @@ void TDBGridEhImportAsVCLDBIF::LoadFromStream(rtl::TStream* AStream, bool IsLoad
                         FWritable.clear();
                         FInPlace = nullptr;
                     });
+}
+
+// Walks every value once to the trailer, then starts again where the stream stood.
+void TDBGridEhImportAsVCLDBIF::CheckFormat() {
+    rtl::TStream* s = Stream();
+    const int64_t start = s->Position();
+    rtl::TryFinally(
+        [&] {
+            ReadPrefix();
+            while (!FEof) ReadValue();
+        },
+        [&] {
+            s->SetPosition(start);
+            FEof = false;
+            FValue = Variant();
+            FColCount = 0;
+            FHasNames = false;
+            FColumnNames.clear();
+        });
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
