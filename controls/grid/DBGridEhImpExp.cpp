@@ -134,6 +134,19 @@ void AddVisibleColumns(TCustomDBGridEh* Grid, TColumnsEhList* List, int First = 
 
 bool IsLookup(db::TField* F) { return F && F->FieldKind() == db::fkLookup; }
 
+bool IsWideField(db::TField* F) {
+    const db::TFieldType t = F->DataType();
+    return t == db::ftWideString || t == db::ftFixedWideChar || t == db::ftWideMemo;
+}
+
+// Wide text bound for single-byte text: a character 1251 lacks refuses the value instead of
+// being stored as '?'.
+void CheckSingleByteText(const WideString& Text, db::TField* F) {
+    if (IsWideField(F)) return;
+    for (char16_t c : Text)
+        if (!rtl::WideCharInAnsi(c)) db::DatabaseErrorFmt(db::msg::SInvalidFieldValue, {F->DisplayNameA()});
+}
+
 std::vector<db::TField*> KeyFieldsOf(db::TField* F) {
     std::vector<db::TField*> keys;
     if (F->DataSet()) F->DataSet()->GetFieldList(keys, F->KeyFields());
@@ -1243,6 +1256,7 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             if (list && list->Locate(f->LookupResultField(), key, {db::loCaseInsensitive, db::loPartialKey}))
                 f->DataSet()->SetFieldValues(f->KeyFields(), list->FieldValues(f->LookupKeyFields()));
         } else if (Column->HasKeyList() && Column->HasPickList()) {
+            CheckSingleByteText(FCellText, f);
             const int i = Column->PickList()->IndexOf(text);
             if (i < 0 || i >= Column->KeyList()->Count())
                 f->Clear();
@@ -1251,6 +1265,7 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
         } else {
             // The cell goes to the field whole: a value the field cannot take raises here and
             // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            CheckSingleByteText(FCellText, f);
             f->SetAsString(text);
         }
     });
@@ -1427,7 +1442,10 @@ void TDBGridEhImportAsVCLDBIF::WriteCellValue(TColumnEh* Column, bool Writable) 
                     if (EditField(keys[i])) keys[i]->SetAsString(values->Strings(static_cast<int>(i)));
             });
         } else if (EditField(f)) {
-            WriteValue([&] { f->SetValue(FValue); });
+            WriteValue([&] {
+                if (FValue.VType() == rtl::varOleStr) CheckSingleByteText(FValue.AsWideString(), f);
+                f->SetValue(FValue);
+            });
         }
     }
     ReadValue();

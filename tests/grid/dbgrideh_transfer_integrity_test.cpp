@@ -143,5 +143,44 @@ TEST_F(TransferIntegrityTest, StreamFaultAfterGoodRowsChangesNoRecord) {
     }
 }
 
+// A character that single-byte text cannot hold is refused through the value dialog rather than
+// stored as '?'; the rest of the row is still written.
+TEST_F(TransferIntegrityTest, TextWithoutASingleByteFormIsRefusedNotMangled) {
+    const std::u16string han = u"\u4E2D\u6587";
+    string hanBytes;
+    for (char16_t c : han) hanBytes += string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    const struct {
+        const char* Name;
+        ui::TClipboardFormat Format;
+        string Data;
+    } cases[] = {
+        {"unicode text", ui::CF_UNICODETEXT, hanBytes + Wide("\tnew") + string(2, '\0')},
+        {"vcldbif", CF_VCLDBIF(),
+         VclHeader(2) + '\x07' + Int32(static_cast<int32_t>(hanBytes.size())) + hanBytes + Tag5("new") +
+             string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<AnsiString> boxes;
+        ui::Application()->MessageBoxHandler = [&](const AnsiString& Text, const AnsiString&, unsigned) {
+            boxes.push_back(Text);
+            return ui::IDYES;
+        };
+        testsupport::TExpectError valueErrors{"Error during insert value", false};
+        Cells.DS->First();
+        SetClip(c.Format, c.Data);
+        GridClipboardPaste(Grid, false);
+        ui::Application()->MessageBoxHandler = nullptr;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Error during insert value:\nInvalid value for field 't'\n\nIgnore error?");
+        EXPECT_EQ(Values("t"), (std::vector<Variant>{Variant("a"), Variant("c")}));
+        EXPECT_EQ(Values("m"), (std::vector<Variant>{Variant("new"), Variant("d")}));
+        Cells.DS->First();
+        Cells.DS->Edit();
+        Cells.F("m")->SetAsString("b");
+        Cells.DS->Post();
+    }
+}
+
 }  // namespace
 }  // namespace gridtest
