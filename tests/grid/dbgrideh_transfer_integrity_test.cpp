@@ -91,6 +91,36 @@ TEST_F(TransferIntegrityTest, CopyAndPasteKeepAwkwardValuesExactly) {
     EXPECT_EQ(Values("x"), (std::vector<Variant>{Variant::Null(), Variant::Null()}));
 }
 
+// Every text format carries 1251 letters and the byte 0x98 as they are, and the Unicode text
+// brings them back; CSV quotes the separator and doubles the quote.
+TEST_F(TransferIntegrityTest, TextFormatsCarryCodePageTextExactly) {
+    const AnsiString text = Cyr("Ёж «№5»; \"к\"") + string(1, '\x98');
+    Cells.DS->First();
+    Cells.DS->Edit();
+    Cells.F("t")->SetAsString(text);
+    Cells.F("x")->Clear();
+    Cells.DS->Post();
+    Grid->Columns()->Items(1)->Free();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SelectedRecords()->SetCurrentRowSelected(true);
+    GridClipboardCopy(Grid, false);
+    auto clip = [](ui::TClipboardFormat F) {
+        const rtl::TBytes b = ui::Clipboard()->GetData(F);
+        return string(b.begin(), b.end());
+    };
+    EXPECT_EQ(clip(ui::CF_TEXT), text + "\t" + '\0');
+    EXPECT_EQ(clip(ui::CF_UNICODETEXT), Wide(text + "\t") + string(2, '\0'));
+    EXPECT_EQ(clip(CF_CSV()), Cyr("\"Ёж «№5»; \"\"к\"\"") + '\x98' + "\";\"\"" + '\0');
+    const string unicode = clip(ui::CF_UNICODETEXT);
+    Grid->Selection()->Clear();
+    Cells.DS->Last();
+    SetClip(ui::CF_UNICODETEXT, unicode);
+    GridClipboardPaste(Grid, false);
+    EXPECT_EQ(Values("t"), (std::vector<Variant>{Variant(text), Variant(text)}));
+    // The empty cell of the null number leaves a null.
+    EXPECT_EQ(Values("x"), (std::vector<Variant>{Variant::Null(), Variant::Null()}));
+}
+
 // A fault after rows that read well still refuses the whole stream: no record changes, none is
 // added, and the dataset is left browsing with its controls on.
 TEST_F(TransferIntegrityTest, StreamFaultAfterGoodRowsChangesNoRecord) {
