@@ -60,6 +60,19 @@ TEST_F(SelectionUpkeepTest, SelectionEventAndFallingBackToNothing) {
     EXPECT_EQ(Grid->SelectedRecords()->Count(), 0);
 }
 
+// A grid that always shows its editor shows it again once the selection is gone.
+TEST_F(SelectionUpkeepTest, ClearingBringsTheAlwaysShownEditorBack) {
+    ShowFocused({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
+    Pump();
+    Grid->Selection()->Columns()->Select(Col(1), false);
+    Grid->SetEditorMode(false);
+    ASSERT_FALSE(Grid->EditorMode());
+    Grid->Selection()->Clear();
+    EXPECT_EQ(Grid->SelectionType(), gstNon);
+    EXPECT_TRUE(Grid->EditorMode());
+}
+
 class LayoutCountingGrid : public TDBGridEh {
     RTL_CLASS(LayoutCountingGrid, TDBGridEh)
 public:
