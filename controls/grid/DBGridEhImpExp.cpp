@@ -134,6 +134,19 @@ void AddVisibleColumns(TCustomDBGridEh* Grid, TColumnsEhList* List, int First = 
 
 bool IsLookup(db::TField* F) { return F && F->FieldKind() == db::fkLookup; }
 
+bool IsWideField(db::TField* F) {
+    const db::TFieldType t = F->DataType();
+    return t == db::ftWideString || t == db::ftFixedWideChar || t == db::ftWideMemo;
+}
+
+// Wide text bound for single-byte text: a character 1251 lacks refuses the value instead of
+// being stored as '?'.
+void CheckSingleByteText(const WideString& Text, db::TField* F) {
+    if (IsWideField(F)) return;
+    for (char16_t c : Text)
+        if (!rtl::WideCharInAnsi(c)) db::DatabaseErrorFmt(db::msg::SInvalidFieldValue, {F->DisplayNameA()});
+}
+
 std::vector<db::TField*> KeyFieldsOf(db::TField* F) {
     std::vector<db::TField*> keys;
     if (F->DataSet()) F->DataSet()->GetFieldList(keys, F->KeyFields());
@@ -1056,6 +1069,7 @@ void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     TCustomDBGridEh* g = FDBGrid;
     db::TDataSet* ds = g->DataSet();
     if (!ds) return;
+    CheckFormat();
     TDBGridEhSelection* sel = g->Selection();
     TDBGridEhSelectionType kind = sel->SelectionType();
     if (IsLoadAll) {
@@ -1166,6 +1180,29 @@ int TDBGridEhImportAsTextBase::CheckState() {
     return state;
 }
 
+// A carriage return must be followed by a line feed up to the terminator or the stream's end.
+void TDBGridEhImportAsTextBase::CheckFormat() {
+    rtl::TStream* s = Stream();
+    const int64_t start = s->Position();
+    auto wellFormed = [&] {
+        std::vector<uint8_t> chunk(65536);
+        bool afterCR = false;
+        for (;;) {
+            const int64_t n = s->Read(chunk.data(), static_cast<int64_t>(chunk.size())) / FUnit * FUnit;
+            if (n <= 0) return !afterCR;
+            for (int64_t i = 0; i < n; i += FUnit) {
+                const char16_t c = FUnit == 2 ? static_cast<char16_t>(chunk[i] | chunk[i + 1] << 8) : chunk[i];
+                if (afterCR && c != u'\n') return false;
+                afterCR = c == u'\r';
+                if (c == 0) return true;
+            }
+        }
+    };
+    bool ok = false;
+    rtl::TryFinally([&] { ok = wellFormed(); }, [&] { s->SetPosition(start); });
+    if (!ok) throw rtl::Exception(AnsiString(FClassName) + ".CheckState: " + msg::SInvalidTextFormat);
+}
+
 int TDBGridEhImportAsTextBase::ReadCellText() {
     FCellText.clear();
     if (FLastState == 0 && !FEmptyCell) FCellText += FLastChar;
@@ -1219,6 +1256,7 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             if (list && list->Locate(f->LookupResultField(), key, {db::loCaseInsensitive, db::loPartialKey}))
                 f->DataSet()->SetFieldValues(f->KeyFields(), list->FieldValues(f->LookupKeyFields()));
         } else if (Column->HasKeyList() && Column->HasPickList()) {
+            CheckSingleByteText(FCellText, f);
             const int i = Column->PickList()->IndexOf(text);
             if (i < 0 || i >= Column->KeyList()->Count())
                 f->Clear();
@@ -1227,6 +1265,7 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
         } else {
             // The cell goes to the field whole: a value the field cannot take raises here and
             // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            CheckSingleByteText(FCellText, f);
             f->SetAsString(text);
         }
     });
@@ -1274,6 +1313,25 @@ void TDBGridEhImportAsVCLDBIF::LoadFromStream(rtl::TStream* AStream, bool IsLoad
                         FWritable.clear();
                         FInPlace = nullptr;
                     });
+}
+
+// Walks every value once to the trailer, then starts again where the stream stood.
+void TDBGridEhImportAsVCLDBIF::CheckFormat() {
+    rtl::TStream* s = Stream();
+    const int64_t start = s->Position();
+    rtl::TryFinally(
+        [&] {
+            ReadPrefix();
+            while (!FEof) ReadValue();
+        },
+        [&] {
+            s->SetPosition(start);
+            FEof = false;
+            FValue = Variant();
+            FColCount = 0;
+            FHasNames = false;
+            FColumnNames.clear();
+        });
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
@@ -1384,7 +1442,10 @@ void TDBGridEhImportAsVCLDBIF::WriteCellValue(TColumnEh* Column, bool Writable) 
                     if (EditField(keys[i])) keys[i]->SetAsString(values->Strings(static_cast<int>(i)));
             });
         } else if (EditField(f)) {
-            WriteValue([&] { f->SetValue(FValue); });
+            WriteValue([&] {
+                if (FValue.VType() == rtl::varOleStr) CheckSingleByteText(FValue.AsWideString(), f);
+                f->SetValue(FValue);
+            });
         }
     }
     ReadValue();

@@ -256,6 +256,9 @@ protected:
         }
     }
     void ValueError(const rtl::Exception& E);
+    // Reads the whole stream ahead and raises the format's error, leaving the position where it
+    // was, so that a fault anywhere refuses the paste before a record changes.
+    virtual void CheckFormat() {}
     // Edit on Field's dataset; true when it is then editing or inserting and may be modified.
     static bool EditField(db::TField* Field);
     bool FEof = false;
@@ -277,6 +280,7 @@ public:
 protected:
     explicit TDBGridEhImportAsTextBase(int Unit, const char* ClassName) : FUnit(Unit), FClassName(ClassName) {}
     int CheckState();
+    void CheckFormat() override;
 
 private:
     bool ReadChar(char16_t& C);
@@ -309,6 +313,9 @@ public:
     void ReadCell(TColumnEh* Column) override;
     void LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) override;
     int ColCount() const noexcept { return FColCount; }
+
+protected:
+    void CheckFormat() override;
 
 private:
     [[noreturn]] void FormatError() const;
