@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/Messages.h"
+#include "framework/ui/StdCtrls.h"
 #include "tests/grid/dbgrid_fixture.h"
 
 namespace gridtest {
@@ -75,6 +76,31 @@ TEST_F(GridLookupCellTest, CtrlEnterDropsTheListAndEnterInItTakesTheRow) {
     Key(ui::VK_RETURN);
     EXPECT_EQ(Cid(), "1");
     EXPECT_EQ(F("city")->AsString(), Cyr("Тула"));
+}
+
+}  // namespace
+}  // namespace gridtest
+
+namespace gridtest {
+namespace {
+
+TEST_F(GridLookupCellTest, FocusLeavingForAnotherControlClosesTheListWithoutTakingItsRow) {
+    auto* other = rtl::Create<ui::TEdit>(Form);
+    other->SetBounds(10, 200, 80, 20);
+    other->SetParent(Form);
+    TDBGridInplaceEdit* e = OpenCity();
+    ui::KeyInput(ui::VK_CONTROL, true);
+    ui::KeyPressInput(ui::VK_RETURN, '\n');
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    ASSERT_TRUE(e->ListVisible());
+    Key(ui::VK_UP);
+    EXPECT_EQ(e->Text(), Cyr("Тула"));
+    other->SetFocus();
+    Pump();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), Cyr("Орёл"));
+    EXPECT_EQ(Cid(), "2");
 }
 
 }  // namespace
