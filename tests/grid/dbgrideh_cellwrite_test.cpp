@@ -169,5 +169,53 @@ TEST_F(GridCellWriteTest, RecentTextsDropByTheTypedStartAndEnterTakesTheChosenOn
     EXPECT_EQ(e->Text(), "g");
 }
 
+
+TEST_F(GridCellWriteTest, PastingIntoAKeyListCellTakesTheListedTextItBeginsAndWritesItsCode) {
+    ShowFocused({u"id", u"flag"});
+    Col(1)->KeyList()->SetCommaText("0,1");
+    Col(1)->PickList()->SetCommaText("No,Yes");
+    Col(1)->SetWidth(80);
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    EXPECT_EQ(e->Text(), "Yes");
+    e->SelectAll();
+    ui::Clipboard()->SetAsText("zz");
+    CtrlV();
+    EXPECT_EQ(e->Text(), "Yes");  // no listed text begins so
+    e->SelectAll();
+    ui::Clipboard()->SetAsText("n");
+    CtrlV();
+    EXPECT_EQ(e->Text(), "No");
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(Text("flag"), "0");
+}
+
+TEST_F(GridCellWriteTest, WithoutUpdatesAllowedOnlyANewRecordTakesTyping) {
+    ShowFocused({u"id", u"name"});
+    Grid->SetAllowedOperations(TDBGridEhAllowedOperations{alopInsertEh, alopAppendEh});
+    GoTo(1);
+    Type("Zed");
+    EXPECT_EQ(People.DS->State(), db::dsBrowse);
+    EXPECT_EQ(Text("name"), std::string(Cyr("Анна")));
+    People.DS->Insert();
+    Pump();
+    Type("Zed");
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(Text("name"), "Zed");
+    People.DS->Cancel();
+}
+
+TEST_F(GridCellWriteTest, AnUntouchedCellWritesNothingBackSoAFloatKeepsItsDigits) {
+    memdstest::TFixture prices({{u"price", store::mdtFloat, 8}}, {{Variant(1.0 / 3)}});
+    prices.DS->Open();
+    Src->SetDataSet(prices.DS.get());
+    ShowFocused({u"price"});
+    OpenEditor();
+    Key(ui::VK_RETURN);
+    if (prices.DS->State() == db::dsEdit) prices.DS->Post();
+    EXPECT_EQ(prices.F("price")->AsFloat(), 1.0 / 3);
+    Src->SetDataSet(People.DS.get());
+}
+
 }  // namespace
 }  // namespace gridtest
