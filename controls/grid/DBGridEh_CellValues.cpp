@@ -1,6 +1,7 @@
 // What a column shows in a data cell and how new values reach its field.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBGridEh_PaintPrims.h"
@@ -54,6 +55,27 @@ bool CheckboxEntryMatches(const AnsiString& Entry, const AnsiString& Text) {
 AnsiString FirstCode(const AnsiString& Entry) {
     const size_t semi = Entry.find(';');
     return rtl::Trim(std::string_view(Entry).substr(0, semi));
+}
+
+// Sets a field's text from a cell. A string field would cut a longer text to its size without a
+// word; the user gets the field's error instead. An OnSetText handler judges the text itself.
+void SetCellText(db::TField* F, const AnsiString& Text) {
+    const db::TFieldType t = F->DataType();
+    if (F->FieldKind() == db::fkData && !F->OnSetText &&
+        (t == db::ftString || t == db::ftFixedChar || t == db::ftWideString) &&
+        Text.size() > static_cast<size_t>(F->Size()))
+        db::DatabaseErrorFmt(db::msg::SInvalidFieldValue, {F->DisplayNameA()}, F);
+    F->SetEditText(Text);
+}
+
+// Whether an integral field of type T holds the whole number V: a step past either end of the
+// range leaves the field instead of wrapping round.
+bool IntegralFieldHolds(db::TFieldType T, double V) {
+    switch (T) {
+        case db::ftSmallint: return V >= INT16_MIN && V <= INT16_MAX;
+        case db::ftWord: return V >= 0 && V <= UINT16_MAX;
+        default: return V >= INT32_MIN && V <= INT32_MAX;
+    }
 }
 
 int StepIndex(int Index, int Count, bool Forward) {
@@ -210,7 +232,7 @@ void TColumnEh::UpdateDataValue(const AnsiString& Text, const Variant& Value, bo
         if (g->DrawMemoText() && (f->DataType() == db::ftMemo || f->DataType() == db::ftWideMemo))
             f->SetAsString(text);
         else
-            f->SetEditText(text);
+            SetCellText(f, text);
     } else if (f->FieldKind() == db::fkLookup && !f->KeyFields().empty() && f->DataSet()) {
         f->DataSet()->SetFieldValues(f->KeyFields(), value);
     } else {
@@ -248,7 +270,7 @@ void TColumnEh::SetNextFieldValue(double Step) {
         const int next = StepIndex(i, n, forward);
         const bool wraps = forward ? (i < 0 || i >= n - 1) : (i <= 0);
         if (wraps)
-            f->SetEditText(FPickList->Strings(next));
+            SetCellText(f, FPickList->Strings(next));
         else
             UpdateDataValue(FPickList->Strings(next), Variant(FPickList->Strings(next)), true);
         return;
@@ -279,8 +301,8 @@ void TColumnEh::SetNextFieldValue(double Step) {
             if (f->DataType() == db::ftFloat || f->DataType() == db::ftCurrency || f->DataType() == db::ftBCD ||
                 f->DataType() == db::ftFMTBcd)
                 UpdateDataValue(current, Variant(base + Step), false);
-            else
-                UpdateDataValue(current, Variant(static_cast<int>(std::lround(base + Step))), false);
+            else if (const double next = std::round(base + Step); IntegralFieldHolds(f->DataType(), next))
+                UpdateDataValue(current, Variant(static_cast<int>(next)), false);
         } catch (const db::EDatabaseError&) {
             // A value the field refuses (out of its range) leaves it as it was.
         }

@@ -512,9 +512,10 @@ void TDBGridInplaceEdit::CloseMRUList(bool Accept) {
     const AnsiString text = lb->Items()->Strings(i);
     g->DataLink()->FlagModified();
     TCustomMaskEdit::SetText(text);
-    FTextChanged = false;
     g->SetEditText(text);
     if (Focused()) SelectAll();
+    // The chosen text must not open the list again.
+    FTextChanged = false;
 }
 
 }  // namespace grid

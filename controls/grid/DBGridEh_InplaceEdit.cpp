@@ -877,7 +877,13 @@ void TDBGridInplaceEdit::DoPaste() {
             TInplaceEdit::DoPaste();
             return;
         }
-        const AnsiString part = c->FilterValidChars(clip);
+        AnsiString part = c->FilterValidChars(clip);
+        // Only what the field holds is pasted, as with typing: the cell shows what will be written.
+        const int room = MaxLength() > 0 ? MaxLength() - static_cast<int>(before.size() + after.size()) : INT_MAX;
+        if (static_cast<int>(part.size()) > room) {
+            ui::MessageBeep();
+            part.resize(static_cast<size_t>(std::max(room, 0)));
+        }
         g->DataLink()->Edit();
         if (g->DataLink()->Editing()) g->DataLink()->FlagModified();
         TCustomMaskEdit::SetText(before + part + after);
@@ -1001,7 +1007,10 @@ void TDBGridInplaceEdit::WndProc(ui::TMessage& Message) {
         else if (Message.Msg == ui::WM_KILLFOCUS)
             g->CheckFocusChanged(reinterpret_cast<ui::HWND>(Message.WParam));
     }
-    if (FTextChanged) {
+    // The edit control reports its changes through CN_COMMAND inside the message that made them:
+    // the list follows once that message is handled. A text set by code opens no list.
+    if (Message.Msg == ui::CM_TEXTCHANGED) FTextChanged = false;
+    if (FTextChanged && Message.Msg != ui::CN_COMMAND) {
         FTextChanged = false;
         TColumnEh* c = Column();
         if (c && c->MRUList()->Active() && IsWindowVisible() && !FDroppingDown) {
