@@ -27,7 +27,7 @@ const TComboItem OpisKinds[] = {{u8"постоянного хранения", 1}
                                 {u8"ПМХ", 12}};
 constexpr int NTDKind = 8;
 
-const TComboItem Results[] = {{u8"утверждена", 1}, {u8"отправлена на доработку", 2}};
+const TComboItem Results[] = {{u8"утверждена", 1}, {u8"отравлена на доработку", 2}};
 
 bool Empty(const editors::TCustomDBEditEh* Editor) { return Editor->Text().empty(); }
 // A date or number editor with no value (a date's text is then its empty mask).

@@ -180,7 +180,7 @@ TEST_F(OpisCardTest, CombosMapTextsToKeys) {
           {u8"НТД", 8},
           {u8"коллекции", 10},
           {u8"ПМХ", 12}}},
-        {Card()->cbResult, "result_id", {{u8"утверждена", 1}, {u8"отправлена на доработку", 2}}},
+        {Card()->cbResult, "result_id", {{u8"утверждена", 1}, {u8"отравлена на доработку", 2}}},
     };
     EXPECT_EQ(Card()->cbPlan->Items()->Count(), 16);
     EXPECT_EQ(Card()->cbOpisKind->Items()->Count(), 12);
