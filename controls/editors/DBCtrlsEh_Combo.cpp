@@ -487,13 +487,14 @@ void TCustomDBComboBoxEh::CloseUp(bool Accept) {
 }
 
 void TCustomDBComboBoxEh::WndProc(ui::TMessage& Message) {
+    // Only key-down codes steer the list: as characters these codes are '!', '"', '#', '$', '&' and
+    // '(', which are typed (or searched for) as any other.
     if (FListVisible && FPopupList->HandleAllocated() &&
-        (Message.Msg == ui::WM_KEYDOWN || Message.Msg == ui::WM_CHAR || Message.Msg == ui::WM_SYSKEYDOWN)) {
+        (Message.Msg == ui::WM_KEYDOWN || Message.Msg == ui::WM_SYSKEYDOWN)) {
         const auto code = Message.WParam;
         const bool ctrl = ui::GetKeyState(ui::VK_CONTROL) < 0;
         // A button's shortcut (Alt+Down closes the list again) stays the editor's.
         const bool shortCut =
-            Message.Msg != ui::WM_CHAR &&
             ButtonIndexOfShortCut(ui::ShortCut(static_cast<uint16_t>(code),
                                                ui::KeyDataToShiftState(static_cast<int32_t>(Message.LParam)))) >= 0;
         if (!shortCut &&

@@ -1,5 +1,6 @@
 // The date-time editor: the edit format in effect, the value between field and masked text,
 // completion on leaving, element stepping and the drop-down month calendar.
+#include <algorithm>
 #include <cmath>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
@@ -137,6 +138,33 @@ bool TCustomDBDateTimeEditEh::TextToValue(const AnsiString& Text, bool FixUp, Va
     return true;
 }
 
+bool TCustomDBDateTimeEditEh::CompletedTextToValue(const AnsiString& Text, Variant& Result) const {
+    TDateTimeValuesEh v;
+    ParseDateTimeText(Text, FElements, v);
+    Result = FValue;
+    if (std::all_of(v.begin(), v.end(), [](int e) { return e == -1; }))
+        return ComposeDateTimeValues(v, FElements, Result, false);
+    const auto blank = [&](TDateTimeElementEh E) { return FElements[E].Present && v[E] < 0; };
+    int ty = 0, tm = 0, td = 0;
+    rtl::DecodeDate(rtl::Date(), ty, tm, td);
+    if (blank(dteYear)) v[dteYear] = ty;
+    if (blank(dteMonth)) v[dteMonth] = tm;
+    if (blank(dteDay)) {
+        // Today's day may lie past the end of the month the user typed.
+        int by = 1900, bm = 1;
+        if (!FValue.IsNull()) {
+            int bd = 0;
+            rtl::DecodeDate(FValue.AsDateTime(), by, bm, bd);
+        }
+        const int y = FElements[dteYear].Present ? v[dteYear] : by;
+        const int m = FElements[dteMonth].Present ? v[dteMonth] : bm;
+        v[dteDay] = (y >= 1 && y <= 9999 && m >= 1 && m <= 12) ? std::min(td, rtl::DaysInMonth(y, m)) : td;
+    }
+    for (TDateTimeElementEh e : {dteHour, dteMinute, dteSecond})
+        if (blank(e)) v[e] = 0;
+    return ComposeDateTimeValues(v, FElements, Result, false);
+}
+
 void TCustomDBDateTimeEditEh::DataChanged() {
     if (db::TField* f = Field())
         InternalSetValue(f->Value());
@@ -191,7 +219,13 @@ void TCustomDBDateTimeEditEh::ValidateEdit() {
             ui::TCustomMaskEdit::ValidateEdit();
             if (!IsMasked()) return;
             Variant v;
-            TextToValue(EditText(), true, v);
+            // A typed day, month or time that no calendar holds is the user's to mend, never
+            // clamped behind their back.
+            if (!CompletedTextToValue(EditText(), v)) {
+                const AnsiString shown = EditText();
+                FocusToMend(0, static_cast<int>(shown.size()));
+                throw rtl::Exception(SInvalidDateTimeEh + ("\"" + shown + "\""));
+            }
             FValue = v;
             SetTextGuarded(FormatValue(FValue));
         },

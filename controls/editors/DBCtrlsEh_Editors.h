@@ -324,6 +324,9 @@ private:
     void SetTextGuarded(const AnsiString& S);
     // The text read onto the current value; Null when it does not form a date-time.
     bool TextToValue(const AnsiString& Text, bool FixUp, Variant& Result) const;
+    // The text onto the current value with its blanks completed from today; false when a typed
+    // element lies outside its calendar range.
+    bool CompletedTextToValue(const AnsiString& Text, Variant& Result) const;
     AnsiString FormatValue(const Variant& V) const;
     bool IsCalendarWindow(ui::HWND Wnd) const;
 

@@ -261,12 +261,16 @@ void TCustomMaskEdit::ValidateEdit() {
     if (!IsMasked() || !Modified()) return;
     const int pos = FMask.FirstInvalid(FText);
     if (pos < 0) return;
+    FocusToMend(pos, 0);
+    ValidateError();
+}
+
+void TCustomMaskEdit::FocusToMend(int SelStart, int SelLength) {
     if (!Focused() && CanFocus()) {
         FReEnter = true;
         SetFocus();
     }
-    SetSel(pos, pos);
-    ValidateError();
+    SetSel(SelStart, SelStart + SelLength);
 }
 
 void TCustomMaskEdit::SetCursor(int Pos) {

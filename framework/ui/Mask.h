@@ -89,6 +89,9 @@ protected:
     // Asked before every masked change; false refuses it.
     virtual bool EditCanModify();
     [[noreturn]] virtual void ValidateError();
+    // Brings the focus back (the user is leaving) and selects what must be mended, keeping the
+    // text from before editing for Esc.
+    void FocusToMend(int SelStart, int SelLength);
     // Puts the caret on the input position at or after Pos.
     void SetCursor(int Pos);
     void CheckCursor();

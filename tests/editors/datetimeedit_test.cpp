@@ -118,7 +118,7 @@ TEST_F(DateTimeEditTest, TypedInputIsNullUntilLeavingCompletesIt) {
     } cases[] = {
         {dtkDateEh, "", "05032024", DateV(2024, 3, 5), DateV(2024, 3, 5)},
         {dtkDateEh, "", "15", Variant::Null(), DateV(2026, 5, 15)},
-        {dtkDateEh, "", "31022024", Variant::Null(), DateV(2024, 2, 29)},
+        {dtkDateEh, "", "0503", Variant::Null(), DateV(2026, 3, 5)},
         {dtkDateEh, "", "", Variant::Null(), Variant::Null()},
         {dtkDateTimeEh, "", "050320241230", Variant::Null(), DateV(2024, 3, 5, 12, 30)},
         {dtkCustomEh, "YYYY/MM/DD", "20231231", DateV(2023, 12, 31), DateV(2023, 12, 31)},
