@@ -64,6 +64,7 @@ void TCustomDBGridEh::AfterConstruction() {
 }
 
 void TCustomDBGridEh::BeforeDestruction() {
+    WritePendingEditTextOnClose();
     Destroying();
     SetDataSource(nullptr);
     SetStyle(nullptr);

@@ -1,0 +1,154 @@
+// Text typed into a cell reaches the record whichever way the user leaves the cell: keys, clicks,
+// the wheel, another control, closing the form, or the record moved by someone else.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "framework/ui/Messages.h"
+#include "tests/grid/dbgrid_fixture.h"
+
+namespace gridtest {
+namespace {
+
+class GridKeptEditTest : public DBGridTest {
+public:
+    void Key(uint16_t K, char C = 0) {
+        ui::KeyPressInput(K, C);
+        Pump();
+    }
+    void KeyWith(uint16_t Mod, uint16_t K) {
+        ui::KeyInput(Mod, true);
+        ui::KeyPressInput(K, 0);
+        Pump();
+        ui::KeyInput(Mod, false);
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* p = Text; *p; ++p) ui::CharInput(*p);
+        Pump();
+    }
+    void Mouse(ui::UINT Msg, TPoint P) {
+        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
+        Pump();
+    }
+    void Click(TPoint P) {
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_LBUTTONDOWN, P);
+        Mouse(ui::WM_LBUTTONUP, P);
+    }
+    TPoint InCell(int GridCol, int DataRow) {
+        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+    // The name of the record with the id, as the dataset holds it now: the record buffer while
+    // that record is being edited, else the stored record.
+    std::string NameOf(int Id) {
+        db::TDataSet* ds = People.DS.get();
+        if (ds->State() == db::dsInsert && F("id")->IsNull()) ds->Cancel();  // a record begun after it
+        if (ds->State() != db::dsBrowse) {
+            if (F("id")->AsInteger() != Id) return "<another record is being edited>";
+            return F("name")->IsNull() ? "null" : std::string(F("name")->AsString());
+        }
+        const db::TBookmark saved = ds->Bookmark();
+        std::string name = "<missing>";
+        for (ds->First(); !ds->Eof(); ds->Next())
+            if (F("id")->AsInteger() == Id) name = F("name")->IsNull() ? "null" : std::string(F("name")->AsString());
+        ds->SetBookmark(saved);
+        return name;
+    }
+    void Wheel() {
+        ui::MouseWheelInput(-120, At(Grid, InCell(2, 1).X, InCell(2, 1).Y));
+        Pump();
+    }
+    void Scroll() {
+        Grid->Perform(ui::WM_VSCROLL, ui::SB_LINEDOWN, 0);
+        Pump();
+    }
+    void FocusOther() {
+        Other->SetFocus();
+        Pump();
+    }
+    void CloseForm() {
+        Form->Close();
+        Pump();
+    }
+    void FreeForm() {
+        Form->Free();
+        Form = nullptr;
+    }
+    // What the user typed, where it is now: the record, or the editor still open over it.
+    std::string Kept(int Id) {
+        TDBGridInplaceEdit* e = Form ? Grid->DBInplaceEdit() : nullptr;
+        if (e && e->EditVisible() && F("id")->AsInteger() == Id) return std::string(e->Text());
+        return NameOf(Id);
+    }
+    void NextByProgram() {
+        People.DS->Next();
+        Pump();
+    }
+    void SetOtherFieldThenTab() {
+        F("cid")->SetAsInteger(1);
+        Pump();
+        Key(ui::VK_TAB);
+    }
+    uitest::TLogControl* Other = nullptr;
+};
+
+struct LeaveCase {
+    const char* Leave;
+    std::function<void(GridKeptEditTest&)> Act;
+};
+
+const std::vector<LeaveCase>& LeaveCases() {
+    using T = GridKeptEditTest;
+    static const std::vector<LeaveCase> cases = {
+        {"Tab", [](T& t) { t.Key(ui::VK_TAB); }},
+        {"ShiftTab", [](T& t) { t.KeyWith(ui::VK_SHIFT, ui::VK_TAB); }},
+        {"RightAtTheEndOfTheText", [](T& t) { t.Key(ui::VK_RIGHT); }},
+        {"Enter", [](T& t) { t.Key(ui::VK_RETURN, '\r'); }},
+        {"Down", [](T& t) { t.Key(ui::VK_DOWN); }},
+        {"Up", [](T& t) { t.Key(ui::VK_UP); }},
+        {"PgDn", [](T& t) { t.Key(ui::VK_NEXT); }},
+        {"PgUp", [](T& t) { t.Key(ui::VK_PRIOR); }},
+        {"CtrlHome", [](T& t) { t.KeyWith(ui::VK_CONTROL, ui::VK_HOME); }},
+        {"CtrlEnd", [](T& t) { t.KeyWith(ui::VK_CONTROL, ui::VK_END); }},
+        {"CtrlUp", [](T& t) { t.KeyWith(ui::VK_CONTROL, ui::VK_UP); }},
+        {"Ins", [](T& t) { t.Key(ui::VK_INSERT); }},
+        {"ClickOnAnotherCellOfTheRow", [](T& t) { t.Click(t.InCell(1, 1)); }},
+        {"ClickOnAnotherRow", [](T& t) { t.Click(t.InCell(2, 2)); }},
+        {"ClickOnTheIndicatorOfAnotherRow", [](T& t) { t.Click(t.InCell(0, 0)); }},
+        {"ClickOnTheTitle",
+         [](T& t) {
+             t.Click({t.InCell(1, 0).X, 3});
+         }},
+        {"Wheel", [](T& t) { t.Wheel(); }},
+        {"ScrollBar", [](T& t) { t.Scroll(); }},
+        {"AnotherControl", [](T& t) { t.FocusOther(); }},
+        {"ClosingTheForm", [](T& t) { t.CloseForm(); }},
+        {"FreeingTheForm", [](T& t) { t.FreeForm(); }},
+        {"RecordMovedByTheProgram", [](T& t) { t.NextByProgram(); }},
+        {"AnotherFieldSetByTheProgramThenTab", [](T& t) { t.SetOtherFieldThenTab(); }},
+    };
+    return cases;
+}
+
+class GridKeptEditCase : public GridKeptEditTest, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(GridKeptEditCase, TextTypedIntoACellReachesTheRecord) {
+    Other = AddLog(Form, "Other", 0, 200);
+    ShowFocused({u"id", u"name", u"born"});
+    People.DS->Next();  // on the middle record
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    Type("Zed");
+    ASSERT_NE(Grid->DBInplaceEdit(), nullptr);
+    ASSERT_EQ(Grid->DBInplaceEdit()->Text(), "Zed");
+    LeaveCases()[GetParam()].Act(*this);
+    EXPECT_EQ(Kept(20), "Zed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaving, GridKeptEditCase, ::testing::Range<size_t>(0, LeaveCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& I) { return LeaveCases()[I.param].Leave; });
+
+}  // namespace
+}  // namespace gridtest
