@@ -72,6 +72,21 @@ public:
         Form->Close();
         Pump();
     }
+    void SizeFirstColumn() {
+        const TRect r = Grid->SingleCellRect(1, 0);
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_LBUTTONDOWN, {r.Right, r.Top + 3});
+        Mouse(ui::WM_MOUSEMOVE, {r.Right + 20, r.Top + 3});
+        Mouse(ui::WM_LBUTTONUP, {r.Right + 20, r.Top + 3});
+    }
+    void HideLastColumn() {
+        Col(2)->SetVisible(false);
+        Pump();
+    }
+    void RecolourColumn() {
+        Col(1)->SetColor(ui::clYellow);
+        Pump();
+    }
     void FreeForm() {
         Form->Free();
         Form = nullptr;
@@ -123,6 +138,9 @@ const std::vector<LeaveCase>& LeaveCases() {
          }},
         {"Wheel", [](T& t) { t.Wheel(); }},
         {"ScrollBar", [](T& t) { t.Scroll(); }},
+        {"SizingAColumn", [](T& t) { t.SizeFirstColumn(); }},
+        {"AColumnHiddenByTheProgram", [](T& t) { t.HideLastColumn(); }},
+        {"AColumnRecolouredByTheProgram", [](T& t) { t.RecolourColumn(); }},
         {"AnotherControl", [](T& t) { t.FocusOther(); }},
         {"ClosingTheForm", [](T& t) { t.CloseForm(); }},
         {"FreeingTheForm", [](T& t) { t.FreeForm(); }},
