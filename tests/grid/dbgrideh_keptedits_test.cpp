@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "framework/rtl/SysUtils.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/dbgrid_fixture.h"
 
@@ -167,6 +168,25 @@ TEST_P(GridKeptEditCase, TextTypedIntoACellReachesTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Leaving, GridKeptEditCase, ::testing::Range<size_t>(0, LeaveCases().size()),
                          [](const ::testing::TestParamInfo<size_t>& I) { return LeaveCases()[I.param].Leave; });
+
+TEST_F(GridKeptEditTest, ARefusedTextKeepsTheFocusAndTheText) {
+    auto* other = AddLog(Form, "Other", 0, 200);
+    F("name")->OnValidate = [](db::TField* Sender) {
+        if (Sender->AsString() == "bad") throw rtl::Exception("Refused name");
+    };
+    ShowFocused({u"id", u"name"});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    Type("bad");
+    // The error goes on to whoever moved the focus; the grid keeps it.
+    EXPECT_THROW(other->SetFocus(), rtl::Exception);
+    Pump();
+    EXPECT_FALSE(other->Focused());
+    ASSERT_NE(Grid->DBInplaceEdit(), nullptr);
+    EXPECT_EQ(Grid->DBInplaceEdit()->Text(), "bad");
+    Key(ui::VK_ESCAPE);
+    EXPECT_EQ(Grid->DBInplaceEdit()->Text(), Cyr("Анна"));
+}
 
 }  // namespace
 }  // namespace gridtest
