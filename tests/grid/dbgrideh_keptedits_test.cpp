@@ -88,6 +88,18 @@ public:
         Col(1)->SetColor(ui::clYellow);
         Pump();
     }
+    void ClickFilterRow() {
+        Grid->STFilter()->SetVisible(true);
+        Pump();
+        const TRect r = Grid->SingleCellRect(1, Grid->TitleRowCount() - 1);
+        Click({r.Left + 5, (r.Top + r.Bottom) / 2});
+    }
+    void ClickFooter() {
+        Grid->SetFooterRowCount(1);
+        Pump();
+        const TRect r = Grid->SingleCellRect(1, Grid->RowCount() - 1);
+        Click({r.Left + 5, (r.Top + r.Bottom) / 2});
+    }
     void FreeForm() {
         Form->Free();
         Form = nullptr;
@@ -142,6 +154,8 @@ const std::vector<LeaveCase>& LeaveCases() {
         {"SizingAColumn", [](T& t) { t.SizeFirstColumn(); }},
         {"AColumnHiddenByTheProgram", [](T& t) { t.HideLastColumn(); }},
         {"AColumnRecolouredByTheProgram", [](T& t) { t.RecolourColumn(); }},
+        {"ClickOnTheFilterRow", [](T& t) { t.ClickFilterRow(); }},
+        {"ClickOnTheFooter", [](T& t) { t.ClickFooter(); }},
         {"AnotherControl", [](T& t) { t.FocusOther(); }},
         {"ClosingTheForm", [](T& t) { t.CloseForm(); }},
         {"FreeingTheForm", [](T& t) { t.FreeForm(); }},
