@@ -202,5 +202,15 @@ TEST_F(GridKeptEditTest, ARefusedTextKeepsTheFocusAndTheText) {
     EXPECT_EQ(Grid->DBInplaceEdit()->Text(), Cyr("Анна"));
 }
 
+TEST_F(GridKeptEditTest, ATextLongerThanTheFieldStopsInTheEditor) {
+    ShowFocused({u"id", u"name"});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    Type("abcdefghijklmnopqrstuvwxyz");
+    ASSERT_NE(Grid->DBInplaceEdit(), nullptr);
+    EXPECT_EQ(Grid->DBInplaceEdit()->Text(), "abcdefghijklmnopqrst");
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(NameOf(10), "abcdefghijklmnopqrst");
+}
 }  // namespace
 }  // namespace gridtest
