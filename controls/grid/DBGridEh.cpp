@@ -64,6 +64,7 @@ void TCustomDBGridEh::AfterConstruction() {
 }
 
 void TCustomDBGridEh::BeforeDestruction() {
+    WritePendingEditTextOnClose();
     Destroying();
     SetDataSource(nullptr);
     SetStyle(nullptr);
@@ -532,6 +533,8 @@ void TCustomDBGridEh::CMParentColorChanged(ui::TMessage& Message) {
 // Layout
 
 void TCustomDBGridEh::OpenLayoutBracket() {
+    // The rebuild may move the current column and reloads the editor: typed text goes first.
+    if (FLayoutNesting == 0 && DataLinkActive() && FDataLink->Modified()) FDataLink->UpdateRecord();
     LockUpdates();
     if (FLayoutNesting == 0) FColumns->BeginUpdate();
     ++FLayoutNesting;

@@ -616,6 +616,8 @@ void TDBGridColumnsEh::ClearFieldReferences() {
 void TDBGridColumnsEh::Update(rtl::TCollectionItem* Item) {
     TCustomDBGridEh* g = FGrid;
     if (!g || g->Loading() || g->IsDestroying() || !g->Columns()) return;
+    // The editor is reloaded below, possibly in another column: text typed into it goes first.
+    if (TGridDataLinkEh* link = g->DataLink(); link && link->Active() && link->Modified()) link->UpdateRecord();
     if (auto* column = dynamic_cast<TColumnEh*>(Item)) {
         const int gridCol = column->Index() + g->IndicatorColCount();
         if (gridCol < g->FullColCount()) {

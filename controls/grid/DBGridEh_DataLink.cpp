@@ -117,8 +117,11 @@ void TGridDataLinkEh::LayoutChanged() {
 }
 
 void TGridDataLinkEh::RecordChanged(db::TField* Field) {
+    // Another field of the record changing leaves the editor's text as typed: it must still be
+    // written when the cell is left.
+    const bool keepTyped = FModified && Field && Field != FGrid->CurrentField();
     FGrid->FieldDataChanged(Field);
-    FModified = false;
+    FModified = keepTyped;
 }
 
 void TGridDataLinkEh::UpdateData() {

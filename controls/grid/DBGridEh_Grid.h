@@ -828,6 +828,8 @@ protected:
     void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
     void DoExit() override;
+    void UpdateShowing() override;
+    void WritePendingEditTextOnClose();
     void WMSetFocus(ui::TWMSetFocus& Message) override;
     void CMHintShow(ui::TCMHintShow& Message) override;
     void DefaultHandler(ui::TMessage& Message) override;

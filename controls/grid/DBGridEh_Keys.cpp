@@ -594,4 +594,21 @@ void TCustomDBGridEh::DoExit() {
     TCustomGridEh::DoExit();
 }
 
+// A form hidden or freed under a typed cell gets no exit: the text goes to the record then, so
+// whoever posts the record afterwards posts what the user typed.
+void TCustomDBGridEh::UpdateShowing() {
+    TCustomGridEh::UpdateShowing();
+    if (!Showing() && DataLinkActive() && FDataLink->Modified()) FDataLink->UpdateRecord();
+}
+
+void TCustomDBGridEh::WritePendingEditTextOnClose() {
+    if (!DataLinkActive() || !FDataLink->Modified()) return;
+    try {
+        FDataLink->UpdateRecord();
+    } catch (const rtl::Exception& e) {
+        // Nobody is left to take a refused text back: the user is told at least.
+        ui::Application()->HandleException(e);
+    }
+}
+
 }  // namespace grid
