@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "controls/grid/DBGridEh_Setup.h"
+#include "controls/grid/DBGridEh_Style.h"
 #include "controls/editors/TarnelVCL.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
@@ -269,19 +270,7 @@ TRect UnmirroredRect(ui::TCanvas* C, const TRect& R) {
 
 }  // namespace
 
-void TCustomDBGridEh::MirrorCanvas(bool On) {
-    ui::TCanvas* C = Canvas();
-    const int w = ClientWidth(), h = ClientHeight();
-    C->SetMapMode(ui::MM_ANISOTROPIC);
-    C->SetViewportExtEx(w, h);
-    if (On) {
-        C->SetWindowOrgEx(w, 0);
-        C->SetWindowExtEx(-w, h);
-    } else {
-        C->SetWindowOrgEx(0, 0);
-        C->SetWindowExtEx(w, h);
-    }
-}
+void TCustomDBGridEh::MirrorCanvas(bool On) { MapCanvasRightToLeft(Canvas(), On, ClientWidth(), ClientHeight()); }
 
 void TCustomDBGridEh::WriteColumnCellText(TColumnEh* Column, ui::TCanvas* ACanvas, int RightMargin, int LeftMargin,
                                           bool EndEllipsis, bool WordWrap, TTextLayout Layout, TAlignment Alignment,

@@ -1,10 +1,12 @@
 // The resources every data grid shares and the storage interceptors of its columns.
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "controls/grid/DBGridEh_Setup.h"
 
+#include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DBGridEhFindDlgs.h"
 #include "controls/grid/DBGridEhImpExp.h"
 #include "framework/rtl/Ownership.h"
@@ -57,8 +59,6 @@ struct TGridResources {
     rtl::TOwnedPtr<ui::TImageList> SortMarkers;
     rtl::TOwnedPtr<ui::TFont> SortFont;
     rtl::TOwnedPtr<TColCellParamsEh> Scratch;
-    rtl::TOwnedPtr<ui::TBitmap> WorkBitmap;
-    int WorkBitmapUsers = 0;
 
     TGridResources() {
         auto down = Glyph({"..........", "..........", "#########.", ".#######..", "..#####...", "...###....",
@@ -114,13 +114,29 @@ struct TGridResources {
     }
 };
 
+// Made on first use and again after DoneGridUnits freed them; the work bitmap stays with its users.
+std::unique_ptr<TGridResources>& ResourcesSlot() {
+    static std::unique_ptr<TGridResources> r;
+    return r;
+}
+
 TGridResources& Resources() {
-    static TGridResources* r = [] {
-        auto* res = new TGridResources();
-        res->RefreshIncSearchImage();
-        return res;
-    }();
+    std::unique_ptr<TGridResources>& r = ResourcesSlot();
+    if (!r) {
+        r = std::make_unique<TGridResources>();
+        r->RefreshIncSearchImage();
+    }
     return *r;
+}
+
+struct TWorkBitmap {
+    rtl::TOwnedPtr<ui::TBitmap> Bitmap;
+    int Users = 0;
+};
+
+TWorkBitmap& WorkBitmap() {
+    static TWorkBitmap w;
+    return w;
 }
 
 }  // namespace
@@ -178,19 +194,19 @@ void RegisterGridCursors() {
 }
 
 void AcquireWorkBitmap() {
-    TGridResources& r = Resources();
-    if (r.WorkBitmapUsers == 0) r.WorkBitmap = rtl::Adopt(rtl::Create<ui::TBitmap>());
-    ++r.WorkBitmapUsers;
+    TWorkBitmap& w = WorkBitmap();
+    if (w.Users == 0) w.Bitmap = rtl::Adopt(rtl::Create<ui::TBitmap>());
+    ++w.Users;
 }
 
 void ReleaseWorkBitmap() {
-    TGridResources& r = Resources();
-    if (r.WorkBitmapUsers <= 0) return;
-    if (--r.WorkBitmapUsers == 0) r.WorkBitmap.reset();
+    TWorkBitmap& w = WorkBitmap();
+    if (w.Users <= 0) return;
+    if (--w.Users == 0) w.Bitmap.reset();
 }
 
-ui::TBitmap* GridWorkBitmap() noexcept { return Resources().WorkBitmap.get(); }
-int GridWorkBitmapUsers() noexcept { return Resources().WorkBitmapUsers; }
+ui::TBitmap* GridWorkBitmap() noexcept { return WorkBitmap().Bitmap.get(); }
+int GridWorkBitmapUsers() noexcept { return WorkBitmap().Users; }
 
 // ---------------------------------------------------------------------------------------------
 // Column interceptors
@@ -248,6 +264,8 @@ void RegisterGridPropertyInterceptors() {
 
 void InitGridUnits() {
     RegisterGridPropertyInterceptors();
+    CreateGridStyleAndCenter();
+    SortMarkerFont();
     RegisterGridCursors();
     // Other programs look the formats up by name, so they exist before the first copy.
     CF_VCLDBIF();
@@ -256,6 +274,11 @@ void InitGridUnits() {
     InstallFindDialogHook();
 }
 
-void DoneGridUnits() { RemoveFindDialogHook(); }
+void DoneGridUnits() {
+    RemoveFindDialogHook();
+    for (ui::TCursor cursor : {crDownCurEh, crRightCurEh, crLeftCurEh}) ui::Screen()->SetCursors(cursor, "");
+    ResourcesSlot().reset();
+    FreeGridStyleAndCenter();
+}
 
 }  // namespace grid

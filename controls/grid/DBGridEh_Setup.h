@@ -10,8 +10,10 @@ namespace grid {
 
 // The grid units' start-up, called once by a program before its first grid (as its other units
 // are started): the columns' storage interceptors, the cursors, the clipboard formats and the find
-// dialog of Ctrl+F. Explicit calls, because a registration made from a static initialiser is
-// lost whenever the linker leaves its object out. DoneGridUnits takes the find dialog's hook back.
+// dialog of Ctrl+F, the style and center, the glyphs. Explicit calls, because a registration made
+// from a static initialiser is lost whenever the linker leaves its object out. DoneGridUnits takes
+// the find dialog's hook back and frees what the start-up made (grids still alive lose their style
+// and center); the glyphs, style and center are made again on the next use.
 void InitGridUnits();
 void DoneGridUnits();
 

@@ -409,6 +409,27 @@ TDBGridEhCenter* CurrentGridCenter() {
     SetUpStyleAndCenter();
     return GCenter;
 }
+void CreateGridStyleAndCenter() { SetUpStyleAndCenter(); }
+
+void FreeGridStyleAndCenter() {
+    // The destructors clear the current references and detach the grids still attached.
+    if (GStyle) GStyle->Free();
+    if (GCenter) GCenter->Free();
+    GStyle = nullptr;
+    GCenter = nullptr;
+    GUnitSetUp = false;
+    ui::TScreen* screen = ui::Screen();
+    static const char* const names[] = {"DBGridEhIndicatorTitlePopupMenu",
+                                        "DBGridEhVisibleColumnsItem",
+                                        "DBGridEhCutItem",
+                                        "DBGridEhCopyItem",
+                                        "DBGridEhPasteItem",
+                                        "DBGridEhDeleteItem",
+                                        "DBGridEhSelectAllItem"};
+    for (const char* name : names)
+        if (rtl::TComponent* c = screen->FindComponent(name)) c->Free();
+}
+
 void SetCurrentGridStyle(TDBGridEhStyle* Style) noexcept {
     GUnitSetUp = true;
     GStyle = Style;
@@ -652,6 +673,79 @@ void SwapRectSides(TRect& R) noexcept {
     const int w = R.Right - R.Left, h = R.Bottom - R.Top;
     R.Right = R.Left + h;
     R.Bottom = R.Top + w;
+}
+
+void SaveFontAttributes(const ui::TFont* Font, TFontAttributesEh& Attributes) {
+    Attributes.Height = Font->Height();
+    Attributes.Pitch = Font->Pitch();
+    Attributes.Style = Font->Style();
+    Attributes.Charset = Font->Charset();
+    Attributes.Name = Font->Name();
+    Attributes.Color = Font->Color();
+}
+
+void RestoreFontAttributes(const TFontAttributesEh& Attributes, ui::TFont* Font) {
+    if (Font->Height() != Attributes.Height) Font->SetHeight(Attributes.Height);
+    if (Font->Pitch() != Attributes.Pitch) Font->SetPitch(Attributes.Pitch);
+    if (Font->Style() != Attributes.Style) Font->SetStyle(Attributes.Style);
+    if (Font->Charset() != Attributes.Charset) Font->SetCharset(Attributes.Charset);
+    if (Font->Name() != Attributes.Name) Font->SetName(Attributes.Name);
+    if (Font->Color() != Attributes.Color) Font->SetColor(Attributes.Color);
+}
+
+void MapCanvasRightToLeft(ui::TCanvas* Canvas, bool RightToLeft, int Width, int Height) {
+    Canvas->SetMapMode(ui::MM_ANISOTROPIC);
+    Canvas->SetWindowOrgEx(RightToLeft ? Width : 0, 0);
+    Canvas->SetViewportExtEx(Width, Height);
+    Canvas->SetWindowExtEx(RightToLeft ? -Width : Width, Height);
+}
+
+TGridRect MakeGridRect(int Left, int Top, int Right, int Bottom) noexcept {
+    TGridRect r;
+    r.Left = Left;
+    r.Top = Top;
+    r.Right = Right;
+    r.Bottom = Bottom;
+    return r;
+}
+
+namespace {
+
+int GWaitCount = 0;
+ui::TCursor GSavedCursor = ui::crDefault;
+
+}  // namespace
+
+void BeginWaitCursor() {
+    if (GWaitCount++ == 0) {
+        GSavedCursor = ui::Screen()->Cursor();
+        ui::Screen()->SetCursor(ui::crHourGlass);
+    }
+}
+
+void EndWaitCursor() {
+    if (GWaitCount == 0) return;
+    if (--GWaitCount == 0) ui::Screen()->SetCursor(GSavedCursor);
+}
+
+void InvalidateGridRow(TCustomGridEh* Grid, int Row) { Grid->InvalidateRow(Row); }
+
+bool TextOverflows(unsigned Flags, ui::TCanvas* Canvas, int HorzMargin, int VertMargin, bool WordWrap, const TRect& R,
+                   const AnsiString& Text, int& Width, int& Height) {
+    unsigned flags = Flags | ui::DT_CALCRECT | ui::DT_NOPREFIX;
+    if (WordWrap) flags |= ui::DT_WORDBREAK;
+    const int boxWidth = std::max(1, R.Width() - HorzMargin - 2);
+    TRect box{0, 0, boxWidth, 0};
+    Canvas->DrawText(Text, box, flags);
+    Width = box.Width();
+    Height = box.Height();
+    return Width > boxWidth || Height > R.Height() - VertMargin + 1;
+}
+
+int MeasureTextWidth(ui::TCanvas* Canvas, const AnsiString& Text) {
+    TRect r{0, 0, 0, 0};
+    Canvas->DrawText(Text, r, ui::DT_CALCRECT | ui::DT_SINGLELINE | ui::DT_NOPREFIX);
+    return r.Width();
 }
 
 }  // namespace grid

@@ -191,6 +191,9 @@ ui::TPopupMenu* IndicatorTitlePopupMenu();
 TDBGridEhStyle* CurrentGridStyle();
 TDBGridEhCenter* CurrentGridCenter();
 void SetCurrentGridStyle(TDBGridEhStyle* Style) noexcept;
+// The grid unit's start-up makes the two; its end frees them with the indicator-title menu.
+void CreateGridStyleAndCenter();
+void FreeGridStyleAndCenter();
 void SetCurrentGridCenter(TDBGridEhCenter* Center) noexcept;
 
 // A field's value as an integer when it is one or fits one; Default otherwise.
@@ -200,5 +203,35 @@ bool AllFieldsModifiable(const std::vector<db::TField*>& Fields);
 // Removes one pending message of that number from the window's queue (a WM_QUIT goes back).
 void RemovePendingMessage(ui::HWND Wnd, ui::UINT Message);
 void SwapRectSides(TRect& R) noexcept;
+
+// A font's look, to put back after a painter changed it.
+struct TFontAttributesEh {
+    int Height = 0;
+    ui::TFontPitch Pitch = ui::fpDefault;
+    ui::TFontStyles Style;
+    ui::TFontCharset Charset = ui::DEFAULT_CHARSET;
+    AnsiString Name;
+    ui::TColor Color = ui::clWindowText;
+};
+void SaveFontAttributes(const ui::TFont* Font, TFontAttributesEh& Attributes);
+// Sets only what differs, so an unchanged font sends no change notice.
+void RestoreFontAttributes(const TFontAttributesEh& Attributes, ui::TFont* Font);
+
+// Maps the canvas so that x runs from the right edge when RightToLeft holds.
+void MapCanvasRightToLeft(ui::TCanvas* Canvas, bool RightToLeft, int Width, int Height);
+
+TGridRect MakeGridRect(int Left, int Top, int Right, int Bottom) noexcept;
+
+// Nested: the first begin shows the hourglass, the end that balances it puts the old cursor back.
+void BeginWaitCursor();
+void EndWaitCursor();
+
+void InvalidateGridRow(TCustomGridEh* Grid, int Row);
+
+// Measures Text as a cell would lay it out in R less the margins; true when it does not fit.
+bool TextOverflows(unsigned Flags, ui::TCanvas* Canvas, int HorzMargin, int VertMargin, bool WordWrap, const TRect& R,
+                   const AnsiString& Text, int& Width, int& Height);
+// The width of Text on one line, '&' taken as it stands.
+int MeasureTextWidth(ui::TCanvas* Canvas, const AnsiString& Text);
 
 }  // namespace grid
