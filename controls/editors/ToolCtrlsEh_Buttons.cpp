@@ -27,6 +27,11 @@ TEditButtonEh::TEditButtonEh(ui::TWinControl* EditControl) : rtl::TCollectionIte
 
 TEditButtonEh::~TEditButtonEh() = default;
 
+void TEditButtonEh::AfterConstruction() {
+    FConstructing = false;
+    rtl::TCollectionItem::AfterConstruction();
+}
+
 void TEditButtonEh::Init() {
     FGlyph.reset(rtl::Create<ui::TBitmap>());
     FGlyph->SetTransparent(true);
@@ -109,6 +114,8 @@ void TEditButtonEh::Click(rtl::TObject* Sender, bool& Handled) {
 TEditButtonControlEh* TEditButtonEh::CreateEditButtonControl() {
     auto* c = rtl::Create<TEditButtonControlEh>(FEditControl);
     c->SetBounds(0, 0, 10, 17);
+    c->SetControlStyle(c->ControlStyle() + ui::TControlStyle{ui::csOpaque, ui::csReplicatable});
+    c->SetVisible(true);
     c->SetParent(FEditControl);
     return c;
 }
@@ -213,6 +220,7 @@ void TEditButtonActionLinkEh::SetVisible(bool Value) {
 }
 
 void TEditButtonEh::ButtonChanged() {
+    if (FConstructing) return;
     if (OnChange)
         OnChange(this);
     else if (Collection())

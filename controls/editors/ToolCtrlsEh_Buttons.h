@@ -68,6 +68,7 @@ public:
     // An editor's own main button.
     explicit TEditButtonEh(ui::TWinControl* EditControl);
     ~TEditButtonEh() override;
+    void AfterConstruction() override;
     void Assign(rtl::TPersistent* Source) override;
 
     ui::TWinControl* EditControl() const noexcept { return FEditControl; }
@@ -118,6 +119,9 @@ private:
     void Init();
 
     ui::TWinControl* FEditControl = nullptr;
+    // The defaults a kind sets while it is made reach nobody: the collection hears of the whole
+    // new item once it is complete.
+    bool FConstructing = true;
     rtl::TOwnedPtr<ui::TBitmap> FGlyph;
     rtl::TOwnedPtr<TEditButtonActionLinkEh> FActionLink;
     bool FEnabled = true;
