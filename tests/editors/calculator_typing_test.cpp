@@ -94,4 +94,34 @@ TEST_F(CalculatorTypingTest, AnErrorIsNotTaken) {
     EXPECT_EQ(Edit->Value(), Variant(2.5));
 }
 
+// The clipboard keys work on the calculator while it is open; the editor's hidden text stays.
+TEST_F(CalculatorTypingTest, ClipboardKeysWorkOnTheCalculatorNotTheHiddenText) {
+    const auto ctrl = [this](char Letter) {
+        ui::KeyInput(ui::VK_CONTROL, true);
+        ui::KeyPressInput(static_cast<uint16_t>(Letter), static_cast<char>(Letter - 'A' + 1));
+        ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+    };
+    ui::Clipboard()->SetAsText("42");
+    Open();
+    ctrl('V');
+    EXPECT_EQ(Calc()->DisplayText(), "42");
+    for (char k : {'X', 'Z', 'A'}) ctrl(k);
+    EXPECT_EQ(Edit->EditText(), "2,5");
+    EXPECT_EQ(Edit->Value(), Variant(2.5));
+    Type("+1=");
+    ctrl('C');
+    EXPECT_EQ(ui::Clipboard()->AsText(), "43");
+    Key(ui::VK_ESCAPE, '\x1B');
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    EXPECT_EQ(Edit->Value(), Variant(2.5)) << "Esc leaves the value as it was";
+    EXPECT_EQ(Edit->EditText(), "2,5");
+
+    Open();
+    ctrl('V');
+    Enter();
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    EXPECT_EQ(Edit->Value(), Variant(43.0)) << "the pasted copy is taken";
+}
+
 }  // namespace
