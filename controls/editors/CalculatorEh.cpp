@@ -260,8 +260,8 @@ void TCalculatorEh::PasteFromClipboard() {
 }
 
 void TCalculatorEh::UpdateEqualsCaption() {
-    const bool pending =
-        FOperand != 0 && FStatus == 1 && (FOperator == '*' || FOperator == '+' || FOperator == '-' || FOperator == '/');
+    // A zero first operand pends as any other: "0 - 5" must not close the drop-down with 5.
+    const bool pending = FStatus == 1 && (FOperator == '*' || FOperator == '+' || FOperator == '-' || FOperator == '/');
     FEqual->SetCaption(pending ? "=" : "Ok");
 }
 

@@ -393,6 +393,11 @@ void TCustomDBEditEh::DefineProperties(rtl::TFiler* Filer) {
     Filer->DefineProperty(
         "EditMask", [this](rtl::TReader& R) { SetEditMask(R.ReadString()); },
         [this](rtl::TWriter& W) { W.WriteString(EditMask()); }, FEditMaskAssigned);
+    if (FEditButton) FEditButton->DefineButtonProperties(Filer, "EditButton.");
+    if (FEditButtons)
+        Filer->DefineProperty(
+            "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
+            [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
 }
 
 void TCustomDBEditEh::Loaded() {

@@ -564,8 +564,11 @@ void TCustomDBNumberEditEh::WMPaste(ui::TMessage& Message) {
 }
 
 void TCustomDBNumberEditEh::WndProc(ui::TMessage& Message) {
-    // The open calculator takes Backspace, Enter and the printable keys.
-    if (FCalculatorOpen && PassKeyToDropDown(Message, FCalculator, [](ui::WPARAM Code) {
+    // The open calculator takes Backspace, Enter and the printable keys, and every character but
+    // Esc: Ctrl+V, Ctrl+X or Ctrl+Z would otherwise change the hidden text of the editor, and
+    // Ctrl+C copies what the calculator shows.
+    if (FCalculatorOpen && PassKeyToDropDown(Message, FCalculator, [&Message](ui::WPARAM Code) {
+            if (Message.Msg == ui::WM_CHAR) return Code != 27;
             return Code == 8 || Code == 13 || (Code >= 32 && Code <= 126);
         }))
         return;

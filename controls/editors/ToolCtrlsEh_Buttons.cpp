@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 
 namespace editors {
@@ -26,6 +28,65 @@ TEditButtonEh::TEditButtonEh(ui::TWinControl* EditControl) : rtl::TCollectionIte
 }
 
 TEditButtonEh::~TEditButtonEh() = default;
+
+void TEditButtonEh::AfterConstruction() {
+    FConstructing = false;
+    FDefaultVisible = FVisible;
+    FDefaultShortCut = FShortCut;
+    rtl::TCollectionItem::AfterConstruction();
+}
+
+bool TEditButtonEh::IsEnabledStored() const { return !FActionLink || !FActionLink->IsEnabledLinked(); }
+bool TEditButtonEh::IsHintStored() const { return !FActionLink || !FActionLink->IsHintLinked(); }
+bool TEditButtonEh::IsShortCutStored() const { return !FActionLink || !FActionLink->IsShortCutLinked(); }
+bool TEditButtonEh::IsVisibleStored() const { return !FActionLink || !FActionLink->IsVisibleLinked(); }
+
+void TEditButtonEh::DefineProperties(rtl::TFiler* Filer) {
+    rtl::TCollectionItem::DefineProperties(Filer);
+    DefineButtonProperties(Filer, "");
+}
+
+void TEditButtonEh::DefineButtonProperties(rtl::TFiler* Filer, const AnsiString& Prefix) {
+    const auto defineInt = [Filer, &Prefix](const char* Name, std::function<int64_t()> Get,
+                                            std::function<void(int64_t)> Set, bool Stored) {
+        Filer->DefineProperty(
+            Prefix + Name, [Set](rtl::TReader& R) { Set(R.ReadInteger()); },
+            [Get](rtl::TWriter& W) { W.WriteInteger(Get()); }, Stored);
+    };
+    const auto defineBool = [Filer, &Prefix](const char* Name, std::function<bool()> Get, std::function<void(bool)> Set,
+                                             bool Stored) {
+        Filer->DefineProperty(
+            Prefix + Name, [Set](rtl::TReader& R) { Set(R.ReadBoolean()); },
+            [Get](rtl::TWriter& W) { W.WriteBoolean(Get()); }, Stored);
+    };
+    defineBool(
+        "Enabled", [this] { return FEnabled; }, [this](bool V) { SetEnabled(V); }, IsEnabledStored() && !FEnabled);
+    Filer->DefineProperty(
+        Prefix + "Hint", [this](rtl::TReader& R) { SetHint(R.ReadString()); },
+        [this](rtl::TWriter& W) { W.WriteString(FHint); }, IsHintStored() && !FHint.empty());
+    defineInt(
+        "NumGlyphs", [this] { return FNumGlyphs; }, [this](int64_t V) { SetNumGlyphs(static_cast<int>(V)); },
+        FNumGlyphs != 1);
+    defineInt(
+        "ShortCut", [this] { return FShortCut; },
+        [this](int64_t V) {
+            if (V < 0 || V > 0xFFFF) throw rtl::EReadError("Invalid property value");
+            SetShortCut(static_cast<TShortCut>(V));
+        },
+        IsShortCutStored() && FShortCut != FDefaultShortCut);
+    defineInt(
+        "Style", [this] { return static_cast<int64_t>(FStyle); },
+        [this](int64_t V) {
+            if (V < ebsDropDownEh || V > ebsMinusEh) throw rtl::EReadError("Invalid property value");
+            SetStyle(static_cast<TEditButtonStyleEh>(V));
+        },
+        FStyle != ebsDropDownEh);
+    defineBool(
+        "Visible", [this] { return FVisible; }, [this](bool V) { SetVisible(V); },
+        IsVisibleStored() && FVisible != FDefaultVisible);
+    defineInt(
+        "Width", [this] { return FWidth; }, [this](int64_t V) { SetWidth(static_cast<int>(V)); }, FWidth != 0);
+}
 
 void TEditButtonEh::Init() {
     FGlyph.reset(rtl::Create<ui::TBitmap>());
@@ -109,6 +170,8 @@ void TEditButtonEh::Click(rtl::TObject* Sender, bool& Handled) {
 TEditButtonControlEh* TEditButtonEh::CreateEditButtonControl() {
     auto* c = rtl::Create<TEditButtonControlEh>(FEditControl);
     c->SetBounds(0, 0, 10, 17);
+    c->SetControlStyle(c->ControlStyle() + ui::TControlStyle{ui::csOpaque, ui::csReplicatable});
+    c->SetVisible(true);
     c->SetParent(FEditControl);
     return c;
 }
@@ -213,6 +276,7 @@ void TEditButtonActionLinkEh::SetVisible(bool Value) {
 }
 
 void TEditButtonEh::ButtonChanged() {
+    if (FConstructing) return;
     if (OnChange)
         OnChange(this);
     else if (Collection())

@@ -68,7 +68,17 @@ public:
     // An editor's own main button.
     explicit TEditButtonEh(ui::TWinControl* EditControl);
     ~TEditButtonEh() override;
+    void AfterConstruction() override;
     void Assign(rtl::TPersistent* Source) override;
+    // What a form stream keeps: the properties that differ from the kind's defaults, but none
+    // that still follows the action.
+    void DefineProperties(rtl::TFiler* Filer) override;
+    // The same under "Prefix.Name", for a button that is a property of its editor.
+    void DefineButtonProperties(rtl::TFiler* Filer, const AnsiString& Prefix);
+    bool IsEnabledStored() const;
+    bool IsHintStored() const;
+    bool IsShortCutStored() const;
+    bool IsVisibleStored() const;
 
     ui::TWinControl* EditControl() const noexcept { return FEditControl; }
     bool Enabled() const noexcept { return FEnabled; }
@@ -118,6 +128,12 @@ private:
     void Init();
 
     ui::TWinControl* FEditControl = nullptr;
+    // The defaults a kind sets while it is made reach nobody: the collection hears of the whole
+    // new item once it is complete.
+    bool FConstructing = true;
+    // The kind's defaults, as its constructor left them.
+    bool FDefaultVisible = false;
+    TShortCut FDefaultShortCut = 0;
     rtl::TOwnedPtr<ui::TBitmap> FGlyph;
     rtl::TOwnedPtr<TEditButtonActionLinkEh> FActionLink;
     bool FEnabled = true;

@@ -169,8 +169,6 @@ protected:
     TSizeGripEh* FSizeGrip = nullptr;
 
 private:
-    void SourceChanged(rtl::TObject* Sender);
-
     ui::TCustomImageList* FImages = nullptr;
     rtl::TStrings* FItemsSource = nullptr;
     AnsiString FSearchText;

@@ -91,7 +91,7 @@ TEST_F(CalculatorTest, KeySequencesShowTheirResults) {
         {"9S", "3", 0, "Ok"},
         {"2+9S=", "3", 0, "Ok"},  // the pending addition is dropped
         {"4R", "0,25", 0, "Ok"},
-        {"0-5", "5", 1, "Ok"},  // a zero operand never shows "="
+        {"0-5", "5", 1, "="},  // a zero first operand pends as any other
         {"5I", "-5", 1, "Ok"},
         {"5I3", "-53", 1, "Ok"},
         {"5=I", "-5", 0, "Ok"},
@@ -338,12 +338,14 @@ TEST_F(PopupCalculatorTest, EnterClosesOnlyWhenTheResultIsFinal) {
     EXPECT_EQ(ed->GetValue().AsDouble(), 15.5);
     Popup->ProcessKey('\r');
     EXPECT_EQ(Host->Closes, std::vector<bool>{true});
-    // 0 - 5 then Enter: a zero operand already shows "Ok", so the drop-down closes with 5.
+    // 0 - 5 then Enter: the subtraction is finished first, the second Enter closes with -5.
     ed->SetValue(rtl::Variant(0));
     Host->Closes.clear();
     for (char k : {'-', '5', '\r'}) Popup->ProcessKey(k);
+    EXPECT_TRUE(Host->Closes.empty());
+    EXPECT_EQ(ed->GetValue().AsDouble(), -5);
+    Popup->ProcessKey('\r');
     EXPECT_EQ(Host->Closes, std::vector<bool>{true});
-    EXPECT_EQ(ed->GetValue().AsDouble(), 5);
 }
 
 TEST_F(PopupCalculatorTest, ErrorValueAndSpecialKeys) {

@@ -44,6 +44,7 @@ TEST(EditButtons, ChangesReachTheOwnerOncePerRealChange) {
     std::vector<rtl::TCollectionItem*> changed;
     buttons.OnChange = [&](rtl::TCollectionItem* Item) { changed.push_back(Item); };
     TEditButtonEh* b = buttons.Add();
+    EXPECT_EQ(changed, std::vector<rtl::TCollectionItem*>{nullptr}) << "a new item is reported once, whole";
     changed.clear();
     b->SetWidth(20);
     b->SetWidth(20);
@@ -92,6 +93,19 @@ TEST(EditButtons, ClickAndAssign) {
     handled = false;
     copy->Click(copy, handled);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(EditButtons, TheControlMadeForAnEditorIsItsOwnVisibleOpaqueChild) {
+    rtl::TOwnedPtr<ui::TCustomControl> editor(rtl::Create<ui::TCustomControl>(nullptr));
+    rtl::TOwnedPtr<TEditButtonEh> b(rtl::Create<TEditButtonEh>(static_cast<ui::TWinControl*>(editor.get())));
+    TEditButtonControlEh* c = b->CreateEditButtonControl();
+    EXPECT_EQ(c->Owner(), editor.get());
+    EXPECT_EQ(c->Parent(), editor.get());
+    EXPECT_EQ(c->Width(), 10);
+    EXPECT_EQ(c->Height(), 17);
+    EXPECT_TRUE(c->Visible());
+    EXPECT_TRUE(c->ControlStyle().Contains(ui::csOpaque));
+    EXPECT_TRUE(c->ControlStyle().Contains(ui::csReplicatable));
 }
 
 TEST(EditButtons, StylesMapToFaces) {
