@@ -81,6 +81,10 @@ void EndData() {
     ui::Application()->OnException = std::exchange(ExceptionsBeforeData, nullptr);
     delete DBMod;
     DBMod = nullptr;
+    // A program started again in this process finds its folder and its user anew.
+    AppDir.clear();
+    FilesDir.clear();
+    CurrentUser = TUser{};
 }
 
 template <class TForm, TForm** Global>
