@@ -402,7 +402,10 @@ bool TDBGridInplaceEdit::ListKeyMessage(ui::TMessage& Message) {
         if (isChar && code >= 32 && !FListVisible && c->AutoDropDown()) DropDown();
         if (FListVisible && FActiveList->HandleAllocated()) {
             if (FActiveList == FCalculator) {
-                if (code == 13 || code == 27 || (code >= 32 && code <= 126)) {
+                // Every character goes to the calculator too: Backspace, Ctrl+V, Ctrl+X or Ctrl+Z
+                // would otherwise change the cell text hidden behind it, and Ctrl+C copies what
+                // the calculator shows.
+                if (isChar || code == 8 || code == 13 || code == 27 || (code >= 32 && code <= 126)) {
                     Message.Result =
                         ui::SendMessage(FActiveList->Handle(), Message.Msg, Message.WParam, Message.LParam);
                     return true;

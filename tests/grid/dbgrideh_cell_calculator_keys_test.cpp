@@ -1,0 +1,94 @@
+// The calculator dropped from a numeric grid cell, keyed as a user would: while it is open the
+// editing keys work on the calculator, never on the cell text hidden behind it.
+#include <gtest/gtest.h>
+
+#include "controls/editors/CalculatorEh.h"
+#include "framework/ui/Clipbrd.h"
+#include "tests/grid/dbgrid_fixture.h"
+
+namespace gridtest {
+namespace {
+
+class CellCalculatorKeysTest : public DBGridTest {
+protected:
+    CellCalculatorKeysTest() : Prices({{u"price", store::mdtFloat, 8}}, {{Variant(2.5)}, {Variant(7.0)}}) {}
+    void SetUp() override {
+        DBGridTest::SetUp();
+        Prices.DS->Open();
+        Src->SetDataSet(Prices.DS.get());
+        ShowFocused({u"price"});
+        Col(0)->SetButtonStyle(cbsDropDown);
+        ui::KeyPressInput(ui::VK_F2);
+        Pump();
+        ASSERT_NE(Editor(), nullptr);
+        Before = Editor()->Text();
+    }
+    TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
+    void Open() {
+        ui::KeyInput(ui::VK_MENU, true, true);
+        ui::KeyInput(ui::VK_DOWN, true, true);
+        ui::KeyInput(ui::VK_DOWN, false, true);
+        ui::KeyInput(ui::VK_MENU, false, true);
+        Pump();
+        ASSERT_TRUE(Editor()->ListVisible());
+        ASSERT_EQ(Editor()->ActiveList(), static_cast<ui::TWinControl*>(Editor()->Calculator()));
+    }
+    void Ctrl(char Letter) {
+        ui::KeyInput(ui::VK_CONTROL, true);
+        ui::KeyPressInput(static_cast<uint16_t>(Letter), static_cast<char>(Letter - 'A' + 1));
+        ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+    }
+    void Key(uint16_t K, char C = 0) {
+        ui::KeyPressInput(K, C);
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* p = Text; *p; ++p) {
+            ui::CharInput(*p);
+            Pump();
+        }
+    }
+    editors::TPopupCalculatorEh* Calc() { return Editor()->Calculator(); }
+    double Price() { return Prices.F("price")->AsFloat(); }
+
+    memdstest::TFixture Prices;
+    AnsiString Before;
+};
+
+TEST_F(CellCalculatorKeysTest, ClipboardKeysAndBackspaceWorkOnTheCalculatorNotTheHiddenCellText) {
+    ui::Clipboard()->SetAsText("42");
+    Open();
+    Ctrl('V');
+    EXPECT_EQ(Calc()->DisplayText(), "42");
+    EXPECT_EQ(Editor()->Text(), Before);
+    Type("123");
+    Key(ui::VK_BACK, '\b');
+    EXPECT_EQ(Calc()->DisplayText(), "12");
+    for (char k : {'X', 'Z', 'A'}) Ctrl(k);
+    EXPECT_EQ(Calc()->DisplayText(), "12");
+    EXPECT_EQ(Editor()->Text(), Before);
+    Ctrl('C');
+    EXPECT_EQ(ui::Clipboard()->AsText(), "12") << "Ctrl+C copies what the calculator shows";
+
+    Key(ui::VK_ESCAPE, '\x1b');
+    EXPECT_FALSE(Editor()->ListVisible());
+    EXPECT_EQ(Editor()->Text(), Before) << "Esc keeps the cell's text";
+    EXPECT_DOUBLE_EQ(Price(), 2.5);
+
+    // The copy pasted back is taken with Enter and written to the field.
+    Editor()->SetFocus();
+    Pump();
+    Open();
+    Ctrl('V');
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Editor()->ListVisible());
+    EXPECT_EQ(Editor()->Text(), "12");
+    Editor()->SetFocus();
+    Pump();
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_DOUBLE_EQ(Price(), 12.0);
+}
+
+}  // namespace
+}  // namespace gridtest
