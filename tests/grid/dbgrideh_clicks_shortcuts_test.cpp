@@ -4,34 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class GridUserPathTest : public DBGridTest {
-public:
-    void KeyWith(uint16_t Mod, uint16_t K) {
-        ui::KeyInput(Mod, true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        ui::KeyInput(Mod, false);
-        Pump();
-    }
-    void Mouse(ui::UINT Msg, TPoint P) {
-        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
-        Pump();
-    }
-    void Click(TPoint P) {
-        ui::ResetDoubleClick();
-        Mouse(ui::WM_LBUTTONDOWN, P);
-        Mouse(ui::WM_LBUTTONUP, P);
-    }
-    TPoint InCell(int GridCol, int DataRow) {
-        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
-        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    }
-};
+using GridUserPathTest = DBGridUserTest;
 
 TEST_F(GridUserPathTest, CopyFromThePreviousRecordTakesALookupsKey) {
     ShowFocused({u"id", u"city"});

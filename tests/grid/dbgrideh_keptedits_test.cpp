@@ -6,40 +6,20 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class GridKeptEditTest : public DBGridTest {
+class GridKeptEditTest : public DBGridUserTest {
 public:
     void Key(uint16_t K, char C = 0) {
         ui::KeyPressInput(K, C);
         Pump();
     }
-    void KeyWith(uint16_t Mod, uint16_t K) {
-        ui::KeyInput(Mod, true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        ui::KeyInput(Mod, false);
-        Pump();
-    }
     void Type(const char* Text) {
         for (const char* p = Text; *p; ++p) ui::CharInput(*p);
         Pump();
-    }
-    void Mouse(ui::UINT Msg, TPoint P) {
-        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
-        Pump();
-    }
-    void Click(TPoint P) {
-        ui::ResetDoubleClick();
-        Mouse(ui::WM_LBUTTONDOWN, P);
-        Mouse(ui::WM_LBUTTONUP, P);
-    }
-    TPoint InCell(int GridCol, int DataRow) {
-        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
-        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     // The name of the record with the id, as the dataset holds it now: the record buffer while
     // that record is being edited, else the stored record.

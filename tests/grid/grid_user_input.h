@@ -1,0 +1,34 @@
+// A grid test driven as a user drives the grid: keys with a modifier held, clicks in cells.
+#pragma once
+
+#include "framework/ui/Messages.h"
+#include "tests/grid/dbgrid_fixture.h"
+
+namespace gridtest {
+
+class DBGridUserTest : public DBGridTest {
+public:
+    void KeyWith(uint16_t Mod, uint16_t K) {
+        ui::KeyInput(Mod, true);
+        ui::KeyPressInput(K, 0);
+        Pump();
+        ui::KeyInput(Mod, false);
+        Pump();
+    }
+    void Mouse(ui::UINT Msg, TPoint P) {
+        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
+        Pump();
+    }
+    void Click(TPoint P) {
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_LBUTTONDOWN, P);
+        Mouse(ui::WM_LBUTTONUP, P);
+    }
+    // The middle of a data row's cell (rows counted from 0 below the titles).
+    TPoint InCell(int GridCol, int DataRow) {
+        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
+        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+    }
+};
+
+}  // namespace gridtest
