@@ -612,6 +612,7 @@ public:
     virtual void ShowInplaceEditor();
     // --- the cell editor's contract ---
     TInplaceEdit* CreateInplaceEditor() override;
+    void DefaultCellMouseClick(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     AnsiString GetCellEditText(int ACol, int ARow) override;
     AnsiString GetCellEditMask(int ACol, int ARow) override;
     int GetCellEditLimit() override;

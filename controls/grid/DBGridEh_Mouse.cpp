@@ -552,6 +552,12 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
 }
 
 // A column dragged by its title: the collection follows the base grid's move.
+// Clicks the grid leaves to its default go to the center, which all grids of the unit share.
+void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                                            int Y) {
+    if (FCenter) FCenter->CellMouseClick(this, Cell, Button, Shift, X, Y);
+}
+
 void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
     const int from = GridToDataCol(FromIndex), to = GridToDataCol(ToIndex);
     if (from < 0 || to < 0 || from >= FColumns->Count() || to >= FColumns->Count()) return;
