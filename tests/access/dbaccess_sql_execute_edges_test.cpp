@@ -112,3 +112,22 @@ TEST_F(SQLExecuteEdgesTest, WithoutAConnectionARunIsRefused) {
     ExpectMessage([&] { lone->Execute(); }, "Connection is not defined");
     EXPECT_FALSE(lone->Prepared());
 }
+
+// Bound by name, a parameter without a name still finds its descriptor by position.
+TEST_F(SQLExecuteEdgesTest, AnUnnamedParameterBoundByNameUsesItsPosition) {
+    SQL->SetParamCheck(false);
+    SQL->SetSQL("SELECT 1");
+    auto* named = static_cast<TDAParam*>(SQL->Params()->Add());
+    named->SetName("a");
+    named->SetAsInteger(1);
+    auto* unnamed = static_cast<TDAParam*>(SQL->Params()->Add());
+    unnamed->SetAsString("first");
+    SQL->Execute();
+    ASSERT_EQ(SQL->ICommand()->ParamCount(), 2);
+    unnamed->SetAsString("second");
+    SQL->Params()->SetParamsChangeType(pbByName);
+    SQL->Execute();
+    ASSERT_EQ(SQL->ICommand()->ParamCount(), 2);
+    EXPECT_EQ(SQL->ICommand()->Params(1)->GetValue().AsAnsiString(), "second");
+    EXPECT_EQ(SQL->Params()->ParamsChangeType(), pbByNumber);
+}
