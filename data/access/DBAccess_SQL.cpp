@@ -393,8 +393,11 @@ void TCustomDASQL::WriteParams(bool WithValues) {
     for (int i = 0; i < FParams->Count(); ++i) {
         TDAParam* p = FParams->Items(i);
         TParamDesc* desc = nullptr;
-        if (byName && !p->Name().empty()) desc = cmd->FindParam(p->Name());
-        if (!desc && !byName && i < cmd->ParamCount()) desc = cmd->Params(i);
+        const bool namedBinding = byName && !p->Name().empty();
+        if (namedBinding)
+            desc = cmd->FindParam(p->Name());
+        else if (i < cmd->ParamCount())
+            desc = cmd->Params(i);
         if (!desc) desc = cmd->AddParam();
         WriteParamDesc(*p, *desc, map, options);
         if (WithValues) WriteParamValue(*p, *desc, options);
