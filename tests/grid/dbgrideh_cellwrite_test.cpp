@@ -8,28 +8,14 @@
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 #include "tests/support/error_watch.h"
 
 namespace gridtest {
 namespace {
 
-class GridCellWriteTest : public DBGridTest {
+class GridCellWriteTest : public DBGridTypingTest {
 protected:
-    void GoTo(int DataCol) {
-        Grid->SetCol(Grid->DataToGridCol(DataCol));
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void Key(uint16_t K) {
-        ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
-        Pump();
-    }
     void CtrlV() {
         ui::KeyInput(ui::VK_CONTROL, true);
         ui::KeyPressInput('V', 22);

@@ -6,27 +6,13 @@
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class GridEditorTest : public DBGridTest {
+class GridEditorTest : public DBGridTypingTest {
 protected:
-    void GoTo(int DataCol) {
-        Grid->SetCol(Grid->DataToGridCol(DataCol));
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void Key(uint16_t K) {
-        ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
-        Pump();
-    }
     void KeyWith(uint16_t Mod, uint16_t K) {
         ui::KeyInput(Mod, true, Mod == ui::VK_MENU);
         ui::KeyInput(K, true, Mod == ui::VK_MENU);

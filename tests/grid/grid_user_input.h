@@ -31,4 +31,23 @@ public:
     }
 };
 
+// A grid test that types into the current cell as a user does.
+class DBGridTypingTest : public DBGridTest {
+public:
+    void GoTo(int DataCol) {
+        Grid->SetCol(Grid->DataToGridCol(DataCol));
+        Pump();
+    }
+    void Type(const char* Text) {
+        for (const char* p = Text; *p; ++p) {
+            ui::CharInput(*p);
+            Pump();
+        }
+    }
+    void Key(uint16_t K) {
+        ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
+        Pump();
+    }
+};
+
 }  // namespace gridtest
