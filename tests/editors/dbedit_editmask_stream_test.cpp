@@ -4,29 +4,14 @@
 
 #include <string>
 
-#include "dbedit_fixture.h"
-#include "framework/rtl/Filer.h"
-#include "framework/rtl/Streams.h"
+#include "form_stream_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
 
 namespace {
 
-class EditMaskStreamTest : public DBEditTest {
-protected:
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Stream) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
-    }
-};
+using EditMaskStreamTest = DBEditStreamTest;
 
 TEST_F(EditMaskStreamTest, OnlyTheUsersMaskIsWrittenAndReadingItBackKeepsAnUnboundText) {
     F("note")->SetEditMask("000;0;_");

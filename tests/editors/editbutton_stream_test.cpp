@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "dbedit_fixture.h"
-#include "framework/rtl/Filer.h"
-#include "framework/rtl/Streams.h"
+#include "form_stream_fixture.h"
 #include "framework/ui/ActnList.h"
 
 using namespace editorstest;
@@ -14,19 +12,8 @@ using namespace editors;
 
 namespace {
 
-class EditButtonStreamTest : public DBEditTest {
+class EditButtonStreamTest : public DBEditStreamTest {
 protected:
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Stream) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
-    }
     static bool Has(const std::string& Stream, const char* Name) { return Stream.find(Name) != std::string::npos; }
 };
 

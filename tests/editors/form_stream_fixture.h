@@ -1,0 +1,27 @@
+// An editor test that writes its form to a stream and reads it back, as a stored form goes.
+#pragma once
+
+#include <string>
+
+#include "dbedit_fixture.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/Streams.h"
+
+namespace editorstest {
+
+class DBEditStreamTest : public DBEditTest {
+protected:
+    std::string Written() {
+        rtl::TMemoryStream s;
+        rtl::WriteComponentToStream(Form, s);
+        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    }
+    void ReadBack(const std::string& Stream) {
+        rtl::TMemoryStream s;
+        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
+        s.SetPosition(0);
+        rtl::ReadComponentFromStream(Form, s);
+    }
+};
+
+}  // namespace editorstest
