@@ -349,7 +349,13 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
         TCustomMaskEdit::SetText(FTextBeforeDropDown);
         g->SetEditText(FTextBeforeDropDown);
     }
-    if (g->CanFocus()) g->SetFocus();
+    // The focus goes back to the editor that opened the list, so that its keys and typing go on
+    // in the cell; the grid stays the form's focused control.
+    if (IsWindowVisible() && CanFocus()) {
+        if (!Focused()) SetFocus();
+    } else if (g->CanFocus()) {
+        g->SetFocus();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

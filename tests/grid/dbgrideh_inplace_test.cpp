@@ -256,9 +256,9 @@ TEST_F(GridEditorTest, PickListKeysChooseEscRestoresEnterAccepts) {
     Key(ui::VK_ESCAPE);
     EXPECT_FALSE(e->ListVisible());
     EXPECT_EQ(e->Text(), before);
-    // Closing gave the focus back to the grid.
-    EXPECT_TRUE(Grid->Focused());
-    e->SetFocus();
+    // Closing gave the focus back to the editor; the grid stays the form's focused control.
+    EXPECT_TRUE(e->Focused());
+    EXPECT_EQ(Form->ActiveControl(), Grid);
     KeyWith(ui::VK_MENU, ui::VK_DOWN);
     Key(ui::VK_DOWN);
     Key(ui::VK_DOWN);
