@@ -80,26 +80,64 @@ TEST_F(DropDownFocusTest, EveryListGivesTheFocusBackToTheCellEditorHoweverItClos
     }
 }
 
-TEST_F(DropDownFocusTest, AClickedPickListItemLeavesTheFocusInTheEditor) {
-    ShowFocused({u"id", u"name"});
+// A choice made with the mouse in each list leaves the focus in the editor as well.
+TEST_F(DropDownFocusTest, AChoiceClickedInAnyListLeavesTheFocusInTheEditor) {
+    ShowFocused({u"id", u"name", u"born", u"city"});
+    Col(0)->SetButtonStyle(cbsDropDown);
     Col(1)->PickList()->SetCommaText("Ann,Bob,Cid");
-    OpenEditorOn(1);
-    TDBGridInplaceEdit* e = Editor();
-    AltKey(ui::VK_DOWN);
-    editors::TPopupListboxEh* list = e->PickListBox();
-    ASSERT_TRUE(e->ListVisible());
-    const TPoint p = At(list, 5, list->ItemHeight() + list->ItemHeight() / 2);
-    ui::ResetDoubleClick();
-    ui::MouseInput(ui::WM_LBUTTONDOWN, p);
-    Pump();
-    ui::MouseInput(ui::WM_LBUTTONUP, p);
-    Pump();
-    ASSERT_FALSE(e->ListVisible());
-    EXPECT_EQ(e->Text(), "Bob");
-    EXPECT_TRUE(EditorHasFocus());
-    AltKey(ui::VK_DOWN);
-    EXPECT_TRUE(e->ListVisible());
-    Key(ui::VK_ESCAPE);
+    // Where to click in the open list, in screen coordinates, and the text it gives the cell.
+    const struct {
+        int Col;
+        std::function<TPoint(TDBGridInplaceEdit*)> Where;
+        AnsiString Text;
+    } clicks[] = {
+        {0,
+         [](TDBGridInplaceEdit* E) {
+             editors::TSpeedButtonEh* ok = E->Calculator()->EqualsKey();
+             return ok->ClientToScreen(TPoint{ok->Width() / 2, ok->Height() / 2});
+         },
+         "10"},
+        {1,
+         [](TDBGridInplaceEdit* E) {
+             editors::TPopupListboxEh* l = E->PickListBox();
+             return At(l, 5, l->ItemHeight() + l->ItemHeight() / 2);
+         },
+         "Bob"},
+        {2,
+         [](TDBGridInplaceEdit* E) {
+             const TRect r = E->Calendar()->DateRect(rtl::EncodeDate(1990, 3, 6));
+             return At(E->Calendar(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+         },
+         rtl::DateToStr(rtl::EncodeDate(1990, 3, 6))},
+        {3,
+         [](TDBGridInplaceEdit* E) {
+             TPopupDataGridEh* g = E->DataList();
+             return At(g, 20, g->TitleRowHeight() + g->GetDataRowHeight() / 2);
+         },
+         Cyr("Тула")},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(testing::Message() << "column " << c.Col);
+        OpenEditorOn(c.Col);
+        TDBGridInplaceEdit* e = Editor();
+        AltKey(ui::VK_DOWN);
+        ASSERT_TRUE(e->ListVisible());
+        const TPoint p = c.Where(e);
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, p);
+        Pump();
+        ASSERT_FALSE(e->ListVisible());
+        EXPECT_EQ(e->Text(), c.Text);
+        EXPECT_TRUE(EditorHasFocus());
+        EXPECT_EQ(Form->ActiveControl(), Grid);
+        AltKey(ui::VK_DOWN);
+        EXPECT_TRUE(e->ListVisible());
+        Key(ui::VK_ESCAPE);
+        Key(ui::VK_ESCAPE);
+        Key(ui::VK_ESCAPE);
+    }
 }
 
 // Leaving the cell for another control closes the list and the focus stays where the user put it.
