@@ -76,16 +76,13 @@ TEST_F(CellCalculatorKeysTest, ClipboardKeysAndBackspaceWorkOnTheCalculatorNotTh
     EXPECT_EQ(Editor()->Text(), Before) << "Esc keeps the cell's text";
     EXPECT_DOUBLE_EQ(Price(), 2.5);
 
-    // The copy pasted back is taken with Enter and written to the field.
-    Editor()->SetFocus();
-    Pump();
+    // The copy pasted back is taken with Enter and written to the field; the editor kept the
+    // focus through each close.
     Open();
     Ctrl('V');
     Key(ui::VK_RETURN, '\r');
     EXPECT_FALSE(Editor()->ListVisible());
     EXPECT_EQ(Editor()->Text(), "12");
-    Editor()->SetFocus();
-    Pump();
     Key(ui::VK_RETURN, '\r');
     EXPECT_DOUBLE_EQ(Price(), 12.0);
 }

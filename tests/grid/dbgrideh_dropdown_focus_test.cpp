@@ -27,7 +27,7 @@ public:
         TDBGridInplaceEdit* e = Editor();
         return e && e->HandleAllocated() && ui::GetFocus() == e->Handle();
     }
-    // Shows the editor on the given column's cell and gives the column the wanted drop-down.
+    // Shows the editor, focused, on the given column's cell.
     void OpenEditorOn(int DataCol) {
         GoTo(DataCol);
         Key(ui::VK_F2);
