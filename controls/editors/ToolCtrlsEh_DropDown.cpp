@@ -427,6 +427,12 @@ void TPopupListboxEh::SetItemsSource(rtl::TStrings* Value) {
     }
 }
 
+void TPopupListboxEh::FollowItemsSource() {
+    if (!FItemsSource || !IsVirtual() || ComponentState().Contains(rtl::csDestroying)) return;
+    const int n = FItemsSource->Count();
+    if (n != Count()) SetCount(n);
+}
+
 void TPopupListboxEh::GetItemData(int Index, AnsiString& Data) {
     if (FItemsSource && Index >= 0 && Index < FItemsSource->Count()) Data = FItemsSource->Strings(Index);
 }
@@ -529,6 +535,9 @@ void TPopupListboxEh::DrawItem(int Index, TRect R, TOwnerDrawState State) {
 void TPopupListboxEh::DrawPopupBorder(HDC DC) { DrawRaisedPopupBorder(DC, Width(), Height()); }
 
 void TPopupListboxEh::WndProc(TMessage& Message) {
+    // The source may have grown or shrunk since the list last looked: painting, input and list
+    // queries all see its present count.
+    FollowItemsSource();
     switch (Message.Msg) {
         case WM_NCCALCSIZE:
             TCustomListBox::WndProc(Message);

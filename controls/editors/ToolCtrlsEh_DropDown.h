@@ -128,7 +128,8 @@ public:
     TSizeGripEh* SizeGrip() const noexcept { return FSizeGrip; }
     ui::TCustomImageList* Images() const noexcept { return FImages; }
     void SetImageList(ui::TCustomImageList* Value);
-    // Shown without copying: the list keeps only the count and reads texts from the source.
+    // Shown without copying: the texts are read from the source, and the count is the source's
+    // as of the message the list handles.
     rtl::TStrings* ItemsSource() const noexcept { return FItemsSource; }
     void SetItemsSource(rtl::TStrings* Value);
     // Whole rows that fit the height last set through SetBounds.
@@ -169,6 +170,8 @@ protected:
     TSizeGripEh* FSizeGrip = nullptr;
 
 private:
+    void FollowItemsSource();
+
     ui::TCustomImageList* FImages = nullptr;
     rtl::TStrings* FItemsSource = nullptr;
     AnsiString FSearchText;

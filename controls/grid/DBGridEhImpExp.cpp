@@ -441,6 +441,23 @@ void TDBGridEhExport::SaveToFile(const AnsiString& FileName, bool IsSaveAll) {
 // ---------------------------------------------------------------------------------------------
 // Text, Unicode text and CSV
 
+namespace {
+
+// A value holding a separator, or beginning with a quote, goes out as spreadsheets write it:
+// quoted, its quotes doubled. Every other value goes out as it stands.
+bool NeedsTextQuotes(std::string_view Text) {
+    return (!Text.empty() && Text.front() == '"') || Text.find_first_of("\t\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+void TDBGridEhExportAsText::PutValue(const AnsiString& Text) {
+    if (NeedsTextQuotes(Text))
+        PutText(rtl::AnsiQuotedStr(Text, '"'));
+    else
+        PutText(Text);
+}
+
 void TDBGridEhExportAsText::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
     FirstRow = true;
     TDBGridEhExport::SaveToStream(AStream, IsSaveAll);
@@ -463,7 +480,7 @@ void TDBGridEhExportAsText::WriteCellBreak() {
 void TDBGridEhExportAsText::WriteTitleRow(TColumnsEhList* Columns) {
     WriteRowBreak();
     for (int i = 0; i < Columns->Count(); ++i) {
-        PutText(Columns->Items(i)->Title()->Caption());
+        PutValue(Columns->Items(i)->Title()->Caption());
         if (i < Columns->Count() - 1) PutText("\t");
     }
 }
@@ -476,7 +493,7 @@ void TDBGridEhExportAsText::WriteRow(TColumnsEhList* Columns) {
 
 void TDBGridEhExportAsText::WriteCell(TColumnEh*, TColCellParamsEh* Params) {
     WriteCellBreak();
-    PutText(Params->Text);
+    PutValue(Params->Text);
 }
 
 void TDBGridEhExportAsText::WriteFooterRow(TColumnsEhList* Columns, int FooterNo) {
@@ -488,7 +505,7 @@ void TDBGridEhExportAsText::WriteFooterRow(TColumnsEhList* Columns, int FooterNo
 void TDBGridEhExportAsText::WriteFooterCell(int, int, const AnsiString& Text, TAlignment, ui::TColor, ui::TFont*,
                                             TColumnEh*) {
     WriteCellBreak();
-    PutText(Text);
+    PutValue(Text);
 }
 
 void TDBGridEhExportAsUnicodeText::PutText(const AnsiString& Text) {
@@ -1132,6 +1149,7 @@ void TDBGridEhImportAsTextBase::LoadFromStream(rtl::TStream* AStream, bool IsLoa
     FIgnoreAll = false;
     FLastState = 2;
     FEmptyCell = false;
+    FQuoted = false;
     TDBGridEhImport::LoadFromStream(AStream, IsLoadAll);
 }
 
@@ -1168,9 +1186,14 @@ int TDBGridEhImportAsTextBase::CheckState() {
         if (!ReadChar(lf) || lf != u'\n')
             throw rtl::Exception(AnsiString(FClassName) + ".CheckState: " + msg::SInvalidTextFormat);
         state = afterSeparator ? emptyCell(2) : 2;
-    } else if (c == 0)
+    } else if (c == 0) {
         state = 3;
-    else {
+    } else if (c == u'"' && afterSeparator && ReadQuoted(&FQuotedText)) {
+        FLastChar = 0;
+        FEmptyCell = false;
+        FQuoted = true;
+        state = 0;
+    } else {
         FLastChar = c;
         FEmptyCell = false;
         state = 0;
@@ -1198,21 +1221,84 @@ void TDBGridEhImportAsTextBase::CheckFormat() {
             }
         }
     };
+    // A lone carriage return may still stand inside a quoted value.
+    auto wellFormedQuoted = [&] {
+        bool cellStart = true;
+        char16_t c = 0;
+        while (ReadChar(c) && c != 0) {
+            if (cellStart && c == u'"' && ReadQuoted(nullptr)) {
+                cellStart = false;
+                continue;
+            }
+            if (c == u'\r') {
+                char16_t lf = 0;
+                if (!ReadChar(lf) || lf != u'\n') return false;
+            }
+            cellStart = c == u'\t' || c == u'\r';
+        }
+        return true;
+    };
     bool ok = false;
-    rtl::TryFinally([&] { ok = wellFormed(); }, [&] { s->SetPosition(start); });
+    rtl::TryFinally(
+        [&] {
+            ok = wellFormed();
+            if (ok) return;
+            s->SetPosition(start);
+            ok = wellFormedQuoted();
+        },
+        [&] { s->SetPosition(start); });
     if (!ok) throw rtl::Exception(AnsiString(FClassName) + ".CheckState: " + msg::SInvalidTextFormat);
+}
+
+// After a quote that opens a cell: true when a quote closes the value right before a separator,
+// the terminator or the stream's end; Text is then the value with its doubled quotes made single,
+// and the stream is after the closing quote. Otherwise the stream stays after the opening quote,
+// which is then the cell's first character like any other.
+bool TDBGridEhImportAsTextBase::ReadQuoted(WideString* Text) {
+    rtl::TStream* s = Stream();
+    const int64_t start = s->Position();
+    if (Text) Text->clear();
+    char16_t c = 0;
+    while (ReadChar(c) && c != 0) {
+        if (c != u'"') {
+            if (Text) *Text += c;
+            continue;
+        }
+        char16_t next = 0;
+        if (!ReadChar(next)) return true;
+        if (next == u'"') {
+            if (Text) *Text += next;
+            continue;
+        }
+        if (next == u'\t' || next == u'\r' || next == 0) {
+            s->Seek(-FUnit, rtl::soCurrent);
+            return true;
+        }
+        break;
+    }
+    s->SetPosition(start);
+    return false;
+}
+
+void TDBGridEhImportAsTextBase::TakeLastChar() {
+    if (FQuoted) {
+        FCellText += FQuotedText;
+        FQuoted = false;
+    } else {
+        FCellText += FLastChar;
+    }
 }
 
 int TDBGridEhImportAsTextBase::ReadCellText() {
     FCellText.clear();
-    if (FLastState == 0 && !FEmptyCell) FCellText += FLastChar;
+    if (FLastState == 0 && !FEmptyCell) TakeLastChar();
     FEmptyCell = false;
     int state;
     while ((state = CheckState()) == 0) {
         if (FEmptyCell)
             FEmptyCell = false;
         else
-            FCellText += FLastChar;
+            TakeLastChar();
     }
     return state;
 }

@@ -142,6 +142,8 @@ public:
 protected:
     // Every string of the layout goes out through here.
     virtual void PutText(const AnsiString& Text) { WriteText(Text); }
+    // A caption or cell value: quoted when it would otherwise break the layout.
+    void PutValue(const AnsiString& Text);
     bool FirstRow = true;
     bool FirstCell = true;
 };
@@ -284,11 +286,17 @@ protected:
 
 private:
     bool ReadChar(char16_t& C);
+    bool ReadQuoted(WideString* Text);
+    // The last character, or the quoted value just read, joins the cell's text.
+    void TakeLastChar();
     int ReadCellText();
     int FUnit;
     const char* FClassName;
     char16_t FLastChar = 0;
     bool FEmptyCell = false;
+    // The last "character" was a whole quoted value.
+    bool FQuoted = false;
+    WideString FQuotedText;
     int FLastState = 2;
     WideString FCellText;
 };
