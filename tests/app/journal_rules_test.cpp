@@ -186,5 +186,36 @@ TEST_F(DBModFixture, WhichJournalsDeleteTakesTheAttachedFile) {
     }
 }
 
+// A copy is named by its files row and the picked name's extension as it stands, none for a name
+// without one; the row keeps the name without its folder, and opening finds the copy.
+TEST_F(DBModFixture, ACopyIsNamedByItsRowAndThePickedExtension) {
+    const struct {
+        const char8_t* Picked;
+        const char* Extension;
+    } cases[] = {{u8"Отчёт.PDF", ".PDF"}, {u8"README", ""}, {u8"архив.tar.gz", ".gz"}};
+    std::filesystem::create_directory(Dir / "picked");
+    Mod->zLosses->Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U(c.Picked));
+        const std::filesystem::path picked = Dir / "picked" / U(c.Picked);
+        std::ofstream(picked) << U(c.Picked);
+        Mod->NewLoss(0);
+        Services.Picks.push_back(picked.string());
+        ASSERT_TRUE(Mod->AttachFile(Mod->zLosses.get()));
+        Mod->zLosses->Post();
+        const std::string id = std::to_string(Mod->zLosses->FieldByName("file_id")->AsInteger());
+        EXPECT_EQ(One("SELECT file_name FROM files WHERE id = " + id), U(c.Picked));
+        const std::string copy = FilesDir + id + c.Extension;
+        std::ifstream in(copy);
+        std::string content;
+        std::getline(in, content);
+        EXPECT_EQ(content, U(c.Picked));
+        Services.Opened.clear();
+        Mod->OpenAttachedFile(Mod->zLosses.get());
+        EXPECT_EQ(Services.Opened, std::vector<std::string>{copy});
+    }
+    EXPECT_EQ(Services.Messages, std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace apptest
