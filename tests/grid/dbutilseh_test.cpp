@@ -8,33 +8,16 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "stfilter_fixture.h"
 
 namespace {
 
 using namespace grid;
+using namespace gridtest;
 using rtl::AnsiString;
 using rtl::Variant;
 
-// An operand as text: items joined by '|', numbers by FloatToStr, "null" for Null.
-std::string OperandText(const Variant& v) {
-    if (v.IsNull()) return "null";
-    if (v.IsArray()) {
-        std::string r;
-        for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i) {
-            if (i > v.ArrayLowBound()) r += "|";
-            r += OperandText(v.GetElement(i));
-        }
-        return r;
-    }
-    if (v.VType() == rtl::varDouble) return "#" + rtl::FloatToStr(v.AsDouble());
-    if (v.VType() == rtl::varDate) return "@" + rtl::FormatDateTime("yyyy-mm-dd", v.AsDateTime());
-    return v.AsAnsiString();
-}
-
-class STFilterParseTest : public ::testing::Test {
-protected:
-    rtl::TScopedFormatSettings Saved{rtl::TFormatSettings::Default()};
-};
+class STFilterParseTest : public STFilterTest {};
 
 TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
     struct Case {
@@ -82,7 +65,7 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         EXPECT_EQ(r, c.Result);
         EXPECT_EQ(e.ValueType, c.Type);
         EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(rtl::AnsiToUTF8(OperandText(e.FirstOperand)), c.FirstOperand);
+        EXPECT_EQ(OperandText(e.FirstOperand), c.FirstOperand);
         EXPECT_EQ(e.Conjunction, c.Conj);
         EXPECT_EQ(e.SecondOperator, c.Second);
         EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);

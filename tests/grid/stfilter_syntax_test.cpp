@@ -6,34 +6,18 @@
 #include <string>
 
 #include "controls/grid/DbUtilsEh.h"
-#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "stfilter_fixture.h"
 
 namespace {
 
 using namespace grid;
+using namespace gridtest;
 using rtl::AnsiString;
 using rtl::Variant;
 
-// Items joined by '|', numbers as "#n", dates as "@yyyy-mm-dd", Null as "null"; UTF-8.
-std::string Show(const Variant& v) {
-    if (v.IsNull()) return "null";
-    if (v.IsArray()) {
-        std::string r;
-        for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i)
-            r += (i > v.ArrayLowBound() ? "|" : "") + Show(v.GetElement(i));
-        return r;
-    }
-    if (v.VType() == rtl::varDouble) return "#" + rtl::FloatToStr(v.AsDouble());
-    if (v.VType() == rtl::varDate) return "@" + rtl::FormatDateTime("yyyy-mm-dd", v.AsDateTime());
-    return rtl::AnsiToUTF8(v.AsAnsiString());
-}
-
-class STFilterSyntaxTest : public ::testing::Test {
-protected:
-    rtl::TScopedFormatSettings Saved{rtl::TFormatSettings::Default()};
-};
+class STFilterSyntaxTest : public STFilterTest {};
 
 TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
     struct Case {
@@ -82,10 +66,10 @@ TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
         e.ValueType = c.Type;
         ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
         EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(Show(e.FirstOperand), c.FirstOperand);
+        EXPECT_EQ(OperandText(e.FirstOperand), c.FirstOperand);
         EXPECT_EQ(e.Conjunction, c.Conj);
         EXPECT_EQ(e.SecondOperator, c.Second);
-        EXPECT_EQ(Show(e.SecondOperand), c.SecondOperand);
+        EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);
     }
 }
 
