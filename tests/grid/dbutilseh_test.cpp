@@ -64,11 +64,7 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         const bool r = ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
         EXPECT_EQ(r, c.Result);
         EXPECT_EQ(e.ValueType, c.Type);
-        EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(OperandText(e.FirstOperand), c.FirstOperand);
-        EXPECT_EQ(e.Conjunction, c.Conj);
-        EXPECT_EQ(e.SecondOperator, c.Second);
-        EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);
+        ExpectParsed(e, c.First, c.FirstOperand, c.Conj, c.Second, c.SecondOperand);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/grid/DbUtilsEh.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -25,6 +26,17 @@ inline std::string OperandText(const rtl::Variant& v) {
     if (v.VType() == rtl::varDouble) return "#" + rtl::FloatToStr(v.AsDouble());
     if (v.VType() == rtl::varDate) return "@" + rtl::FormatDateTime("yyyy-mm-dd", v.AsDateTime());
     return rtl::AnsiToUTF8(v.AsAnsiString());
+}
+
+// The parsed operators and operands, the operands as OperandText shows them.
+inline void ExpectParsed(const grid::TSTFilterExpressionEh& e, grid::TSTFilterOperatorEh First,
+                         const std::string& FirstOperand, grid::TSTFilterOperatorEh Conj,
+                         grid::TSTFilterOperatorEh Second, const std::string& SecondOperand) {
+    EXPECT_EQ(e.FirstOperator, First);
+    EXPECT_EQ(OperandText(e.FirstOperand), FirstOperand);
+    EXPECT_EQ(e.Conjunction, Conj);
+    EXPECT_EQ(e.SecondOperator, Second);
+    EXPECT_EQ(OperandText(e.SecondOperand), SecondOperand);
 }
 
 class STFilterTest : public ::testing::Test {

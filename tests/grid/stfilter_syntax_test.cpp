@@ -65,11 +65,7 @@ TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
         TSTFilterExpressionEh e;
         e.ValueType = c.Type;
         ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
-        EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(OperandText(e.FirstOperand), c.FirstOperand);
-        EXPECT_EQ(e.Conjunction, c.Conj);
-        EXPECT_EQ(e.SecondOperator, c.Second);
-        EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);
+        ExpectParsed(e, c.First, c.FirstOperand, c.Conj, c.Second, c.SecondOperand);
     }
 }
 
