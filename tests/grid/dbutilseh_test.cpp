@@ -20,17 +20,7 @@ using rtl::Variant;
 class STFilterParseTest : public STFilterTest {};
 
 TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
-    struct Case {
-        const char* Text;
-        uint8_t Type;
-        TSTFilterOperatorEh First;
-        std::string FirstOperand;
-        TSTFilterOperatorEh Conj;
-        TSTFilterOperatorEh Second;
-        std::string SecondOperand;
-        bool Result;
-    };
-    const Case cases[] = {
+    const TParseCase cases[] = {
         {"ab", stvtText, stfoLike, "ab", stfoNone, stfoNone, "null", false},
         {"5", stvtNumber, stfoEqual, "#5", stfoNone, stfoNone, "null", false},
         {"a,b,c", stvtText, stfoIn, "a|b|c", stfoNone, stfoNone, "null", false},
@@ -57,15 +47,7 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         {"a 'b' c", stvtText, stfoLike, "a 'b' c", stfoNone, stfoNone, "null", false},
         {"a not b", stvtText, stfoLike, "a not b", stfoNone, stfoNone, "null", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
-        TSTFilterExpressionEh e;
-        e.ValueType = c.Type;
-        const bool r = ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
-        EXPECT_EQ(r, c.Result);
-        EXPECT_EQ(e.ValueType, c.Type);
-        ExpectParsed(e, c.First, c.FirstOperand, c.Conj, c.Second, c.SecondOperand);
-    }
+    for (const TParseCase& c : cases) EXPECT_EQ(ExpectParse(c), c.Result) << c.Text;
 }
 
 TEST_F(STFilterParseTest, ErrorsNameTheWholeTextInBothConditions) {

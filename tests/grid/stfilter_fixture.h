@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "controls/grid/DbUtilsEh.h"
 #include "framework/rtl/DateUtils.h"
@@ -28,15 +29,31 @@ inline std::string OperandText(const rtl::Variant& v) {
     return rtl::AnsiToUTF8(v.AsAnsiString());
 }
 
-// The parsed operators and operands, the operands as OperandText shows them.
-inline void ExpectParsed(const grid::TSTFilterExpressionEh& e, grid::TSTFilterOperatorEh First,
-                         const std::string& FirstOperand, grid::TSTFilterOperatorEh Conj,
-                         grid::TSTFilterOperatorEh Second, const std::string& SecondOperand) {
-    EXPECT_EQ(e.FirstOperator, First);
-    EXPECT_EQ(OperandText(e.FirstOperand), FirstOperand);
-    EXPECT_EQ(e.Conjunction, Conj);
-    EXPECT_EQ(e.SecondOperator, Second);
-    EXPECT_EQ(OperandText(e.SecondOperand), SecondOperand);
+// A text parsed under a value type, and what it gives: operands as OperandText shows them.
+struct TParseCase {
+    const char* Text;  // UTF-8
+    uint8_t Type;
+    grid::TSTFilterOperatorEh First;
+    std::string FirstOperand;
+    grid::TSTFilterOperatorEh Conj;
+    grid::TSTFilterOperatorEh Second;
+    std::string SecondOperand;
+    bool Result = false;  // what the parser answers, where a suite checks it
+};
+
+// Parses the case's text and checks the expression it gives; the parser's answer is returned.
+inline bool ExpectParse(const TParseCase& c) {
+    SCOPED_TRACE(c.Text);
+    grid::TSTFilterExpressionEh e;
+    e.ValueType = c.Type;
+    const bool r = grid::ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
+    EXPECT_EQ(e.ValueType, c.Type);
+    EXPECT_EQ(e.FirstOperator, c.First);
+    EXPECT_EQ(OperandText(e.FirstOperand), c.FirstOperand);
+    EXPECT_EQ(e.Conjunction, c.Conj);
+    EXPECT_EQ(e.SecondOperator, c.Second);
+    EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);
+    return r;
 }
 
 class STFilterTest : public ::testing::Test {

@@ -20,16 +20,7 @@ using rtl::Variant;
 class STFilterSyntaxTest : public STFilterTest {};
 
 TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
-    struct Case {
-        const char* Text;  // UTF-8
-        uint8_t Type;
-        TSTFilterOperatorEh First;
-        std::string FirstOperand;
-        TSTFilterOperatorEh Conj;
-        TSTFilterOperatorEh Second;
-        std::string SecondOperand;
-    };
-    const Case cases[] = {
+    const TParseCase cases[] = {
         {"<=5", stvtNumber, stfoLessOrEqual, "#5", stfoNone, stfoNone, "null"},
         {"<>5", stvtNumber, stfoNotEqual, "#5", stfoNone, stfoNone, "null"},
         {"<5", stvtNumber, stfoLess, "#5", stfoNone, stfoNone, "null"},
@@ -60,13 +51,7 @@ TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
         {"улица НЕ дом", stvtText, stfoLike, "улица НЕ дом", stfoNone, stfoNone, "null"},
         {"In (now, 01.02.2020)", stvtDateTime, stfoIn, "now|@2020-02-01", stfoNone, stfoNone, "null"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
-        TSTFilterExpressionEh e;
-        e.ValueType = c.Type;
-        ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
-        ExpectParsed(e, c.First, c.FirstOperand, c.Conj, c.Second, c.SecondOperand);
-    }
+    for (const TParseCase& c : cases) ExpectParse(c);
 }
 
 TEST_F(STFilterSyntaxTest, BytesAboveAsciiAreNeverSeparatorsAndErrorsKeepThem) {
