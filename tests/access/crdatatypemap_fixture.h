@@ -37,6 +37,19 @@ struct Slot {
     std::u16string Wide() const { return reinterpret_cast<const char16_t*>(Bytes); }
 };
 
+// A slot holding a string with its terminating zero.
+inline Slot AnsiSlot(const std::string& s) {
+    Slot r;
+    std::memcpy(r.Bytes, s.c_str(), s.size() + 1);
+    return r;
+}
+
+inline Slot WideSlot(const std::u16string& s) {
+    Slot r;
+    std::memcpy(r.Bytes, s.c_str(), (s.size() + 1) * sizeof(char16_t));
+    return r;
+}
+
 // One conversion: the pair and the destination's limits; Length is the default for both sides.
 template <int32_t Length>
 struct TCall {

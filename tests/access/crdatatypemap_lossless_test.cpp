@@ -24,18 +24,6 @@ namespace {
 using Call = TCall<40>;
 using LosslessConvertTest = ConvertTest<Call>;
 
-Slot AnsiSlot(const std::string& s) {
-    Slot r;
-    std::memcpy(r.Bytes, s.c_str(), s.size() + 1);
-    return r;
-}
-
-Slot WideSlot(const std::u16string& s) {
-    Slot r;
-    std::memcpy(r.Bytes, s.c_str(), (s.size() + 1) * sizeof(char16_t));
-    return r;
-}
-
 // Any exception's message; empty when none is raised.
 template <class F>
 std::string Raised(F f) {

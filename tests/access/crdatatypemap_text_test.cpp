@@ -17,18 +17,6 @@ using namespace crdtmtest;
 
 namespace {
 
-Slot AnsiSlot(const std::string& s) {
-    Slot r;
-    std::memcpy(r.Bytes, s.c_str(), s.size() + 1);
-    return r;
-}
-
-Slot WideSlot(const std::u16string& s) {
-    Slot r;
-    std::memcpy(r.Bytes, s.c_str(), (s.size() + 1) * sizeof(char16_t));
-    return r;
-}
-
 Slot BytesSlot(std::initializer_list<uint8_t> b) {
     Slot r;
     std::copy(b.begin(), b.end(), r.Bytes);

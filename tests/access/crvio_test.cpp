@@ -244,16 +244,7 @@ TEST(CRVioTcp, ConnectToAPeerThatDoesNotAnswerTimesOut) {
     // A listener whose accept queue is full drops further connection requests unanswered.
     TLoopbackListener server(0);
     ASSERT_TRUE(server.Valid());
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(server.Port()));
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = looptest::FillAcceptQueue(server.Port(), 3);
     TCRVioTcp vio("127.0.0.1", server.Port());
     vio.SetTimeout(1);
     EXPECT_EQ(vio.GetTimeout(), 1);

@@ -9,37 +9,17 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "lite_dataset_fixture.h"
+#include "monitor_operations.h"
 #include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 using accesstest::ExpectMessage;
+using accesstest::TOperations;
 using litedataset::LiteDataSetFixture;
 
 namespace {
 
 using DataSetFieldInfoTest = LiteDataSetFixture;
-
-// The operations the monitor's dialog hears of one dataset while it lives.
-struct TOperations {
-    explicit TOperations(rtl::TComponent* Watched) {
-        Monitor->SetOptions({moDialog});
-        Monitor->SetActive(true);
-        SQLMonitorDialogHook = [this, Watched](rtl::TComponent* Obj, const AnsiString& SQL, const AnsiString& Operation,
-                                               const db::TParams*) {
-            if (Obj == Watched) Seen.push_back(Operation + ": " + SQL);
-        };
-    }
-    ~TOperations() { SQLMonitorDialogHook = nullptr; }
-    // The texts heard of the operation.
-    std::vector<AnsiString> Of(const AnsiString& Operation) const {
-        std::vector<AnsiString> texts;
-        for (const AnsiString& s : Seen)
-            if (s.rfind(Operation + ": ", 0) == 0) texts.push_back(s.substr(Operation.size() + 2));
-        return texts;
-    }
-    rtl::TOwnedPtr<TCustomDASQLMonitor> Monitor{rtl::Create<TCustomDASQLMonitor>(nullptr)};
-    std::vector<AnsiString> Seen;
-};
 
 // A rule that no converter serves is refused in words when the fields are made; one that a
 // converter serves leaves the values as they are.

@@ -5,6 +5,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "lite_dataset_fixture.h"
+#include "monitor_operations.h"
 
 using namespace daccess;
 using litedataset::LiteDataSetFixture;
@@ -80,20 +81,13 @@ TEST_F(DataSetRefreshTest, ADetailCountsTheNewMastersRows) {
     master->Open();
     detail->Open();
     EXPECT_EQ(detail->RecordCount(), 2);
-    rtl::TOwnedPtr<TCustomDASQLMonitor> monitor(rtl::Create<TCustomDASQLMonitor>(nullptr));
-    monitor->SetOptions({moDialog});
-    monitor->SetActive(true);
-    std::vector<AnsiString> operations;
-    SQLMonitorDialogHook = [&](rtl::TComponent* Obj, const AnsiString&, const AnsiString& Operation,
-                               const db::TParams*) {
-        if (Obj == detail) operations.push_back(Operation);
-    };
+    accesstest::TOperations operations(detail);
     events.clear();
     master->Next();
-    SQLMonitorDialogHook = nullptr;
+    operations.Stop();
     EXPECT_EQ(detail->RecordCount(), 3);
     EXPECT_EQ(events, (std::vector<AnsiString>{"before", "scroll", "after"}));
-    EXPECT_EQ(operations, (std::vector<AnsiString>{"Refresh", "Get RecordCount"}));
+    EXPECT_EQ(operations.Names(), (std::vector<AnsiString>{"Refresh", "Get RecordCount"}));
     master->Next();
     EXPECT_EQ(detail->RecordCount(), 0);
     master->First();

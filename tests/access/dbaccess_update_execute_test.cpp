@@ -9,6 +9,7 @@
 #include "data/sqlite/LiteServicesUni.h"
 #include "tests/access/expect_raise.h"
 #include "tests/access/lite_dataset_fixture.h"
+#include "tests/access/monitor_operations.h"
 #include "tests/access/writeback_fixture.h"
 
 namespace {
@@ -67,28 +68,21 @@ TEST_F(UpdateExecuteTest, TheMonitorNamesEveryKindOfTheStatement) {
     ds->Open();
     Conn->ExecSQL("UPDATE sources SET name = 'by another user' WHERE id = 1");
 
-    rtl::TOwnedPtr<TCustomDASQLMonitor> monitor(rtl::Create<TCustomDASQLMonitor>(nullptr));
-    monitor->SetOptions({moDialog});
-    monitor->SetActive(true);
-    std::vector<AnsiString> operations;
-    SQLMonitorDialogHook = [&](rtl::TComponent* Obj, const AnsiString&, const AnsiString& Operation,
-                               const db::TParams*) {
-        if (Obj == ds) operations.push_back(Operation);
-    };
+    accesstest::TOperations operations(ds);
     ds->Edit();
     // The row the lock read is the record now.
     EXPECT_EQ(ds->FieldByName("name")->AsString(), "by another user");
     ds->FieldByName("kind")->SetAsInteger(9);
     ds->Post();
-    EXPECT_EQ(operations, (std::vector<AnsiString>{"Lock,Refresh", "Update"}));
+    EXPECT_EQ(operations.Names(), (std::vector<AnsiString>{"Lock,Refresh", "Update"}));
     // A dataset the system runs for itself is not heard, nor are its writes.
-    operations.clear();
+    operations.Seen.clear();
     TDBAccessUtils::SetTraceSuppressed(ds, true);
     ds->Edit();
     ds->FieldByName("kind")->SetAsInteger(10);
     ds->Post();
-    SQLMonitorDialogHook = nullptr;
-    EXPECT_EQ(operations, std::vector<AnsiString>{});
+    operations.Stop();
+    EXPECT_EQ(operations.Names(), std::vector<AnsiString>{});
     EXPECT_EQ(Column("SELECT name || ':' || kind FROM sources WHERE id = 1"),
               std::vector<std::string>{"by another user:10"});
 }

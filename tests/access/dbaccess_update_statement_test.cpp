@@ -251,15 +251,7 @@ TEST_F(UpdateStatementTest, WithoutSavepointsALockIsGivenBackWithItsTransaction)
 // A detail's quick refresh reads the rows of its master's record, though the detail has a field
 // named like the master's: records of that master are neither dropped nor joined by others.
 TEST_F(UpdateStatementTest, ADetailsQuickRefreshKeepsToItsMaster) {
-    TCustomDADataSet* master = Query("SELECT * FROM sources ORDER BY id");
-    rtl::TOwnedPtr<TCRDataSource> src(rtl::Create<TCRDataSource>(nullptr));
-    src->SetDataSet(master);
-    TCustomDADataSet* detail = Query("SELECT * FROM organisations ORDER BY id");
-    detail->SetMasterSource(src.get());
-    detail->SetMasterFields(u"id");
-    detail->SetDetailFields(u"source_id");
-    master->Open();
-    detail->Open();
+    TCustomDADataSet* detail = OpenOrganisationsUnderSources().Detail;
     ASSERT_EQ(Ids(detail), (std::vector<int>{1, 2}));
     detail->Last();
     Conn->ExecSQL("DELETE FROM organisations WHERE id = 1");

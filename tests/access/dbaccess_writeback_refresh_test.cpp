@@ -213,15 +213,7 @@ TEST_F(RefreshTest, AParameterTheHandlerLeftUnfilledIsReported) {
 // --- master/detail ---
 
 TEST_F(RefreshTest, ADetailPostedToAnotherMasterLeavesTheDetail) {
-    TCustomDADataSet* master = Query("SELECT * FROM sources ORDER BY id");
-    rtl::TOwnedPtr<TCRDataSource> src(rtl::Create<TCRDataSource>(nullptr));
-    src->SetDataSet(master);
-    TCustomDADataSet* detail = Query("SELECT * FROM organisations ORDER BY id");
-    detail->SetMasterSource(src.get());
-    detail->SetMasterFields(u"id");
-    detail->SetDetailFields(u"source_id");
-    master->Open();
-    detail->Open();
+    auto [master, detail] = OpenOrganisationsUnderSources();
     ASSERT_EQ(detail->RecordCount(), 2);
     detail->Edit();
     detail->FieldByName("title")->SetAsString("still here");

@@ -393,16 +393,7 @@ TEST(DBMonitorClient, UnreachableToolDropsMessagesAndRetriesOnlyAfterTheDelay) {
 TEST(DBMonitorClient, FullRingDropsTheNewMessageAndKeepsTheWaitingOnesInOrder) {
     // The sender stays stuck connecting while the tool's accept queue is full, so the ring fills.
     looptest::TLoopbackListener tool(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 2; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(tool.Port()));
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = looptest::FillAcceptQueue(tool.Port(), 2);
     auto monitor = NewMonitor(tool.Port());
     monitor->SendTimeout = 5000;
     std::vector<WideString> sent;
@@ -448,16 +439,7 @@ TEST(DBMonitorClient, ProcessClientIsOneInstance) {
 
 TEST(DBMonitorClient, ToolThatNeverAnswersDoesNotHoldTheShutdown) {
     looptest::TLoopbackListener tool(0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 2; ++i) {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = htons(static_cast<uint16_t>(tool.Port()));
-        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(fd);
-    }
+    const std::vector<int> fillers = looptest::FillAcceptQueue(tool.Port(), 2);
     auto monitor = NewMonitor(tool.Port());
     monitor->SendTimeout = 300;  // below a second still bounds the connect and the sends
     TMonitorEvent e = Event(u"stuck");

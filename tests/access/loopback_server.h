@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace looptest {
 
@@ -121,5 +122,21 @@ private:
     std::thread FThread;
     std::string FData;
 };
+
+// Connections to Port that its listener never accepts, Count of them: once they fill the accept
+// queue, the next client stays connecting. The caller closes them.
+inline std::vector<int> FillAcceptQueue(int Port, int Count) {
+    std::vector<int> fillers;
+    for (int i = 0; i < Count; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(Port));
+        ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(fd);
+    }
+    return fillers;
+}
 
 }  // namespace looptest

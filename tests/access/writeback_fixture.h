@@ -33,12 +33,35 @@ protected:
         return ds;
     }
 
+    // Sources by id and, under them, the organisations of the current source by id; both open.
+    struct TSourcesAndOrganisations {
+        TCustomDADataSet* Master;
+        TCustomDADataSet* Detail;
+    };
+    TSourcesAndOrganisations OpenOrganisationsUnderSources() {
+        TSourcesAndOrganisations r{Query("SELECT * FROM sources ORDER BY id"), nullptr};
+        TCRDataSource* src = MasterSources.emplace_back(rtl::Create<TCRDataSource>(nullptr)).get();
+        src->SetDataSet(r.Master);
+        r.Detail = Query("SELECT * FROM organisations ORDER BY id");
+        r.Detail->SetMasterSource(src);
+        r.Detail->SetMasterFields(u"id");
+        r.Detail->SetDetailFields(u"source_id");
+        r.Master->Open();
+        r.Detail->Open();
+        return r;
+    }
+    void TearDown() override {
+        MasterSources.clear();
+        LiteDataSetFixture::TearDown();
+    }
+
     // The file as another client sees it.
     std::vector<std::string> Column(const std::string& SQL) { return litetest::ReadColumn(Conn->Database, SQL); }
     // Bytes the connection's code page would not let through.
     void RawExec(const std::string& SQL) { litetest::RawExec(Conn->Database, SQL); }
 
     std::vector<Statement> Ran;
+    std::vector<rtl::TOwnedPtr<TCRDataSource>> MasterSources;
 };
 
 }  // namespace writeback

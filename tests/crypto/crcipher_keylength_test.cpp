@@ -5,19 +5,10 @@
 #include <string>
 
 #include "data/crypto/CRCipher.h"
+#include "tests/crypto/hex_bytes.h"
 
 using namespace crypto;
-
-namespace {
-
-TBytes FromHex(const std::string& h) {
-    TBytes b(h.size() / 2);
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<uint8_t>(HexDigitValue(h[2 * i]) * 16 + HexDigitValue(h[2 * i + 1]));
-    return b;
-}
-
-}  // namespace
+using cryptotest::FromHex;
 
 TEST(Ciphers, BlowfishKeysOfGrowingLength) {
     const std::string key = "F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677";

@@ -4,17 +4,12 @@
 #include <string>
 
 #include "data/crypto/CRCipher.h"
+#include "tests/crypto/hex_bytes.h"
 
 using namespace crypto;
+using cryptotest::FromHex;
 
 namespace {
-
-TBytes FromHex(const std::string& h) {
-    TBytes b(h.size() / 2);
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<uint8_t>(HexDigitValue(h[2 * i]) * 16 + HexDigitValue(h[2 * i + 1]));
-    return b;
-}
 
 std::string Hex(const TBytes& b) { return BufferToHex(b.data(), b.size()); }
 

@@ -1,6 +1,8 @@
 // An action that logs where it runs and updates.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -25,5 +27,18 @@ public:
 private:
     static std::string Kind(rtl::TObject* O) { return dynamic_cast<db::TDataSource*>(O) ? "source" : "control"; }
 };
+
+// Offered to the focused editor, bound: the action runs on the data source until it takes
+// controls, and then on the editor first. The action is the owner's, for further checks.
+inline TTargetAction* ExpectSourceThenControl(rtl::TComponent* Owner) {
+    auto* action = rtl::Create<TTargetAction>(Owner);
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:source", "run:source"}));
+    action->Log.clear();
+    action->TakesControls = true;
+    EXPECT_TRUE(action->Execute());
+    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:control", "run:control"}));
+    return action;
+}
 
 }  // namespace editorstest

@@ -14,13 +14,10 @@ using rtl::Variant;
 
 namespace {
 
-class CalculatorTypingTest : public BoundEditorTest<TDBNumberEditEh> {
+class CalculatorTypingTest : public NumberEditorTest {
 protected:
-    CalculatorTypingTest()
-        : BoundEditorTest(NumberCols(), {{Variant(7), Variant(2.5), Variant(rtl::DoubleToCurr(1234.5)),
-                                          Variant(AnsiString("12,34"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
+        NumberEditorTest::SetUp();
         SetUpForm(CreateEditor("Num"));
         Bind("price");
         Focus(Edit);

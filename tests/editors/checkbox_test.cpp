@@ -207,13 +207,7 @@ TEST_F(CheckBoxTest, AReadOnlyBoxIgnoresClicksAndKeysAndLeavesTheDatasetBrowsing
 TEST_F(CheckBoxTest, AnActionGoesToTheBoxFirstThenToItsDataSource) {
     Bind("flag");
     Focus(Edit);
-    auto* action = rtl::Create<editorstest::TTargetAction>(Form);
-    EXPECT_TRUE(action->Execute());
-    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:source", "run:source"}));
-    action->Log.clear();
-    action->TakesControls = true;
-    EXPECT_TRUE(action->Execute());
-    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:control", "run:control"}));
+    editorstest::ExpectSourceThenControl(Form);
 }
 
 TEST_F(CheckBoxTest, AnUnboundBoxKeepsABooleanAndGrayedIsNull) {

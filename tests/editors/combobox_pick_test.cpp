@@ -3,8 +3,7 @@
 // hook, and writes through ItemIndex and Clear.
 #include <gtest/gtest.h>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "tests/support/editorform_fixture.h"
+#include "combobox_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
@@ -17,19 +16,9 @@ std::vector<memdstest::TCol> PickCols() {
     return {{u"name", mdtString, 21, 20}, {u"opt", mdtString, 6, 5}};
 }
 
-class ComboPickTest : public BoundEditorTest<TDBComboBoxEh> {
+class ComboPickTest : public ComboBoxEditorTest {
 protected:
-    ComboPickTest() : BoundEditorTest(PickCols(), {{Variant(AnsiString("Anna")), Variant(AnsiString("1"))}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Combo"));
-    }
-    void Fill(std::initializer_list<const char*> Items, std::initializer_list<const char*> Keys = {}) {
-        Edit->Items()->Clear();
-        for (const char* s : Items) Edit->Items()->Add(s);
-        Edit->KeyItems()->Clear();
-        for (const char* s : Keys) Edit->KeyItems()->Add(s);
-    }
+    ComboPickTest() : ComboBoxEditorTest(PickCols(), {{Variant(AnsiString("Anna")), Variant(AnsiString("1"))}}) {}
     void Click(ui::TControl* C, int X, int Y) {
         ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, X, Y));
         ui::MouseInput(ui::WM_LBUTTONUP, At(C, X, Y));

@@ -4,8 +4,7 @@
 
 #include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "tests/support/editorform_fixture.h"
+#include "combobox_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
@@ -20,20 +19,10 @@ std::vector<memdstest::TCol> ComboCols() {
     return {{u"kind", mdtString, 6, 5, true}, {u"name", mdtString, 21, 20}, {u"opt", mdtString, 6, 5}};
 }
 
-class ComboBoxTest : public BoundEditorTest<TDBComboBoxEh> {
+class ComboBoxTest : public ComboBoxEditorTest {
 protected:
     ComboBoxTest()
-        : BoundEditorTest(ComboCols(), {{Variant(AnsiString("2")), Variant(AnsiString("Anna")), Variant::Null()}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Combo"));
-    }
-    void Fill(std::initializer_list<const char*> Items, std::initializer_list<const char*> Keys = {}) {
-        Edit->Items()->Clear();
-        for (const char* s : Items) Edit->Items()->Add(s);
-        Edit->KeyItems()->Clear();
-        for (const char* s : Keys) Edit->KeyItems()->Add(s);
-    }
+        : ComboBoxEditorTest(ComboCols(), {{Variant(AnsiString("2")), Variant(AnsiString("Anna")), Variant::Null()}}) {}
 };
 
 TEST_F(ComboBoxTest, KeyModeShowsTheItemOfTheKeyAndKeepsAKeyWithoutOne) {

@@ -50,17 +50,7 @@ protected:
         E->Perform(ui::EM_GETRECT, 0, reinterpret_cast<ui::LPARAM>(&r));
         return r;
     }
-    TEditButtonControlEh* Control(TCustomDBEditEh* E, int I) {
-        return E->ButtonControls()[static_cast<size_t>(I)].EditButtonControl;
-    }
     ui::TShape* Line(TCustomDBEditEh* E, int I) { return E->ButtonControls()[static_cast<size_t>(I)].ButtonLine; }
-    void Click(ui::TControl* C) {
-        ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, C->Width() / 2, C->Height() / 2));
-        Pump();
-        ui::MouseInput(ui::WM_LBUTTONUP, At(C, C->Width() / 2, C->Height() / 2));
-        Pump();
-        ui::ResetDoubleClick();
-    }
     ui::TRecordingSurface& Rec() { return *static_cast<ui::TRecordingSurface*>(Form->Surface()); }
     // Paints the editor now; the records are in surface coordinates, Origin is its client origin.
     void PaintNow(TCustomDBEditEh* E) {

@@ -31,6 +31,18 @@ protected:
     void FocusEdit() { Focus(Edit); }
     void FocusOther() { Focus(Other); }
     db::TField* F(const char* Name) const { return Data.F(Name); }
+    // The control that shows the editor's button I.
+    editors::TEditButtonControlEh* Control(editors::TCustomDBEditEh* E, int I) {
+        return E->ButtonControls()[static_cast<size_t>(I)].EditButtonControl;
+    }
+    // A click in the middle of the control.
+    void Click(ui::TControl* C) {
+        ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, C->Width() / 2, C->Height() / 2));
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, At(C, C->Width() / 2, C->Height() / 2));
+        Pump();
+        ui::ResetDoubleClick();
+    }
 };
 
 }  // namespace editorstest

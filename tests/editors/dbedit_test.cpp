@@ -19,13 +19,7 @@ TEST_F(DBEditTest, AnActionGoesToTheEditorFirstThenToItsDataSource) {
     Edit->SetDataSource(Src);
     Edit->SetDataField("name");
     FocusEdit();
-    auto* action = rtl::Create<TTargetAction>(Form);
-    EXPECT_TRUE(action->Execute());
-    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:source", "run:source"}));
-    action->Log.clear();
-    action->TakesControls = true;
-    EXPECT_TRUE(action->Execute());
-    EXPECT_EQ(action->Log, (std::vector<std::string>{"update:control", "run:control"}));
+    TTargetAction* action = ExpectSourceThenControl(Form);
 
     // Unbound, only the editor's own handling is left.
     action->Log.clear();

@@ -13,16 +13,6 @@ namespace {
 
 class EditButtonActionClick : public DBEditTest {
 protected:
-    TEditButtonControlEh* Control(TCustomDBEditEh* E, int I) {
-        return E->ButtonControls()[static_cast<size_t>(I)].EditButtonControl;
-    }
-    void Click(ui::TControl* C) {
-        ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, C->Width() / 2, C->Height() / 2));
-        Pump();
-        ui::MouseInput(ui::WM_LBUTTONUP, At(C, C->Width() / 2, C->Height() / 2));
-        Pump();
-        ui::ResetDoubleClick();
-    }
     void AltDown() {
         ui::KeyInput(ui::VK_MENU, true);
         ui::KeyPressInput(ui::VK_DOWN);

@@ -11,13 +11,10 @@ using rtl::Variant;
 
 namespace {
 
-class NumberFieldBoundsTest : public BoundEditorTest<TDBNumberEditEh> {
+class NumberFieldBoundsTest : public NumberEditorTest {
 protected:
-    NumberFieldBoundsTest()
-        : BoundEditorTest(NumberCols(), {{Variant(7), Variant(2.5), Variant(rtl::DoubleToCurr(1234.5)),
-                                          Variant(AnsiString("12,34"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
+        NumberEditorTest::SetUp();
         TDBNumberEditEh* editor = CreateEditor("Num");
         auto* qty = dynamic_cast<db::TIntegerField*>(Data.F("qty"));
         ASSERT_NE(qty, nullptr);
@@ -26,12 +23,6 @@ protected:
         SetUpForm(editor);
         Bind("qty");
         Edit->SetDecimalPlaces(0);
-    }
-    void TypeFresh(const std::string& Keys) {
-        Focus(Edit);
-        Edit->SelectAll();
-        Key(ui::VK_DELETE);
-        Type(Keys);
     }
 };
 

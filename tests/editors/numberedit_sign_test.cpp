@@ -11,21 +11,12 @@ using rtl::Variant;
 
 namespace {
 
-class NumberSignTest : public BoundEditorTest<TDBNumberEditEh> {
+class NumberSignTest : public NumberEditorTest {
 protected:
-    NumberSignTest()
-        : BoundEditorTest(NumberCols(), {{Variant(7), Variant(2.5), Variant(rtl::DoubleToCurr(1234.5)),
-                                          Variant(AnsiString("12,34"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
+        NumberEditorTest::SetUp();
         SetUpForm(CreateEditor("Num"));
         Bind("price");
-    }
-    void TypeFresh(const std::string& Keys) {
-        Focus(Edit);
-        Edit->SelectAll();
-        Key(ui::VK_DELETE);
-        Type(Keys);
     }
 };
 

@@ -20,21 +20,11 @@ namespace {
 
 const AnsiString NB = "\xA0";  // the locale's thousands separator
 
-class NumberEditTest : public BoundEditorTest<TDBNumberEditEh> {
+class NumberEditTest : public NumberEditorTest {
 protected:
-    NumberEditTest()
-        : BoundEditorTest(NumberCols(), {{Variant(7), Variant(2.5), Variant(rtl::DoubleToCurr(1234.5)),
-                                          Variant(AnsiString("12,34"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
+        NumberEditorTest::SetUp();
         SetUpForm(CreateEditor("Num"));
-    }
-    // Types into an emptied editor.
-    void TypeFresh(const std::string& Keys) {
-        Focus(Edit);
-        Edit->SelectAll();
-        Key(ui::VK_DELETE);
-        Type(Keys);
     }
 };
 

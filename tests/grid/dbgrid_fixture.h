@@ -104,6 +104,14 @@ protected:
         Grid->SetFocus();
         Pump();
     }
+    // A key pressed with the modifiers held.
+    void KeyWith(const std::vector<int>& Mods, uint16_t K) {
+        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
+        ui::KeyPressInput(K, 0);
+        Pump();
+        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), false);
+        Pump();
+    }
     TColumnEh* Col(int I) { return Grid->Columns()->Items(I); }
     db::TField* F(const char* Name) { return People.F(Name); }
 

@@ -48,13 +48,6 @@ protected:
         ui::Application()->MessageBoxHandler = nullptr;
         DBGridTest::TearDown();
     }
-    void KeyWith(const std::vector<int>& Mods, uint16_t K) {
-        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), false);
-        Pump();
-    }
     // The name cells of the first two records as a rectangle; the first record stays current.
     void SelectTwoNames() {
         db::TDataSet* ds = People.DS.get();

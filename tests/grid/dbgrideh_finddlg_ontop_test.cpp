@@ -3,25 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "controls/grid/DBGridEhFindDlgs.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/find_dialog_fixture.h"
 
 namespace gridtest {
 namespace {
 
 using namespace grid;
 
-class FindDialogOnTopTest : public DBGridTest {
+class FindDialogOnTopTest : public FindDialogFixture {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
-        ShowFocused({u"id", u"name"});
-        Dlg = DBGridEhFindDlg();
+        FindDialogFixture::SetUp();
+        ShowWithDialog({u"id", u"name"});
     }
     void TearDown() override {
-        if (Dlg->Visible()) Dlg->Close();
         Dlg->OnShow = nullptr;
-        Pump();
-        DBGridTest::TearDown();
+        FindDialogFixture::TearDown();
     }
     // The form under the middle of the dialog, once the grid's form is laid over the dialog and
     // brought to the front, as a click on it would.
@@ -33,7 +30,6 @@ protected:
         ui::TWinControl* hit = ui::FindControl(ui::WindowFromPoint({(d.Left + d.Right) / 2, (d.Top + d.Bottom) / 2}));
         return hit ? ui::GetParentForm(hit) : nullptr;
     }
-    TDBGridEhFindDlg* Dlg = nullptr;
 };
 
 TEST_F(FindDialogOnTopTest, TheModelessDialogStaysAboveTheGridsFormAndTheModalOneDoesNot) {

@@ -4,7 +4,7 @@
 #include "controls/grid/DBGridEhFindDlgs.h"
 #include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DbUtilsEh.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/find_dialog_fixture.h"
 
 namespace gridtest {
 namespace {
@@ -33,17 +33,11 @@ TEST(FindDialog, OptionBits) {
     EXPECT_EQ(FindDialogOptions(false, false, true), 3u);
 }
 
-class FindDialogTest : public DBGridTest {
+class FindDialogTest : public FindDialogFixture {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
-        ShowFocused({u"id", u"name"});
-        Dlg = DBGridEhFindDlg();
-    }
-    void TearDown() override {
-        if (Dlg->Visible()) Dlg->Close();
-        Pump();
-        DBGridTest::TearDown();
+        FindDialogFixture::SetUp();
+        ShowWithDialog({u"id", u"name"});
     }
     // The dialog over the grid, from the given record and column, with one text typed.
     void Open(int Id, int DataCol, const AnsiString& Text) {
@@ -57,7 +51,6 @@ protected:
         Pump();
     }
     int Id() { return F("id")->AsInteger(); }
-    TDBGridEhFindDlg* Dlg = nullptr;
 };
 
 TEST_F(FindDialogTest, SearchesRestartFromTheTopForANewTextAndEnterFindsNext) {
@@ -104,10 +97,10 @@ TEST_F(FindDialogTest, SearchesRestartFromTheTopForANewTextAndEnterFindsNext) {
 }
 
 // Every "Find next" from the first record on, as a user presses it until nothing more is found.
-class FindMatchTest : public DBGridTest {
+class FindMatchTest : public FindDialogFixture {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
+        FindDialogFixture::SetUp();
         for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{
                  {40, "Ann"}, {50, "Anna Maria"}, {60, "Maria Ann"}, {70, "ann"}}) {
             People.DS->Append();
@@ -115,13 +108,7 @@ protected:
             F("name")->SetAsString(name);
             People.DS->Post();
         }
-        ShowFocused({u"id", u"name", u"born"});
-        Dlg = DBGridEhFindDlg();
-    }
-    void TearDown() override {
-        if (Dlg->Visible()) Dlg->Close();
-        Pump();
-        DBGridTest::TearDown();
+        ShowWithDialog({u"id", u"name", u"born"});
     }
     std::vector<int> FoundIds(int FindIn, int Match, bool MatchCase, const AnsiString& Text) {
         People.DS->First();
@@ -142,7 +129,6 @@ protected:
         Pump();
         return ids;
     }
-    TDBGridEhFindDlg* Dlg = nullptr;
 };
 
 TEST_F(FindMatchTest, WholeFieldAndFromBeginningFindWhatTheirNamesSay) {

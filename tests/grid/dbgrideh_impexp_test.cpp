@@ -9,6 +9,7 @@
 #include "controls/grid/DBGridEhImpExp.h"
 #include "framework/ui/Dialogs.h"
 #include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
 namespace {
@@ -19,21 +20,6 @@ string Bytes(rtl::TStream* S) {
     string r(static_cast<size_t>(S->Size()), '\0');
     S->SetPosition(0);
     if (!r.empty()) S->ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
-    return r;
-}
-
-string Wide(const string& Ansi) {
-    string r;
-    for (char16_t c : rtl::AnsiToWide(Ansi)) {
-        r += static_cast<char>(c & 0xFF);
-        r += static_cast<char>(c >> 8);
-    }
-    return r;
-}
-
-string Int32(int32_t V) {
-    string r(4, '\0');
-    std::memcpy(r.data(), &V, 4);
     return r;
 }
 
@@ -49,11 +35,6 @@ string Z(const string& S) { return S + '\0'; }
 string ClipData(ui::TClipboardFormat F) {
     const rtl::TBytes b = ui::Clipboard()->GetData(F);
     return string(b.begin(), b.end());
-}
-
-void SetClip(ui::TClipboardFormat F, const string& Data) {
-    ui::Clipboard()->Clear();
-    ui::Clipboard()->SetData(F, rtl::TBytes(Data.begin(), Data.end()));
 }
 
 // The message boxes shown, answered from a script (the last answer repeats).

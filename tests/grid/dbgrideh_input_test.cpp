@@ -32,13 +32,6 @@ protected:
         ui::KeyPressInput(K, 0);
         Pump();
     }
-    void KeyWith(const std::vector<int>& Mods, uint16_t K) {
-        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), false);
-        Pump();
-    }
     // A person (40, Name) added and the grid shown over id and name, searching the name as it is
     // typed instead of editing.
     void ShowForIncrementalSearch(const AnsiString& Name) {

@@ -74,17 +74,8 @@ TEST_F(RecordMovingTest, RightOfTheLinesEndTheRecordsScrollDownAndTheLastRowIsTh
 
 // A record view has no scrolling right of the rows: a pointer there points at no row.
 TEST_F(RecordViewTest, ARecordReleasedRightOfTheRowsGoesNowhere) {
-    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
-    Pump();
+    AllowRecordMoving();
     const int t = Grid->TitleRowCount();
-    auto rowY = [&](int DataRow) {
-        const TRect r = Grid->SingleCellRect(0, t + DataRow);
-        return (r.Top + r.Bottom) / 2;
-    };
-    auto mouse = [&](ui::UINT Msg, int X, int Y) {
-        ui::MouseInput(Msg, At(Grid, X, Y));
-        Pump();
-    };
     auto drops = [&] {
         int n = 0;
         for (const auto& m : View->Moves) n += std::get<3>(m) ? 0 : 1;
@@ -92,22 +83,22 @@ TEST_F(RecordViewTest, ARecordReleasedRightOfTheRowsGoesNowhere) {
     };
     const int beyond = Grid->ClientWidth() + 8;
     ui::ResetDoubleClick();
-    mouse(ui::WM_LBUTTONDOWN, 3, rowY(1));
+    MouseAt(ui::WM_LBUTTONDOWN, 3, RowY(1));
     ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
-    mouse(ui::WM_MOUSEMOVE, 3, rowY(3));
+    MouseAt(ui::WM_MOUSEMOVE, 3, RowY(3));
     ASSERT_EQ(Grid->MoveToRow(), t + 3);
-    mouse(ui::WM_MOUSEMOVE, beyond, rowY(0));
+    MouseAt(ui::WM_MOUSEMOVE, beyond, RowY(0));
     EXPECT_EQ(Grid->MoveToRow(), t + 3) << "the line stays where it pointed last";
-    mouse(ui::WM_LBUTTONUP, beyond, rowY(0));
+    MouseAt(ui::WM_LBUTTONUP, beyond, RowY(0));
     EXPECT_EQ(Grid->MouseState(), msNoneEh);
     EXPECT_EQ(drops(), 0);
 
     // Back on a row, the drop goes where the line stands.
     ui::ResetDoubleClick();
-    mouse(ui::WM_LBUTTONDOWN, 3, rowY(1));
-    mouse(ui::WM_MOUSEMOVE, beyond, rowY(0));
-    mouse(ui::WM_MOUSEMOVE, 3, rowY(4));
-    mouse(ui::WM_LBUTTONUP, 3, rowY(4));
+    MouseAt(ui::WM_LBUTTONDOWN, 3, RowY(1));
+    MouseAt(ui::WM_MOUSEMOVE, beyond, RowY(0));
+    MouseAt(ui::WM_MOUSEMOVE, 3, RowY(4));
+    MouseAt(ui::WM_LBUTTONUP, 3, RowY(4));
     ASSERT_EQ(drops(), 1);
     EXPECT_EQ(View->Moves.back(), std::make_tuple(1, 4, -1, false));
 }

@@ -322,26 +322,17 @@ TEST_F(RecordViewTest, InTreeModeTheRowsFollowTheViewsCountAndKeepTheDefaultHeig
 TEST_F(RecordViewTest, RecordsDraggedInATreeDropAtTheLevelTheMousePicks) {
     View->Tree = true;
     View->Levels = {1, 2, 2, 3, 1};
-    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
-    Pump();
+    AllowRecordMoving();
     const int t = Grid->TitleRowCount();
     const int left = Grid->SingleCellRect(Grid->IndicatorColCount(), t).Left;
-    auto rowY = [&](int DataRow) {
-        const TRect r = Grid->SingleCellRect(0, t + DataRow);
-        return (r.Top + r.Bottom) / 2;
-    };
     std::vector<std::tuple<int, int, bool>> calls;  // record number, level, checking only
     Grid->OnMoveRecords = [&](rtl::TObject*, const std::vector<db::TBookmark>&, int ToRecNo, int Level, bool CheckOnly,
                               bool& Result) {
         calls.push_back({ToRecNo, Level, CheckOnly});
         Result = true;
     };
-    auto mouse = [&](ui::UINT Msg, int X, int Y) {
-        ui::MouseInput(Msg, At(Grid, X, Y));
-        Pump();
-    };
     ui::ResetDoubleClick();
-    mouse(ui::WM_LBUTTONDOWN, 3, rowY(2));
+    MouseAt(ui::WM_LBUTTONDOWN, 3, RowY(2));
     ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
     EXPECT_EQ(Grid->MoveFromLevel(), 2);
     EXPECT_EQ(Grid->MoveToLevel(), 2) << "its own row, its own level";
@@ -355,41 +346,32 @@ TEST_F(RecordViewTest, RecordsDraggedInATreeDropAtTheLevelTheMousePicks) {
         {"below, the mouse picks a level up to one past the deepest", 4, left + 18 * 6, 3},
     };
     for (const TCase& c : cases) {
-        mouse(ui::WM_MOUSEMOVE, c.X, rowY(c.DataRow));
+        MouseAt(ui::WM_MOUSEMOVE, c.X, RowY(c.DataRow));
         EXPECT_EQ(Grid->MoveToRow(), t + c.DataRow) << c.Name;
         EXPECT_EQ(Grid->MoveToLevel(), c.Level) << c.Name;
         EXPECT_EQ(Grid->MoveLineX(), left + 18 * c.Level) << c.Name;
     }
-    mouse(ui::WM_LBUTTONUP, left + 18 * 6, rowY(4));
+    MouseAt(ui::WM_LBUTTONUP, left + 18 * 6, RowY(4));
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_tuple(5, 3, false));
     // Dropped on its own row at its own level, the record stays.
     calls.clear();
     ui::ResetDoubleClick();
-    mouse(ui::WM_LBUTTONDOWN, 3, rowY(0));
-    mouse(ui::WM_LBUTTONUP, 3, rowY(0));
+    MouseAt(ui::WM_LBUTTONDOWN, 3, RowY(0));
+    MouseAt(ui::WM_LBUTTONUP, 3, RowY(0));
     for (const auto& call : calls) EXPECT_TRUE(std::get<2>(call));
 }
 
 // Without OnMoveRecords the view moves the dragged records itself, to the record under the drop.
 TEST_F(RecordViewTest, WithoutAHandlerTheViewMovesTheDraggedRecords) {
-    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
-    Pump();
+    AllowRecordMoving();
     const int t = Grid->TitleRowCount();
-    auto rowY = [&](int DataRow) {
-        const TRect r = Grid->SingleCellRect(0, t + DataRow);
-        return (r.Top + r.Bottom) / 2;
-    };
-    auto mouse = [&](ui::UINT Msg, int Y) {
-        ui::MouseInput(Msg, At(Grid, 3, Y));
-        Pump();
-    };
     ui::ResetDoubleClick();
-    mouse(ui::WM_LBUTTONDOWN, rowY(0));
+    MouseAt(ui::WM_LBUTTONDOWN, 3, RowY(0));
     ASSERT_EQ(Grid->MouseState(), msRecordMovingEh);
-    mouse(ui::WM_MOUSEMOVE, rowY(2));
+    MouseAt(ui::WM_MOUSEMOVE, 3, RowY(2));
     EXPECT_EQ(Grid->MoveToRow(), t + 2);
-    mouse(ui::WM_LBUTTONUP, rowY(2));
+    MouseAt(ui::WM_LBUTTONUP, 3, RowY(2));
     ASSERT_FALSE(View->Moves.empty());
     EXPECT_EQ(View->Moves.back(), std::make_tuple(1, 2, -1, false));
     for (size_t i = 0; i + 1 < View->Moves.size(); ++i) EXPECT_TRUE(std::get<3>(View->Moves[i]));

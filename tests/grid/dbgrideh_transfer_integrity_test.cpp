@@ -8,26 +8,12 @@
 
 #include "controls/grid/DBGridEhImpExp.h"
 #include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
 namespace {
 
 using std::string;
-
-string Int32(int32_t V) {
-    string r(4, '\0');
-    std::memcpy(r.data(), &V, 4);
-    return r;
-}
-
-string Wide(const string& Ansi) {
-    string r;
-    for (char16_t c : rtl::AnsiToWide(Ansi)) {
-        r += static_cast<char>(c & 0xFF);
-        r += static_cast<char>(c >> 8);
-    }
-    return r;
-}
 
 string Tag5(const string& S) { return '\x05' + Int32(static_cast<int32_t>(S.size())) + S; }
 
@@ -60,10 +46,6 @@ protected:
         db::TDataSet* ds = Cells.DS.get();
         for (ds->First(); !ds->Eof(); ds->Next()) r.push_back(Cells.F(Field)->Value());
         return r;
-    }
-    void SetClip(ui::TClipboardFormat F, const string& Data) {
-        ui::Clipboard()->Clear();
-        ui::Clipboard()->SetData(F, rtl::TBytes(Data.begin(), Data.end()));
     }
 
     memdstest::TFixture Cells;

@@ -5,7 +5,7 @@
 
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Text.h"
-#include "tests/support/editorform_fixture.h"
+#include "tests/grid/lookup_grid_fixture.h"
 
 using namespace grid;
 using rtl::AnsiString;
@@ -34,34 +34,18 @@ std::vector<std::vector<Variant>> ListRows(int N) {
     return rows;
 }
 
-class LookupGridListTest : public editorstest::EditorFormTest {
+class LookupGridListTest : public gridtest::LookupGridFormTest {
 protected:
     // A grid of five rows over N records; Numbered false: a list without record numbers.
     void Make(int N, bool Numbered = true) {
-        List = std::make_unique<memdstest::TFixture>(ListCols(), ListRows(N));
+        auto list = std::make_unique<memdstest::TFixture>(ListCols(), ListRows(N));
         if (!Numbered) {
-            List->DS.reset(rtl::Create<TUnnumberedListEh>(nullptr));
-            List->DS->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(ListCols(), ListRows(N))));
+            list->DS.reset(rtl::Create<TUnnumberedListEh>(nullptr));
+            list->DS->SetIRecordSet(std::unique_ptr<store::TData>(new memdstest::TRowStore(ListCols(), ListRows(N))));
         }
-        List->DS->Open();
-        Form->Show();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(List->DS.get());
-        Grid = rtl::Create<TDBLookupGridEh>(Form);
-        Grid->SetName("LookupGrid");
-        Grid->SetBounds(10, 10, 240, 100);
-        Grid->SetParent(Form);
-        Grid->SetListSource(Src);
-        Grid->SetListField("name;city");
-        Grid->SetKeyField("id");
+        PlaceGrid(std::move(list), "name;city");
         Grid->SetListRowCount(5);
         Pump();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        List.reset();
-        EditorFormTest::TearDown();
     }
     void VScroll(int Code, int Pos = 0) {
         Grid->Perform(ui::WM_VSCROLL, ui::MakeWParam(static_cast<uint16_t>(Code), static_cast<uint16_t>(Pos)), 0);
@@ -76,10 +60,6 @@ protected:
     }
     // The record number of the first shown row.
     int FirstShown() { return List->DS->RecNo() - Grid->DataLink()->ActiveRecord(); }
-
-    std::unique_ptr<memdstest::TFixture> List;
-    db::TDataSource* Src = nullptr;
-    TDBLookupGridEh* Grid = nullptr;
 };
 
 TEST_F(LookupGridListTest, TheBarCountsRecordsAndScrollingLeavesTheKey) {

@@ -4,7 +4,7 @@
 
 #include "controls/grid/DBLookupGridsEh.h"
 #include "tests/grid/dbgrid_fixture.h"
-#include "tests/support/editorform_fixture.h"
+#include "tests/grid/lookup_grid_fixture.h"
 
 using namespace grid;
 using rtl::AnsiString;
@@ -12,35 +12,19 @@ using rtl::Variant;
 
 namespace {
 
-class LookupSpecRowPaintTest : public editorstest::EditorFormTest {
+class LookupSpecRowPaintTest : public gridtest::LookupGridFormTest {
 protected:
     void SetUp() override {
-        EditorFormTest::SetUp();
-        List = std::make_unique<memdstest::TFixture>(
-            std::vector<memdstest::TCol>{{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-            std::vector<std::vector<Variant>>{{Variant(1), Variant(AnsiString("One"))},
-                                              {Variant(2), Variant(AnsiString("Two"))}});
-        List->DS->Open();
-        Form->Show();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(List->DS.get());
-        Grid = rtl::Create<TDBLookupGridEh>(Form);
-        Grid->SetName("LookupGrid");
-        Grid->SetBounds(10, 10, 240, 100);
-        Grid->SetParent(Form);
-        Grid->SetListSource(Src);
-        Grid->SetListField("name");
-        Grid->SetKeyField("id");
+        LookupGridFormTest::SetUp();
+        PlaceGrid(std::make_unique<memdstest::TFixture>(
+                      std::vector<memdstest::TCol>{{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
+                      std::vector<std::vector<Variant>>{{Variant(1), Variant(AnsiString("One"))},
+                                                        {Variant(2), Variant(AnsiString("Two"))}}),
+                  "name");
         Grid->SpecRow()->SetCellsText("(none)");
         Grid->SpecRow()->SetVisible(true);
         Grid->SetKeyValue(Variant(1));  // a listed key: the special row is not the selected one
         Pump();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        List.reset();
-        EditorFormTest::TearDown();
     }
     // The special row's text as painted, and the fill under it.
     struct TPainted {
@@ -63,10 +47,6 @@ protected:
         ADD_FAILURE() << "the special row's text was not painted";
         return out;
     }
-
-    std::unique_ptr<memdstest::TFixture> List;
-    db::TDataSource* Src = nullptr;
-    TDBLookupGridEh* Grid = nullptr;
 };
 
 TEST_F(LookupSpecRowPaintTest, TheRowTakesTheListsFontAndColourUntilItHasItsOwn) {

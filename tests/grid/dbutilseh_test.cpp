@@ -8,46 +8,19 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "stfilter_fixture.h"
 
 namespace {
 
 using namespace grid;
+using namespace gridtest;
 using rtl::AnsiString;
 using rtl::Variant;
 
-// An operand as text: items joined by '|', numbers by FloatToStr, "null" for Null.
-std::string OperandText(const Variant& v) {
-    if (v.IsNull()) return "null";
-    if (v.IsArray()) {
-        std::string r;
-        for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i) {
-            if (i > v.ArrayLowBound()) r += "|";
-            r += OperandText(v.GetElement(i));
-        }
-        return r;
-    }
-    if (v.VType() == rtl::varDouble) return "#" + rtl::FloatToStr(v.AsDouble());
-    if (v.VType() == rtl::varDate) return "@" + rtl::FormatDateTime("yyyy-mm-dd", v.AsDateTime());
-    return v.AsAnsiString();
-}
-
-class STFilterParseTest : public ::testing::Test {
-protected:
-    rtl::TScopedFormatSettings Saved{rtl::TFormatSettings::Default()};
-};
+class STFilterParseTest : public STFilterTest {};
 
 TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
-    struct Case {
-        const char* Text;
-        uint8_t Type;
-        TSTFilterOperatorEh First;
-        std::string FirstOperand;
-        TSTFilterOperatorEh Conj;
-        TSTFilterOperatorEh Second;
-        std::string SecondOperand;
-        bool Result;
-    };
-    const Case cases[] = {
+    const TParseCase cases[] = {
         {"ab", stvtText, stfoLike, "ab", stfoNone, stfoNone, "null", false},
         {"5", stvtNumber, stfoEqual, "#5", stfoNone, stfoNone, "null", false},
         {"a,b,c", stvtText, stfoIn, "a|b|c", stfoNone, stfoNone, "null", false},
@@ -74,19 +47,7 @@ TEST_F(STFilterParseTest, TextByValueTypeGivesOperatorsOperandsAndConjunction) {
         {"a 'b' c", stvtText, stfoLike, "a 'b' c", stfoNone, stfoNone, "null", false},
         {"a not b", stvtText, stfoLike, "a not b", stfoNone, stfoNone, "null", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
-        TSTFilterExpressionEh e;
-        e.ValueType = c.Type;
-        const bool r = ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
-        EXPECT_EQ(r, c.Result);
-        EXPECT_EQ(e.ValueType, c.Type);
-        EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(rtl::AnsiToUTF8(OperandText(e.FirstOperand)), c.FirstOperand);
-        EXPECT_EQ(e.Conjunction, c.Conj);
-        EXPECT_EQ(e.SecondOperator, c.Second);
-        EXPECT_EQ(OperandText(e.SecondOperand), c.SecondOperand);
-    }
+    for (const TParseCase& c : cases) EXPECT_EQ(ExpectParse(c), c.Result) << c.Text;
 }
 
 TEST_F(STFilterParseTest, ErrorsNameTheWholeTextInBothConditions) {

@@ -19,6 +19,17 @@ using ui::TRect;
 
 inline std::string CellText(int C, int R) { return std::to_string(C) + "," + std::to_string(R); }
 
+// The message of the grid's own error f raises; "no error" when it raises none.
+template <class F>
+std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const EInvalidGridOperationEh& e) {
+        return e.Message();
+    }
+    return "no error";
+}
+
 class TTestGrid : public TCustomGridEh {
     RTL_CLASS(TTestGrid, TCustomGridEh)
 public:

@@ -12,16 +12,6 @@ namespace {
 
 std::vector<int> Widths(TTestGrid* G) { return G->ColWidthsArray(); }
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const EInvalidGridOperationEh& e) {
-        return e.Message();
-    }
-    return "no error";
-}
-
 TEST_F(GridTest, AFreshGridHasFiveByFiveCellsOneFixedOfEachAndLinesEverywhere) {
     EXPECT_EQ(Grid->ColCount(), 5);
     EXPECT_EQ(Grid->RowCount(), 5);

@@ -8,16 +8,6 @@ using namespace gridtest;
 
 namespace {
 
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const EInvalidGridOperationEh& e) {
-        return e.Message();
-    }
-    return "no error";
-}
-
 TEST_F(GridTest, TheCurrentCellFollowsInsertedAndRemovedCellsBesideContraCells) {
     Grid->SetColCount(8);
     Grid->SetContraColCount(1);

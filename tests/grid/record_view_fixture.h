@@ -153,6 +153,19 @@ protected:
     }
     int DataRows() { return Grid->RowCount() - Grid->TitleRowCount(); }
     int CurrentDataRow() { return Grid->Row() - Grid->TitleRowCount(); }
+    void AllowRecordMoving() {
+        Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
+        Pump();
+    }
+    // The middle height of a data row (rows counted from 0 below the titles).
+    int RowY(int DataRow) {
+        const ui::TRect r = Grid->SingleCellRect(0, Grid->TitleRowCount() + DataRow);
+        return (r.Top + r.Bottom) / 2;
+    }
+    void MouseAt(ui::UINT Msg, int X, int Y) {
+        ui::MouseInput(Msg, At(Grid, X, Y));
+        Pump();
+    }
     void Wheel(bool Down, std::initializer_list<int> Mods) {
         for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), true);
         ui::MouseWheelInput(Down ? -120 : 120, At(Grid, 50, 50));

@@ -6,46 +6,21 @@
 #include <string>
 
 #include "controls/grid/DbUtilsEh.h"
-#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "stfilter_fixture.h"
 
 namespace {
 
 using namespace grid;
+using namespace gridtest;
 using rtl::AnsiString;
 using rtl::Variant;
 
-// Items joined by '|', numbers as "#n", dates as "@yyyy-mm-dd", Null as "null"; UTF-8.
-std::string Show(const Variant& v) {
-    if (v.IsNull()) return "null";
-    if (v.IsArray()) {
-        std::string r;
-        for (int i = v.ArrayLowBound(); i <= v.ArrayHighBound(); ++i)
-            r += (i > v.ArrayLowBound() ? "|" : "") + Show(v.GetElement(i));
-        return r;
-    }
-    if (v.VType() == rtl::varDouble) return "#" + rtl::FloatToStr(v.AsDouble());
-    if (v.VType() == rtl::varDate) return "@" + rtl::FormatDateTime("yyyy-mm-dd", v.AsDateTime());
-    return rtl::AnsiToUTF8(v.AsAnsiString());
-}
-
-class STFilterSyntaxTest : public ::testing::Test {
-protected:
-    rtl::TScopedFormatSettings Saved{rtl::TFormatSettings::Default()};
-};
+class STFilterSyntaxTest : public STFilterTest {};
 
 TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
-    struct Case {
-        const char* Text;  // UTF-8
-        uint8_t Type;
-        TSTFilterOperatorEh First;
-        std::string FirstOperand;
-        TSTFilterOperatorEh Conj;
-        TSTFilterOperatorEh Second;
-        std::string SecondOperand;
-    };
-    const Case cases[] = {
+    const TParseCase cases[] = {
         {"<=5", stvtNumber, stfoLessOrEqual, "#5", stfoNone, stfoNone, "null"},
         {"<>5", stvtNumber, stfoNotEqual, "#5", stfoNone, stfoNone, "null"},
         {"<5", stvtNumber, stfoLess, "#5", stfoNone, stfoNone, "null"},
@@ -76,17 +51,7 @@ TEST_F(STFilterSyntaxTest, SymbolsKeywordsQuotesAndCyrillicText) {
         {"улица НЕ дом", stvtText, stfoLike, "улица НЕ дом", stfoNone, stfoNone, "null"},
         {"In (now, 01.02.2020)", stvtDateTime, stfoIn, "now|@2020-02-01", stfoNone, stfoNone, "null"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
-        TSTFilterExpressionEh e;
-        e.ValueType = c.Type;
-        ParseSTFilterExpression(rtl::UTF8ToAnsi(std::string_view(c.Text)), e);
-        EXPECT_EQ(e.FirstOperator, c.First);
-        EXPECT_EQ(Show(e.FirstOperand), c.FirstOperand);
-        EXPECT_EQ(e.Conjunction, c.Conj);
-        EXPECT_EQ(e.SecondOperator, c.Second);
-        EXPECT_EQ(Show(e.SecondOperand), c.SecondOperand);
-    }
+    for (const TParseCase& c : cases) ExpectParse(c);
 }
 
 TEST_F(STFilterSyntaxTest, BytesAboveAsciiAreNeverSeparatorsAndErrorsKeepThem) {

@@ -3,16 +3,12 @@
 #include <iterator>
 
 #include "data/sqlite/LiteStaticUni.h"
+#include "file_bytes.h"
 #include "lite_fixture.h"
 
 using namespace litetest;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 bool HasText(const std::string& path, const std::string& text) { return ReadAll(path).find(text) != std::string::npos; }
 

@@ -3,21 +3,12 @@
 #include <iterator>
 
 #include "data/sqlite/LiteStaticUni.h"
+#include "file_bytes.h"
 #include "lite_fixture.h"
 
 using namespace litetest;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 class CodecDamageTest : public LiteTest {
 protected:

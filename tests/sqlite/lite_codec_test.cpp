@@ -10,21 +10,12 @@
 #include "data/crypto/CRCipher.h"
 #include "data/crypto/CRHash.h"
 #include "data/sqlite/LiteStaticUni.h"
+#include "file_bytes.h"
 #include "lite_fixture.h"
 
 using namespace litetest;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool Contains(const std::string& hay, const std::string& needle) { return hay.find(needle) != std::string::npos; }
 

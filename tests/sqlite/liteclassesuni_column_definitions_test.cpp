@@ -2,47 +2,20 @@
 // defaults that are more than one lexeme, and keys over such names.
 #include <gtest/gtest.h>
 
-#include "tests/sqlite/lite_fixture.h"
+#include "tests/sqlite/lite_metadata_fixture.h"
 
 using namespace litetest;
 
 namespace {
 
-using TRows = std::vector<std::vector<std::string>>;
+using TRows = TMetaRows;
 
-class LiteColumnDefinitionsTest : public LiteTest {
+class LiteColumnDefinitionsTest : public LiteMetaDataTest {
 protected:
     void SetUp() override {
-        LiteTest::SetUp();
+        LiteMetaDataTest::SetUp();
         Open();
-        Meta.reset(rtl::Create<TSQLiteMetaData>());
-        Restr.reset(rtl::Create<rtl::TStringList>());
     }
-    void TearDown() override {
-        Meta.reset();
-        LiteTest::TearDown();
-    }
-    // The named columns of a metadata answer as text.
-    TRows Answer(const char* Kind, const std::string& Table, const std::vector<std::u16string>& Columns) {
-        Restr->Clear();
-        Restr->Add("TABLE_NAME=" + Table);
-        store::TData* data = Meta->GetMetaDataFor(Conn.get(), nullptr, Kind, Restr.get());
-        TRows rows;
-        void* buf = data->AllocRecBuf();
-        data->SetToBegin();
-        for (data->GetNextRecord(buf); !data->GetEof(); data->GetNextRecord(buf)) {
-            std::vector<std::string> row;
-            for (const auto& name : Columns) {
-                Variant v = data->GetFieldValue(data->FieldByName(name)->FieldNo, buf);
-                row.push_back(v.IsNull() ? "<null>" : v.AsAnsiString());
-            }
-            rows.push_back(row);
-        }
-        data->FreeRecBuf(buf);
-        return rows;
-    }
-    rtl::TOwnedPtr<TSQLiteMetaData> Meta;
-    rtl::TOwnedPtr<rtl::TStringList> Restr;
 };
 
 TEST_F(LiteColumnDefinitionsTest, EveryColumnIsReportedWithItsWholeNameAndDefault) {

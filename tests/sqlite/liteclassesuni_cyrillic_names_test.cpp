@@ -1,17 +1,17 @@
 // Metadata of tables and columns named in Cyrillic, stored in either encoding: the engine lowers
 // only ASCII letters, so names are matched here in the application's own case rules.
-#include "tests/sqlite/lite_fixture.h"
+#include "tests/sqlite/lite_metadata_fixture.h"
 
 using namespace litetest;
 
 namespace {
 
-using TRows = std::vector<std::vector<std::string>>;
+using TRows = TMetaRows;
 
-class LiteCyrillicNamesTest : public LiteTest, public ::testing::WithParamInterface<bool> {
+class LiteCyrillicNamesTest : public LiteMetaDataTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        LiteTest::SetUp();
+        LiteMetaDataTest::SetUp();
         Conn = NewConnection(DbPath);
         Conn->SetProp(pidUseUnicode, Variant(GetParam()));
         Conn->Connect("");
@@ -19,35 +19,7 @@ protected:
                            u8"UNIQUE (Название))"));
         Exec(Conn.get(), A(u8"CREATE INDEX \"Инд\" ON \"Фонды\" (Название DESC)"));
         Exec(Conn.get(), "CREATE TABLE other (x INTEGER)");
-        Meta.reset(rtl::Create<TSQLiteMetaData>());
-        Restr.reset(rtl::Create<rtl::TStringList>());
     }
-    void TearDown() override {
-        Meta.reset();
-        LiteTest::TearDown();
-    }
-    TRows Answer(const char* Kind, const AnsiString& Table, const std::vector<std::u16string>& Columns) {
-        Restr->Clear();
-        Restr->Add("TABLE_NAME=" + Table);
-        store::TData* data = Meta->GetMetaDataFor(Conn.get(), nullptr, Kind, Restr.get());
-        TRows rows;
-        void* buf = data->AllocRecBuf();
-        data->SetToBegin();
-        while (true) {
-            data->GetNextRecord(buf);
-            if (data->GetEof()) break;
-            std::vector<std::string> row;
-            for (const auto& name : Columns) {
-                Variant v = data->GetFieldValue(data->FieldByName(name)->FieldNo, buf);
-                row.push_back(v.IsNull() ? "<null>" : rtl::AnsiToUTF8(v.AsAnsiString()));
-            }
-            rows.push_back(row);
-        }
-        data->FreeRecBuf(buf);
-        return rows;
-    }
-    rtl::TOwnedPtr<TSQLiteMetaData> Meta;
-    rtl::TOwnedPtr<rtl::TStringList> Restr;
 };
 
 TEST_P(LiteCyrillicNamesTest, TablesAreFoundWhicheverCaseTheyAreAskedIn) {

@@ -1,34 +1,11 @@
-#include "tests/sqlite/lite_fixture.h"
+#include "tests/sqlite/lite_metadata_fixture.h"
 
 using namespace litetest;
 
-namespace {
-
-// The rows of a metadata answer as text, the named columns only.
-std::vector<std::vector<std::string>> Answer(store::TData* Data, const std::vector<std::u16string>& Columns) {
-    std::vector<std::vector<std::string>> rows;
-    void* buf = Data->AllocRecBuf();
-    Data->SetToBegin();
-    while (true) {
-        Data->GetNextRecord(buf);
-        if (Data->GetEof()) break;
-        std::vector<std::string> row;
-        for (const auto& name : Columns) {
-            Variant v = Data->GetFieldValue(Data->FieldByName(name)->FieldNo, buf);
-            row.push_back(v.IsNull() ? "<null>" : v.AsAnsiString());
-        }
-        rows.push_back(row);
-    }
-    Data->FreeRecBuf(buf);
-    return rows;
-}
-
-}  // namespace
-
-class LiteMetaTest : public LiteTest {
+class LiteMetaTest : public LiteMetaDataTest {
 protected:
     void SetUp() override {
-        LiteTest::SetUp();
+        LiteMetaDataTest::SetUp();
         TSQLiteConnection* c = Open();
         Exec(c,
              "CREATE TABLE sources (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(100) NOT NULL "
@@ -37,20 +14,7 @@ protected:
         Exec(c, "CREATE TABLE \"it's\" (x INTEGER)");
         Exec(c, "CREATE INDEX ix_kind ON sources (kind DESC)");
         Exec(c, "CREATE VIEW v_sources AS SELECT * FROM sources");
-        Meta.reset(rtl::Create<TSQLiteMetaData>());
-        Restr.reset(rtl::Create<rtl::TStringList>());
     }
-    void TearDown() override {
-        Meta.reset();
-        LiteTest::TearDown();
-    }
-    store::TData* Get(const char* Kind, std::initializer_list<const char*> Lines) {
-        Restr->Clear();
-        for (const char* l : Lines) Restr->Add(l);
-        return Meta->GetMetaDataFor(Conn.get(), nullptr, Kind, Restr.get());
-    }
-    rtl::TOwnedPtr<TSQLiteMetaData> Meta;
-    rtl::TOwnedPtr<rtl::TStringList> Restr;
 };
 
 TEST_F(LiteMetaTest, TablesAndViews) {

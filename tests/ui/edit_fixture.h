@@ -63,4 +63,23 @@ protected:
     }
 };
 
+// One edit control on the shown form, focused; Changes counts its OnChange calls from then on.
+class EditControlTest : public InputTest {
+protected:
+    // Prepare sets the control up before it is shown.
+    template <class TEditControl, class FPrepare>
+    TEditControl* PlaceEdit(FPrepare&& Prepare) {
+        auto* e = rtl::Create<TEditControl>(Form);
+        e->SetParent(Form);
+        e->SetBounds(10, 10, 200, 24);
+        Prepare(e);
+        e->OnChange = [this](TObject*) { ++Changes; };
+        Form->Show();
+        e->SetFocus();
+        Changes = 0;
+        return e;
+    }
+    int Changes = 0;
+};
+
 }  // namespace uitest

@@ -5,20 +5,11 @@
 namespace uitest {
 namespace {
 
-class MaskEditTest : public InputTest {
+class MaskEditTest : public EditControlTest {
 protected:
     TMaskEdit* MakeMask(const rtl::AnsiString& Mask) {
-        auto* e = rtl::Create<TMaskEdit>(Form);
-        e->SetParent(Form);
-        e->SetBounds(10, 10, 200, 24);
-        e->SetEditMask(Mask);
-        e->OnChange = [this](TObject*) { ++Changes; };
-        Form->Show();
-        e->SetFocus();
-        Changes = 0;
-        return e;
+        return PlaceEdit<TMaskEdit>([&](TMaskEdit* e) { e->SetEditMask(Mask); });
     }
-    int Changes = 0;
 };
 
 TEST(EditMaskTest, TextAndEditTextInBothSaveModes) {

@@ -4,20 +4,11 @@
 namespace uitest {
 namespace {
 
-class EditTest : public InputTest {
+class EditTest : public EditControlTest {
 protected:
     TEdit* MakeEdit(const rtl::AnsiString& Text = {}) {
-        auto* e = rtl::Create<TEdit>(Form);
-        e->SetParent(Form);
-        e->SetBounds(10, 10, 200, 24);
-        e->SetText(Text);
-        e->OnChange = [this](TObject*) { ++Changes; };
-        Form->Show();
-        e->SetFocus();
-        Changes = 0;
-        return e;
+        return PlaceEdit<TEdit>([&](TEdit* e) { e->SetText(Text); });
     }
-    int Changes = 0;
 };
 
 struct KeyCase {
