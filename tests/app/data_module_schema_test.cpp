@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/components/Uni.h"
+#include "data/components/UniDump.h"
 #include "dbmod_fixture.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "schema_expectations.h"
@@ -102,7 +103,7 @@ TEST_F(MadeByTheProgram, EveryTableHasItsColumnsKeysDefaultsAndIndexes) {
     EXPECT_EQ(Rows("PRAGMA encoding"), std::vector<std::string>{"UTF-8"});
 }
 
-TEST_F(MadeByTheProgram, TheConnectionCarriesItsOptions) {
+TEST_F(MadeByTheProgram, TheConnectionItsDumpAndTheFileDialogAsTheModuleSetsThem) {
     TUniConnection* c = Mod->zServer.get();
     EXPECT_EQ(c->ProviderName(), "SQLite");
     EXPECT_FALSE(c->LoginPrompt());
@@ -115,9 +116,22 @@ TEST_F(MadeByTheProgram, TheConnectionCarriesItsOptions) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), want);
     // The fifth line is another provider's and changes nothing here.
     EXPECT_NE(lines[4].rfind("SQLite.", 0), 0u) << lines[4];
-    // Foreign keys are not enforced: a row pointing at no source is stored.
-    c->ExecSQL("INSERT INTO opisi (num, source_id) VALUES (1, 999)");
-    EXPECT_EQ(One("SELECT count(*) FROM opisi WHERE source_id = 999"), "1");
+    // The options in force on the open connection; foreign keys are not enforced.
+    for (const auto& [pragma, value] :
+         {std::pair{"busy_timeout", 350}, std::pair{"read_uncommitted", 1}, std::pair{"foreign_keys", 0}}) {
+        rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
+        q->SetConnection(c);
+        q->SetSQL(AnsiString("PRAGMA ") + pragma);
+        q->Open();
+        EXPECT_EQ(q->Fields()[0]->AsInteger(), value) << pragma;
+    }
+
+    EXPECT_EQ(Mod->zDump->Connection(), c);
+    // A file to attach is picked from every file.
+    Mod->SetYear(0);
+    Mod->WithBusyRetry([&] { Mod->zOpisi->Open(); });
+    EXPECT_FALSE(Mod->AttachFile(Mod->zOpisi.get()));
+    EXPECT_EQ(Services.Filters, std::vector<AnsiString>{A(u8"Все файлы|*.*")});
 }
 
 TEST_F(MadeByTheProgram, EveryQueryHasItsStatementParametersLinkOrderAndSource) {
