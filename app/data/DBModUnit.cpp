@@ -79,8 +79,9 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     zServer->SetLoginPrompt(false);
     sqlite::RegisterSQLiteUniProvider();
     zServer->SetProviderName("SQLite");
+    // The last line is for a server provider; the SQLite provider passes over other providers' lines.
     for (const char* line : {"SQLite.BusyTimeout=350", "SQLite.ReadUncommitted=True", "SQLite.EnableSharedCache=True",
-                             "SQLite.ForeignKeys=False"})
+                             "SQLite.ForeignKeys=False", "MySQL.Charset=cp1251"})
         zServer->SpecificOptions()->Add(line);
     // Every transaction takes the write lock when it begins, waiting for it there: one begun only
     // for reading that writes later can meet another program's lock half-way, where the engine
@@ -133,6 +134,7 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     // block waits out another program's lock before the engine is asked for it.
     for (VUdeVizov* q : DocJournals()) q->BeforeFetch = [this](daccess::TCustomDADataSet*, bool&) { WaitReadable(); };
     zSources->BeforeFetch = [this](daccess::TCustomDADataSet*, bool&) { WaitReadable(); };
+    CreateJournalFields();
     BindRules();
     FollowOpisiRows();
 }
@@ -477,7 +479,6 @@ void TDBMod::DataModuleCreate() {
         // Reads wait out other programs' writing as saves do.
         AddMissingColumns();
         RemoveUnusedFiles();
-        WithBusyRetry([&] { CreateJournalFields(); });
         // The sources are read when first needed: their journal after the login, their names with
         // the first journal or card that shows them. The login waits for neither.
         for (VUdeVizov* q : {zUsers.get(), zEPMK.get()}) WithBusyRetry([&] { q->Open(); });
@@ -533,20 +534,144 @@ bool TDBMod::OpenOrInstallDatabase(const AnsiString& Name) {
     return zServer->Connected();
 }
 
+namespace {
+
+enum class TKind : uint8_t { Int, Small, Date, Text };
+
+struct TFieldDecl {
+    const char* Name;
+    TKind Kind;
+    int Size = 0;  // of a text
+};
+
+constexpr TKind I = TKind::Int, S = TKind::Small, D = TKind::Date;
+constexpr TFieldDecl Text(const char* Name, int Size) { return {Name, TKind::Text, Size}; }
+
+// The document journals' fields, in the order their positions count, whatever order the
+// database keeps the columns in.
+constexpr TFieldDecl OpisiFields[] = {
+    {"id", I},           {"num", I},           {"kind_id", S},    {"source_id", I},        {"reg_date", D},
+    {"forward_date", D}, {"year_from", S},     {"year_to", S},    Text("note", 250),       {"units_count", I},
+    {"epmk_date", D},    Text("epmk_num", 50), {"result_id", S},  {"sent_date", D},        {"return_date", D},
+    {"ntd_kind_id", S},  {"plan", S},          {"year_of", S},    Text("note_dates", 250), {"transfered", S},
+    {"archive_id", I},   {"curator_id", I},    {"file_id", I},    {"num_from", I},         {"num_to", I},
+    {"epmk_id", S},      Text("opis_num", 5),  {"opisfond_id", I}};
+
+constexpr TFieldDecl TransferFields[] = {{"id", I},
+                                         {"num", I},
+                                         {"receipt_date", D},
+                                         {"act_date", D},
+                                         Text("act_num", 50),
+                                         {"source_id", I},
+                                         {"units_count", I},
+                                         {"year_from", S},
+                                         {"year_to", S},
+                                         Text("note_dates", 250),
+                                         Text("note", 250),
+                                         {"lost_count", S},
+                                         Text("lost_nums", 250),
+                                         {"left_count", S},
+                                         {"plan", S},
+                                         {"archive_id", I},
+                                         {"curator_id", I},
+                                         {"kind_id", I},
+                                         {"year_of", I},
+                                         {"file_id", I},
+                                         {"undescribed_count", I},
+                                         {"docs_count", S},
+                                         {"is_described", S}};
+
+constexpr TFieldDecl LossesFields[] = {{"id", I},       {"num", I},         {"kind_id", I},     {"curator_id", I},
+                                       {"year_of", I},  {"source_id", I},   {"reg_date", D},    {"epmk_date", D},
+                                       {"epmk_num", I}, {"units_count", I}, Text("years", 250), Text("notes", 250),
+                                       {"file_id", I}};
+
+constexpr TFieldDecl EventsFields[] = {{"id", I},         {"num", I},           {"source_id", I},
+                                       {"date_held", D},  Text("subject", 150), Text("description", 500),
+                                       {"curator_id", I}, {"kind_id", I},       {"year_of", I},
+                                       {"plan", I},       {"act_num", I},       {"act_date", D},
+                                       {"file_id", I}};
+
+constexpr TFieldDecl ChangesFields[] = {{"id", I},
+                                        {"num", I},
+                                        {"decision", S},
+                                        {"epmk_date", D},
+                                        {"empk_num", I},
+                                        {"source_id", I},
+                                        Text("fund_num", 50),
+                                        Text("reason", 250),
+                                        {"document_date", D},
+                                        Text("document_num", 50),
+                                        Text("document_note", 255),
+                                        Text("notes", 255),
+                                        {"year_of", S},
+                                        {"kind_id", I}};
+
+// rework_date: the card's date of sending back for rework, a column added later (AddedColumns).
+constexpr TFieldDecl NomenclatureFields[] = {{"id", I},
+                                             {"num", I},
+                                             {"source_id", I},
+                                             {"reg_date", D},
+                                             {"sent_date", D},
+                                             {"epmk_date", D},
+                                             Text("epmk_num", 50),
+                                             {"year_agreed", S},
+                                             {"units_total", I},
+                                             {"permanent_count", I},
+                                             {"transfer_count", I},
+                                             {"plan", S},
+                                             {"result_id", S},
+                                             {"return_date", D},
+                                             Text("notes", 250),
+                                             {"curator_id", I},
+                                             {"year_of", I},
+                                             {"kind_id", I},
+                                             {"file_id", I},
+                                             {"epmk_id", S},
+                                             {"rework_date", D}};
+
+constexpr TFieldDecl DocsApprovalFields[] = {
+    {"id", I},       {"num", I},           {"kind_id", I},      {"source_id", I},   {"year_of", I},
+    {"reg_date", D}, {"approval_date", D}, Text("doc_num", 50), Text("notes", 250), {"file_id", I}};
+
+constexpr TFieldDecl DocsOtherFields[] = {{"id", I},      {"num", I},      {"kind_id", I},     {"source_id", I},
+                                          {"year_of", I}, {"reg_date", D}, Text("notes", 250), {"file_id", I}};
+
+db::TField* MakeField(VUdeVizov* Query, const TFieldDecl& Decl) {
+    db::TField* f = nullptr;
+    switch (Decl.Kind) {
+        case TKind::Int: f = rtl::Create<db::TIntegerField>(Query); break;
+        case TKind::Small: f = rtl::Create<db::TSmallintField>(Query); break;
+        case TKind::Date: f = rtl::Create<db::TDateField>(Query); break;
+        case TKind::Text:
+            f = rtl::Create<db::TStringField>(Query);
+            f->SetSize(Decl.Size);
+            break;
+    }
+    f->SetFieldName(rtl::AnsiToWide(Decl.Name));
+    f->SetDataSet(Query);
+    return f;
+}
+
+}  // namespace
+
 void TDBMod::CreateJournalFields() {
-    // The document journals keep the table's columns as their own fields, in the table's order, and
-    // add the source's name looked up by source_id.
-    const std::pair<VUdeVizov*, int> journals[] = {
-        {zOpisi.get(), 250},   {zTransfer.get(), 250},     {zLosses.get(), 100},  {zEvents.get(), 100},
-        {zChanges.get(), 100}, {zNomenclature.get(), 100}, {zDocsApp.get(), 100}, {zOther.get(), 20}};
-    for (const auto& [q, size] : journals) {
-        if (q->FieldCount() > 0) continue;
-        q->InitFieldDefs();
-        for (int i = 0; i < q->FieldDefs().Count(); ++i) q->FieldDefs()[i]->CreateField(q);
+    // The document journals' own fields, then the source's name looked up by source_id (its size
+    // 0 on zOther: the field's default).
+    const struct {
+        VUdeVizov* Query;
+        std::span<const TFieldDecl> Fields;
+        int NameSize;
+    } journals[] = {{zOpisi.get(), OpisiFields, 250},          {zTransfer.get(), TransferFields, 250},
+                    {zLosses.get(), LossesFields, 100},        {zEvents.get(), EventsFields, 100},
+                    {zChanges.get(), ChangesFields, 100},      {zNomenclature.get(), NomenclatureFields, 100},
+                    {zDocsApp.get(), DocsApprovalFields, 100}, {zOther.get(), DocsOtherFields, 0}};
+    for (const auto& [q, fields, size] : journals) {
+        for (const TFieldDecl& decl : fields) MakeField(q, decl);
         auto* name = rtl::Create<db::TStringField>(q);
         name->SetFieldName(u"source_name");
         name->SetFieldKind(db::fkLookup);
-        name->SetSize(size);
+        if (size > 0) name->SetSize(size);
         name->SetLookupDataSet(zLSources.get());
         name->SetKeyFields(u"source_id");
         name->SetLookupKeyFields(u"id");

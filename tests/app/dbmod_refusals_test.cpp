@@ -242,10 +242,13 @@ TEST_F(RefusalsTest, AnUpgradeTheFileRefusesStopsStartUpWithTheMessage) {
 TEST_F(RefusalsTest, TheUpgradeSkipsATableTheFileLacks) {
     Mod.reset();
     Raw("DROP TABLE nomenclature; ALTER TABLE sources DROP COLUMN contract_date;");
-    EXPECT_NE(MessageOf([&] { Start(); }).find("nomenclature"), std::string::npos);
+    Start();
     EXPECT_EQ(Services.Messages, std::vector<std::string>{});
     EXPECT_FALSE(Mod->zServer->InTransaction());
     EXPECT_EQ(One("SELECT count(*) FROM pragma_table_info('sources') WHERE name = 'contract_date'"), "1");
+    EXPECT_NE(MessageOf([&] { Mod->zNomenclature->Open(); }).find("nomenclature"), std::string::npos);
+    Mod->WithBusyRetry([&] { Mod->zOpisi->Open(); });
+    EXPECT_TRUE(Mod->zOpisi->Active());
 }
 
 // A file that is no database, or lost its end, is named before anything else and left as it was;

@@ -17,7 +17,9 @@ struct ScriptedFiles : Services {
     std::deque<std::string> Picks;  // files the dialog returns; empty: cancelled
     std::vector<std::string> Opened;
     std::function<void()> WhileDialogShows;  // what happens meanwhile, once
-    bool OpenFileDialog(const rtl::AnsiString&, std::string& FileName) override {
+    std::vector<rtl::AnsiString> Filters;    // of each dialog shown
+    bool OpenFileDialog(const rtl::AnsiString& Filter, std::string& FileName) override {
+        Filters.push_back(Filter);
         if (auto meanwhile = std::exchange(WhileDialogShows, nullptr)) meanwhile();
         if (Picks.empty()) return false;
         FileName = Picks.front();
