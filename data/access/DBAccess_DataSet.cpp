@@ -272,6 +272,27 @@ void TCustomDADataSet::ClientResetAfterFatalError() {
 void TCustomDADataSet::ClientForgetTransaction(TDATransaction* Transaction) {
     if (Transaction == FTransaction) FTransaction = nullptr;
     if (Transaction == FUpdateTransaction) FUpdateTransaction = nullptr;
+    std::erase_if(FOpenApplies, [&](const TOpenApply& a) { return a.Transaction == Transaction; });
+}
+
+void TCustomDADataSet::ClientTransactionEnded(TDATransaction* Transaction, bool Committed) {
+    store::TData* data = Active() && CachedUpdates() ? IRecordSet() : nullptr;
+    std::erase_if(FOpenApplies, [&](const TOpenApply& a) {
+        if (a.Transaction != Transaction) return false;
+        // Rolled back: what those applies wrote is not in the database, so it is to be written again.
+        if (!Committed && data) data->RestoreUpdatesOfApplies(a.First, a.Last);
+        return true;
+    });
+}
+
+void TCustomDADataSet::NoteOpenApplies(uint32_t First) {
+    store::TData* data = IRecordSet();
+    if (!data || data->LastApplyStamp() < First) return;
+    TDATransaction* tr = UsedUpdateTransaction();
+    // A connection of one transaction at a time writes into whichever of its transactions is open.
+    TCustomDAConnection* conn = UsedConnection();
+    if (!(tr && tr->Active()) && conn && !conn->IsMultipleTransactionsSupported()) tr = conn->UsedTransaction();
+    if (tr && tr->Active()) FOpenApplies.push_back({tr, First, data->LastApplyStamp()});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -922,6 +943,7 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
     rtl::TryFinally(
         [&] {
             for (int attempt = 0;; ++attempt) {
+                const uint32_t first = IRecordSet() ? IRecordSet()->LastApplyStamp() + 1 : 0;
                 try {
                     bool startedHere = false;
                     const bool ownTransaction = multiple || (conn->Options()->DisconnectedMode() && !FAutoCommit);
@@ -932,7 +954,10 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
                         SetAutoCommit(false);
                     }
                     rtl::TryFinally([&] { TMemDataSet::ApplyUpdatesOfKinds(Kinds); },
-                                    [&] { SetAutoCommit(autoCommit); });
+                                    [&] {
+                                        SetAutoCommit(autoCommit);
+                                        NoteOpenApplies(first);
+                                    });
                     if (multiple && FAutoCommit && tr) {
                         if (startedHere)
                             tr->Commit();
@@ -943,6 +968,8 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
                 } catch (const EFailOver& e) {
                     if (e.ConnLostCause() != clApply || attempt >= MaxFailoverRetries) throw;
                     conn->RestoreAfterFailover();
+                    // The lost connection took this attempt's writes with it.
+                    if (IRecordSet()) IRecordSet()->RestoreUpdatesOfApplies(first, IRecordSet()->LastApplyStamp());
                 }
             }
         },

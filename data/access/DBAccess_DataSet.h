@@ -569,6 +569,7 @@ public:
     void ClientDisconnect() override { Disconnect(true); }
     void ClientResetAfterFatalError() override;
     void ClientForgetTransaction(TDATransaction* Transaction) override;
+    void ClientTransactionEnded(TDATransaction* Transaction, bool Committed) override;
 
     // --- IDADataSetLink ---
     void LinkClose() override { Close(); }
@@ -674,6 +675,16 @@ protected:
     AnsiString FOpenedTableName;
     AnsiString FProviderKeyFields;
     bool FProviderKeyFieldsKnown = false;
+    // Applies whose writes wait in a transaction not yet ended: a rollback makes their changes
+    // pending again.
+    struct TOpenApply {
+        TDATransaction* Transaction;
+        uint32_t First;
+        uint32_t Last;
+    };
+    std::vector<TOpenApply> FOpenApplies;
+    // Notes the applies since First when the update transaction is still open.
+    void NoteOpenApplies(uint32_t First);
 };
 
 // A read-only dataset of the provider's metadata of one kind under restrictions.
