@@ -285,14 +285,35 @@ void TCustomDADataSet::ClientTransactionEnded(TDATransaction* Transaction, bool 
     });
 }
 
-void TCustomDADataSet::NoteOpenApplies(uint32_t First) {
-    store::TData* data = IRecordSet();
-    if (!data || data->LastApplyStamp() < First) return;
+TDATransaction* TCustomDADataSet::OpenUpdateTransaction() const {
     TDATransaction* tr = UsedUpdateTransaction();
     // A connection of one transaction at a time writes into whichever of its transactions is open.
     TCustomDAConnection* conn = UsedConnection();
     if (!(tr && tr->Active()) && conn && !conn->IsMultipleTransactionsSupported()) tr = conn->UsedTransaction();
-    if (tr && tr->Active()) FOpenApplies.push_back({tr, First, data->LastApplyStamp()});
+    return tr && tr->Active() ? tr : nullptr;
+}
+
+void TCustomDADataSet::BeginOpenApply(uint32_t First) {
+    // Noted before it writes: a transaction lost with the connection half-way takes back what
+    // the apply marked so far.
+    if (TDATransaction* tr = OpenUpdateTransaction()) FOpenApplies.push_back({tr, First, UINT32_MAX});
+}
+
+void TCustomDADataSet::EndOpenApply(uint32_t First) {
+    store::TData* data = IRecordSet();
+    const uint32_t last = data ? data->LastApplyStamp() : 0;
+    auto running = std::find_if(FOpenApplies.begin(), FOpenApplies.end(),
+                                [&](const TOpenApply& a) { return a.First == First && a.Last == UINT32_MAX; });
+    if (running != FOpenApplies.end()) {
+        if (last >= First)
+            running->Last = last;
+        else
+            FOpenApplies.erase(running);
+        return;
+    }
+    // The apply opened the transaction it wrote into, or ended the one it began in.
+    if (last < First) return;
+    if (TDATransaction* tr = OpenUpdateTransaction()) FOpenApplies.push_back({tr, First, last});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -953,10 +974,11 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
                         if (startedHere) tr->StartTransaction();
                         SetAutoCommit(false);
                     }
+                    BeginOpenApply(first);
                     rtl::TryFinally([&] { TMemDataSet::ApplyUpdatesOfKinds(Kinds); },
                                     [&] {
                                         SetAutoCommit(autoCommit);
-                                        NoteOpenApplies(first);
+                                        EndOpenApply(first);
                                     });
                     if (multiple && FAutoCommit && tr) {
                         if (startedHere)
@@ -968,8 +990,6 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
                 } catch (const EFailOver& e) {
                     if (e.ConnLostCause() != clApply || attempt >= MaxFailoverRetries) throw;
                     conn->RestoreAfterFailover();
-                    // The lost connection took this attempt's writes with it.
-                    if (IRecordSet()) IRecordSet()->RestoreUpdatesOfApplies(first, IRecordSet()->LastApplyStamp());
                 }
             }
         },

@@ -683,8 +683,11 @@ protected:
         uint32_t Last;
     };
     std::vector<TOpenApply> FOpenApplies;
-    // Notes the applies since First when the update transaction is still open.
-    void NoteOpenApplies(uint32_t First);
+    // The transaction the dataset's writes go into, when one is open.
+    TDATransaction* OpenUpdateTransaction() const;
+    // Around an apply whose stamps start at First: notes it for the transaction it writes into.
+    void BeginOpenApply(uint32_t First);
+    void EndOpenApply(uint32_t First);
 };
 
 // A read-only dataset of the provider's metadata of one kind under restrictions.
