@@ -429,6 +429,7 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
         item->Rollback = nullptr;
         item->Status = isUnmodified;
         item->UpdateResult = urNone;
+        item->ApplyStamp = 0;
         item->FilterState = fsNotChecked;
     }
     if (n > 0) {
@@ -467,6 +468,7 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
             if (FHasComplexFields) FreeComplexFields(TBlockManager::RecordOf(item), true);
             item->Status = isUnmodified;
             item->UpdateResult = urNone;
+            item->ApplyStamp = 0;
             item->Rollback = nullptr;
             FBlockMan.AddFreeItem(item);
         }

@@ -904,6 +904,10 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
         if (!tr) db::DatabaseError(STransactionNotAssigned);
         if (std::find(transactions.begin(), transactions.end(), tr) == transactions.end()) transactions.push_back(tr);
     }
+    // The applies made from here on; earlier ones may be committed already and stay applied.
+    std::vector<uint32_t> firstStamp;
+    for (TCustomDADataSet* ds : DataSets)
+        firstStamp.push_back(ds->IRecordSet() ? ds->IRecordSet()->LastApplyStamp() + 1 : 0);
     std::vector<bool> startedHere(transactions.size(), false);
     const bool multiple = IsMultipleTransactionsSupported();
     auto attempt = [&] {
@@ -929,8 +933,11 @@ void TCustomDAConnection::ApplyUpdatesFor(const std::vector<TCustomDADataSet*>& 
     // A change applied inside a transaction that did not commit is not in the database: the
     // dataset must hold it as pending again, or a later apply skips it.
     auto restorePending = [&] {
-        for (TCustomDADataSet* ds : DataSets)
-            if (ds->Active() && ds->CachedUpdates() && ds->IRecordSet()) ds->IRecordSet()->RestoreUpdates();
+        for (size_t i = 0; i < DataSets.size(); ++i) {
+            TCustomDADataSet* ds = DataSets[i];
+            if (ds->Active() && ds->CachedUpdates() && ds->IRecordSet())
+                ds->IRecordSet()->RestoreUpdatesOfApplies(firstStamp[i], ds->IRecordSet()->LastApplyStamp());
+        }
     };
     try {
         ExecuteWithFailover(this, clConnectionApply, attempt, restorePending);

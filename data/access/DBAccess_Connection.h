@@ -68,6 +68,8 @@ public:
     virtual void ClientResetAfterFatalError() = 0;
     // The named transaction is being freed.
     virtual void ClientForgetTransaction(TDATransaction* Transaction) = 0;
+    // The transaction ended: committed, or its work is gone (rolled back or lost with the server).
+    virtual void ClientTransactionEnded(TDATransaction* /*Transaction*/, bool /*Committed*/) {}
 };
 
 // The connection's internal SQL component, through which ExecSQL and ExecProc run: the SQL command
@@ -397,6 +399,7 @@ public:
 
 protected:
     void DisconnectClients();
+    void NotifyClientsEnded(bool Committed);
     void DoError(rtl::Exception* E, bool* Fail);
     // Releases the counted connects this transaction made.
     void ReleaseConnections();

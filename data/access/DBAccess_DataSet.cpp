@@ -272,6 +272,48 @@ void TCustomDADataSet::ClientResetAfterFatalError() {
 void TCustomDADataSet::ClientForgetTransaction(TDATransaction* Transaction) {
     if (Transaction == FTransaction) FTransaction = nullptr;
     if (Transaction == FUpdateTransaction) FUpdateTransaction = nullptr;
+    std::erase_if(FOpenApplies, [&](const TOpenApply& a) { return a.Transaction == Transaction; });
+}
+
+void TCustomDADataSet::ClientTransactionEnded(TDATransaction* Transaction, bool Committed) {
+    store::TData* data = Active() && CachedUpdates() ? IRecordSet() : nullptr;
+    std::erase_if(FOpenApplies, [&](const TOpenApply& a) {
+        if (a.Transaction != Transaction) return false;
+        // Rolled back: what those applies wrote is not in the database, so it is to be written again.
+        if (!Committed && data) data->RestoreUpdatesOfApplies(a.First, a.Last);
+        return true;
+    });
+}
+
+TDATransaction* TCustomDADataSet::OpenUpdateTransaction() const {
+    TDATransaction* tr = UsedUpdateTransaction();
+    // A connection of one transaction at a time writes into whichever of its transactions is open.
+    TCustomDAConnection* conn = UsedConnection();
+    if (!(tr && tr->Active()) && conn && !conn->IsMultipleTransactionsSupported()) tr = conn->UsedTransaction();
+    return tr && tr->Active() ? tr : nullptr;
+}
+
+void TCustomDADataSet::BeginOpenApply(uint32_t First) {
+    // Noted before it writes: a transaction lost with the connection half-way takes back what
+    // the apply marked so far.
+    if (TDATransaction* tr = OpenUpdateTransaction()) FOpenApplies.push_back({tr, First, UINT32_MAX});
+}
+
+void TCustomDADataSet::EndOpenApply(uint32_t First) {
+    store::TData* data = IRecordSet();
+    const uint32_t last = data ? data->LastApplyStamp() : 0;
+    auto running = std::find_if(FOpenApplies.begin(), FOpenApplies.end(),
+                                [&](const TOpenApply& a) { return a.First == First && a.Last == UINT32_MAX; });
+    if (running != FOpenApplies.end()) {
+        if (last >= First)
+            running->Last = last;
+        else
+            FOpenApplies.erase(running);
+        return;
+    }
+    // The apply opened the transaction it wrote into, or ended the one it began in.
+    if (last < First) return;
+    if (TDATransaction* tr = OpenUpdateTransaction()) FOpenApplies.push_back({tr, First, last});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -922,6 +964,7 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
     rtl::TryFinally(
         [&] {
             for (int attempt = 0;; ++attempt) {
+                const uint32_t first = IRecordSet() ? IRecordSet()->LastApplyStamp() + 1 : 0;
                 try {
                     bool startedHere = false;
                     const bool ownTransaction = multiple || (conn->Options()->DisconnectedMode() && !FAutoCommit);
@@ -931,8 +974,12 @@ void TCustomDADataSet::ApplyUpdatesOfKinds(store::TUpdateKinds Kinds) {
                         if (startedHere) tr->StartTransaction();
                         SetAutoCommit(false);
                     }
+                    BeginOpenApply(first);
                     rtl::TryFinally([&] { TMemDataSet::ApplyUpdatesOfKinds(Kinds); },
-                                    [&] { SetAutoCommit(autoCommit); });
+                                    [&] {
+                                        SetAutoCommit(autoCommit);
+                                        EndOpenApply(first);
+                                    });
                     if (multiple && FAutoCommit && tr) {
                         if (startedHere)
                             tr->Commit();

@@ -569,6 +569,7 @@ public:
     void ClientDisconnect() override { Disconnect(true); }
     void ClientResetAfterFatalError() override;
     void ClientForgetTransaction(TDATransaction* Transaction) override;
+    void ClientTransactionEnded(TDATransaction* Transaction, bool Committed) override;
 
     // --- IDADataSetLink ---
     void LinkClose() override { Close(); }
@@ -674,6 +675,19 @@ protected:
     AnsiString FOpenedTableName;
     AnsiString FProviderKeyFields;
     bool FProviderKeyFieldsKnown = false;
+    // Applies whose writes wait in a transaction not yet ended: a rollback makes their changes
+    // pending again.
+    struct TOpenApply {
+        TDATransaction* Transaction;
+        uint32_t First;
+        uint32_t Last;
+    };
+    std::vector<TOpenApply> FOpenApplies;
+    // The transaction the dataset's writes go into, when one is open.
+    TDATransaction* OpenUpdateTransaction() const;
+    // Around an apply whose stamps start at First: notes it for the transaction it writes into.
+    void BeginOpenApply(uint32_t First);
+    void EndOpenApply(uint32_t First);
 };
 
 // A read-only dataset of the provider's metadata of one kind under restrictions.

@@ -24,6 +24,8 @@ void TDATransaction::BeforeDestruction() {
     } catch (...) {
         // Forced: nothing is left to report to.
     }
+    // Whatever the close could not end is not committed; no client may keep this transaction.
+    NotifyClientsEnded(false);
     for (int i = 0; i < FConnections->Count(); ++i) {
         TCustomDAConnection* conn = FConnections->Items(i);
         for (int c = 0; c < conn->ClientCount(); ++c)
@@ -285,6 +287,16 @@ void TDATransaction::DisconnectClients() {
     }
 }
 
+void TDATransaction::NotifyClientsEnded(bool Committed) {
+    for (int i = 0; i < FConnections->Count(); ++i) {
+        TCustomDAConnection* conn = FConnections->Items(i);
+        std::vector<IDAConnectionClient*> clients;
+        for (int c = 0; c < conn->ClientCount(); ++c)
+            if (auto* link = dynamic_cast<IDAConnectionClient*>(conn->Clients(c))) clients.push_back(link);
+        for (IDAConnectionClient* link : clients) link->ClientTransactionEnded(this, Committed);
+    }
+}
+
 void TDATransaction::Commit() {
     if (!FPrepared) PrepareConnections(false);
     int32_t traceId = 0;
@@ -294,6 +306,7 @@ void TDATransaction::Commit() {
                     [&] {
                         if (!FITransaction || !FITransaction->GetInTransaction()) ResetAutoState();
                     });
+    NotifyClientsEnded(true);
     TCustomDASQLMonitor::ClassTCCommit(TraceObject(), false, traceId);
     if (OnCommit) OnCommit(this);
 }
@@ -307,6 +320,7 @@ void TDATransaction::Rollback() {
                     [&] {
                         if (!FITransaction || !FITransaction->GetInTransaction()) ResetAutoState();
                     });
+    NotifyClientsEnded(false);
     TCustomDASQLMonitor::ClassTCRollback(TraceObject(), false, traceId);
     if (OnRollback) OnRollback(this);
 }
@@ -336,6 +350,7 @@ void TDATransaction::CloseTransaction(bool Force) {
         if (FITransaction) FITransaction->Reset();
         FPrepared = true;
         ResetAutoState();
+        NotifyClientsEnded(false);
     } catch (...) {
         if (!Force) throw;
     }
@@ -348,6 +363,7 @@ void TDATransaction::CommitRetaining() {
     FITransaction->CommitRetaining();
     TCustomDASQLMonitor::TraceCommitRetaining(this, false, traceId);
     FPendingChanges = 0;
+    NotifyClientsEnded(true);
 }
 
 void TDATransaction::RollbackRetaining() {
@@ -357,6 +373,7 @@ void TDATransaction::RollbackRetaining() {
     FITransaction->RollbackRetaining();
     TCustomDASQLMonitor::TraceRollbackRetaining(this, false, traceId);
     FPendingChanges = 0;
+    NotifyClientsEnded(false);
 }
 
 void TDATransaction::Savepoint(const AnsiString& Name) {
@@ -437,17 +454,21 @@ void TDATransaction::ResetOnFatalError() {
                 }
             }
         }
+        bool committed = false;
         try {
-            if (FDefaultCloseAction == taCommit)
+            if (FDefaultCloseAction == taCommit) {
                 FITransaction->CommitWork();
-            else
+                committed = true;
+            } else {
                 FITransaction->RollbackWork();
+            }
         } catch (...) {
             // The connection died: its work cannot end on the server, so the transaction only
             // forgets it; the fatal error being handled is what the caller hears.
             FITransaction->Reset();
         }
         if (FTrUsers == 1) ReleaseConnections();
+        NotifyClientsEnded(committed);
     }
     FTrUsers = 0;
     FExplicitlyStarted = false;

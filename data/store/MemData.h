@@ -379,6 +379,8 @@ struct TRecordItem {
     TRecordItem* Rollback;
     TItemUpdateStatus Status;
     TItemUpdateResult UpdateResult;
+    // The apply that set UpdateResult: a rolled-back transaction takes back only its own applies.
+    uint32_t ApplyStamp;
     int32_t Order;
     uint8_t CheckByte;
     TItemFilterState FilterState;

@@ -192,6 +192,7 @@ void TBlockManager::AllocItem(TRecordItem*& Item) {
     item->Rollback = nullptr;
     item->Status = isUnmodified;
     item->UpdateResult = urNone;
+    item->ApplyStamp = 0;
     item->Order = 0;
     item->FilterState = fsNotChecked;
     ++item->Block->UsedCount;

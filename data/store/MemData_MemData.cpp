@@ -707,6 +707,7 @@ void TMemData::SetCacheRecBuf(void* NewBuf, void* OldBuf) {
 // kept unless it was freed on the way. Without cached updates it does nothing.
 void TMemData::ApplyUpdates(uint8_t Kinds) {
     if (!FCachedUpdates) return;
+    const uint32_t stamp = ++FApplyStamp;
     std::vector<uint8_t> ownNew, ownOld;
     void* newBuf = FNewCacheRecBuf;
     void* oldBuf = FOldCacheRecBuf;
@@ -771,6 +772,7 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
                     renumber = true;
                 }
             }
+            item->ApplyStamp = stamp;
             if (action == urSuspended) {
                 item->UpdateResult = urSuspended;
                 if (batchStart < 0) batchStart = static_cast<int>(i);
@@ -897,6 +899,12 @@ void TMemData::CancelUpdates() {
 void TMemData::RestoreUpdates() {
     if (!FCachedUpdates) return;
     for (TRecordItem* item : FCache) item->UpdateResult = urNone;
+}
+
+void TMemData::RestoreUpdatesOfApplies(uint32_t First, uint32_t Last) {
+    if (!FCachedUpdates) return;
+    for (TRecordItem* item : FCache)
+        if (item->ApplyStamp >= First && item->ApplyStamp <= Last) item->UpdateResult = urNone;
 }
 
 void TMemData::GetOldRecord(void* RecBuf) {

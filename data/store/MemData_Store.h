@@ -293,6 +293,10 @@ public:
     virtual void CommitUpdates() {}
     virtual void CancelUpdates() {}
     virtual void RestoreUpdates() {}
+    // The stamp of the latest apply (0: none yet); every apply takes the next one.
+    virtual uint32_t LastApplyStamp() const { return 0; }
+    // Marks pending again the cached changes whose results the applies First to Last set.
+    virtual void RestoreUpdatesOfApplies(uint32_t /*First*/, uint32_t /*Last*/) {}
     virtual void RevertRecord() {}
     virtual void DoApplyRecordEvent(uint8_t UpdateKind, uint8_t& Action, bool LastItem);
     virtual void GetOldRecord(void* /*RecBuf*/) {}
@@ -583,6 +587,8 @@ public:
     void CommitUpdates() override;
     void CancelUpdates() override;
     void RestoreUpdates() override;
+    uint32_t LastApplyStamp() const override { return FApplyStamp; }
+    void RestoreUpdatesOfApplies(uint32_t First, uint32_t Last) override;
     void RevertRecord() override;
     void GetOldRecord(void* RecBuf) override;
     bool FilterUpdated() override;
@@ -682,6 +688,7 @@ protected:
     TRecordItem* FCurrentItem = nullptr;
     int32_t FRefreshIteration = 0;
     std::vector<TRecordItem*> FCache;
+    uint32_t FApplyStamp = 0;
     AnsiString FIndexFieldNames;
     TSortColumns FSortColumns;
     // One per sort column; empty for the columns that are not text.
