@@ -431,8 +431,11 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
             const AnsiString m = rtl::WideToAnsi(db::ExtractFieldName(masters, mp));
             const AnsiString d = rtl::WideToAnsi(db::ExtractFieldName(details, dp));
             if (!condition.empty()) condition += " and ";
-            condition += info->NormalizeName(d, FOptions->QuoteNames()) +
-                         " = :" + info->NormalizeName(m, FOptions->QuoteNames());
+            // A dialect without quoted parameter names would reject :"name": the parameter
+            // keeps its bare name there, as the generated update statements do.
+            const AnsiString param =
+                info->ParamQuoteAllowed() ? info->NormalizeName(m, FOptions->QuoteNames()) : info->UnQuote(m);
+            condition += info->NormalizeName(d, FOptions->QuoteNames()) + " = :" + param;
         }
         if (!condition.empty()) text = AddWhere(text, condition);
     }

@@ -567,6 +567,11 @@ void TCustomDADataSet::SetFetchAll(bool Value) {
     }
 }
 
+void TCustomDADataSet::SetDataTypeMap(TDADataSetMapRules* Value) {
+    if (!FDataTypeMap) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    FDataTypeMap->Assign(Value);
+}
+
 void TCustomDADataSet::SetUniDirectional(bool Value) {
     if (Value == FUniDirectional) return;
     CheckInactive();
