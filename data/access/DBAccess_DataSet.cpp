@@ -519,7 +519,6 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                         BeforeOpenCursor(InfoQuery);
                         ServerDetailParams();
                         FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
-                        FRecordCountDelta = 0;
                         if (BeforeExecute) BeforeExecute(this);
                         FIRecordSetCR->SetSQL(GetFinalSQL());
                         FDataSQL->WriteParams(true);
@@ -677,7 +676,6 @@ void TCustomDADataSet::InsertStep() {
 void TCustomDADataSet::DeleteStep() {
     if (TDADataSetUpdater* u = DAUpdater()) u->BeforeDelete();
     TMemDataSet::DeleteStep();
-    --FRecordCountDelta;
 }
 
 void TCustomDADataSet::CancelStep() {
@@ -719,17 +717,14 @@ bool TCustomDADataSet::BelongsToMaster() {
 void TCustomDADataSet::PostStep() {
     TDADataSetUpdater* u = DAUpdater();
     const bool holds = u && u->HoldsConnection();
-    const bool inserting = State() == db::dsInsert;
     rtl::TryFinally(
         [&] {
             TMemDataSet::PostStep();
-            if (inserting) ++FRecordCountDelta;
             if (!FOptions->LocalMasterDetail() && MasterIsActive() && !BelongsToMaster()) {
                 if (CachedUpdates()) rtl::AssertFail(SMasterDetailCachedUpdates, DBAccessUnit, __LINE__);
                 // The server keeps the row; this detail no longer shows it.
                 UpdateCursorPos();
                 static_cast<store::TMemData*>(IRecordSet())->RemoveRecord();
-                if (inserting) --FRecordCountDelta;
             }
         },
         [&] {

@@ -675,7 +675,6 @@ protected:
     int FRowsAffected = -1;
     int FRecordCount = 0;
     // Rows inserted less rows deleted since the server counted them.
-    int FRecordCountDelta = 0;
     int64_t FLastInsertId = 0;
     bool FFetchInterrupted = false;
     // The used connection other than Connection that the dataset registered with.
