@@ -39,3 +39,19 @@ TEST_F(RecordCountChangesTest, CancelledCachedChangesLeaveTheServerCount) {
     EXPECT_EQ(Ids(ds).size(), 5u);
     EXPECT_EQ(ds->RecordCount(), 5);
 }
+
+// A forward-only read drops the rows it has handed out; they still count.
+TEST_F(RecordCountChangesTest, ForwardOnlyReadingKeepsTheServerCount) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id", false);
+    ds->SetFetchRows(2);
+    ds->SetUniDirectional(true);
+    ds->Options()->SetQueryRecCount(true);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->Next();
+    ds->Next();
+    ds->Next();
+    ASSERT_FALSE(ds->FetchFinished());
+    EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 4);
+    EXPECT_EQ(ds->RecordCount(), 5);
+}
