@@ -107,6 +107,7 @@ void TCRRecordSet::DoUnprepare() { FCommand->Unprepare(); }
 
 void TCRRecordSet::DoOpen(int Flag) {
     FPartlyUsedBlock = false;
+    FFetchedRows = 0;
     TMemData::DoOpen(Flag);
     FEof = false;
     try {
@@ -120,6 +121,7 @@ void TCRRecordSet::DoOpen(int Flag) {
 
 void TCRRecordSet::DoClose() {
     FPartlyUsedBlock = false;
+    FFetchedRows = 0;
     TMemData::DoClose();
 }
 
@@ -422,6 +424,7 @@ void TCRRecordSet::DoAfterFetch() {
 
 void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack) {
     const int n = FetchedRows;
+    if (n > 0 && !FetchBack) FFetchedRows += n;
     for (int i = 0; i < n; ++i) {
         TRecordItem* item = FBlockMan.BlockItem(Block, i);
         item->Block = Block;

@@ -120,6 +120,8 @@ public:
     int FetchRows() const noexcept { return FFetchRows; }
     bool FetchAllFlag() const noexcept { return FFetchAll; }
     bool PartlyUsedBlock() const noexcept { return FPartlyUsedBlock; }
+    // The rows the server delivered since the open, whatever became of them here since.
+    int FetchedRows() const noexcept { return FFetchedRows; }
     bool LongStrings() const noexcept { return FLongStrings; }
     bool FlatBuffers() const noexcept { return FFlatBuffers; }
     bool ExtendedFieldsInfo() const noexcept { return FExtendedFieldsInfo; }
@@ -145,6 +147,7 @@ protected:
     bool FUniDirectional = false;
     int FFetchRows = 25;
     bool FPartlyUsedBlock = false;
+    int FFetchedRows = 0;
     bool FFetchAll = false;
     bool FLockFetchAll = false;
     bool FLongStrings = true;

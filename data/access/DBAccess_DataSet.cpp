@@ -473,8 +473,11 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
             const AnsiString m = rtl::WideToAnsi(db::ExtractFieldName(masters, mp));
             const AnsiString d = rtl::WideToAnsi(db::ExtractFieldName(details, dp));
             if (!condition.empty()) condition += " and ";
-            condition += info->NormalizeName(d, FOptions->QuoteNames()) +
-                         " = :" + info->NormalizeName(m, FOptions->QuoteNames());
+            // A dialect without quoted parameter names would reject :"name": the parameter
+            // keeps its bare name there, as the generated update statements do.
+            const AnsiString param =
+                info->ParamQuoteAllowed() ? info->NormalizeName(m, FOptions->QuoteNames()) : info->UnQuote(m);
+            condition += info->NormalizeName(d, FOptions->QuoteNames()) + " = :" + param;
         }
         if (!condition.empty()) text = AddWhere(text, condition);
     }
@@ -558,7 +561,6 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                         BeforeOpenCursor(InfoQuery);
                         ServerDetailParams();
                         FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
-                        FRecordCountDelta = 0;
                         if (BeforeExecute) BeforeExecute(this);
                         FIRecordSetCR->SetSQL(GetFinalSQL());
                         FDataSQL->WriteParams(true);
@@ -716,7 +718,6 @@ void TCustomDADataSet::InsertStep() {
 void TCustomDADataSet::DeleteStep() {
     if (TDADataSetUpdater* u = DAUpdater()) u->BeforeDelete();
     TMemDataSet::DeleteStep();
-    --FRecordCountDelta;
 }
 
 void TCustomDADataSet::CancelStep() {
@@ -758,17 +759,14 @@ bool TCustomDADataSet::BelongsToMaster() {
 void TCustomDADataSet::PostStep() {
     TDADataSetUpdater* u = DAUpdater();
     const bool holds = u && u->HoldsConnection();
-    const bool inserting = State() == db::dsInsert;
     rtl::TryFinally(
         [&] {
             TMemDataSet::PostStep();
-            if (inserting) ++FRecordCountDelta;
             if (!FOptions->LocalMasterDetail() && MasterIsActive() && !BelongsToMaster()) {
                 if (CachedUpdates()) rtl::AssertFail(SMasterDetailCachedUpdates, DBAccessUnit, __LINE__);
                 // The server keeps the row; this detail no longer shows it.
                 UpdateCursorPos();
                 static_cast<store::TMemData*>(IRecordSet())->RemoveRecord();
-                if (inserting) --FRecordCountDelta;
             }
         },
         [&] {

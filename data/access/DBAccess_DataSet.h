@@ -358,6 +358,12 @@ public:
     TMacros* Macros() const { return FDataSQL->Macros(); }
     TDAParam* ParamByName(const AnsiString& Name) const { return FDataSQL->ParamByName(Name); }
     TMacro* MacroByName(const AnsiString& Name) const { return Macros()->MacroByName(Name); }
+    // Writing Params takes the values of the parameters of the same names; writing Macros copies
+    // them (a change of a macro the text uses closes the dataset).
+    void SetParams(db::TParams* Value) { FDataSQL->AssignParamValues(Value); }
+    void SetMacros(TMacros* Value) { Macros()->Assign(Value); }
+    bool ParamCheck() const noexcept { return FDataSQL->ParamCheck(); }
+    void SetParamCheck(bool Value) { FDataSQL->SetParamCheck(Value); }
     // The executed text: the SQL's final text with FilterSQL and the master/detail condition.
     virtual AnsiString GetFinalSQL();
     // The dialect's clause operations (the command's parser).
@@ -423,6 +429,9 @@ public:
     void SetFetchRows(int Value);
     virtual bool GetFetchAll() const { return FFetchAll; }
     virtual void SetFetchAll(bool Value);
+    // Whether statements run without blocking the caller; none does here.
+    virtual bool GetNonBlocking() const { return false; }
+    virtual bool IsFullRefreshSupported() const { return true; }
     bool UniDirectional() const noexcept { return FUniDirectional; }
     void SetUniDirectional(bool Value);
     bool ReadOnly() const noexcept { return FReadOnly; }
@@ -470,6 +479,8 @@ public:
     TDADataSetUpdater* DAUpdater();
     TDADataSetOptions* Options() const noexcept { return FOptions.get(); }
     TDADataSetMapRules* DataTypeMap() const noexcept { return FDataTypeMap.get(); }
+    // Copies the rules.
+    void SetDataTypeMap(TDADataSetMapRules* Value);
     TDAEncryptionOptions* Encryption() const noexcept { return FEncryption.get(); }
 
     // --- master/detail, refresh, defaults ---
@@ -665,7 +676,6 @@ protected:
     int FRowsAffected = -1;
     int FRecordCount = 0;
     // Rows inserted less rows deleted since the server counted them.
-    int FRecordCountDelta = 0;
     int64_t FLastInsertId = 0;
     bool FFetchInterrupted = false;
     // The used connection other than Connection that the dataset registered with.

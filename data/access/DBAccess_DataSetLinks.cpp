@@ -325,7 +325,6 @@ void TCustomDADataSet::RefreshStep() {
 
 void TCustomDADataSet::TakeServerRecCount() {
     FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
-    FRecordCountDelta = 0;
 }
 
 int TCustomDADataSet::GetServerRecCount() {
@@ -363,9 +362,10 @@ int TCustomDADataSet::CountServerRows(const AnsiString& SQL) {
 
 int TCustomDADataSet::CountRecords() const {
     auto* self = const_cast<TCustomDADataSet*>(this);
-    if (Active() && FOptions->QueryRecCount() && FRecordCount != 0 && !self->FetchFinished()) {
-        // Rows inserted or deleted since the open correct the server's count.
-        return FRecordCount + FRecordCountDelta;
+    if (Active() && FOptions->QueryRecCount() && FRecordCount != 0 && !self->FetchFinished() && FIRecordSetCR) {
+        // The rows held here that the server did not deliver, or no longer shows, correct its
+        // count: posted and deleted rows, and cached changes until they are cancelled.
+        return FRecordCount - FIRecordSetCR->FetchedRows() + FIRecordSetCR->GetRecordCount();
     }
     return TMemDataSet::CountRecords();
 }
@@ -565,6 +565,11 @@ void TCustomDADataSet::SetFetchAll(bool Value) {
             EndConnection();
         }
     }
+}
+
+void TCustomDADataSet::SetDataTypeMap(TDADataSetMapRules* Value) {
+    if (!FDataTypeMap) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    FDataTypeMap->Assign(Value);
 }
 
 void TCustomDADataSet::SetUniDirectional(bool Value) {

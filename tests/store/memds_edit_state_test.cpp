@@ -1,0 +1,92 @@
+// What an unfinished edit leaves behind when the dataset closes, the update status a calculated
+// field reads, and a detail row begun while its master inserts.
+#include <gtest/gtest.h>
+
+#include "data/store/MemDS.h"
+#include "framework/db/DB_FieldClasses.h"
+#include "tests/store/memds_extras_fixture.h"
+
+using namespace memdsx;
+
+namespace {
+
+std::vector<TColumn> NoteCols() { return {{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}, {u"note", mdtMemo, 8}}; }
+
+std::vector<std::vector<Variant>> NoteRows() {
+    return {{Variant(1), Variant(AnsiString("b")), Variant(AnsiString("first"))},
+            {Variant(2), Variant(AnsiString("a")), Variant(AnsiString("second"))},
+            {Variant(3), Variant(AnsiString("a")), Variant(AnsiString("third"))}};
+}
+
+}  // namespace
+
+// The values an insert or edit put into the buffer go with the close (the leak checker sees the
+// rest); the stored row keeps its own.
+TEST(MemDataSetEditState, ClosingDuringAnInsertOrEditReleasesTheBuffersValues) {
+    TDataSetHolder h{NoteCols(), NoteRows()};
+    h->Open();
+    h->Append();
+    h.F("id")->SetAsInteger(9);
+    h.F("note")->SetAsString("a new note long enough to live on the heap");
+    h->Close();
+    h->Open();
+    EXPECT_EQ(h->RecordCount(), 3);
+    h->Edit();
+    h.F("note")->SetAsString("a changed note long enough to live on the heap");
+    h->Close();
+    h->Open();
+    EXPECT_EQ(h.F("note")->AsString(), "first");
+}
+
+TEST(MemDataSetEditState, CalculatedFieldsReadTheUpdateStatusOfTheirRecord) {
+    rtl::TOwnedPtr<TMemDataSet> ds(rtl::Create<TMemDataSet>(nullptr));
+    ds->SetIRecordSet(std::unique_ptr<TData>(new TFilledStore(NoteCols(), NoteRows())));
+    ds->SetCachedUpdates(true);
+    ds->FieldDefs().Update();
+    for (int i = 0; i < ds->FieldDefs().Count(); ++i) ds->FieldDefs()[i]->CreateField(ds.get());
+    auto* status = rtl::Create<db::TIntegerField>(ds.get());
+    status->SetFieldName(u"status");
+    status->SetFieldKind(db::fkCalculated);
+    status->SetDataSet(ds.get());
+    ds->OnCalcFields = [](db::TDataSet* d) {
+        d->FieldByName(std::string_view("status"))->SetAsInteger(static_cast<int>(d->UpdateStatus()));
+    };
+    ds->Open();
+    ds->Next();
+    ds->Edit();
+    ds->FieldByName(std::string_view("name"))->SetAsString("x");
+    ds->Post();
+    ds->Append();
+    ds->FieldByName(std::string_view("id"))->SetAsInteger(4);
+    ds->Post();
+    std::vector<int> seen;
+    for (ds->First(); !ds->Eof(); ds->Next()) seen.push_back(ds->FieldByName(std::string_view("status"))->AsInteger());
+    EXPECT_EQ(seen, (std::vector<int>{db::usUnmodified, db::usModified, db::usUnmodified, db::usInserted}));
+}
+
+// The master's own post does not post the detail it carries; the refresh after it does, with the
+// new master's key.
+TEST(MemDataSetEditState, DetailBegunWhileTheMasterInsertsIsKept) {
+    TDataSetHolder master{{{u"id", mdtInt32, 4}}, {{Variant(1)}, {Variant(2)}}};
+    TDataSetHolder detail{{{u"pid", mdtInt32, 4}, {u"mid", mdtInt32, 4}},
+                          {{Variant(10), Variant(1)}, {Variant(20), Variant(2)}}};
+    rtl::TOwnedPtr<db::TDataSource> src{rtl::Create<db::TDataSource>(nullptr)};
+    src->SetDataSet(master.DS.get());
+    detail->SetMasterSource(src.get());
+    detail->SetMasterFields(u"id");
+    detail->SetDetailFields(u"mid");
+    master->Open();
+    detail->Open();
+    master->Append();
+    master.F("id")->SetAsInteger(3);
+    detail->Append();
+    EXPECT_EQ(detail.F("mid")->AsInteger(), 3);
+    detail.F("pid")->SetAsInteger(30);
+    master->Post();
+    EXPECT_EQ(detail->State(), db::dsBrowse);
+    std::vector<int> pids;
+    for (const Variant& v : detail.Column("pid")) pids.push_back(v.AsInteger());
+    EXPECT_EQ(pids, (std::vector<int>{30}));
+    master->First();
+    EXPECT_EQ(detail.F("pid")->AsInteger(), 10);
+}
