@@ -86,6 +86,9 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "EditMask", [this] { return FEditMask; }, [this](const AnsiString& V) { SetEditMask(V); },
         !FEditMask.empty());
+    F->DefineProperty(
+        "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
+        [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
     DefineInt(
         F, "Tag", [this] { return static_cast<int64_t>(FTag); },
         [this](int64_t V) { SetTag(static_cast<intptr_t>(V)); }, FTag != 0);

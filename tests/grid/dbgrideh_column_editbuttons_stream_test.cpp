@@ -1,0 +1,84 @@
+// A column's edit buttons go with the grid's columns when the form is written and read back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/Streams.h"
+#include "tests/grid/dbgrid_fixture.h"
+
+namespace gridtest {
+namespace {
+
+using editors::TEditButtonEh;
+
+class ColumnEditButtonsStreamTest : public DBGridTest {
+protected:
+    std::string Written() {
+        rtl::TMemoryStream s;
+        rtl::WriteComponentToStream(Form, s);
+        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+    }
+    void ReadBack(const std::string& Data) {
+        rtl::TMemoryStream s;
+        s.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+        s.SetPosition(0);
+        rtl::ReadComponentFromStream(Form, s);
+    }
+    static size_t Count(const std::string& Stream, const char* Name) {
+        size_t n = 0;
+        for (size_t at = Stream.find(Name); at != std::string::npos; at = Stream.find(Name, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(ColumnEditButtonsStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
+    Bind({u"id", u"name", u"born"});
+    EXPECT_EQ(Count(Written(), "EditButtons"), 0u) << "no column has buttons";
+
+    TEditButtonEh* a = Col(0)->EditButtons()->Add();
+    a->SetStyle(editors::ebsEllipsisEh);
+    a->SetWidth(20);
+    a->SetHint(Cyr("Найти"));
+    TEditButtonEh* b = Col(0)->EditButtons()->Add();
+    b->SetVisible(false);
+    b->SetEnabled(false);
+    b->SetShortCut(ui::VK_F4);
+    b->SetNumGlyphs(2);
+    Col(2)->EditButtons()->Add();  // one button as it comes
+    const std::string written = Written();
+    EXPECT_EQ(Count(written, "EditButtons"), 2u) << "only the columns that have buttons";
+    EXPECT_EQ(Count(written, "Style"), 1u) << "a button's defaults are not written";
+    EXPECT_EQ(Count(written, "Visible"), 1u);
+    EXPECT_EQ(Count(written, "ShortCut"), 1u);
+
+    Grid->Columns()->Clear();
+    Grid->Columns()->Add()->SetFieldName(u"born");
+    Col(0)->EditButtons()->Add()->SetStyle(editors::ebsPlusEh);
+    ReadBack(written);
+    Pump();
+
+    ASSERT_EQ(Grid->Columns()->Count(), 3);
+    ASSERT_EQ(Col(0)->EditButtons()->Count(), 2);
+    a = Col(0)->EditButtons()->Items(0);
+    EXPECT_EQ(a->Style(), editors::ebsEllipsisEh);
+    EXPECT_EQ(a->Width(), 20);
+    EXPECT_EQ(a->Hint(), Cyr("Найти"));
+    EXPECT_TRUE(a->Visible());
+    EXPECT_TRUE(a->Enabled());
+    EXPECT_EQ(a->ShortCut(), editors::AltDownShortCut);
+    b = Col(0)->EditButtons()->Items(1);
+    EXPECT_FALSE(b->Visible());
+    EXPECT_FALSE(b->Enabled());
+    EXPECT_EQ(b->ShortCut(), ui::VK_F4);
+    EXPECT_EQ(b->NumGlyphs(), 2);
+    EXPECT_EQ(b->Style(), editors::ebsDropDownEh);
+    EXPECT_EQ(Col(1)->EditButtons()->Count(), 0);
+    ASSERT_EQ(Col(2)->EditButtons()->Count(), 1);
+    EXPECT_TRUE(Col(2)->EditButtons()->Items(0)->Visible());
+    EXPECT_EQ(Col(2)->EditButtons()->Items(0)->ShortCut(), editors::AltDownShortCut);
+    EXPECT_EQ(Written(), written) << "written again, the same";
+}
+
+}  // namespace
+}  // namespace gridtest
