@@ -1,4 +1,5 @@
 // The grid's columns in a form stream: the "Columns" property and the properties of each column.
+#include <charconv>
 #include <cstring>
 
 #include "controls/grid/DBGridEh.h"
@@ -89,6 +90,88 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     F->DefineProperty(
         "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
         [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
+    // The editor's and the drop-down list's settings. A flag given the value the grid's defaults
+    // would give is not written: read back, the column goes on following the defaults.
+    TColumnDefValuesEh* defs = DefValues();
+    const auto defineFlag = [&](const char* Name, TColumnEhValue V, bool (TColumnEh::*Get)() const,
+                                void (TColumnEh::*Set)(bool), bool (TColumnDefValuesEh::*Default)() const) {
+        DefineBool(
+            F, Name, [this, Get] { return (this->*Get)(); }, [this, Set](bool B) { (this->*Set)(B); },
+            Assigned(V) && (this->*Get)() != (defs ? (defs->*Default)() : false));
+    };
+    defineFlag("AlwaysShowEditButton", cvAlwaysShowEditButton, &TColumnEh::AlwaysShowEditButton,
+               &TColumnEh::SetAlwaysShowEditButton, &TColumnDefValuesEh::AlwaysShowEditButton);
+    defineFlag("AutoDropDown", cvAutoDropDown, &TColumnEh::AutoDropDown, &TColumnEh::SetAutoDropDown,
+               &TColumnDefValuesEh::AutoDropDown);
+    defineFlag("DblClickNextVal", cvDblClickNextVal, &TColumnEh::DblClickNextVal, &TColumnEh::SetDblClickNextVal,
+               &TColumnDefValuesEh::DblClickNextVal);
+    defineFlag("DropDownShowTitles", cvDropDownShowTitles, &TColumnEh::DropDownShowTitles,
+               &TColumnEh::SetDropDownShowTitles, &TColumnDefValuesEh::DropDownShowTitles);
+    defineFlag("DropDownSizing", cvDropDownSizing, &TColumnEh::DropDownSizing, &TColumnEh::SetDropDownSizing,
+               &TColumnDefValuesEh::DropDownSizing);
+    defineFlag("EndEllipsis", cvEndEllipsis, &TColumnEh::EndEllipsis, &TColumnEh::SetEndEllipsis,
+               &TColumnDefValuesEh::EndEllipsis);
+    defineFlag("HighlightRequired", cvHighlightRequired, &TColumnEh::HighlightRequired,
+               &TColumnEh::SetHighlightRequired, &TColumnDefValuesEh::HighlightRequired);
+    defineFlag("ToolTips", cvToolTips, &TColumnEh::ToolTips, &TColumnEh::SetToolTips, &TColumnDefValuesEh::ToolTips);
+    DefineInt(
+        F, "Layout", [this] { return static_cast<int64_t>(Layout()); },
+        [this](int64_t V) {
+            if (V < editors::tlTop || V > editors::tlBottom) throw rtl::EReadError("Invalid property value");
+            SetLayout(static_cast<TTextLayout>(V));
+        },
+        Assigned(cvLayout) && Layout() != (defs ? defs->Layout() : editors::tlTop));
+    // The values they would report unassigned look the field up: asked only when writing.
+    bool lookupStored = false, textEditingStored = false;
+    if (writing) {
+        db::TField* field = Field();
+        lookupStored = Assigned(cvLookupDisplayFields) &&
+                       FLookupDisplayFields != (field ? field->LookupResultField() : WideString());
+        const TColumnCellKindEh kind = CellKind();
+        textEditingStored = Assigned(cvTextEditing) && FTextEditing != (kind != cckImage && kind != cckCheckBox);
+    }
+    DefineText(
+        F, "LookupDisplayFields", [this] { return AnsiString(rtl::WideToUTF8(FLookupDisplayFields)); },
+        [this](const AnsiString& V) { SetLookupDisplayFields(rtl::UTF8ToWide(std::string_view(V))); }, lookupStored);
+    DefineBool(
+        F, "TextEditing", [this] { return FTextEditing; }, [this](bool V) { SetTextEditing(V); }, textEditingStored);
+    DefineInt(
+        F, "ButtonStyle", [this] { return static_cast<int64_t>(FButtonStyle); },
+        [this](int64_t V) {
+            if (V < cbsAuto || V > cbsDropDown) throw rtl::EReadError("Invalid property value");
+            SetButtonStyle(static_cast<TColumnButtonStyleEh>(V));
+        },
+        FButtonStyle != cbsAuto);
+    DefineInt(
+        F, "DropDownRows", [this] { return FDropDownRows; },
+        [this](int64_t V) { SetDropDownRows(static_cast<int>(V)); }, FDropDownRows != 7);
+    DefineInt(
+        F, "DropDownWidth", [this] { return FDropDownWidth; },
+        [this](int64_t V) { SetDropDownWidth(static_cast<int>(V)); }, FDropDownWidth != 0);
+    DefineBool(
+        F, "HideDuplicates", [this] { return FHideDuplicates; }, [this](bool V) { SetHideDuplicates(V); },
+        FHideDuplicates);
+    // Written as text: the stream has no floating-point value; the shortest text that reads back the same.
+    DefineText(
+        F, "Increment",
+        [this] {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, FIncrement);
+            return AnsiString(buf, r.ptr);
+        },
+        [this](const AnsiString& V) {
+            double d = 0;
+            const auto r = std::from_chars(V.data(), V.data() + V.size(), d);
+            if (r.ec != std::errc() || r.ptr != V.data() + V.size()) throw rtl::EReadError("Invalid property value");
+            SetIncrement(d);
+        },
+        FIncrement != 1.0);
+    DefineInt(
+        F, "NotInKeyListIndex", [this] { return FNotInKeyListIndex; },
+        [this](int64_t V) { SetNotInKeyListIndex(static_cast<int>(V)); }, FNotInKeyListIndex != -1);
+    DefineBool(
+        F, "ShowImageAndText", [this] { return FShowImageAndText; }, [this](bool V) { SetShowImageAndText(V); },
+        FShowImageAndText);
     DefineInt(
         F, "Tag", [this] { return static_cast<int64_t>(FTag); },
         [this](int64_t V) { SetTag(static_cast<intptr_t>(V)); }, FTag != 0);

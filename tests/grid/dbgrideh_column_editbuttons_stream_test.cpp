@@ -1,6 +1,8 @@
-// A column's edit buttons go with the grid's columns when the form is written and read back.
+// What a column was given goes with the grid's columns when the form is written and read back:
+// its edit buttons, and the settings of its cell editor and drop-down list.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "framework/rtl/Filer.h"
@@ -78,6 +80,72 @@ TEST_F(ColumnEditButtonsStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
     EXPECT_TRUE(Col(2)->EditButtons()->Items(0)->Visible());
     EXPECT_EQ(Col(2)->EditButtons()->Items(0)->ShortCut(), editors::AltDownShortCut);
     EXPECT_EQ(Written(), written) << "written again, the same";
+}
+
+TEST_F(ColumnEditButtonsStreamTest, TheEditorAndListSettingsOfAColumnComeBackWithTheForm) {
+    Bind({u"id", u"name", u"city"});
+    const std::string plain = Written();
+    struct TCase {
+        const char* Name;
+        std::function<void(TColumnEh*)> Set;
+        std::function<bool(TColumnEh*)> Check;
+    };
+    const TCase cases[] = {
+        {"AlwaysShowEditButton", [](TColumnEh* C) { C->SetAlwaysShowEditButton(true); },
+         [](TColumnEh* C) { return C->AlwaysShowEditButton(); }},
+        {"AutoDropDown", [](TColumnEh* C) { C->SetAutoDropDown(true); },
+         [](TColumnEh* C) { return C->AutoDropDown(); }},
+        {"ButtonStyle", [](TColumnEh* C) { C->SetButtonStyle(cbsEllipsis); },
+         [](TColumnEh* C) { return C->ButtonStyle() == cbsEllipsis; }},
+        {"DblClickNextVal", [](TColumnEh* C) { C->SetDblClickNextVal(true); },
+         [](TColumnEh* C) { return C->DblClickNextVal(); }},
+        {"DropDownRows", [](TColumnEh* C) { C->SetDropDownRows(12); },
+         [](TColumnEh* C) { return C->DropDownRows() == 12; }},
+        {"DropDownShowTitles", [](TColumnEh* C) { C->SetDropDownShowTitles(true); },
+         [](TColumnEh* C) { return C->DropDownShowTitles(); }},
+        {"DropDownSizing", [](TColumnEh* C) { C->SetDropDownSizing(true); },
+         [](TColumnEh* C) { return C->DropDownSizing(); }},
+        {"DropDownWidth", [](TColumnEh* C) { C->SetDropDownWidth(-1); },
+         [](TColumnEh* C) { return C->DropDownWidth() == -1; }},
+        {"EndEllipsis", [](TColumnEh* C) { C->SetEndEllipsis(true); }, [](TColumnEh* C) { return C->EndEllipsis(); }},
+        {"HideDuplicates", [](TColumnEh* C) { C->SetHideDuplicates(true); },
+         [](TColumnEh* C) { return C->HideDuplicates(); }},
+        {"HighlightRequired", [](TColumnEh* C) { C->SetHighlightRequired(true); },
+         [](TColumnEh* C) { return C->HighlightRequired(); }},
+        {"Increment", [](TColumnEh* C) { C->SetIncrement(0.1); }, [](TColumnEh* C) { return C->Increment() == 0.1; }},
+        {"Layout", [](TColumnEh* C) { C->SetLayout(editors::tlCenter); },
+         [](TColumnEh* C) { return C->Layout() == editors::tlCenter; }},
+        {"LookupDisplayFields", [](TColumnEh* C) { C->SetLookupDisplayFields(u"cid;city"); },
+         [](TColumnEh* C) { return C->LookupDisplayFields() == u"cid;city"; }},
+        {"NotInKeyListIndex", [](TColumnEh* C) { C->SetNotInKeyListIndex(0); },
+         [](TColumnEh* C) { return C->NotInKeyListIndex() == 0; }},
+        {"ShowImageAndText", [](TColumnEh* C) { C->SetShowImageAndText(true); },
+         [](TColumnEh* C) { return C->ShowImageAndText(); }},
+        {"TextEditing", [](TColumnEh* C) { C->SetTextEditing(false); }, [](TColumnEh* C) { return !C->TextEditing(); }},
+        {"ToolTips", [](TColumnEh* C) { C->SetToolTips(true); }, [](TColumnEh* C) { return C->ToolTips(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->Columns()->Clear();
+        Bind({u"id", u"name", u"city"});
+        c.Set(Col(2));
+        const std::string written = Written();
+        EXPECT_NE(written.find(c.Name), std::string::npos);
+        ReadBack(plain);
+        ASSERT_FALSE(c.Check(Col(2)));
+        ReadBack(written);
+        EXPECT_TRUE(c.Check(Col(2)));
+        EXPECT_FALSE(c.Check(Col(1))) << "on its own column only";
+    }
+
+    // A value given equal to the one the column would report is not written.
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name", u"city"});
+    Col(2)->SetAlwaysShowEditButton(false);
+    Col(2)->SetLayout(editors::tlTop);
+    Col(2)->SetLookupDisplayFields(u"city");
+    Col(2)->SetTextEditing(true);
+    EXPECT_EQ(Written(), plain);
 }
 
 }  // namespace
