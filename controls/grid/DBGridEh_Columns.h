@@ -771,6 +771,8 @@ public:
 
     // The width an unassigned column reports.
     int DefaultWidth();
+    // The word wrap an unassigned column reports: on for text fields.
+    bool DefaultWordWrap();
 
     // --- cell values ---
     TColumnCellKindEh CellKind();

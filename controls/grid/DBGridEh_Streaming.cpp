@@ -50,28 +50,39 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "FieldName", [this] { return AnsiString(rtl::WideToUTF8(FFieldName)); },
         [this](const AnsiString& V) { SetFieldName(rtl::UTF8ToWide(std::string_view(V))); }, !FFieldName.empty());
-    // Asking a defaultable property for its value would derive one: only what was given is asked.
+    // A value given is written unless it is the one the column would derive anyway: read back, the
+    // column then goes on following its source. Deriving looks the field up, so only a writer asks.
+    bool widthStored = false, colorStored = false, alignmentStored = false, readOnlyStored = false,
+         wordWrapStored = false;
+    if (writing) {
+        TCustomDBGridEh* g = Grid();
+        db::TField* field = Field();
+        widthStored = Assigned(cvWidth) && FWidth != DefaultWidth();
+        colorStored = Assigned(cvColor) && FColor != (g ? g->Color() : ui::clWindow);
+        alignmentStored = Assigned(cvAlignment) && FAlignment != (field ? field->Alignment() : db::taLeftJustify);
+        readOnlyStored = Assigned(cvReadOnly) && FReadOnly != ((g && g->ReadOnly()) || (field && field->ReadOnly()));
+        wordWrapStored = Assigned(cvWordWrap) && FWordWrap != DefaultWordWrap();
+    }
     DefineInt(
-        F, "Width", [this] { return Width(); }, [this](int64_t V) { SetWidth(static_cast<int>(V)); },
-        Assigned(cvWidth));
+        F, "Width", [this] { return Width(); }, [this](int64_t V) { SetWidth(static_cast<int>(V)); }, widthStored);
     DefineBool(
         F, "Visible", [this] { return Visible(); }, [this](bool V) { SetVisible(V); }, !FVisible);
     DefineInt(
         F, "Color", [this] { return Color(); }, [this](int64_t V) { SetColor(static_cast<ui::TColor>(V)); },
-        Assigned(cvColor));
+        colorStored);
     DefineInt(
         F, "Alignment", [this] { return static_cast<int64_t>(Alignment()); },
         [this](int64_t V) {
             if (V < db::taLeftJustify || V > db::taCenter) throw rtl::EReadError("Invalid property value");
             SetAlignment(static_cast<TAlignment>(V));
         },
-        Assigned(cvAlignment));
+        alignmentStored);
     DefineBool(
-        F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, Assigned(cvReadOnly));
+        F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, readOnlyStored);
     DefineBool(
         F, "Checkboxes", [this] { return Checkboxes(); }, [this](bool V) { SetCheckboxes(V); }, Assigned(cvCheckboxes));
     DefineBool(
-        F, "WordWrap", [this] { return WordWrap(); }, [this](bool V) { SetWordWrap(V); }, Assigned(cvWordWrap));
+        F, "WordWrap", [this] { return WordWrap(); }, [this](bool V) { SetWordWrap(V); }, wordWrapStored);
     DefineBool(
         F, "AutoFitColWidth", [this] { return FAutoFitColWidth; }, [this](bool V) { SetAutoFitColWidth(V); },
         !FAutoFitColWidth);

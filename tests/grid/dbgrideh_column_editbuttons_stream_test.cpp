@@ -145,7 +145,16 @@ TEST_F(ColumnEditButtonsStreamTest, TheEditorAndListSettingsOfAColumnComeBackWit
     Col(2)->SetLayout(editors::tlTop);
     Col(2)->SetLookupDisplayFields(u"city");
     Col(2)->SetTextEditing(true);
+    Col(1)->SetColor(Grid->Color());
+    Col(1)->SetAlignment(F("name")->Alignment());
+    Col(1)->SetReadOnly(false);
+    Col(1)->SetWordWrap(true);
+    Col(1)->SetWidth(Col(1)->DefaultWidth());
+    ASSERT_TRUE(Col(1)->AssignedValues().Contains(grid::cvColor));
     EXPECT_EQ(Written(), plain);
+    ReadBack(plain);
+    Grid->SetColor(ui::clYellow);
+    EXPECT_EQ(Col(1)->Color(), ui::clYellow) << "read back, the column follows the grid";
 }
 
 }  // namespace
