@@ -79,6 +79,31 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
         alignmentStored);
     DefineBool(
         F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, readOnlyStored);
+    // The font once given: each part of it, so that reading one part marks it given again.
+    const bool fontStored = Assigned(cvFont);
+    ui::TFont* font = FFont.get();
+    DefineText(
+        F, "Font.Name", [font] { return font->Name(); }, [font](const AnsiString& V) { font->SetName(V); }, fontStored);
+    DefineInt(
+        F, "Font.Height", [font] { return font->Height(); },
+        [font](int64_t V) { font->SetHeight(static_cast<int>(V)); }, fontStored);
+    DefineInt(
+        F, "Font.Color", [font] { return font->Color(); },
+        [font](int64_t V) { font->SetColor(static_cast<ui::TColor>(V)); }, fontStored);
+    DefineInt(
+        F, "Font.Style", [font] { return static_cast<int64_t>(font->Style().Bits()); },
+        [font](int64_t V) {
+            if (V < 0 || V > 15) throw rtl::EReadError("Invalid property value");
+            font->SetStyle(ui::TFontStyles::FromBits(static_cast<uint64_t>(V)));
+        },
+        fontStored);
+    DefineInt(
+        F, "Font.Charset", [font] { return font->Charset(); },
+        [font](int64_t V) {
+            if (V < 0 || V > 255) throw rtl::EReadError("Invalid property value");
+            font->SetCharset(static_cast<ui::TFontCharset>(V));
+        },
+        fontStored);
     DefineBool(
         F, "Checkboxes", [this] { return Checkboxes(); }, [this](bool V) { SetCheckboxes(V); }, Assigned(cvCheckboxes));
     DefineBool(

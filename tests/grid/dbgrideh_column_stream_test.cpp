@@ -1,5 +1,5 @@
 // What a column was given goes with the grid's columns when the form is written and read back:
-// its edit buttons, and the settings of its cell editor and drop-down list.
+// its edit buttons, its font, and the settings of its cell editor and drop-down list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace {
 
 using editors::TEditButtonEh;
 
-class ColumnEditButtonsStreamTest : public DBGridTest {
+class ColumnStreamTest : public DBGridTest {
 protected:
     std::string Written() {
         rtl::TMemoryStream s;
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(ColumnEditButtonsStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
+TEST_F(ColumnStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
     Bind({u"id", u"name", u"born"});
     EXPECT_EQ(Count(Written(), "EditButtons"), 0u) << "no column has buttons";
 
@@ -82,7 +82,7 @@ TEST_F(ColumnEditButtonsStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
     EXPECT_EQ(Written(), written) << "written again, the same";
 }
 
-TEST_F(ColumnEditButtonsStreamTest, TheEditorAndListSettingsOfAColumnComeBackWithTheForm) {
+TEST_F(ColumnStreamTest, TheEditorAndListSettingsOfAColumnComeBackWithTheForm) {
     Bind({u"id", u"name", u"city"});
     const std::string plain = Written();
     struct TCase {
@@ -155,6 +155,32 @@ TEST_F(ColumnEditButtonsStreamTest, TheEditorAndListSettingsOfAColumnComeBackWit
     ReadBack(plain);
     Grid->SetColor(ui::clYellow);
     EXPECT_EQ(Col(1)->Color(), ui::clYellow) << "read back, the column follows the grid";
+}
+
+TEST_F(ColumnStreamTest, AFontGivenToAColumnComesBackWithTheForm) {
+    Bind({u"id", u"name"});
+    ui::TFont* font = Col(1)->Font();
+    font->SetName("Courier New");
+    font->SetHeight(-15);
+    font->SetColor(ui::clRed);
+    font->SetStyle(ui::TFontStyles{ui::fsBold, ui::fsItalic});
+    font->SetCharset(204);
+    const std::string written = Written();
+    EXPECT_EQ(Count(written, "Font."), 5u) << "the given font only";
+
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    ReadBack(written);
+    font = Col(1)->Font();
+    EXPECT_TRUE(Col(1)->AssignedValues().Contains(grid::cvFont));
+    EXPECT_EQ(font->Name(), "Courier New");
+    EXPECT_EQ(font->Height(), -15);
+    EXPECT_EQ(font->Color(), ui::clRed);
+    EXPECT_EQ(font->Style(), (ui::TFontStyles{ui::fsBold, ui::fsItalic}));
+    EXPECT_EQ(font->Charset(), 204);
+    EXPECT_FALSE(Col(0)->AssignedValues().Contains(grid::cvFont));
+    EXPECT_EQ(Col(0)->Font()->Name(), Grid->Font()->Name());
+    EXPECT_EQ(Written(), written) << "written again, the same";
 }
 
 }  // namespace
