@@ -33,6 +33,33 @@ void DefineText(rtl::TFiler* F, const char* Name, std::function<AnsiString()> Ge
         Stored);
 }
 
+// A font given to its owner, part by part, so that reading one part marks it given again.
+void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool Stored) {
+    F->DefineProperty(
+        Prefix + "Name", [Font](rtl::TReader& R) { Font->SetName(R.ReadString()); },
+        [Font](rtl::TWriter& W) { W.WriteString(Font->Name()); }, Stored);
+    DefineInt(
+        F, (Prefix + "Height").c_str(), [Font] { return Font->Height(); },
+        [Font](int64_t V) { Font->SetHeight(static_cast<int>(V)); }, Stored);
+    DefineInt(
+        F, (Prefix + "Color").c_str(), [Font] { return Font->Color(); },
+        [Font](int64_t V) { Font->SetColor(static_cast<ui::TColor>(V)); }, Stored);
+    DefineInt(
+        F, (Prefix + "Style").c_str(), [Font] { return static_cast<int64_t>(Font->Style().Bits()); },
+        [Font](int64_t V) {
+            if (V < 0 || V > 15) throw rtl::EReadError("Invalid property value");
+            Font->SetStyle(ui::TFontStyles::FromBits(static_cast<uint64_t>(V)));
+        },
+        Stored);
+    DefineInt(
+        F, (Prefix + "Charset").c_str(), [Font] { return Font->Charset(); },
+        [Font](int64_t V) {
+            if (V < 0 || V > 255) throw rtl::EReadError("Invalid property value");
+            Font->SetCharset(static_cast<ui::TFontCharset>(V));
+        },
+        Stored);
+}
+
 // The bytes a collection writes: two collections that write the same are equal.
 std::vector<uint8_t> CollectionBytes(rtl::TCollection* C) {
     rtl::TMemoryStream s;
@@ -79,31 +106,7 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
         alignmentStored);
     DefineBool(
         F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, readOnlyStored);
-    // The font once given: each part of it, so that reading one part marks it given again.
-    const bool fontStored = Assigned(cvFont);
-    ui::TFont* font = FFont.get();
-    DefineText(
-        F, "Font.Name", [font] { return font->Name(); }, [font](const AnsiString& V) { font->SetName(V); }, fontStored);
-    DefineInt(
-        F, "Font.Height", [font] { return font->Height(); },
-        [font](int64_t V) { font->SetHeight(static_cast<int>(V)); }, fontStored);
-    DefineInt(
-        F, "Font.Color", [font] { return font->Color(); },
-        [font](int64_t V) { font->SetColor(static_cast<ui::TColor>(V)); }, fontStored);
-    DefineInt(
-        F, "Font.Style", [font] { return static_cast<int64_t>(font->Style().Bits()); },
-        [font](int64_t V) {
-            if (V < 0 || V > 15) throw rtl::EReadError("Invalid property value");
-            font->SetStyle(ui::TFontStyles::FromBits(static_cast<uint64_t>(V)));
-        },
-        fontStored);
-    DefineInt(
-        F, "Font.Charset", [font] { return font->Charset(); },
-        [font](int64_t V) {
-            if (V < 0 || V > 255) throw rtl::EReadError("Invalid property value");
-            font->SetCharset(static_cast<ui::TFontCharset>(V));
-        },
-        fontStored);
+    DefineFont(F, "Font.", FFont.get(), Assigned(cvFont));
     DefineBool(
         F, "Checkboxes", [this] { return Checkboxes(); }, [this](bool V) { SetCheckboxes(V); }, Assigned(cvCheckboxes));
     DefineBool(
@@ -123,6 +126,10 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "EditMask", [this] { return FEditMask; }, [this](const AnsiString& V) { SetEditMask(V); },
         !FEditMask.empty());
+    FFooter->DefineFooterProperties(F, "Footer.");
+    F->DefineProperty(
+        "Footers", [this](rtl::TReader& R) { R.ReadCollection(FFooters.get()); },
+        [this](rtl::TWriter& W) { W.WriteCollection(FFooters.get()); }, FFooters->Count() > 0);
     F->DefineProperty(
         "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
         [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
@@ -233,6 +240,58 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "Title.Hint", [this] { return FTitle->Hint(); }, [this](const AnsiString& V) { FTitle->SetHint(V); },
         !FTitle->Hint().empty());
+}
+
+void TColumnFooterEh::DefineProperties(rtl::TFiler* Filer) {
+    rtl::TCollectionItem::DefineProperties(Filer);
+    DefineFooterProperties(Filer, "");
+}
+
+void TColumnFooterEh::DefineFooterProperties(rtl::TFiler* F, const AnsiString& Prefix) {
+    const auto name = [&Prefix](const char* N) { return Prefix + N; };
+    // Only a writer derives the values an unassigned footer reports: they look the field up.
+    bool alignmentStored = false, colorStored = false;
+    if (dynamic_cast<rtl::TWriter*>(F)) {
+        db::TField* field = FColumn ? FColumn->Field() : nullptr;
+        TCustomDBGridEh* g = Grid();
+        alignmentStored = FAlignmentAssigned && FAlignment != (field ? field->Alignment() : db::taLeftJustify);
+        colorStored = FColorAssigned && FColor != (g ? g->FooterColor() : ui::clWindow);
+    }
+    DefineInt(
+        F, name("Alignment").c_str(), [this] { return static_cast<int64_t>(FAlignment); },
+        [this](int64_t V) {
+            if (V < db::taLeftJustify || V > db::taCenter) throw rtl::EReadError("Invalid property value");
+            SetAlignment(static_cast<TAlignment>(V));
+        },
+        alignmentStored);
+    DefineInt(
+        F, name("Color").c_str(), [this] { return FColor; },
+        [this](int64_t V) { SetColor(static_cast<ui::TColor>(V)); }, colorStored);
+    DefineText(
+        F, name("DisplayFormat").c_str(), [this] { return FDisplayFormat; },
+        [this](const AnsiString& V) { SetDisplayFormat(V); }, !FDisplayFormat.empty());
+    DefineBool(
+        F, name("EndEllipsis").c_str(), [this] { return FEndEllipsis; }, [this](bool V) { SetEndEllipsis(V); },
+        FEndEllipsis);
+    DefineText(
+        F, name("FieldName").c_str(), [this] { return AnsiString(rtl::WideToUTF8(FFieldName)); },
+        [this](const AnsiString& V) { SetFieldName(rtl::UTF8ToWide(std::string_view(V))); }, !FFieldName.empty());
+    DefineFont(F, name("Font."), FFont.get(), FFontAssigned);
+    DefineBool(
+        F, name("ToolTips").c_str(), [this] { return FToolTips; }, [this](bool V) { SetToolTips(V); },
+        FToolTipsAssigned && FToolTips);
+    DefineText(
+        F, name("Value").c_str(), [this] { return FValue; }, [this](const AnsiString& V) { SetValue(V); },
+        !FValue.empty());
+    DefineInt(
+        F, name("ValueType").c_str(), [this] { return static_cast<int64_t>(FValueType); },
+        [this](int64_t V) {
+            if (V < fvtNon || V > fvtStaticText) throw rtl::EReadError("Invalid property value");
+            SetValueType(static_cast<TFooterValueType>(V));
+        },
+        FValueType != fvtNon);
+    DefineBool(
+        F, name("WordWrap").c_str(), [this] { return FWordWrap; }, [this](bool V) { SetWordWrap(V); }, FWordWrap);
 }
 
 void TCustomDBGridEh::DefineProperties(rtl::TFiler* Filer) {

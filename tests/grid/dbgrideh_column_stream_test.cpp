@@ -1,5 +1,5 @@
 // What a column was given goes with the grid's columns when the form is written and read back:
-// its edit buttons, its font, and the settings of its cell editor and drop-down list.
+// its edit buttons, its font, its footers, and the settings of its cell editor and drop-down list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -181,6 +181,59 @@ TEST_F(ColumnStreamTest, AFontGivenToAColumnComesBackWithTheForm) {
     EXPECT_FALSE(Col(0)->AssignedValues().Contains(grid::cvFont));
     EXPECT_EQ(Col(0)->Font()->Name(), Grid->Font()->Name());
     EXPECT_EQ(Written(), written) << "written again, the same";
+}
+
+TEST_F(ColumnStreamTest, TheFootersOfAColumnComeBackWithTheForm) {
+    Bind({u"id", u"name"});
+    const std::string plain = Written();
+    TColumnFooterEh* single = Col(0)->Footer();
+    single->SetValueType(fvtSum);
+    single->SetDisplayFormat("0.00");
+    single->SetAlignment(db::taCenter);
+    single->SetColor(ui::clAqua);
+    single->SetToolTips(true);
+    single->Font()->SetStyle(ui::TFontStyles{ui::fsBold});
+    TColumnFooterEh* a = Col(1)->Footers()->Add();
+    a->SetValueType(fvtStaticText);
+    a->SetValue(Cyr("Итого"));
+    a->SetWordWrap(true);
+    a->SetEndEllipsis(true);
+    TColumnFooterEh* b = Col(1)->Footers()->Add();
+    b->SetValueType(fvtFieldValue);
+    b->SetFieldName(u"id");
+    const std::string written = Written();
+
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    ReadBack(written);
+    single = Col(0)->Footer();
+    EXPECT_EQ(single->ValueType(), fvtSum);
+    EXPECT_EQ(single->DisplayFormat(), "0.00");
+    EXPECT_EQ(single->Alignment(), db::taCenter);
+    EXPECT_EQ(single->Color(), ui::clAqua);
+    EXPECT_TRUE(single->ToolTips());
+    EXPECT_TRUE(single->FontAssigned());
+    EXPECT_TRUE(single->Font()->Style().Contains(ui::fsBold));
+    ASSERT_EQ(Col(1)->Footers()->Count(), 2);
+    a = Col(1)->Footers()->Items(0);
+    EXPECT_EQ(a->ValueType(), fvtStaticText);
+    EXPECT_EQ(a->Value(), Cyr("Итого"));
+    EXPECT_TRUE(a->WordWrap());
+    EXPECT_TRUE(a->EndEllipsis());
+    b = Col(1)->Footers()->Items(1);
+    EXPECT_EQ(b->ValueType(), fvtFieldValue);
+    EXPECT_EQ(b->FieldName(), u"id");
+    EXPECT_FALSE(b->FontAssigned());
+    EXPECT_EQ(Col(1)->Footer()->ValueType(), fvtNon);
+    EXPECT_EQ(Written(), written) << "written again, the same";
+
+    // Given the values they would report anyway, footers write nothing.
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    Col(0)->Footer()->SetColor(Grid->FooterColor());
+    Col(0)->Footer()->SetAlignment(F("id")->Alignment());
+    Col(0)->Footer()->SetToolTips(false);
+    EXPECT_EQ(Written(), plain);
 }
 
 }  // namespace
