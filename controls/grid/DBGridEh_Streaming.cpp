@@ -60,6 +60,21 @@ void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool 
         Stored);
 }
 
+// A component referred to, by its name among the components of the form that owns the grid.
+template <class T>
+void DefineReference(rtl::TFiler* F, const char* Name, rtl::TComponent* Form, T* Current, std::function<void(T*)> Set) {
+    const bool stored = Current && Form && Current->Owner() == Form && !Current->Name().empty();
+    F->DefineProperty(
+        Name,
+        [Form, Set](rtl::TReader& R) {
+            const AnsiString name = R.ReadString();
+            T* found = Form ? dynamic_cast<T*>(Form->FindComponent(name)) : nullptr;
+            if (!found) throw rtl::EReadError("Invalid property value");
+            Set(found);
+        },
+        [Current](rtl::TWriter& W) { W.WriteString(Current->Name()); }, stored);
+}
+
 // The bytes a collection writes: two collections that write the same are equal.
 std::vector<uint8_t> CollectionBytes(rtl::TCollection* C) {
     rtl::TMemoryStream s;
@@ -130,6 +145,10 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     F->DefineProperty(
         "Footers", [this](rtl::TReader& R) { R.ReadCollection(FFooters.get()); },
         [this](rtl::TWriter& W) { W.WriteCollection(FFooters.get()); }, FFooters->Count() > 0);
+    rtl::TComponent* form = Grid() ? Grid()->Owner() : nullptr;
+    DefineReference<ui::TCustomImageList>(F, "ImageList", form, FImageList,
+                                          [this](ui::TCustomImageList* V) { SetImageList(V); });
+    DefineReference<ui::TPopupMenu>(F, "PopupMenu", form, FPopupMenu, [this](ui::TPopupMenu* V) { SetPopupMenu(V); });
     F->DefineProperty(
         "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
         [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);

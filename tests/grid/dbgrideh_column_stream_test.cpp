@@ -1,10 +1,12 @@
 // What a column was given goes with the grid's columns when the form is written and read back:
-// its edit buttons, its font, its footers, and the settings of its cell editor and drop-down list.
+// its edit buttons, its font, its footers, the image list and menu it refers to, and the settings
+// of its cell editor and drop-down list.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Streams.h"
 #include "tests/grid/dbgrid_fixture.h"
@@ -234,6 +236,36 @@ TEST_F(ColumnStreamTest, TheFootersOfAColumnComeBackWithTheForm) {
     Col(0)->Footer()->SetAlignment(F("id")->Alignment());
     Col(0)->Footer()->SetToolTips(false);
     EXPECT_EQ(Written(), plain);
+}
+
+TEST_F(ColumnStreamTest, TheImageListAndMenuOfAColumnComeBackByName) {
+    Bind({u"id", u"name"});
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    images->SetName("Images");
+    auto* menu = rtl::Create<ui::TPopupMenu>(Form);
+    menu->SetName("Menu");
+    Col(1)->SetImageList(images);
+    Col(1)->SetPopupMenu(menu);
+    const std::string written = Written();
+
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    ReadBack(written);
+    EXPECT_EQ(Col(1)->ImageList(), images);
+    EXPECT_EQ(Col(1)->PopupMenu(), menu);
+    EXPECT_EQ(Col(0)->ImageList(), nullptr);
+    EXPECT_EQ(Col(0)->PopupMenu(), nullptr);
+    EXPECT_EQ(Written(), written) << "written again, the same";
+
+    // A name that no longer leads to a component of the form is a damaged stream.
+    menu->SetName("Other");
+    try {
+        ReadBack(written);
+        ADD_FAILURE() << "read";
+    } catch (const rtl::EReadError& e) {
+        EXPECT_EQ(e.Message(), "Invalid property value");
+    }
+    EXPECT_EQ(Col(1)->PopupMenu(), menu) << "the columns are left as they were";
 }
 
 }  // namespace
