@@ -145,6 +145,23 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     F->DefineProperty(
         "Footers", [this](rtl::TReader& R) { R.ReadCollection(FFooters.get()); },
         [this](rtl::TWriter& W) { W.WriteCollection(FFooters.get()); }, FFooters->Count() > 0);
+    editors::TMRUListEh* mru = FMRUList.get();
+    DefineBool(
+        F, "MRUList.Active", [mru] { return mru->Active(); }, [mru](bool V) { mru->SetActive(V); }, mru->Active());
+    DefineBool(
+        F, "MRUList.AutoAdd", [mru] { return mru->AutoAdd(); }, [mru](bool V) { mru->SetAutoAdd(V); }, !mru->AutoAdd());
+    DefineBool(
+        F, "MRUList.CaseSensitive", [mru] { return mru->CaseSensitive(); }, [mru](bool V) { mru->SetCaseSensitive(V); },
+        mru->CaseSensitive());
+    DefineText(
+        F, "MRUList.Items.Strings", [mru] { return mru->Items()->Text(); },
+        [mru](const AnsiString& V) { mru->Items()->SetText(V); }, mru->Items()->Count() > 0);
+    DefineInt(
+        F, "MRUList.Limit", [mru] { return mru->Limit(); }, [mru](int64_t V) { mru->SetLimit(static_cast<int>(V)); },
+        mru->Limit() != 100);
+    DefineInt(
+        F, "MRUList.Rows", [mru] { return mru->Rows(); }, [mru](int64_t V) { mru->SetRows(static_cast<int>(V)); },
+        mru->Rows() != 7);
     rtl::TComponent* form = Grid() ? Grid()->Owner() : nullptr;
     DefineReference<ui::TCustomImageList>(F, "ImageList", form, FImageList,
                                           [this](ui::TCustomImageList* V) { SetImageList(V); });

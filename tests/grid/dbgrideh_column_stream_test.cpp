@@ -1,6 +1,6 @@
 // What a column was given goes with the grid's columns when the form is written and read back:
-// its edit buttons, its font, its footers, the image list and menu it refers to, and the settings
-// of its cell editor and drop-down list.
+// its edit buttons, its font, its footers, its list of recent values, the image list and menu it
+// refers to, and the settings of its cell editor and drop-down list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -266,6 +266,35 @@ TEST_F(ColumnStreamTest, TheImageListAndMenuOfAColumnComeBackByName) {
         EXPECT_EQ(e.Message(), "Invalid property value");
     }
     EXPECT_EQ(Col(1)->PopupMenu(), menu) << "the columns are left as they were";
+}
+
+TEST_F(ColumnStreamTest, TheRecentValuesListOfAColumnComesBackWithTheForm) {
+    Bind({u"id", u"name"});
+    const std::string plain = Written();
+    editors::TMRUListEh* mru = Col(1)->MRUList();
+    mru->SetActive(true);
+    mru->SetAutoAdd(false);
+    mru->SetCaseSensitive(true);
+    mru->SetLimit(5);
+    mru->SetRows(3);
+    mru->Items()->SetText(Cyr("Анна\nБорис\n"));
+    const std::string written = Written();
+
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    ReadBack(written);
+    mru = Col(1)->MRUList();
+    EXPECT_TRUE(mru->Active());
+    EXPECT_FALSE(mru->AutoAdd());
+    EXPECT_TRUE(mru->CaseSensitive());
+    EXPECT_EQ(mru->Limit(), 5);
+    EXPECT_EQ(mru->Rows(), 3);
+    EXPECT_EQ(mru->Items()->Text(), Cyr("Анна\r\nБорис\r\n"));
+    EXPECT_FALSE(Col(0)->MRUList()->Active());
+    EXPECT_EQ(Written(), written) << "written again, the same";
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    EXPECT_EQ(Written(), plain) << "a list as it comes is not written";
 }
 
 }  // namespace
