@@ -1,5 +1,6 @@
 // The grid's columns in a form stream: the "Columns" property and the properties of each column.
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "controls/grid/DBGridEh.h"
@@ -73,6 +74,61 @@ void DefineReference(rtl::TFiler* F, const char* Name, rtl::TComponent* Form, T*
             Set(found);
         },
         [Current](rtl::TWriter& W) { W.WriteString(Current->Name()); }, stored);
+}
+
+// Alt+Del, as a special row comes.
+constexpr ui::TShortCut NewSpecRowShortCut = 32814;
+
+// A special row of a drop-down list. Its key value goes as a number or a text; a key of another
+// kind has no form in the stream and is not written.
+void DefineSpecRow(rtl::TFiler* F, const AnsiString& Prefix, editors::TSpecRowEh* Row) {
+    const auto name = [&Prefix](const char* N) { return Prefix + N; };
+    DefineText(
+        F, name("CellsText").c_str(), [Row] { return Row->CellsText(); },
+        [Row](const AnsiString& V) { Row->SetCellsText(V); }, !Row->CellsText().empty());
+    DefineInt(
+        F, name("Color").c_str(), [Row] { return Row->Color(); },
+        [Row](int64_t V) { Row->SetColor(static_cast<ui::TColor>(V)); }, Row->ColorAssigned());
+    DefineFont(F, name("Font."), Row->Font(), Row->FontAssigned());
+    DefineInt(
+        F, name("ShortCut").c_str(), [Row] { return Row->ShortCut(); },
+        [Row](int64_t V) {
+            if (V < 0 || V > 0xFFFF) throw rtl::EReadError("Invalid property value");
+            Row->SetShortCut(static_cast<ui::TShortCut>(V));
+        },
+        Row->ShortCut() != NewSpecRowShortCut);
+    DefineBool(
+        F, name("ShowIfNotInKeyList").c_str(), [Row] { return Row->ShowIfNotInKeyList(); },
+        [Row](bool V) { Row->SetShowIfNotInKeyList(V); }, !Row->ShowIfNotInKeyList());
+    const Variant& value = Row->Value();
+    const rtl::TVarType type = value.VType();
+    const bool number = type == rtl::varSmallint || type == rtl::varInteger || type == rtl::varShortInt ||
+                        type == rtl::varByte || type == rtl::varWord || type == rtl::varLongWord ||
+                        type == rtl::varInt64;
+    const bool text = type == rtl::varString || type == rtl::varOleStr;
+    F->DefineProperty(
+        name("Value"),
+        [Row](rtl::TReader& R) {
+            if (R.NextValue() == rtl::TValueType::vaInt) {
+                const int64_t v = R.ReadInteger();
+                if (v >= INT32_MIN && v <= INT32_MAX)
+                    Row->SetValue(Variant(static_cast<int>(v)));
+                else
+                    Row->SetValue(Variant(static_cast<long long>(v)));
+            } else {
+                Row->SetValue(Variant(R.ReadString()));
+            }
+        },
+        [Row, number](rtl::TWriter& W) {
+            if (number)
+                W.WriteInteger(Row->Value().AsInt64());
+            else
+                W.WriteString(Row->Value().AsAnsiString());
+        },
+        number || text);
+    DefineBool(
+        F, name("Visible").c_str(), [Row] { return Row->Visible(); }, [Row](bool V) { Row->SetVisible(V); },
+        Row->Visible());
 }
 
 // The bytes a collection writes: two collections that write the same are equal.
@@ -162,6 +218,7 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineInt(
         F, "MRUList.Rows", [mru] { return mru->Rows(); }, [mru](int64_t V) { mru->SetRows(static_cast<int>(V)); },
         mru->Rows() != 7);
+    DefineSpecRow(F, "DropDownSpecRow.", FDropDownSpecRow.get());
     rtl::TComponent* form = Grid() ? Grid()->Owner() : nullptr;
     DefineReference<ui::TCustomImageList>(F, "ImageList", form, FImageList,
                                           [this](ui::TCustomImageList* V) { SetImageList(V); });

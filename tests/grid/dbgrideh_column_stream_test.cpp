@@ -1,6 +1,7 @@
 // What a column was given goes with the grid's columns when the form is written and read back:
-// its edit buttons, its font, its footers, its list of recent values, the image list and menu it
-// refers to, and the settings of its cell editor and drop-down list.
+// its edit buttons, its font, its footers, its list of recent values, the special row of its
+// drop-down list, the image list and menu it refers to, and the settings of its cell editor and
+// drop-down list.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -295,6 +296,41 @@ TEST_F(ColumnStreamTest, TheRecentValuesListOfAColumnComesBackWithTheForm) {
     Grid->Columns()->Clear();
     Bind({u"id", u"name"});
     EXPECT_EQ(Written(), plain) << "a list as it comes is not written";
+}
+
+TEST_F(ColumnStreamTest, TheSpecialRowOfAColumnComesBackWithTheForm) {
+    Bind({u"id", u"name", u"city"});
+    const std::string plain = Written();
+    editors::TSpecRowEh* row = Col(2)->DropDownSpecRow();
+    row->SetVisible(true);
+    row->SetCellsText(Cyr("Нет;-"));
+    row->SetValue(Variant(-1));
+    row->SetShortCut(ui::VK_F5);
+    row->SetShowIfNotInKeyList(false);
+    row->SetColor(ui::clAqua);
+    row->Font()->SetStyle(ui::TFontStyles{ui::fsItalic});
+    Col(1)->DropDownSpecRow()->SetValue(Variant(Cyr("нет")));
+    const std::string written = Written();
+
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name", u"city"});
+    ReadBack(written);
+    row = Col(2)->DropDownSpecRow();
+    EXPECT_TRUE(row->Visible());
+    EXPECT_EQ(row->CellsText(), Cyr("Нет;-"));
+    EXPECT_TRUE(editors::VariantValuesEqual(row->Value(), Variant(-1)));
+    EXPECT_EQ(row->ShortCut(), ui::VK_F5);
+    EXPECT_FALSE(row->ShowIfNotInKeyList());
+    EXPECT_TRUE(row->ColorAssigned());
+    EXPECT_EQ(row->Color(), ui::clAqua);
+    EXPECT_TRUE(row->FontAssigned());
+    EXPECT_TRUE(row->Font()->Style().Contains(ui::fsItalic));
+    EXPECT_TRUE(editors::VariantValuesEqual(Col(1)->DropDownSpecRow()->Value(), Variant(Cyr("нет"))));
+    EXPECT_TRUE(Col(0)->DropDownSpecRow()->Value().IsNull());
+    EXPECT_EQ(Written(), written) << "written again, the same";
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name", u"city"});
+    EXPECT_EQ(Written(), plain) << "a row as it comes is not written";
 }
 
 }  // namespace
