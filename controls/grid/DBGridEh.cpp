@@ -659,7 +659,9 @@ AnsiString TCustomDBGridEh::CurrentFieldEditText() const {
 void TCustomDBGridEh::WriteEditText() { WriteCellEditText(); }
 
 void TCustomDBGridEh::InvalidateIndicatorCell() {
-    if (IndicatorVisible() && HandleAllocated()) InvalidateCell(0, Row());
+    if (!IndicatorVisible() || !HandleAllocated()) return;
+    const bool shown = FIndicatorRow >= TitleRowCount() && FIndicatorRow < RowCount();
+    InvalidateCell(0, shown ? FIndicatorRow : Row());
 }
 
 // A grid that may not take the focus by itself (designed, or a drop-down list) is worked without it.

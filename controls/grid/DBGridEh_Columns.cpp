@@ -319,8 +319,9 @@ void TColumnEh::SetTextEditing(bool Value) {
     Changed(false);
 }
 
-bool TColumnEh::WordWrap() {
-    if (Assigned(cvWordWrap)) return FWordWrap;
+bool TColumnEh::WordWrap() { return Assigned(cvWordWrap) ? FWordWrap : DefaultWordWrap(); }
+
+bool TColumnEh::DefaultWordWrap() {
     db::TField* f = Grid() ? Field() : nullptr;
     if (!f) return false;
     switch (f->DataType()) {

@@ -428,6 +428,10 @@ public:
     ~TColumnFooterEh() override;
     void AfterConstruction() override;
     void Assign(rtl::TPersistent* Source) override;
+    // The properties a form stores for the footer; the column's single footer writes them under
+    // the prefix "Footer.".
+    void DefineProperties(rtl::TFiler* Filer) override;
+    void DefineFooterProperties(rtl::TFiler* Filer, const AnsiString& Prefix);
 
     TColumnEh* Column() const noexcept { return FColumn; }
     TAlignment Alignment() const;
@@ -771,6 +775,8 @@ public:
 
     // The width an unassigned column reports.
     int DefaultWidth();
+    // The word wrap an unassigned column reports: on for text fields.
+    bool DefaultWordWrap();
 
     // --- cell values ---
     TColumnCellKindEh CellKind();

@@ -1028,6 +1028,9 @@ protected:
     int FEditButtonHeight = 16;
     bool FRowFitsMoreThanOneLine = false;
     int FSavedActiveRecord = -1;
+    // The grid row whose indicator cell last showed the record arrow, -1 when none: the arrow
+    // stays there until that cell is painted again, whatever the current row became meanwhile.
+    int FIndicatorRow = -1;
     // A record view's active record was switched by SwitchToDataRow (its index may be negative).
     bool FViewRecordSwitched = false;
     bool FFetchingRecords = false;

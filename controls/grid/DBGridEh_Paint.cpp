@@ -253,6 +253,9 @@ void TCustomDBGridEh::DrawIndicatorCell(int ACol, int ARow, const TCellAreaEh& A
             else if (ds->State() == db::dsBrowse)
                 kind = selected ? 1 : (FIncSearchActive ? 4 : 0);
             DrawIndicatorGlyph(kind, glyphShift, TRect{ARect.Right - glyphWidth, ARect.Top, ARect.Right, ARect.Bottom});
+            FIndicatorRow = ARow;
+        } else if (ARow == FIndicatorRow) {
+            FIndicatorRow = -1;
         }
         if (recNo) writeNumber(recNoValue, current && ds->State() == db::dsInsert);
     } else {

@@ -273,6 +273,8 @@ void TCustomDBGridEh::LinkDataSetScrolled(int Distance) {
     if (UpdateVertScrollBar() && FAutoFitColWidths && !ComponentState().Contains(rtl::csDesigning)) DeferLayout();
     SyncActiveRecord();
     InvalidateDataRow(oldRow);
+    // Before any scroll, so that what is pending travels with the arrow's pixels.
+    if (FIndicatorRow != oldRow) InvalidateDataRow(FIndicatorRow);
     InvalidateDataRow(Row());
     if (Distance != 0) {
         HideEdit();

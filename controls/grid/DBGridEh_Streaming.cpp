@@ -1,4 +1,6 @@
 // The grid's columns in a form stream: the "Columns" property and the properties of each column.
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "controls/grid/DBGridEh.h"
@@ -32,6 +34,103 @@ void DefineText(rtl::TFiler* F, const char* Name, std::function<AnsiString()> Ge
         Stored);
 }
 
+// A font given to its owner, part by part, so that reading one part marks it given again.
+void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool Stored) {
+    F->DefineProperty(
+        Prefix + "Name", [Font](rtl::TReader& R) { Font->SetName(R.ReadString()); },
+        [Font](rtl::TWriter& W) { W.WriteString(Font->Name()); }, Stored);
+    DefineInt(
+        F, (Prefix + "Height").c_str(), [Font] { return Font->Height(); },
+        [Font](int64_t V) { Font->SetHeight(static_cast<int>(V)); }, Stored);
+    DefineInt(
+        F, (Prefix + "Color").c_str(), [Font] { return Font->Color(); },
+        [Font](int64_t V) { Font->SetColor(static_cast<ui::TColor>(V)); }, Stored);
+    DefineInt(
+        F, (Prefix + "Style").c_str(), [Font] { return static_cast<int64_t>(Font->Style().Bits()); },
+        [Font](int64_t V) {
+            if (V < 0 || V > 15) throw rtl::EReadError("Invalid property value");
+            Font->SetStyle(ui::TFontStyles::FromBits(static_cast<uint64_t>(V)));
+        },
+        Stored);
+    DefineInt(
+        F, (Prefix + "Charset").c_str(), [Font] { return Font->Charset(); },
+        [Font](int64_t V) {
+            if (V < 0 || V > 255) throw rtl::EReadError("Invalid property value");
+            Font->SetCharset(static_cast<ui::TFontCharset>(V));
+        },
+        Stored);
+}
+
+// A component referred to, by its name among the components of the form that owns the grid.
+template <class T>
+void DefineReference(rtl::TFiler* F, const char* Name, rtl::TComponent* Form, T* Current, std::function<void(T*)> Set) {
+    const bool stored = Current && Form && Current->Owner() == Form && !Current->Name().empty();
+    F->DefineProperty(
+        Name,
+        [Form, Set](rtl::TReader& R) {
+            const AnsiString name = R.ReadString();
+            T* found = Form ? dynamic_cast<T*>(Form->FindComponent(name)) : nullptr;
+            if (!found) throw rtl::EReadError("Invalid property value");
+            Set(found);
+        },
+        [Current](rtl::TWriter& W) { W.WriteString(Current->Name()); }, stored);
+}
+
+// Alt+Del, as a special row comes.
+constexpr ui::TShortCut NewSpecRowShortCut = 32814;
+
+// A special row of a drop-down list. Its key value goes as a number or a text; a key of another
+// kind has no form in the stream and is not written.
+void DefineSpecRow(rtl::TFiler* F, const AnsiString& Prefix, editors::TSpecRowEh* Row) {
+    const auto name = [&Prefix](const char* N) { return Prefix + N; };
+    DefineText(
+        F, name("CellsText").c_str(), [Row] { return Row->CellsText(); },
+        [Row](const AnsiString& V) { Row->SetCellsText(V); }, !Row->CellsText().empty());
+    DefineInt(
+        F, name("Color").c_str(), [Row] { return Row->Color(); },
+        [Row](int64_t V) { Row->SetColor(static_cast<ui::TColor>(V)); }, Row->ColorAssigned());
+    DefineFont(F, name("Font."), Row->Font(), Row->FontAssigned());
+    DefineInt(
+        F, name("ShortCut").c_str(), [Row] { return Row->ShortCut(); },
+        [Row](int64_t V) {
+            if (V < 0 || V > 0xFFFF) throw rtl::EReadError("Invalid property value");
+            Row->SetShortCut(static_cast<ui::TShortCut>(V));
+        },
+        Row->ShortCut() != NewSpecRowShortCut);
+    DefineBool(
+        F, name("ShowIfNotInKeyList").c_str(), [Row] { return Row->ShowIfNotInKeyList(); },
+        [Row](bool V) { Row->SetShowIfNotInKeyList(V); }, !Row->ShowIfNotInKeyList());
+    const Variant& value = Row->Value();
+    const rtl::TVarType type = value.VType();
+    const bool number = type == rtl::varSmallint || type == rtl::varInteger || type == rtl::varShortInt ||
+                        type == rtl::varByte || type == rtl::varWord || type == rtl::varLongWord ||
+                        type == rtl::varInt64;
+    const bool text = type == rtl::varString || type == rtl::varOleStr;
+    F->DefineProperty(
+        name("Value"),
+        [Row](rtl::TReader& R) {
+            if (R.NextValue() == rtl::TValueType::vaInt) {
+                const int64_t v = R.ReadInteger();
+                if (v >= INT32_MIN && v <= INT32_MAX)
+                    Row->SetValue(Variant(static_cast<int>(v)));
+                else
+                    Row->SetValue(Variant(static_cast<long long>(v)));
+            } else {
+                Row->SetValue(Variant(R.ReadString()));
+            }
+        },
+        [Row, number](rtl::TWriter& W) {
+            if (number)
+                W.WriteInteger(Row->Value().AsInt64());
+            else
+                W.WriteString(Row->Value().AsAnsiString());
+        },
+        number || text);
+    DefineBool(
+        F, name("Visible").c_str(), [Row] { return Row->Visible(); }, [Row](bool V) { Row->SetVisible(V); },
+        Row->Visible());
+}
+
 // The bytes a collection writes: two collections that write the same are equal.
 std::vector<uint8_t> CollectionBytes(rtl::TCollection* C) {
     rtl::TMemoryStream s;
@@ -49,28 +148,40 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "FieldName", [this] { return AnsiString(rtl::WideToUTF8(FFieldName)); },
         [this](const AnsiString& V) { SetFieldName(rtl::UTF8ToWide(std::string_view(V))); }, !FFieldName.empty());
-    // Asking a defaultable property for its value would derive one: only what was given is asked.
+    // A value given is written unless it is the one the column would derive anyway: read back, the
+    // column then goes on following its source. Deriving looks the field up, so only a writer asks.
+    bool widthStored = false, colorStored = false, alignmentStored = false, readOnlyStored = false,
+         wordWrapStored = false;
+    if (writing) {
+        TCustomDBGridEh* g = Grid();
+        db::TField* field = Field();
+        widthStored = Assigned(cvWidth) && FWidth != DefaultWidth();
+        colorStored = Assigned(cvColor) && FColor != (g ? g->Color() : ui::clWindow);
+        alignmentStored = Assigned(cvAlignment) && FAlignment != (field ? field->Alignment() : db::taLeftJustify);
+        readOnlyStored = Assigned(cvReadOnly) && FReadOnly != ((g && g->ReadOnly()) || (field && field->ReadOnly()));
+        wordWrapStored = Assigned(cvWordWrap) && FWordWrap != DefaultWordWrap();
+    }
     DefineInt(
-        F, "Width", [this] { return Width(); }, [this](int64_t V) { SetWidth(static_cast<int>(V)); },
-        Assigned(cvWidth));
+        F, "Width", [this] { return Width(); }, [this](int64_t V) { SetWidth(static_cast<int>(V)); }, widthStored);
     DefineBool(
         F, "Visible", [this] { return Visible(); }, [this](bool V) { SetVisible(V); }, !FVisible);
     DefineInt(
         F, "Color", [this] { return Color(); }, [this](int64_t V) { SetColor(static_cast<ui::TColor>(V)); },
-        Assigned(cvColor));
+        colorStored);
     DefineInt(
         F, "Alignment", [this] { return static_cast<int64_t>(Alignment()); },
         [this](int64_t V) {
             if (V < db::taLeftJustify || V > db::taCenter) throw rtl::EReadError("Invalid property value");
             SetAlignment(static_cast<TAlignment>(V));
         },
-        Assigned(cvAlignment));
+        alignmentStored);
     DefineBool(
-        F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, Assigned(cvReadOnly));
+        F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, readOnlyStored);
+    DefineFont(F, "Font.", FFont.get(), Assigned(cvFont));
     DefineBool(
         F, "Checkboxes", [this] { return Checkboxes(); }, [this](bool V) { SetCheckboxes(V); }, Assigned(cvCheckboxes));
     DefineBool(
-        F, "WordWrap", [this] { return WordWrap(); }, [this](bool V) { SetWordWrap(V); }, Assigned(cvWordWrap));
+        F, "WordWrap", [this] { return WordWrap(); }, [this](bool V) { SetWordWrap(V); }, wordWrapStored);
     DefineBool(
         F, "AutoFitColWidth", [this] { return FAutoFitColWidth; }, [this](bool V) { SetAutoFitColWidth(V); },
         !FAutoFitColWidth);
@@ -86,6 +197,117 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "EditMask", [this] { return FEditMask; }, [this](const AnsiString& V) { SetEditMask(V); },
         !FEditMask.empty());
+    FFooter->DefineFooterProperties(F, "Footer.");
+    F->DefineProperty(
+        "Footers", [this](rtl::TReader& R) { R.ReadCollection(FFooters.get()); },
+        [this](rtl::TWriter& W) { W.WriteCollection(FFooters.get()); }, FFooters->Count() > 0);
+    editors::TMRUListEh* mru = FMRUList.get();
+    DefineBool(
+        F, "MRUList.Active", [mru] { return mru->Active(); }, [mru](bool V) { mru->SetActive(V); }, mru->Active());
+    DefineBool(
+        F, "MRUList.AutoAdd", [mru] { return mru->AutoAdd(); }, [mru](bool V) { mru->SetAutoAdd(V); }, !mru->AutoAdd());
+    DefineBool(
+        F, "MRUList.CaseSensitive", [mru] { return mru->CaseSensitive(); }, [mru](bool V) { mru->SetCaseSensitive(V); },
+        mru->CaseSensitive());
+    DefineText(
+        F, "MRUList.Items.Strings", [mru] { return mru->Items()->Text(); },
+        [mru](const AnsiString& V) { mru->Items()->SetText(V); }, mru->Items()->Count() > 0);
+    DefineInt(
+        F, "MRUList.Limit", [mru] { return mru->Limit(); }, [mru](int64_t V) { mru->SetLimit(static_cast<int>(V)); },
+        mru->Limit() != 100);
+    DefineInt(
+        F, "MRUList.Rows", [mru] { return mru->Rows(); }, [mru](int64_t V) { mru->SetRows(static_cast<int>(V)); },
+        mru->Rows() != 7);
+    DefineSpecRow(F, "DropDownSpecRow.", FDropDownSpecRow.get());
+    rtl::TComponent* form = Grid() ? Grid()->Owner() : nullptr;
+    DefineReference<ui::TCustomImageList>(F, "ImageList", form, FImageList,
+                                          [this](ui::TCustomImageList* V) { SetImageList(V); });
+    DefineReference<ui::TPopupMenu>(F, "PopupMenu", form, FPopupMenu, [this](ui::TPopupMenu* V) { SetPopupMenu(V); });
+    F->DefineProperty(
+        "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
+        [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
+    // The editor's and the drop-down list's settings. A flag given the value the grid's defaults
+    // would give is not written: read back, the column goes on following the defaults.
+    TColumnDefValuesEh* defs = DefValues();
+    const auto defineFlag = [&](const char* Name, TColumnEhValue V, bool (TColumnEh::*Get)() const,
+                                void (TColumnEh::*Set)(bool), bool (TColumnDefValuesEh::*Default)() const) {
+        DefineBool(
+            F, Name, [this, Get] { return (this->*Get)(); }, [this, Set](bool B) { (this->*Set)(B); },
+            Assigned(V) && (this->*Get)() != (defs ? (defs->*Default)() : false));
+    };
+    defineFlag("AlwaysShowEditButton", cvAlwaysShowEditButton, &TColumnEh::AlwaysShowEditButton,
+               &TColumnEh::SetAlwaysShowEditButton, &TColumnDefValuesEh::AlwaysShowEditButton);
+    defineFlag("AutoDropDown", cvAutoDropDown, &TColumnEh::AutoDropDown, &TColumnEh::SetAutoDropDown,
+               &TColumnDefValuesEh::AutoDropDown);
+    defineFlag("DblClickNextVal", cvDblClickNextVal, &TColumnEh::DblClickNextVal, &TColumnEh::SetDblClickNextVal,
+               &TColumnDefValuesEh::DblClickNextVal);
+    defineFlag("DropDownShowTitles", cvDropDownShowTitles, &TColumnEh::DropDownShowTitles,
+               &TColumnEh::SetDropDownShowTitles, &TColumnDefValuesEh::DropDownShowTitles);
+    defineFlag("DropDownSizing", cvDropDownSizing, &TColumnEh::DropDownSizing, &TColumnEh::SetDropDownSizing,
+               &TColumnDefValuesEh::DropDownSizing);
+    defineFlag("EndEllipsis", cvEndEllipsis, &TColumnEh::EndEllipsis, &TColumnEh::SetEndEllipsis,
+               &TColumnDefValuesEh::EndEllipsis);
+    defineFlag("HighlightRequired", cvHighlightRequired, &TColumnEh::HighlightRequired,
+               &TColumnEh::SetHighlightRequired, &TColumnDefValuesEh::HighlightRequired);
+    defineFlag("ToolTips", cvToolTips, &TColumnEh::ToolTips, &TColumnEh::SetToolTips, &TColumnDefValuesEh::ToolTips);
+    DefineInt(
+        F, "Layout", [this] { return static_cast<int64_t>(Layout()); },
+        [this](int64_t V) {
+            if (V < editors::tlTop || V > editors::tlBottom) throw rtl::EReadError("Invalid property value");
+            SetLayout(static_cast<TTextLayout>(V));
+        },
+        Assigned(cvLayout) && Layout() != (defs ? defs->Layout() : editors::tlTop));
+    // The values they would report unassigned look the field up: asked only when writing.
+    bool lookupStored = false, textEditingStored = false;
+    if (writing) {
+        db::TField* field = Field();
+        lookupStored = Assigned(cvLookupDisplayFields) &&
+                       FLookupDisplayFields != (field ? field->LookupResultField() : WideString());
+        const TColumnCellKindEh kind = CellKind();
+        textEditingStored = Assigned(cvTextEditing) && FTextEditing != (kind != cckImage && kind != cckCheckBox);
+    }
+    DefineText(
+        F, "LookupDisplayFields", [this] { return AnsiString(rtl::WideToUTF8(FLookupDisplayFields)); },
+        [this](const AnsiString& V) { SetLookupDisplayFields(rtl::UTF8ToWide(std::string_view(V))); }, lookupStored);
+    DefineBool(
+        F, "TextEditing", [this] { return FTextEditing; }, [this](bool V) { SetTextEditing(V); }, textEditingStored);
+    DefineInt(
+        F, "ButtonStyle", [this] { return static_cast<int64_t>(FButtonStyle); },
+        [this](int64_t V) {
+            if (V < cbsAuto || V > cbsDropDown) throw rtl::EReadError("Invalid property value");
+            SetButtonStyle(static_cast<TColumnButtonStyleEh>(V));
+        },
+        FButtonStyle != cbsAuto);
+    DefineInt(
+        F, "DropDownRows", [this] { return FDropDownRows; },
+        [this](int64_t V) { SetDropDownRows(static_cast<int>(V)); }, FDropDownRows != 7);
+    DefineInt(
+        F, "DropDownWidth", [this] { return FDropDownWidth; },
+        [this](int64_t V) { SetDropDownWidth(static_cast<int>(V)); }, FDropDownWidth != 0);
+    DefineBool(
+        F, "HideDuplicates", [this] { return FHideDuplicates; }, [this](bool V) { SetHideDuplicates(V); },
+        FHideDuplicates);
+    // Written as text: the stream has no floating-point value; the shortest text that reads back the same.
+    DefineText(
+        F, "Increment",
+        [this] {
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, FIncrement);
+            return AnsiString(buf, r.ptr);
+        },
+        [this](const AnsiString& V) {
+            double d = 0;
+            const auto r = std::from_chars(V.data(), V.data() + V.size(), d);
+            if (r.ec != std::errc() || r.ptr != V.data() + V.size()) throw rtl::EReadError("Invalid property value");
+            SetIncrement(d);
+        },
+        FIncrement != 1.0);
+    DefineInt(
+        F, "NotInKeyListIndex", [this] { return FNotInKeyListIndex; },
+        [this](int64_t V) { SetNotInKeyListIndex(static_cast<int>(V)); }, FNotInKeyListIndex != -1);
+    DefineBool(
+        F, "ShowImageAndText", [this] { return FShowImageAndText; }, [this](bool V) { SetShowImageAndText(V); },
+        FShowImageAndText);
     DefineInt(
         F, "Tag", [this] { return static_cast<int64_t>(FTag); },
         [this](int64_t V) { SetTag(static_cast<intptr_t>(V)); }, FTag != 0);
@@ -111,6 +333,58 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "Title.Hint", [this] { return FTitle->Hint(); }, [this](const AnsiString& V) { FTitle->SetHint(V); },
         !FTitle->Hint().empty());
+}
+
+void TColumnFooterEh::DefineProperties(rtl::TFiler* Filer) {
+    rtl::TCollectionItem::DefineProperties(Filer);
+    DefineFooterProperties(Filer, "");
+}
+
+void TColumnFooterEh::DefineFooterProperties(rtl::TFiler* F, const AnsiString& Prefix) {
+    const auto name = [&Prefix](const char* N) { return Prefix + N; };
+    // Only a writer derives the values an unassigned footer reports: they look the field up.
+    bool alignmentStored = false, colorStored = false;
+    if (dynamic_cast<rtl::TWriter*>(F)) {
+        db::TField* field = FColumn ? FColumn->Field() : nullptr;
+        TCustomDBGridEh* g = Grid();
+        alignmentStored = FAlignmentAssigned && FAlignment != (field ? field->Alignment() : db::taLeftJustify);
+        colorStored = FColorAssigned && FColor != (g ? g->FooterColor() : ui::clWindow);
+    }
+    DefineInt(
+        F, name("Alignment").c_str(), [this] { return static_cast<int64_t>(FAlignment); },
+        [this](int64_t V) {
+            if (V < db::taLeftJustify || V > db::taCenter) throw rtl::EReadError("Invalid property value");
+            SetAlignment(static_cast<TAlignment>(V));
+        },
+        alignmentStored);
+    DefineInt(
+        F, name("Color").c_str(), [this] { return FColor; },
+        [this](int64_t V) { SetColor(static_cast<ui::TColor>(V)); }, colorStored);
+    DefineText(
+        F, name("DisplayFormat").c_str(), [this] { return FDisplayFormat; },
+        [this](const AnsiString& V) { SetDisplayFormat(V); }, !FDisplayFormat.empty());
+    DefineBool(
+        F, name("EndEllipsis").c_str(), [this] { return FEndEllipsis; }, [this](bool V) { SetEndEllipsis(V); },
+        FEndEllipsis);
+    DefineText(
+        F, name("FieldName").c_str(), [this] { return AnsiString(rtl::WideToUTF8(FFieldName)); },
+        [this](const AnsiString& V) { SetFieldName(rtl::UTF8ToWide(std::string_view(V))); }, !FFieldName.empty());
+    DefineFont(F, name("Font."), FFont.get(), FFontAssigned);
+    DefineBool(
+        F, name("ToolTips").c_str(), [this] { return FToolTips; }, [this](bool V) { SetToolTips(V); },
+        FToolTipsAssigned && FToolTips);
+    DefineText(
+        F, name("Value").c_str(), [this] { return FValue; }, [this](const AnsiString& V) { SetValue(V); },
+        !FValue.empty());
+    DefineInt(
+        F, name("ValueType").c_str(), [this] { return static_cast<int64_t>(FValueType); },
+        [this](int64_t V) {
+            if (V < fvtNon || V > fvtStaticText) throw rtl::EReadError("Invalid property value");
+            SetValueType(static_cast<TFooterValueType>(V));
+        },
+        FValueType != fvtNon);
+    DefineBool(
+        F, name("WordWrap").c_str(), [this] { return FWordWrap; }, [this](bool V) { SetWordWrap(V); }, FWordWrap);
 }
 
 void TCustomDBGridEh::DefineProperties(rtl::TFiler* Filer) {
