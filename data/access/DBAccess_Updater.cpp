@@ -126,6 +126,7 @@ AnsiString TDADataSetUpdater::GetUserSQL(TStatementType StatementType) {
 // nothing to run.
 bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType StatementType, bool Generate) {
     FUseParamsInfo = false;
+    FOwnQueryParams = false;
     FUpdateQuery = nullptr;
     TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
     if (uo && uo->GetObject(StatementType)) {
@@ -428,7 +429,8 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 if (k > 2 && k < name.size() && name[k] == '_') name = name.substr(k + 1);
             }
             // A detail linked through its own parameters keeps them, whatever field shares a name.
-            TDAParam* linkParam = refreshOwnParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
+            TDAParam* linkParam =
+                refreshOwnParams || FOwnQueryParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
             if (!linkParam) field = FindParamField(name, old);
             if (!field && refresh) {
                 // A refresh over the dataset's own text carries the dataset's parameters.
@@ -899,6 +901,7 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     }
     query->Close();
     FUseParamsInfo = false;
+    FOwnQueryParams = false;
     if (text.empty() && query == FRowQueries[lock ? 0 : 1].get()) {
         if (lock || !refresh) return false;
         // The generated SELECT keeps the parameters it made unless it is built on the dataset's own
@@ -909,6 +912,8 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
         if (generated != query->SQL()) TDBAccessUtils::SetSQLText(query, generated, false, keep);
         FParamsInfo = FDAService->SQLGenerator()->ParamsInfo();
         FUseParamsInfo = keep;
+        // The generator names its key parameters apart from the dataset's own.
+        FOwnQueryParams = !keep;
     } else if (!text.empty() && text != query->SQL()) {
         query->Params()->Clear();
         TDBAccessUtils::SetSQLText(query, text, false, false);
@@ -1038,6 +1043,8 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
         TDBAccessUtils::SetSQLText(Query, text, false, false);
     }
     FUseParamsInfo = false;
+    // The dataset's query with a condition added: its own parameters keep their values.
+    FOwnQueryParams = true;
     FUpdateQuery = Query;
     TDAParams* params = Query->Params();
     SetParamValues(params, StatementType);

@@ -289,6 +289,9 @@ protected:
     int FRowsAffected = -1;
     TDAParamsInfo FParamsInfo;
     bool FUseParamsInfo = false;
+    // The statement is generated over the dataset's own query: its parameters that the dataset
+    // holds keep the dataset's values.
+    bool FOwnQueryParams = false;
     // The field each parameter of the last bound statement took its value from.
     struct TBoundParam {
         db::TField* Field = nullptr;
