@@ -349,6 +349,9 @@ public:
     // The table of the query's FROM named Name (by name or alias) as the updating table, a view
     // being added to the tables; -1 when none is named.
     int AddUpdatingView(const AnsiString& Name);
+    // A record set that names each column's table learns no alias the query gives it: each table
+    // the FROM clause names once takes its alias from there.
+    void LearnTableAliases();
     store::TFieldDesc* IdentityField() const {
         CheckOpenWork();
         return FIdentityField;
