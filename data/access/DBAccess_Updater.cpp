@@ -1391,8 +1391,10 @@ bool TDADataSetUpdater::CachedChangePending() {
 }
 
 void TDADataSetUpdater::BeforeEdit() {
+    // A cached insert not yet applied has no row on the server to read.
     const bool refresh = FDADataSet->RefreshOptions().Contains(roBeforeEdit) &&
-                         !(FDADataSet->CachedUpdates() && FDADataSet->UpdateStatus() == db::usInserted);
+                         !(FDADataSet->CachedUpdates() && FDADataSet->UpdateStatus() == db::usInserted &&
+                           FDADataSet->UpdateResult() != store::urApplied);
     // A cached record with a change not yet applied was locked when that change began.
     const bool lock = FDADataSet->LockMode() == lmPessimistic && !CachedChangePending();
     TStatementTypes types = 0;
