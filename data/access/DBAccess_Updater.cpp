@@ -879,9 +879,13 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     const TStatementType type = lock ? stLock : stRefresh;
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     if (!conn) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
+    // Without a lock statement the refresh it was to carry runs alone.
+    if (lock && refresh && SQL.empty() && !(uo && (uo->GetObject(stLock) || !uo->GetSQLText(stLock).empty())) &&
+        GetUserSQL(stLock).empty())
+        return PerformRowSQL(SQL, StatementTypeBit(stRefresh));
     rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, true, true);
 
-    TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
     TCustomDADataSet* query = nullptr;
     if (uo && uo->GetObject(type)) {
         query = dynamic_cast<TCustomDADataSet*>(uo->GetObject(type));
