@@ -370,7 +370,8 @@ void TDBGridInplaceEdit::UpdateEditRect() {
     }
     UpdateEditButtonControls();
     for (TButtonEntry& e : FButtons) {
-        e.Button->SetEnabled(true);
+        // A column button keeps the Enabled its item gives it: a disabled one must not click.
+        if (e.Button->Tag() == 0) e.Button->SetEnabled(true);
         e.Button->SetActive(true);
         e.Separator->Pen()->SetColor(ui::clBtnFace);
     }
@@ -578,6 +579,9 @@ void TDBGridInplaceEdit::TextChanged() {
 
 void TDBGridInplaceEdit::Change() {
     TInplaceEdit::Change();
+    // Typing, pasting or deleting while a list is open is the user's text, which Esc keeps
+    // (and with it the key it chose); only moving through the list is undone.
+    if (FListVisible && !FListShowingItem) FTextBeforeDropDown = Text();
     TextChanged();
 }
 
@@ -972,9 +976,13 @@ void TDBGridInplaceEdit::WndProc(ui::TMessage& Message) {
         case ui::WM_RBUTTONUP:
         case ui::WM_MBUTTONDOWN:
         case ui::WM_MBUTTONUP:
+            // Beside the text only the buttons take the mouse; the edit control does not.
             if (HandleAllocated() && ui::GetCapture() != Handle() &&
-                !ui::PtInRect(GetTextRect(), ui::LParamToPoint(Message.LParam)))
+                !ui::PtInRect(GetTextRect(), ui::LParamToPoint(Message.LParam))) {
+                ui::TWMMouse m(Message);
+                IsControlMouseMsg(m);
                 return;
+            }
             break;
         case ui::WM_KILLFOCUS: {
             const auto target = reinterpret_cast<ui::HWND>(Message.WParam);

@@ -1,0 +1,88 @@
+// The cell editor's buttons under the mouse: the main button clicks and opens its list, and a
+// column button that is switched off neither looks pressable nor clicks.
+#include <gtest/gtest.h>
+
+#include "framework/ui/Messages.h"
+#include "tests/grid/grid_user_input.h"
+
+namespace gridtest {
+namespace {
+
+class EditorButtonMouseTest : public DBGridTypingTest {
+public:
+    void Click(ui::TControl* C) {
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, C->Width() / 2, C->Height() / 2));
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, At(C, C->Width() / 2, C->Height() / 2));
+        Pump();
+    }
+};
+
+TEST_F(EditorButtonMouseTest, AClickOnTheMainButtonClicksItOrOpensAndClosesItsList) {
+    ShowFocused({u"id", u"name"});
+    Col(0)->SetButtonStyle(cbsEllipsis);
+    Col(1)->PickList()->SetCommaText("Ann,Bob");
+    int gridClicks = 0;
+    Grid->OnEditButtonClick = [&](rtl::TObject*) { ++gridClicks; };
+    GoTo(0);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    ASSERT_EQ(e->EditStyle(), cesEllipsis);
+    const AnsiString text = e->Text();
+    Click(e->ButtonControls().front().Button);
+    EXPECT_EQ(gridClicks, 1);
+    EXPECT_EQ(e->Text(), text);
+    Key(ui::VK_ESCAPE);
+    GoTo(1);
+    Key(ui::VK_F2);
+    ASSERT_EQ(e->EditStyle(), cesPickList);
+    Click(e->ButtonControls().front().Button);
+    EXPECT_TRUE(e->ListVisible());
+    Click(e->ButtonControls().front().Button);
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(gridClicks, 1);
+}
+
+TEST_F(EditorButtonMouseTest, ADisabledColumnButtonNeitherEnablesNorClicks) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->PickList()->SetCommaText("Ann,Bob");
+    editors::TEditButtonEh* off = Col(1)->EditButtons()->Add();
+    off->SetEnabled(false);
+    editors::TEditButtonEh* on = Col(1)->EditButtons()->Add();
+    int offClicks = 0, onClicks = 0;
+    off->OnClick = [&](rtl::TObject*, bool&) { ++offClicks; };
+    on->OnClick = [&](rtl::TObject*, bool&) { ++onClicks; };
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    ASSERT_NE(e, nullptr);
+    auto control = [&](editors::TEditButtonEh* Item) -> editors::TEditButtonControlEh* {
+        for (int i = 0; i < e->ControlCount(); ++i)
+            if (auto* c = dynamic_cast<editors::TEditButtonControlEh*>(e->Controls(i)))
+                if (c->Tag() == reinterpret_cast<intptr_t>(Item)) return c;
+        return nullptr;
+    };
+    editors::TEditButtonControlEh* offControl = control(off);
+    editors::TEditButtonControlEh* onControl = control(on);
+    ASSERT_NE(offControl, nullptr);
+    ASSERT_NE(onControl, nullptr);
+    EXPECT_FALSE(offControl->Enabled());
+    EXPECT_TRUE(onControl->Enabled());
+    Click(offControl);
+    Click(onControl);
+    EXPECT_EQ(offClicks, 0);
+    EXPECT_EQ(onClicks, 1);
+    // Switched on again, it clicks once the editor is shown anew.
+    Key(ui::VK_ESCAPE);
+    off->SetEnabled(true);
+    Key(ui::VK_F2);
+    offControl = control(off);
+    ASSERT_NE(offControl, nullptr);
+    EXPECT_TRUE(offControl->Enabled());
+    Click(offControl);
+    EXPECT_EQ(offClicks, 1);
+}
+
+}  // namespace
+}  // namespace gridtest
