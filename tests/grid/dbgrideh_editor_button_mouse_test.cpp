@@ -44,6 +44,30 @@ TEST_F(EditorButtonMouseTest, AClickOnTheMainButtonClicksItOrOpensAndClosesItsLi
     EXPECT_EQ(gridClicks, 1);
 }
 
+// A press on the main button can be dragged into the list it opened and released on an item.
+TEST_F(EditorButtonMouseTest, APressOnTheButtonDraggedOntoAnItemChoosesIt) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->PickList()->SetCommaText("Ann,Bob,Cid");
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    editors::TEditButtonControlEh* b = e->ButtonControls().front().Button;
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(b, b->Width() / 2, b->Height() / 2));
+    Pump();
+    ASSERT_TRUE(e->ListVisible());
+    editors::TPopupListboxEh* list = e->PickListBox();
+    const TPoint second = At(list, 10, list->ItemHeight() * 3 / 2);
+    ui::MouseInput(ui::WM_MOUSEMOVE, second);
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, second);
+    Pump();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), "Bob");
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(F("name")->AsString(), "Bob");
+}
+
 TEST_F(EditorButtonMouseTest, ADisabledColumnButtonNeitherEnablesNorClicks) {
     ShowFocused({u"id", u"name"});
     Col(1)->PickList()->SetCommaText("Ann,Bob");
