@@ -2,6 +2,10 @@
 // column button that is switched off neither looks pressable nor clicks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "framework/ui/Buttons.h"
+#include "framework/ui/Menus.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_user_input.h"
 
@@ -66,6 +70,40 @@ TEST_F(EditorButtonMouseTest, APressOnTheButtonDraggedOntoAnItemChoosesIt) {
     EXPECT_EQ(e->Text(), "Bob");
     Key(ui::VK_RETURN);
     EXPECT_EQ(F("name")->AsString(), "Bob");
+}
+
+// A column button with a menu shows it below its lower left corner (lower right for a menu
+// aligned right) and comes back up; the item chosen runs.
+TEST_F(EditorButtonMouseTest, AColumnButtonsMenuPopsUpBelowItAndTheButtonComesBackUp) {
+    ShowFocused({u"id", u"name"});
+    editors::TEditButtonEh* item = Col(1)->EditButtons()->Add();
+    auto* menu = rtl::Create<ui::TPopupMenu>(Form);
+    auto* entry = rtl::Create<ui::TMenuItem>(nullptr);
+    entry->SetCaption("Fill");
+    int chosen = 0;
+    entry->OnClick = [&](rtl::TObject*) { ++chosen; };
+    menu->Items()->Add(entry);
+    item->DropdownMenu = menu;
+    std::vector<TPoint> shownAt;
+    ui::TPopupMenu::SetPresenter([&](ui::TPopupMenu* M, TPoint At) -> ui::TMenuItem* {
+        shownAt.push_back(At);
+        return M->Items()->Items(0);
+    });
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    editors::TEditButtonControlEh* b = e->ButtonControls().back().Button;
+    ASSERT_EQ(b->Tag(), reinterpret_cast<intptr_t>(item));
+    Click(b);
+    menu->SetAlignment(ui::TPopupAlignment::paRight);
+    Click(b);
+    ui::TPopupMenu::SetPresenter(nullptr);
+    ASSERT_EQ(shownAt.size(), 2u);
+    EXPECT_EQ(shownAt[0], b->ClientToScreen(TPoint{0, b->Height()}));
+    EXPECT_EQ(shownAt[1], b->ClientToScreen(TPoint{b->Width(), b->Height()}));
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(b->State(), ui::TButtonState::bsUp);
+    EXPECT_TRUE(e->Focused());
 }
 
 TEST_F(EditorButtonMouseTest, ADisabledColumnButtonNeitherEnablesNorClicks) {
