@@ -547,6 +547,11 @@ void TDBGridInplaceEdit::EditButtonMouseMove(editors::TEditButtonControlEh* Butt
     const TPoint screen = Button->ClientToScreen(TPoint{X, Y});
     const TPoint p = FActiveList->ScreenToClient(screen);
     if (!ui::PtInRect(FActiveList->ClientRect(), p)) return;
+    if (FActiveList == FDataList && FDataList) {
+        // Only the lookup list's rows (its special row among them) take the dragged press.
+        const int firstRow = FDataList->TitleRowCount() - (FDataList->SpecRow()->Visible() ? 1 : 0);
+        if (FDataList->MouseCoord(p.X, p.Y).Y < firstRow) return;
+    }
     Button->Perform(ui::WM_CANCELMODE, 0, 0);
     ui::SendMessage(FActiveList->Handle(), ui::WM_LBUTTONDOWN, 0, ui::PointToLParam(p.X, p.Y));
 }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "controls/grid/DBLookupGridsEh.h"
 #include "framework/ui/Buttons.h"
 #include "framework/ui/Menus.h"
 #include "framework/ui/Messages.h"
@@ -70,6 +71,37 @@ TEST_F(EditorButtonMouseTest, APressOnTheButtonDraggedOntoAnItemChoosesIt) {
     EXPECT_EQ(e->Text(), "Bob");
     Key(ui::VK_RETURN);
     EXPECT_EQ(F("name")->AsString(), "Bob");
+}
+
+// Dragged from the button over a lookup list's titles the press waits; it is the data rows
+// that take it.
+TEST_F(EditorButtonMouseTest, APressDraggedOverTheDataListsTitlesWaitsForItsRows) {
+    ShowFocused({u"id", u"city"});
+    Col(1)->SetDropDownShowTitles(true);
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    ASSERT_EQ(e->Text(), Cyr("Орёл"));
+    editors::TEditButtonControlEh* b = e->ButtonControls().front().Button;
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(b, b->Width() / 2, b->Height() / 2));
+    Pump();
+    TPopupDataGridEh* list = e->DataList();
+    ASSERT_TRUE(e->ListVisible());
+    ASSERT_EQ(list->TitleRowCount(), 1);
+    const TRect title = list->SingleCellRect(list->FixedCols(), 0);
+    const TRect first = list->SingleCellRect(list->FixedCols(), 1);
+    ui::MouseInput(ui::WM_MOUSEMOVE, At(list, title.Left + 5, (title.Top + title.Bottom) / 2));
+    Pump();
+    const TPoint onFirst = At(list, first.Left + 5, (first.Top + first.Bottom) / 2);
+    ui::MouseInput(ui::WM_MOUSEMOVE, onFirst);
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, onFirst);
+    Pump();
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), Cyr("Тула"));
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(F("cid")->AsInteger(), 1);
 }
 
 // A column button with a menu shows it below its lower left corner (lower right for a menu
