@@ -7,6 +7,7 @@
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Messages.h"
@@ -424,6 +425,7 @@ bool TDBGridInplaceEdit::ListKeyMessage(ui::TMessage& Message) {
                 if (vertical || ends || sideways) {
                     Message.Result =
                         ui::SendMessage(FActiveList->Handle(), Message.Msg, Message.WParam, Message.LParam);
+                    const rtl::TScopedValue<bool> showingItem(FListShowingItem, true);
                     if (FActiveList == FDataList) {
                         TCustomMaskEdit::SetText(FDataList->SelectedText());
                         SelectAll();

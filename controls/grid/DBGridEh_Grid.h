@@ -1216,8 +1216,11 @@ protected:
     bool FCaretHidden = false;
     int FButtonsWidth = 0;
     int FImageIndex = -1;
-    // The grid's edit text when the list dropped: a cancelled list puts it back.
+    // The text the user gave the cell, apart from what moving through the open list showed: a
+    // cancelled list puts it back.
     AnsiString FTextBeforeDropDown;
+    // The open list is writing its current item into the editor.
+    bool FListShowingItem = false;
     // The code of a key-down a list took: its character is not the editor's.
     uint16_t FKeyTaken = 0;
 };

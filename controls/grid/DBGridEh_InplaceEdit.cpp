@@ -370,7 +370,8 @@ void TDBGridInplaceEdit::UpdateEditRect() {
     }
     UpdateEditButtonControls();
     for (TButtonEntry& e : FButtons) {
-        e.Button->SetEnabled(true);
+        // A column button keeps the Enabled its item gives it: a disabled one must not click.
+        if (e.Button->Tag() == 0) e.Button->SetEnabled(true);
         e.Button->SetActive(true);
         e.Separator->Pen()->SetColor(ui::clBtnFace);
     }
@@ -546,6 +547,11 @@ void TDBGridInplaceEdit::EditButtonMouseMove(editors::TEditButtonControlEh* Butt
     const TPoint screen = Button->ClientToScreen(TPoint{X, Y});
     const TPoint p = FActiveList->ScreenToClient(screen);
     if (!ui::PtInRect(FActiveList->ClientRect(), p)) return;
+    if (FActiveList == FDataList && FDataList) {
+        // Only the lookup list's rows (its special row among them) take the dragged press.
+        const int firstRow = FDataList->TitleRowCount() - (FDataList->SpecRow()->Visible() ? 1 : 0);
+        if (FDataList->MouseCoord(p.X, p.Y).Y < firstRow) return;
+    }
     Button->Perform(ui::WM_CANCELMODE, 0, 0);
     ui::SendMessage(FActiveList->Handle(), ui::WM_LBUTTONDOWN, 0, ui::PointToLParam(p.X, p.Y));
 }
@@ -578,6 +584,9 @@ void TDBGridInplaceEdit::TextChanged() {
 
 void TDBGridInplaceEdit::Change() {
     TInplaceEdit::Change();
+    // Typing, pasting or deleting while a list is open is the user's text, which Esc keeps
+    // (and with it the key it chose); only moving through the list is undone.
+    if (FListVisible && !FListShowingItem) FTextBeforeDropDown = Text();
     TextChanged();
 }
 
@@ -972,9 +981,13 @@ void TDBGridInplaceEdit::WndProc(ui::TMessage& Message) {
         case ui::WM_RBUTTONUP:
         case ui::WM_MBUTTONDOWN:
         case ui::WM_MBUTTONUP:
+            // Beside the text only the buttons take the mouse; the edit control does not.
             if (HandleAllocated() && ui::GetCapture() != Handle() &&
-                !ui::PtInRect(GetTextRect(), ui::LParamToPoint(Message.LParam)))
+                !ui::PtInRect(GetTextRect(), ui::LParamToPoint(Message.LParam))) {
+                ui::TWMMouse m(Message);
+                IsControlMouseMsg(m);
                 return;
+            }
             break;
         case ui::WM_KILLFOCUS: {
             const auto target = reinterpret_cast<ui::HWND>(Message.WParam);

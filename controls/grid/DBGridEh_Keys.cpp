@@ -533,6 +533,14 @@ void TCustomDBGridEh::WMChar(ui::TWMKey& Message) {
     const auto c = static_cast<unsigned char>(Message.CharCode);
     const bool treeKeyChar = std::exchange(FTreeKeyChar, false);
     if (treeKeyChar && (c == '*' || c == '+' || c == '-')) return;
+    // While the filter row is edited, text typed with the focus on the grid is the filter's.
+    if (FFilterEditing && (c >= 32 || c == '\b') && FFilterEdit) {
+        UpdateFilterEdit(false);
+        if (FFilterEdit->Visible() && FFilterEdit->HandleAllocated())
+            ui::PostMessage(FFilterEdit->Handle(), ui::WM_CHAR, Message.CharCode,
+                            static_cast<ui::LPARAM>(static_cast<uint32_t>(Message.KeyData)));
+        return;
+    }
     // Space steps a check-box or image cell (backward with Shift), as a click on it does.
     if (c == ' ' && !FOptions.Contains(dgRowSelect) && DataLinkActive() && !IncSearchTakesChars()) {
         TColumnEh* col = CurrentColumn();
