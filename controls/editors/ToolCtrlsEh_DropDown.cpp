@@ -427,10 +427,9 @@ void TPopupListboxEh::SetItemsSource(rtl::TStrings* Value) {
     }
 }
 
-void TPopupListboxEh::FollowItemsSource() {
-    if (!FItemsSource || !IsVirtual() || ComponentState().Contains(rtl::csDestroying)) return;
-    const int n = FItemsSource->Count();
-    if (n != Count()) SetCount(n);
+int TPopupListboxEh::VirtualCount() const {
+    if (!FItemsSource || ComponentState().Contains(rtl::csDestroying)) return TCustomListBox::VirtualCount();
+    return FItemsSource->Count();
 }
 
 void TPopupListboxEh::GetItemData(int Index, AnsiString& Data) {
@@ -535,9 +534,6 @@ void TPopupListboxEh::DrawItem(int Index, TRect R, TOwnerDrawState State) {
 void TPopupListboxEh::DrawPopupBorder(HDC DC) { DrawRaisedPopupBorder(DC, Width(), Height()); }
 
 void TPopupListboxEh::WndProc(TMessage& Message) {
-    // The source may have grown or shrunk since the list last looked: painting, input and list
-    // queries all see its present count.
-    FollowItemsSource();
     switch (Message.Msg) {
         case WM_NCCALCSIZE:
             TCustomListBox::WndProc(Message);

@@ -128,8 +128,8 @@ public:
     TSizeGripEh* SizeGrip() const noexcept { return FSizeGrip; }
     ui::TCustomImageList* Images() const noexcept { return FImages; }
     void SetImageList(ui::TCustomImageList* Value);
-    // Shown without copying: the texts are read from the source, and the count is the source's
-    // as of the message the list handles.
+    // Shown without copying: the texts and the count are read from the source whenever the list
+    // is asked or handles a message.
     rtl::TStrings* ItemsSource() const noexcept { return FItemsSource; }
     void SetItemsSource(rtl::TStrings* Value);
     // Whole rows that fit the height last set through SetBounds.
@@ -166,12 +166,11 @@ protected:
     void CMCtl3DChanged(ui::TMessage& Message) override;
     // The item text in virtual mode.
     virtual void GetItemData(int Index, AnsiString& Data);
+    int VirtualCount() const override;
 
     TSizeGripEh* FSizeGrip = nullptr;
 
 private:
-    void FollowItemsSource();
-
     ui::TCustomImageList* FImages = nullptr;
     rtl::TStrings* FItemsSource = nullptr;
     AnsiString FSearchText;

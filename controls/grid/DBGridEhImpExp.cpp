@@ -1186,6 +1186,9 @@ int TDBGridEhImportAsTextBase::CheckState() {
         if (!ReadChar(lf) || lf != u'\n')
             throw rtl::Exception(AnsiString(FClassName) + ".CheckState: " + msg::SInvalidTextFormat);
         state = afterSeparator ? emptyCell(2) : 2;
+    } else if (c == u'\n') {
+        // Linux programs end their rows with a line feed alone.
+        state = afterSeparator ? emptyCell(1) : 2;
     } else if (c == 0) {
         state = 3;
     } else if (c == u'"' && afterSeparator && ReadQuoted(&FQuotedText)) {
@@ -1203,7 +1206,8 @@ int TDBGridEhImportAsTextBase::CheckState() {
     return state;
 }
 
-// A carriage return must be followed by a line feed up to the terminator or the stream's end.
+// Rows end at CR LF or at a line feed alone; a carriage return must be followed by a line feed up
+// to the terminator or the stream's end.
 void TDBGridEhImportAsTextBase::CheckFormat() {
     rtl::TStream* s = Stream();
     const int64_t start = s->Position();
@@ -1234,7 +1238,7 @@ void TDBGridEhImportAsTextBase::CheckFormat() {
                 char16_t lf = 0;
                 if (!ReadChar(lf) || lf != u'\n') return false;
             }
-            cellStart = c == u'\t' || c == u'\r';
+            cellStart = c == u'\t' || c == u'\r' || c == u'\n';
         }
         return true;
     };
@@ -1251,9 +1255,9 @@ void TDBGridEhImportAsTextBase::CheckFormat() {
 }
 
 // After a quote that opens a cell: true when a quote closes the value right before a separator,
-// the terminator or the stream's end; Text is then the value with its doubled quotes made single,
-// and the stream is after the closing quote. Otherwise the stream stays after the opening quote,
-// which is then the cell's first character like any other.
+// a line end, the terminator or the stream's end; Text is then the value with its doubled quotes
+// made single, and the stream is after the closing quote. Otherwise the stream stays after the
+// opening quote, which is then the cell's first character like any other.
 bool TDBGridEhImportAsTextBase::ReadQuoted(WideString* Text) {
     rtl::TStream* s = Stream();
     const int64_t start = s->Position();
@@ -1270,7 +1274,7 @@ bool TDBGridEhImportAsTextBase::ReadQuoted(WideString* Text) {
             if (Text) *Text += next;
             continue;
         }
-        if (next == u'\t' || next == u'\r' || next == 0) {
+        if (next == u'\t' || next == u'\r' || next == u'\n' || next == 0) {
             s->Seek(-FUnit, rtl::soCurrent);
             return true;
         }

@@ -54,6 +54,7 @@ void TDADataSetService::AfterRecordSetOpen() {
 }
 
 void TDADataSetService::LearnTableInfo() {
+    if (RecordSetKnowsBaseTables()) LearnTableAliases();
     FindUpdatingTable();
     if (!RecordSetKnowsBaseTables()) AssignBaseTables();
     FIdentityField = GetIdentityField();
@@ -140,6 +141,32 @@ int TDADataSetService::AddUpdatingView(const AnsiString& Name) {
         d->SetColumnName(d->Name);
     }
     return tables->Count() - 1;
+}
+
+void TDADataSetService::LearnTableAliases() {
+    TCRRecordSet* rs = RecordSet();
+    if (!rs || !rs->GetCommand()) return;
+    TCRTablesInfo* tables = rs->TablesInfo();
+    if (tables->Count() == 0) return;
+    TSQLInfo* info = rs->GetCommand()->SQLInfo();
+    rtl::TOwnedPtr<TCRTablesInfo> from(
+        rtl::Create<TCRTablesInfo>(rs->GetCommand()->CommandClass().GetTableInfoClass()));
+    info->ParseTablesInfo(FDADataSet->GetFinalSQL(), from.get());
+    const auto bare = [info](const AnsiString& Name) { return info->NormalizeName(Name, false, true); };
+    for (int i = 0; i < tables->Count(); ++i) {
+        TCRTableInfo* t = tables->Items(i);
+        if (!t->TableAlias().empty()) continue;
+        const AnsiString name = bare(t->TableName());
+        int found = -1, matches = 0;
+        for (int j = 0; j < from->Count(); ++j)
+            if (rtl::AnsiSameText(bare(from->Items(j)->TableName()), name)) {
+                found = j;
+                ++matches;
+            }
+        // A table the query reads twice is named by each alias in turn: none of them is its own.
+        if (matches == 1 && !from->Items(found)->TableAlias().empty())
+            t->SetTableAlias(from->Items(found)->TableAlias());
+    }
 }
 
 void TDADataSetService::MarkReadOnlyFieldDescs() {

@@ -126,6 +126,7 @@ AnsiString TDADataSetUpdater::GetUserSQL(TStatementType StatementType) {
 // nothing to run.
 bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType StatementType, bool Generate) {
     FUseParamsInfo = false;
+    FOwnQueryParams = false;
     FUpdateQuery = nullptr;
     TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
     if (uo && uo->GetObject(StatementType)) {
@@ -428,7 +429,8 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 if (k > 2 && k < name.size() && name[k] == '_') name = name.substr(k + 1);
             }
             // A detail linked through its own parameters keeps them, whatever field shares a name.
-            TDAParam* linkParam = refreshOwnParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
+            TDAParam* linkParam =
+                refreshOwnParams || FOwnQueryParams ? FDADataSet->Params()->FindParam(p->Name()) : nullptr;
             if (!linkParam) field = FindParamField(name, old);
             if (!field && refresh) {
                 // A refresh over the dataset's own text carries the dataset's parameters.
@@ -877,9 +879,13 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     const TStatementType type = lock ? stLock : stRefresh;
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
     if (!conn) rtl::AssertFail(store::SAssertionFailure, DBAccessUnit, __LINE__);
+    TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
+    // Without a lock statement the refresh it was to carry runs alone.
+    if (lock && refresh && SQL.empty() && !(uo && (uo->GetObject(stLock) || !uo->GetSQLText(stLock).empty())) &&
+        GetUserSQL(stLock).empty())
+        return PerformRowSQL(SQL, StatementTypeBit(stRefresh));
     rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, true, true);
 
-    TCustomDAUpdateSQL* uo = FDADataSet->UpdateObject();
     TCustomDADataSet* query = nullptr;
     if (uo && uo->GetObject(type)) {
         query = dynamic_cast<TCustomDADataSet*>(uo->GetObject(type));
@@ -899,6 +905,7 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
     }
     query->Close();
     FUseParamsInfo = false;
+    FOwnQueryParams = false;
     if (text.empty() && query == FRowQueries[lock ? 0 : 1].get()) {
         if (lock || !refresh) return false;
         // The generated SELECT keeps the parameters it made unless it is built on the dataset's own
@@ -909,6 +916,8 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
         if (generated != query->SQL()) TDBAccessUtils::SetSQLText(query, generated, false, keep);
         FParamsInfo = FDAService->SQLGenerator()->ParamsInfo();
         FUseParamsInfo = keep;
+        // The generator names its key parameters apart from the dataset's own.
+        FOwnQueryParams = !keep;
     } else if (!text.empty() && text != query->SQL()) {
         query->Params()->Clear();
         TDBAccessUtils::SetSQLText(query, text, false, false);
@@ -1038,6 +1047,8 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
         TDBAccessUtils::SetSQLText(Query, text, false, false);
     }
     FUseParamsInfo = false;
+    // The dataset's query with a condition added: its own parameters keep their values.
+    FOwnQueryParams = true;
     FUpdateQuery = Query;
     TDAParams* params = Query->Params();
     SetParamValues(params, StatementType);
@@ -1384,8 +1395,10 @@ bool TDADataSetUpdater::CachedChangePending() {
 }
 
 void TDADataSetUpdater::BeforeEdit() {
+    // A cached insert not yet applied has no row on the server to read.
     const bool refresh = FDADataSet->RefreshOptions().Contains(roBeforeEdit) &&
-                         !(FDADataSet->CachedUpdates() && FDADataSet->UpdateStatus() == db::usInserted);
+                         !(FDADataSet->CachedUpdates() && FDADataSet->UpdateStatus() == db::usInserted &&
+                           FDADataSet->UpdateResult() != store::urApplied);
     // A cached record with a change not yet applied was locked when that change began.
     const bool lock = FDADataSet->LockMode() == lmPessimistic && !CachedChangePending();
     TStatementTypes types = 0;

@@ -289,6 +289,9 @@ protected:
     int FRowsAffected = -1;
     TDAParamsInfo FParamsInfo;
     bool FUseParamsInfo = false;
+    // The statement is generated over the dataset's own query: its parameters that the dataset
+    // holds keep the dataset's values.
+    bool FOwnQueryParams = false;
     // The field each parameter of the last bound statement took its value from.
     struct TBoundParam {
         db::TField* Field = nullptr;
@@ -346,6 +349,9 @@ public:
     // The table of the query's FROM named Name (by name or alias) as the updating table, a view
     // being added to the tables; -1 when none is named.
     int AddUpdatingView(const AnsiString& Name);
+    // A record set that names each column's table learns no alias the query gives it: each table
+    // the FROM clause names once takes its alias from there.
+    void LearnTableAliases();
     store::TFieldDesc* IdentityField() const {
         CheckOpenWork();
         return FIdentityField;

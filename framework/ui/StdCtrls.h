@@ -476,15 +476,15 @@ public:
     TListBoxStyle Style() const noexcept { return FStyle; }
     void SetStyle(TListBoxStyle Value);
     bool IsVirtual() const noexcept { return FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw; }
-    // Items in the list; a virtual list keeps only this count and asks OnData for texts.
+    // Items in the list; a virtual list keeps only a count (VirtualCount) and asks OnData for texts.
     int Count() const;
     void SetCount(int Value);
     AnsiString ItemText(int Index) const;
 
     // The focused item; -1 when none. Set by code it does not fire OnClick.
-    int ItemIndex() const noexcept { return FItemIndex; }
+    int ItemIndex() const;
     void SetItemIndex(int Value);
-    int TopIndex() const noexcept { return FTopIndex; }
+    int TopIndex() const;
     void SetTopIndex(int Value);
     int ItemHeight() const;
     void SetItemHeight(int Value);
@@ -530,6 +530,12 @@ protected:
     void ItemsChanged();
     void UpdateScrollBar();
     void MakeVisible(int Index);
+    // A virtual list's count: the one last given to SetCount. A list showing items kept
+    // elsewhere returns their present count; as that comes with no change notice, every query
+    // and message of the list follows it (FollowVirtualCount), its selection and scroll position
+    // with it.
+    virtual int VirtualCount() const { return FCount; }
+    void FollowVirtualCount() const;
 
     std::unique_ptr<rtl::TStringList> FItems;
     std::unique_ptr<TCanvas> FCanvas;

@@ -36,7 +36,31 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
     ItemsChanged();
 }
 
-int TCustomListBox::Count() const { return IsVirtual() ? FCount : FItems->Count(); }
+int TCustomListBox::Count() const {
+    if (!IsVirtual()) return FItems->Count();
+    FollowVirtualCount();
+    return FCount;
+}
+
+void TCustomListBox::FollowVirtualCount() const {
+    if (!IsVirtual()) return;
+    const int n = std::max(0, VirtualCount());
+    if (n == FCount) return;
+    // A query finds the count moved: the list, not the caller, is brought up to date.
+    auto* self = const_cast<TCustomListBox*>(this);
+    self->FCount = n;
+    self->ItemsChanged();
+}
+
+int TCustomListBox::ItemIndex() const {
+    FollowVirtualCount();
+    return FItemIndex;
+}
+
+int TCustomListBox::TopIndex() const {
+    FollowVirtualCount();
+    return FTopIndex;
+}
 
 void TCustomListBox::SetCount(int Value) {
     FCount = std::max(0, Value);
@@ -86,6 +110,7 @@ int TCustomListBox::ItemHeightOf(int Index) const {
 }
 
 TRect TCustomListBox::ItemRect(int Index) const {
+    FollowVirtualCount();
     const int w = ClientWidth();
     int y = 0;
     if (Index >= FTopIndex) {
@@ -149,12 +174,14 @@ void TCustomListBox::SetMultiSelect(bool Value) {
 }
 
 bool TCustomListBox::Selected(int Index) const {
+    FollowVirtualCount();
     if (Index < 0 || Index >= static_cast<int>(FSelected.size()))
         throw rtl::Exception("List index out of bounds (" + std::to_string(Index) + ")");
     return FSelected[Index];
 }
 
 void TCustomListBox::SetSelected(int Index, bool Value) {
+    FollowVirtualCount();
     if (Index < 0 || Index >= static_cast<int>(FSelected.size()))
         throw rtl::Exception("List index out of bounds (" + std::to_string(Index) + ")");
     if (!FMultiSelect) {
@@ -169,11 +196,13 @@ void TCustomListBox::SetSelected(int Index, bool Value) {
 }
 
 int TCustomListBox::SelCount() const {
+    FollowVirtualCount();
     if (!FMultiSelect) return -1;
     return static_cast<int>(std::count(FSelected.begin(), FSelected.end(), true));
 }
 
 void TCustomListBox::ClearSelection() {
+    FollowVirtualCount();
     if (FMultiSelect)
         std::fill(FSelected.begin(), FSelected.end(), false);
     else
@@ -182,6 +211,7 @@ void TCustomListBox::ClearSelection() {
 }
 
 void TCustomListBox::SelectAll() {
+    FollowVirtualCount();
     if (!FMultiSelect) return;
     std::fill(FSelected.begin(), FSelected.end(), true);
     Invalidate();
@@ -445,6 +475,7 @@ struct TListBoxWindowProc {
 };
 
 void TCustomListBox::DefaultHandler(TMessage& Message) {
+    FollowVirtualCount();
     if (const TListBoxWindowProc::THandler h = TListBoxWindowProc::Find(Message.Msg))
         h(*this, Message);
     else
@@ -464,6 +495,7 @@ void TCustomListBox::DrawItem(int Index, TRect R, TOwnerDrawState State) {
 }
 
 void TCustomListBox::PaintWindow(HDC DC) {
+    FollowVirtualCount();
     TCanvas* c = FCanvas.get();
     c->SetSurface(DC->Surface());
     c->SelectClipRgn(nullptr);

@@ -129,4 +129,33 @@ TEST_F(ItemsSourceTest, RowsTakenFromTheSourceAfterwardsAreNeitherShownNorRead) 
     EXPECT_EQ(List->ItemIndex(), -1);
 }
 
+// Calls made by code, with no message in between, see the source's present count too.
+TEST_F(ItemsSourceTest, DirectCallsSeeTheSourcesPresentCount) {
+    Source.Fill(2);
+    List->SetItemsSource(&Source);
+    ASSERT_EQ(List->Count(), 2);
+
+    Source.Fill(8);
+    EXPECT_EQ(List->Count(), 8);
+    EXPECT_EQ(List->ItemText(6), "s6");
+    List->SetItemIndex(7);
+    EXPECT_EQ(List->ItemIndex(), 7);
+    EXPECT_EQ(List->TopIndex(), 3);
+
+    Source.Fill(3);
+    EXPECT_EQ(List->ItemIndex(), -1) << "the selected row is gone";
+    EXPECT_EQ(List->Count(), 3);
+    EXPECT_EQ(List->TopIndex(), 0);
+    List->SetItemIndex(5);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    List->SetItemIndex(2);
+    EXPECT_EQ(List->ItemIndex(), 2);
+
+    Source.Clear();
+    EXPECT_EQ(List->Count(), 0);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    List->SetItemIndex(0);
+    EXPECT_EQ(List->ItemIndex(), -1);
+}
+
 }  // namespace
