@@ -433,6 +433,7 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
         item->Status = isUnmodified;
         item->UpdateResult = urNone;
         item->ApplyStamp = 0;
+        item->InsertStamp = 0;
         item->FilterState = fsNotChecked;
     }
     if (n > 0) {
@@ -472,6 +473,7 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
             item->Status = isUnmodified;
             item->UpdateResult = urNone;
             item->ApplyStamp = 0;
+            item->InsertStamp = 0;
             item->Rollback = nullptr;
             FBlockMan.AddFreeItem(item);
         }

@@ -381,6 +381,9 @@ struct TRecordItem {
     TItemUpdateResult UpdateResult;
     // The apply that set UpdateResult: a rolled-back transaction takes back only its own applies.
     uint32_t ApplyStamp;
+    // The apply that wrote this record's insert, kept after a later edit or delete changed its
+    // Status: taking that apply back makes the record an insert again (0 = none).
+    uint32_t InsertStamp;
     int32_t Order;
     uint8_t CheckByte;
     TItemFilterState FilterState;

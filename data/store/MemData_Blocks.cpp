@@ -193,6 +193,7 @@ void TBlockManager::AllocItem(TRecordItem*& Item) {
     item->Status = isUnmodified;
     item->UpdateResult = urNone;
     item->ApplyStamp = 0;
+    item->InsertStamp = 0;
     item->Order = 0;
     item->FilterState = fsNotChecked;
     ++item->Block->UsedCount;

@@ -583,6 +583,12 @@ void TMemData::DeleteRecord() {
             item->Order = 0;
             break;
         case isInserted:
+            // An insert already written must be deleted where it was written.
+            if (item->UpdateResult == urApplied) {
+                item->Status = isDeleted;
+                item->UpdateResult = urNone;
+                break;
+            }
             RemoveCacheItem(item);
             Unlink(item);
             FreeItemWithFields(item);
@@ -773,6 +779,7 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
                 }
             }
             item->ApplyStamp = stamp;
+            if (kind == ukInsert) item->InsertStamp = stamp;
             if (action == urSuspended) {
                 item->UpdateResult = urSuspended;
                 if (batchStart < 0) batchStart = static_cast<int>(i);
@@ -816,6 +823,7 @@ void TMemData::CommitUpdates() {
         } else {
             item->Status = isUnmodified;
             item->UpdateResult = urNone;
+            item->InsertStamp = 0;
         }
     }
     FCache = std::move(pending);
@@ -903,8 +911,33 @@ void TMemData::RestoreUpdates() {
 
 void TMemData::RestoreUpdatesOfApplies(uint32_t First, uint32_t Last) {
     if (!FCachedUpdates) return;
-    for (TRecordItem* item : FCache)
-        if (item->ApplyStamp >= First && item->ApplyStamp <= Last) item->UpdateResult = urNone;
+    auto taken = [&](uint32_t Stamp) { return Stamp != 0 && Stamp >= First && Stamp <= Last; };
+    std::vector<TRecordItem*> kept;
+    kept.reserve(FCache.size());
+    for (TRecordItem* item : FCache) {
+        if (taken(item->InsertStamp) && item->Status != isInserted) {
+            // The row the insert wrote is gone: what was changed since is an insert again, and
+            // a delete since has nothing left to delete.
+            item->InsertStamp = 0;
+            if (item->Status == isDeleted) {
+                const bool wasVisible = !IsItemHidden(item);
+                Unlink(item);
+                FreeItemWithFields(item);
+                if (wasVisible) --FRecordCount;
+                continue;
+            }
+            if (TRecordItem* rollback = item->Rollback) {
+                item->Rollback = nullptr;
+                FreeItemWithFields(rollback);
+            }
+            item->Status = isInserted;
+            item->UpdateResult = urNone;
+        } else if (taken(item->ApplyStamp) || taken(item->InsertStamp)) {
+            item->UpdateResult = urNone;
+        }
+        kept.push_back(item);
+    }
+    FCache = std::move(kept);
 }
 
 void TMemData::GetOldRecord(void* RecBuf) {
