@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
@@ -129,6 +130,192 @@ void DefineSpecRow(rtl::TFiler* F, const AnsiString& Prefix, editors::TSpecRowEh
     DefineBool(
         F, name("Visible").c_str(), [Row] { return Row->Visible(); }, [Row](bool V) { Row->SetVisible(V); },
         Row->Visible());
+}
+
+// An enumeration written as its ordinal; a value outside First..Last is a damaged stream.
+template <class E>
+void DefineEnum(rtl::TFiler* F, const AnsiString& Name, E First, E Last, std::function<E()> Get,
+                std::function<void(E)> Set, bool Stored) {
+    DefineInt(
+        F, Name.c_str(), [Get] { return static_cast<int64_t>(Get()); },
+        [First, Last, Set](int64_t V) {
+            if (V < First || V > Last) throw rtl::EReadError("Invalid property value");
+            Set(static_cast<E>(V));
+        },
+        Stored);
+}
+
+// The defaults a grid gives its columns. Made is the object to compare when writing (none: nothing
+// is written); Make gives the object to read into.
+void DefineColumnDefValues(rtl::TFiler* F, const AnsiString& Prefix, TColumnDefValuesEh* Made,
+                           std::function<TColumnDefValuesEh*()> Make) {
+    const auto name = [&Prefix](const char* N) { return Prefix + N; };
+    const auto defineBool = [&](const char* N, bool (TColumnDefValuesEh::*Get)() const,
+                                void (TColumnDefValuesEh::*Set)(bool)) {
+        DefineBool(
+            F, name(N).c_str(), [Made, Get] { return (Made->*Get)(); }, [Make, Set](bool V) { (Make()->*Set)(V); },
+            Made && (Made->*Get)());
+    };
+    defineBool("AlwaysShowEditButton", &TColumnDefValuesEh::AlwaysShowEditButton,
+               &TColumnDefValuesEh::SetAlwaysShowEditButton);
+    defineBool("AutoDropDown", &TColumnDefValuesEh::AutoDropDown, &TColumnDefValuesEh::SetAutoDropDown);
+    defineBool("DblClickNextVal", &TColumnDefValuesEh::DblClickNextVal, &TColumnDefValuesEh::SetDblClickNextVal);
+    defineBool("DropDownShowTitles", &TColumnDefValuesEh::DropDownShowTitles,
+               &TColumnDefValuesEh::SetDropDownShowTitles);
+    defineBool("DropDownSizing", &TColumnDefValuesEh::DropDownSizing, &TColumnDefValuesEh::SetDropDownSizing);
+    defineBool("EndEllipsis", &TColumnDefValuesEh::EndEllipsis, &TColumnDefValuesEh::SetEndEllipsis);
+    DefineBool(
+        F, name("Footer.ToolTips").c_str(), [Made] { return Made->Footer()->ToolTips(); },
+        [Make](bool V) { Make()->Footer()->SetToolTips(V); }, Made && Made->Footer()->ToolTips());
+    defineBool("HighlightRequired", &TColumnDefValuesEh::HighlightRequired, &TColumnDefValuesEh::SetHighlightRequired);
+    DefineEnum<TTextLayout>(
+        F, name("Layout"), editors::tlTop, editors::tlBottom, [Made] { return Made->Layout(); },
+        [Make](TTextLayout V) { Make()->SetLayout(V); }, Made && Made->Layout() != editors::tlTop);
+    TColumnTitleDefValuesEh* title = Made ? Made->Title() : nullptr;
+    // Alignment and colour, given the value they would derive, go on deriving it once read back.
+    bool alignmentStored = false, colorStored = false;
+    if (title && dynamic_cast<rtl::TWriter*>(F)) {
+        TCustomDBGridEh* g = Made->Grid();
+        alignmentStored = title->AlignmentAssigned() &&
+                          title->Alignment() != (g && g->UseMultiTitle() ? db::taCenter : db::taLeftJustify);
+        colorStored = title->ColorAssigned() && title->Color() != (g ? g->FixedColor() : ui::clBtnFace);
+    }
+    DefineEnum<TAlignment>(
+        F, name("Title.Alignment"), db::taLeftJustify, db::taCenter, [title] { return title->Alignment(); },
+        [Make](TAlignment V) { Make()->Title()->SetAlignment(V); }, alignmentStored);
+    DefineInt(
+        F, name("Title.Color").c_str(), [title] { return title->Color(); },
+        [Make](int64_t V) { Make()->Title()->SetColor(static_cast<ui::TColor>(V)); }, colorStored);
+    DefineBool(
+        F, name("Title.EndEllipsis").c_str(), [title] { return title->EndEllipsis(); },
+        [Make](bool V) { Make()->Title()->SetEndEllipsis(V); }, title && title->EndEllipsis());
+    DefineEnum<TTextOrientationEh>(
+        F, name("Title.Orientation"), tohHorizontal, tohVertical, [title] { return title->Orientation(); },
+        [Make](TTextOrientationEh V) { Make()->Title()->SetOrientation(V); },
+        title && title->Orientation() != tohHorizontal);
+    DefineBool(
+        F, name("Title.TitleButton").c_str(), [title] { return title->TitleButton(); },
+        [Make](bool V) { Make()->Title()->SetTitleButton(V); }, title && title->TitleButton());
+    DefineBool(
+        F, name("Title.ToolTips").c_str(), [title] { return title->ToolTips(); },
+        [Make](bool V) { Make()->Title()->SetToolTips(V); }, title && title->ToolTips());
+    defineBool("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips);
+}
+
+// A title value given is written unless it is the one the title would derive from the grid's
+// defaults or the field: read back, the title goes on following them.
+void DefineTitle(rtl::TFiler* F, TColumnEh* C) {
+    TColumnTitleEh* title = C->Title();
+    const TColumnEhValues assigned = C->AssignedValues();
+    const auto Assigned = [assigned](TColumnEhValue V) { return assigned.Contains(V); };
+    TColumnTitleDefValuesEh* defs = C->Grid() ? C->Grid()->ColumnDefValues()->Title() : nullptr;
+    bool captionStored = false;
+    if (dynamic_cast<rtl::TWriter*>(F) && Assigned(cvTitleCaption)) {
+        db::TField* field = C->Field();
+        captionStored = title->Caption() != rtl::WideToAnsi(field ? field->DisplayName() : C->FieldName());
+    }
+    DefineText(
+        F, "Title.Caption", [title] { return title->Caption(); },
+        [title](const AnsiString& V) { title->SetCaption(V); }, captionStored);
+    DefineEnum<TAlignment>(
+        F, "Title.Alignment", db::taLeftJustify, db::taCenter, [title] { return title->Alignment(); },
+        [title](TAlignment V) { title->SetAlignment(V); },
+        Assigned(cvTitleAlignment) && title->Alignment() != (defs ? defs->Alignment() : db::taLeftJustify));
+    DefineInt(
+        F, "Title.Color", [title] { return title->Color(); },
+        [title](int64_t V) { title->SetColor(static_cast<ui::TColor>(V)); },
+        Assigned(cvTitleColor) && title->Color() != (defs ? defs->Color() : ui::clBtnFace));
+    DefineBool(
+        F, "Title.EndEllipsis", [title] { return title->EndEllipsis(); }, [title](bool V) { title->SetEndEllipsis(V); },
+        Assigned(cvTitleEndEllipsis) && title->EndEllipsis() != (defs && defs->EndEllipsis()));
+    DefineFont(F, "Title.Font.", title->Font(), Assigned(cvTitleFont));
+    DefineText(
+        F, "Title.Hint", [title] { return title->Hint(); }, [title](const AnsiString& V) { title->SetHint(V); },
+        !title->Hint().empty());
+    DefineInt(
+        F, "Title.ImageIndex", [title] { return title->ImageIndex(); },
+        [title](int64_t V) {
+            if (V < INT32_MIN || V > INT32_MAX) throw rtl::EReadError("Invalid property value");
+            title->SetImageIndex(static_cast<int>(V));
+        },
+        title->ImageIndex() != -1);
+    DefineEnum<TTextOrientationEh>(
+        F, "Title.Orientation", tohHorizontal, tohVertical, [title] { return title->Orientation(); },
+        [title](TTextOrientationEh V) { title->SetOrientation(V); },
+        Assigned(cvTitleOrientation) && title->Orientation() != (defs ? defs->Orientation() : tohHorizontal));
+    // Read while the columns are being read, marker and index are taken as they stand; the grid
+    // lists the sort-marked columns from the indexes once the columns are in.
+    DefineInt(
+        F, "Title.SortIndex", [title] { return title->SortIndex(); },
+        [title](int64_t V) {
+            if (V < 0 || V > INT32_MAX) throw rtl::EReadError("Invalid property value");
+            title->SetSortIndex(static_cast<int>(V));
+        },
+        title->SortIndex() != 0);
+    DefineEnum<TSortMarkerEh>(
+        F, "Title.SortMarker", smNoneEh, smUpEh, [title] { return title->SortMarker(); },
+        [title](TSortMarkerEh V) { title->SetSortMarker(V); }, title->SortMarker() != smNoneEh);
+    DefineBool(
+        F, "Title.TitleButton", [title] { return title->TitleButton(); }, [title](bool V) { title->SetTitleButton(V); },
+        Assigned(cvTitleButton) && title->TitleButton() != (defs && defs->TitleButton()));
+    DefineBool(
+        F, "Title.ToolTips", [title] { return title->ToolTips(); }, [title](bool V) { title->SetToolTips(V); },
+        Assigned(cvTitleToolTips) && title->ToolTips() != (defs && defs->ToolTips()));
+}
+
+void DefineFilter(rtl::TFiler* F, TColumnEh* C, rtl::TComponent* Form) {
+    TSTColumnFilterEh* filter = C->STFilter();
+    const auto defineName = [&](const char* Name, const WideString& (TSTColumnFilterEh::*Get)() const,
+                                void (TSTColumnFilterEh::*Set)(const WideString&)) {
+        DefineText(
+            F, Name, [filter, Get] { return AnsiString(rtl::WideToUTF8((filter->*Get)())); },
+            [filter, Set](const AnsiString& V) { (filter->*Set)(rtl::UTF8ToWide(std::string_view(V))); },
+            !(filter->*Get)().empty());
+    };
+    defineName("STFilter.DataField", &TSTColumnFilterEh::DataField, &TSTColumnFilterEh::SetDataField);
+    defineName("STFilter.KeyField", &TSTColumnFilterEh::KeyField, &TSTColumnFilterEh::SetKeyField);
+    defineName("STFilter.ListField", &TSTColumnFilterEh::ListField, &TSTColumnFilterEh::SetListField);
+    DefineReference<db::TDataSource>(F, "STFilter.ListSource", Form, filter->ListSource(),
+                                     [filter](db::TDataSource* V) { filter->SetListSource(V); });
+    DefineBool(
+        F, "STFilter.Visible", [filter] { return filter->Visible(); }, [filter](bool V) { filter->SetVisible(V); },
+        !filter->Visible());
+}
+
+// What the box keeps itself, and the settings of the drop-down grid it reaches. A grid not made yet
+// holds only defaults: nothing of it is written, and only a value read makes it.
+void DefineDropDownBox(rtl::TFiler* F, TColumnEh* C, rtl::TComponent* Form) {
+    TColumnDropDownBoxEh* box = C->DropDownBox();
+    TDBLookupGridEh* made = C->LookupGridMade() ? C->LookupGrid() : nullptr;
+    const auto make = [C] { return C->LookupGrid(); };
+    DefineBool(
+        F, "DropDownBox.AutoFitColWidths", [box] { return box->AutoFitColWidths; },
+        [box](bool V) { box->AutoFitColWidths = V; }, !box->AutoFitColWidths);
+    DefineColumnDefValues(F, "DropDownBox.ColumnDefValues.", made ? made->ColumnDefValues() : nullptr,
+                          [make] { return make()->ColumnDefValues(); });
+    F->DefineProperty(
+        "DropDownBox.Columns", [make](rtl::TReader& R) { R.ReadCollection(make()->Columns()); },
+        [made](rtl::TWriter& W) { W.WriteCollection(made->Columns()); },
+        made && made->Columns()->HasPersistentColumns());
+    DefineReference<db::TDataSource>(F, "DropDownBox.ListSource", Form, box->ListSource(),
+                                     [box](db::TDataSource* V) { box->SetListSource(V); });
+    constexpr TDBLookupGridEhOptions defaultOptions{dlgColLinesEh};
+    constexpr uint64_t allOptions = TDBLookupGridEhOptions{dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh,
+                                                           dlgAutoSortMarkingEh, dlgMultiSortMarkingEh}
+                                        .Bits();
+    DefineInt(
+        F, "DropDownBox.Options", [made] { return static_cast<int64_t>(made->LookupOptions().Bits()); },
+        [make](int64_t V) {
+            if (V < 0 || (static_cast<uint64_t>(V) & ~allOptions) != 0) throw rtl::EReadError("Invalid property value");
+            make()->SetLookupOptions(TDBLookupGridEhOptions::FromBits(static_cast<uint64_t>(V)));
+        },
+        made && made->LookupOptions() != defaultOptions);
+    DefineBool(
+        F, "DropDownBox.SortLocal", [made] { return made->SortLocal(); }, [make](bool V) { make()->SetSortLocal(V); },
+        made && made->SortLocal());
+    DefineBool(
+        F, "DropDownBox.UseMultiTitle", [box] { return box->UseMultiTitle; }, [box](bool V) { box->UseMultiTitle = V; },
+        box->UseMultiTitle);
 }
 
 // The bytes a collection writes: two collections that write the same are equal.
@@ -317,22 +504,9 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
     DefineText(
         F, "KeyList.Strings", [this] { return KeyList()->Text(); },
         [this](const AnsiString& V) { KeyList()->SetText(V); }, writing && HasKeyList());
-    DefineText(
-        F, "Title.Caption", [this] { return FTitle->Caption(); },
-        [this](const AnsiString& V) { FTitle->SetCaption(V); }, Assigned(cvTitleCaption));
-    DefineInt(
-        F, "Title.Alignment", [this] { return static_cast<int64_t>(FTitle->Alignment()); },
-        [this](int64_t V) {
-            if (V < db::taLeftJustify || V > db::taCenter) throw rtl::EReadError("Invalid property value");
-            FTitle->SetAlignment(static_cast<TAlignment>(V));
-        },
-        Assigned(cvTitleAlignment));
-    DefineInt(
-        F, "Title.Color", [this] { return FTitle->Color(); },
-        [this](int64_t V) { FTitle->SetColor(static_cast<ui::TColor>(V)); }, Assigned(cvTitleColor));
-    DefineText(
-        F, "Title.Hint", [this] { return FTitle->Hint(); }, [this](const AnsiString& V) { FTitle->SetHint(V); },
-        !FTitle->Hint().empty());
+    DefineTitle(F, this);
+    DefineFilter(F, this, form);
+    DefineDropDownBox(F, this, form);
 }
 
 void TColumnFooterEh::DefineProperties(rtl::TFiler* Filer) {
