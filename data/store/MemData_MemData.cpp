@@ -935,7 +935,18 @@ void TMemData::CancelUpdates() {
     DoBeforeCancelUpdatesEvent();
     std::vector<TRecordItem*> nodes = std::move(FCache);
     FCache.clear();
-    for (TRecordItem* item : nodes) RevertItem(item);
+    for (TRecordItem* item : nodes) {
+        // An edited or deleted insert already written is cancelled as that written insert is:
+        // whatever a rollback of its transaction would find must not stay as an ordinary row.
+        if (item->InsertStamp != 0 && (item->Status == isModified || item->Status == isDeleted)) {
+            if (TRecordItem* rollback = item->Rollback) {
+                item->Rollback = nullptr;
+                FreeItemWithFields(rollback);
+            }
+            item->Status = isInserted;
+        }
+        RevertItem(item);
+    }
     ReorderItems(nullptr, rmAll);
 }
 

@@ -76,3 +76,37 @@ TEST(RevertAppliedInsert, RollbackOfItsTransactionMakesItPendingAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancelling every change takes a written insert away whether or not it was changed since.
+TEST(RevertAppliedInsert, CancellingTakesItAwayAsAnUntouchedOne) {
+    for (int change : {0, 1, 2}) {
+        SCOPED_TRACE(change);
+        TTestStore data(IdNameColumns());
+        data.OpenStore();
+        for (int i = 1; i <= 3; ++i) AddRow(data, i);
+        data.SetCachedUpdates(true);
+        AddRow(data, 4, "new");
+        data.ApplyRecordEvent = [](uint8_t, uint8_t& Action, bool) { Action = urApplied; };
+        data.ApplyUpdates(ukfAll);
+        data.ApplyRecordEvent = nullptr;
+        data.SetRecordNo(4);
+        if (change == 1) {
+            TBuf buf(data, false);
+            data.GetRecord(buf.get());
+            data.PutFieldAsVariant(2, buf.get(), Variant("edited"));
+            data.UpdateRecord(buf.get());
+        } else if (change == 2) {
+            data.DeleteRecord();
+        }
+        data.CancelUpdates();
+        EXPECT_TRUE(data.CacheItems().empty());
+        bool numbersOk = false;
+        EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{1, 2, 3}));
+        EXPECT_TRUE(numbersOk);
+        EXPECT_EQ(data.GetRecordCount(), 3);
+    }
+}
+
+}  // namespace
