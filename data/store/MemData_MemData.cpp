@@ -569,7 +569,9 @@ void TMemData::DeleteRecord() {
         return;
     }
     TRecordItem* item = FCurrentItem;
-    bool wasVisible = !IsItemHidden(item);
+    const bool wasVisible = !IsItemHidden(item);
+    const int order = item->Order;
+    bool freed = false;
     switch (item->Status) {
         case isUnmodified:
             AddCacheItem(item);
@@ -580,7 +582,6 @@ void TMemData::DeleteRecord() {
             RestoreFromRollback(item);
             item->Status = isDeleted;
             item->UpdateResult = urNone;
-            item->Order = 0;
             break;
         case isInserted:
             // An insert already written must be deleted where it was written.
@@ -592,11 +593,23 @@ void TMemData::DeleteRecord() {
             RemoveCacheItem(item);
             Unlink(item);
             FreeItemWithFields(item);
+            freed = true;
             break;
         default: return;
     }
     if (FCurrentItem) FCurrentItem->FilterState = fsNotChecked;
-    if (wasVisible) --FRecordCount;
+    // A deleted row stays in sight when deleted rows are shown: then no number changes.
+    if (!freed && !IsItemHidden(item)) {
+        item->Order = order;
+        if (!wasVisible) {
+            ++FRecordCount;
+            ReorderItems(item, rmInsert);
+        }
+        return;
+    }
+    if (!freed) item->Order = 0;
+    if (!wasVisible) return;
+    --FRecordCount;
     if (FFirstItem)
         ReorderItems(FCurrentItem, rmDelete);
     else
@@ -610,6 +623,8 @@ void TMemData::RemoveRecord() {
     if (FCachedUpdates && CacheIndexOf(item) >= 0) {
         removed = item->Status == isInserted;
         RevertRecord();
+        // A written insert whose change was undone keeps a node; the row goes, and the node too.
+        if (!removed) RemoveCacheItem(item);
     }
     if (!removed) {
         bool wasVisible = !IsItemHidden(item);
@@ -727,7 +742,14 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
     FWatchedItem = saved;
     FWatchedItemFreed = false;
     bool renumber = false;
+    // A handler that closes (or closes and reopens) the store leaves none of these items.
+    const int32_t filling = FRefreshIteration;
+    auto sameFilling = [&] { return FActive && FRefreshIteration == filling; };
     auto finish = [&]() {
+        if (!sameFilling()) {
+            FWatchedItem = nullptr;
+            return;
+        }
         if (!saved || !FWatchedItemFreed) FCurrentItem = saved;
         FWatchedItem = nullptr;
         if (renumber) ReorderItems(nullptr, rmAll);
@@ -735,7 +757,7 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
     try {
         size_t i = 0;
         int batchStart = -1;
-        while (FActive && i < FCache.size()) {
+        while (sameFilling() && i < FCache.size()) {
             TRecordItem* item = FCache[i];
             if (item->UpdateResult == urApplied) {
                 ++i;
@@ -759,7 +781,7 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
             FBof = FEof = false;
             uint8_t action = urFail;
             DoApplyRecordEvent(kind, action, i + 1 == FCache.size());
-            if (!FActive) break;
+            if (!sameFilling()) break;
             // The handler may have reverted changes: find the node again.
             if (i >= FCache.size() || FCache[i] != item) {
                 int j = CacheIndexOf(item);
@@ -797,7 +819,7 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
             batchStart = -1;
         }
     } catch (...) {
-        if (renumber) ReorderItems(nullptr, rmAll);
+        if (renumber && sameFilling()) ReorderItems(nullptr, rmAll);
         FWatchedItem = nullptr;
         throw;
     }
@@ -808,6 +830,8 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
 void TMemData::CommitUpdates() {
     if (HasUpdates()) ApplyUpdates(ukfAll);
     std::vector<TRecordItem*> pending;
+    // A deleted row in sight (deleted rows shown) leaves a gap in the numbers when it goes.
+    bool renumber = false;
     for (TRecordItem* item : FCache) {
         if (item->UpdateResult != urApplied) {
             pending.push_back(item);
@@ -818,6 +842,7 @@ void TMemData::CommitUpdates() {
             FreeItemWithFields(rollback);
         }
         if (item->Status == isDeleted) {
+            if (!IsItemHidden(item)) renumber = true;
             Unlink(item);
             FreeItemWithFields(item);
         } else {
@@ -827,6 +852,7 @@ void TMemData::CommitUpdates() {
         }
     }
     FCache = std::move(pending);
+    if (renumber) ReorderItems(nullptr, rmAll);
 }
 
 void TMemData::RestoreFromRollback(TRecordItem* Item) {
@@ -890,7 +916,16 @@ void TMemData::RevertRecord() {
     int i = CacheIndexOf(item);
     if (i < 0) return;
     FCache.erase(FCache.begin() + i);
+    // An edit or delete of an insert already written, undone, leaves that written insert, which a
+    // rollback of its transaction must still find pending.
+    const bool appliedInsert = item->InsertStamp != 0 && (item->Status == isModified || item->Status == isDeleted);
     RevertItem(item);
+    if (appliedInsert) {
+        item->Status = isInserted;
+        item->UpdateResult = urApplied;
+        item->ApplyStamp = item->InsertStamp;
+        FCache.insert(FCache.begin() + i, item);
+    }
     // A revert changes visibility and the count: the numbers must follow at once.
     ReorderItems(nullptr, rmAll);
 }
@@ -900,7 +935,18 @@ void TMemData::CancelUpdates() {
     DoBeforeCancelUpdatesEvent();
     std::vector<TRecordItem*> nodes = std::move(FCache);
     FCache.clear();
-    for (TRecordItem* item : nodes) RevertItem(item);
+    for (TRecordItem* item : nodes) {
+        // An edited or deleted insert already written is cancelled as that written insert is:
+        // whatever a rollback of its transaction would find must not stay as an ordinary row.
+        if (item->InsertStamp != 0 && (item->Status == isModified || item->Status == isDeleted)) {
+            if (TRecordItem* rollback = item->Rollback) {
+                item->Rollback = nullptr;
+                FreeItemWithFields(rollback);
+            }
+            item->Status = isInserted;
+        }
+        RevertItem(item);
+    }
     ReorderItems(nullptr, rmAll);
 }
 
@@ -914,16 +960,16 @@ void TMemData::RestoreUpdatesOfApplies(uint32_t First, uint32_t Last) {
     auto taken = [&](uint32_t Stamp) { return Stamp != 0 && Stamp >= First && Stamp <= Last; };
     std::vector<TRecordItem*> kept;
     kept.reserve(FCache.size());
+    bool renumber = false;
     for (TRecordItem* item : FCache) {
         if (taken(item->InsertStamp) && item->Status != isInserted) {
             // The row the insert wrote is gone: what was changed since is an insert again, and
             // a delete since has nothing left to delete.
             item->InsertStamp = 0;
             if (item->Status == isDeleted) {
-                const bool wasVisible = !IsItemHidden(item);
+                if (!IsItemHidden(item)) renumber = true;
                 Unlink(item);
                 FreeItemWithFields(item);
-                if (wasVisible) --FRecordCount;
                 continue;
             }
             if (TRecordItem* rollback = item->Rollback) {
@@ -938,6 +984,7 @@ void TMemData::RestoreUpdatesOfApplies(uint32_t First, uint32_t Last) {
         kept.push_back(item);
     }
     FCache = std::move(kept);
+    if (renumber) ReorderItems(nullptr, rmAll);
 }
 
 void TMemData::GetOldRecord(void* RecBuf) {
