@@ -153,3 +153,25 @@ TEST_F(UniParamsTransactionTest, AnOutputMemoTakesWhatTheProvidersBlobReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A detail whose parameter takes a memo of its master selects by the master's text as it moves.
+TEST_F(UniParamsTransactionTest, ADetailFollowsAMemoOfItsMaster) {
+    Raw("INSERT INTO contacts (source_id, person) VALUES (1, 'S2'), (2, 'S5');");
+    VUdeVizov* master = Query("SELECT id, person FROM contacts ORDER BY id");
+    rtl::TOwnedPtr<TUniDataSource> source(rtl::Create<TUniDataSource>(nullptr));
+    source->SetDataSet(master);
+    VUdeVizov* detail = Query("SELECT id FROM sources WHERE name = :person");
+    detail->SetMasterSource(source.get());
+    master->Open();
+    ASSERT_TRUE(db::IsBlobType(master->FieldByName("person")->DataType()));
+    detail->Open();
+    EXPECT_EQ(Ids(detail), std::vector<int>{2});
+    master->Next();
+    EXPECT_EQ(Ids(detail), std::vector<int>{5});
+    master->Prior();
+    EXPECT_EQ(Ids(detail), std::vector<int>{2});
+}
+
+}  // namespace
