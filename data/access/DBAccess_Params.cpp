@@ -581,7 +581,10 @@ void WriteParamDesc(const TDAParam& Param, TParamDesc& Desc, const store::TField
 void WriteParamValue(TDAParam& Param, TParamDesc& Desc, const TParamDescOptions& Options) {
     if (Param.IsObjectDataType()) {
         if (Param.ParamType() == db::ptOutput && Param.IsBlob()) Param.Clear();
-        auto* blob = dynamic_cast<TBlob*>(Param.GetParamObject());
+        // Asked for once: a parameter may hand out a provider's object it fills afresh on each
+        // request, which would undo the conversion below.
+        store::TSharedObject* obj = Param.GetParamObject();
+        auto* blob = dynamic_cast<TBlob*>(obj);
         if (blob && Options.ConvertEOL && IsMemoType(Param.DataType()) && Param.ParamType() == db::ptInput) {
             // The conversion is the statement's business: a blob shared with a record or another
             // parameter is copied first so that the holder's text stays as it was.
@@ -590,10 +593,11 @@ void WriteParamValue(TDAParam& Param, TParamDesc& Desc, const TParamDescOptions&
                 copy->SetAsBytes(blob->GetAsBytes());
                 Param.SetParamObject(copy.get());
                 blob = copy.get();
+                obj = blob;
             }
             blob->CollapseLineBreaks();
         }
-        Desc.SetObject(Param.GetParamObject());
+        Desc.SetObject(obj);
         Desc.SetNull(Param.IsNull());
         return;
     }
@@ -629,8 +633,10 @@ void ReadParamValue(TDAParam& Param, const TParamDesc& Desc, bool ConvertEOL) {
         Param.Clear();
         return;
     }
+    // Compared with the object held, not one handed out: asking for that may refill the
+    // provider's object from the parameter and lose what the execution left in it.
     store::TSharedObject* obj = Desc.GetObject();
-    if (obj && obj != Param.GetParamObject()) Param.SetParamObject(obj);
+    if (obj && obj != Param.HeldObject()) Param.SetParamObject(obj);
     auto* blob = dynamic_cast<TBlob*>(Param.GetParamObject());
     if (blob && ConvertEOL && IsMemoType(Param.DataType())) blob->ExpandLineBreaks();
     Param.SetBound(true);
