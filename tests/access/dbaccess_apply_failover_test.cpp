@@ -4,34 +4,17 @@
 
 #include "data/access/DBAccess.h"
 #include "lite_dataset_fixture.h"
+#include "tests/access/failing_over_dataset.h"
 
 using namespace daccess;
 using litedataset::LiteDataSetFixture;
 
 namespace {
 
-// Writes its changes like any dataset, then finds the connection lost before it can report.
-class TFailingOverDataSet : public TCustomDADataSet {
-    RTL_CLASS(TFailingOverDataSet, TCustomDADataSet)
-public:
-    using TCustomDADataSet::TCustomDADataSet;
-    void ApplyUpdates() override {
-        ++Attempts;
-        TCustomDADataSet::ApplyUpdates();
-        throw EFailOver(clConnectionApply);
-    }
-    int Attempts = 0;
-};
-
 using ApplyFailoverTest = LiteDataSetFixture;
 
 TEST_F(ApplyFailoverTest, AnApplyThatFailsOverEveryTimeRollsBackWhatItStarted) {
-    Conn->Options()->SetLocalFailover(true);
-    rtl::TOwnedPtr<TFailingOverDataSet> ds(rtl::Create<TFailingOverDataSet>(nullptr));
-    ds->SetConnection(Conn.get());
-    ds->SetSQL("SELECT * FROM sources ORDER BY id");
-    ds->SetCachedUpdates(true);
-    ds->Open();
+    rtl::TOwnedPtr<accesstest::TFailingOverDataSet> ds = accesstest::OpenFailingOverSources(Conn.get());
     ds->Edit();
     ds->FieldByName("name")->SetAsString("lost");
     ds->Post();

@@ -6,27 +6,16 @@
 #include "data/access/DBAccess.h"
 #include "data/store/MemData.h"
 #include "tests/access/expect_raise.h"
+#include "tests/access/failing_over_dataset.h"
+#include "tests/access/fake_connection.h"
 #include "tests/access/lite_dataset_fixture.h"
-#include "tests/support/fake_provider.h"
 #include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 
 namespace {
 
-class TEndConnection : public TCustomDAConnection {
-    RTL_CLASS(TEndConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-    fake::TFakeConnection* Fake() {
-        CreateIConnection();
-        return static_cast<fake::TFakeConnection*>(IConnection());
-    }
-};
+using TEndConnection = accesstest::TFakeProviderConnection;
 
 // Hears how the transactions of its connection end.
 class TEndClient : public rtl::TComponent, public IDAConnectionClient {
@@ -88,28 +77,11 @@ TEST(TransactionEndTest, EveryEndOfATransactionTellsTheClientsWhetherItsWorkWasC
     conn->UnRegisterClient(client.get());
 }
 
-// Writes its changes like any dataset, then, while set to, finds the connection lost before it
-// can report.
-class TFailingOverDataSet : public TCustomDADataSet {
-    RTL_CLASS(TFailingOverDataSet, TCustomDADataSet)
-public:
-    using TCustomDADataSet::TCustomDADataSet;
-    void ApplyUpdates() override {
-        TCustomDADataSet::ApplyUpdates();
-        if (FailOver) throw EFailOver(clConnectionApply);
-    }
-    bool FailOver = false;
-};
-
 using ApplyRetryTest = litedataset::LiteDataSetFixture;
 
 TEST_F(ApplyRetryTest, AnApplyThatFailsOverDoesNotWriteAgainWhatAnEarlierApplyCommitted) {
-    Conn->Options()->SetLocalFailover(true);
-    rtl::TOwnedPtr<TFailingOverDataSet> ds(rtl::Create<TFailingOverDataSet>(nullptr));
-    ds->SetConnection(Conn.get());
-    ds->SetSQL("SELECT * FROM sources ORDER BY id");
-    ds->SetCachedUpdates(true);
-    ds->Open();
+    rtl::TOwnedPtr<accesstest::TFailingOverDataSet> ds = accesstest::OpenFailingOverSources(Conn.get());
+    ds->FailOver = false;
     ds->Append();
     ds->FieldByName("id")->SetAsInteger(10);
     ds->FieldByName("name")->SetAsString("kept");

@@ -4,25 +4,13 @@
 
 #include "data/access/DBAccess.h"
 #include "framework/rtl/Exceptions.h"
-#include "tests/support/fake_provider.h"
+#include "tests/access/fake_connection.h"
 
 using namespace daccess;
 
 namespace {
 
-class TLoadedConnection : public TCustomDAConnection {
-    RTL_CLASS(TLoadedConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-    fake::TFakeConnection* Fake() {
-        CreateIConnection();
-        return static_cast<fake::TFakeConnection*>(IConnection());
-    }
-};
+using TLoadedConnection = accesstest::TFakeProviderConnection;
 
 struct LoadCase {
     const char* Name;

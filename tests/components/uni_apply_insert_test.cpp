@@ -46,16 +46,33 @@ public:
         return v;
     }
 
+    // Back to the six stored sources, read anew.
+    void Restart() {
+        Raw("DELETE FROM sources WHERE id > 6");
+        Sources->Close();
+        Sources->Open();
+    }
+    // Applies and commits what is cached; the added source stays, named Kept, or is gone (null).
+    void ApplyAndExpectKept(const char* Kept) {
+        Sources->ApplyUpdates();
+        Sources->CommitUpdates();
+        EXPECT_EQ(Stored(), With(Kept));
+        EXPECT_EQ(Shown(), With(Kept));
+        EXPECT_FALSE(Sources->UpdatesPending());
+    }
+
     VUdeVizov* Sources = nullptr;
 };
 
+// What is done to the applied insert "added", and the name it keeps (null: none).
+struct TChangeCase {
+    const char* Name;
+    std::function<void(UniApplyInsertTest&)> Change;
+    const char* Kept;
+};
+
 TEST_F(UniApplyInsertTest, AnAppliedInsertEditedOrDeletedLaterReachesItsRow) {
-    struct Case {
-        const char* Name;
-        std::function<void(UniApplyInsertTest&)> Change;
-        const char* Kept;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TChangeCase> cases = {
         {"edited", [](UniApplyInsertTest& t) { t.Rename("added", "edited"); }, "edited"},
         {"edited twice",
          [](UniApplyInsertTest& t) {
@@ -72,31 +89,20 @@ TEST_F(UniApplyInsertTest, AnAppliedInsertEditedOrDeletedLaterReachesItsRow) {
          },
          nullptr},
     };
-    for (const Case& c : cases) {
+    for (const TChangeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Raw("DELETE FROM sources WHERE id > 6");
-        Sources->Close();
-        Sources->Open();
+        Restart();
         Add("added");
         // Written and committed at once; CommitUpdates not called yet.
         Sources->ApplyUpdates();
         ASSERT_EQ(Stored(), With("added"));
         c.Change(*this);
-        Sources->ApplyUpdates();
-        Sources->CommitUpdates();
-        EXPECT_EQ(Stored(), With(c.Kept));
-        EXPECT_EQ(Shown(), With(c.Kept));
-        EXPECT_FALSE(Sources->UpdatesPending());
+        ApplyAndExpectKept(c.Kept);
     }
 }
 
 TEST_F(UniApplyInsertTest, ARolledBackInsertChangedAfterItsApplyIsWrittenAgainAsAnInsert) {
-    struct Case {
-        const char* Name;
-        std::function<void(UniApplyInsertTest&)> Change;
-        const char* Kept;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<TChangeCase> cases = {
         {"edited, not applied", [](UniApplyInsertTest& t) { t.Rename("added", "edited"); }, "edited"},
         {"edited and applied",
          [](UniApplyInsertTest& t) {
@@ -119,11 +125,9 @@ TEST_F(UniApplyInsertTest, ARolledBackInsertChangedAfterItsApplyIsWrittenAgainAs
          },
          nullptr},
     };
-    for (const Case& c : cases) {
+    for (const TChangeCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        Raw("DELETE FROM sources WHERE id > 6");
-        Sources->Close();
-        Sources->Open();
+        Restart();
         Conn->StartTransaction();
         Add("added");
         Sources->ApplyUpdates();
@@ -131,11 +135,7 @@ TEST_F(UniApplyInsertTest, ARolledBackInsertChangedAfterItsApplyIsWrittenAgainAs
         Conn->Rollback();
         ASSERT_EQ(Stored(), Untouched());
 
-        Sources->ApplyUpdates();
-        Sources->CommitUpdates();
-        EXPECT_EQ(Stored(), With(c.Kept));
-        EXPECT_EQ(Shown(), With(c.Kept));
-        EXPECT_FALSE(Sources->UpdatesPending());
+        ApplyAndExpectKept(c.Kept);
     }
 }
 

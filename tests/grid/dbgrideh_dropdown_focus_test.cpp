@@ -15,14 +15,6 @@ namespace {
 
 class DropDownFocusTest : public DBGridTypingTest {
 public:
-    void AltKey(uint16_t K) {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(K, true, true);
-        ui::KeyInput(K, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
-    }
-    TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
     bool EditorHasFocus() {
         TDBGridInplaceEdit* e = Editor();
         return e && e->HandleAllocated() && ui::GetFocus() == e->Handle();

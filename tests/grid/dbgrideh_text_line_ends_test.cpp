@@ -7,39 +7,25 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/text_cells_fixture.h"
+#include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
 namespace {
 
 using std::string;
 
-struct TRow {
-    AnsiString T, M;
-    double X;
-};
+using TRow = TTextRow;
 
 const TRow Old{"old", "old", 0};
 
 // Text t, memo m and float x over four records.
-class TextLineEndsTest : public DBGridTest {
+class TextLineEndsTest : public TextCellsTest {
 protected:
     TextLineEndsTest()
-        : Cells({{u"t", store::mdtString, 41, 40}, {u"m", store::mdtMemo, sizeof(void*)}, {u"x", store::mdtFloat, 8}},
-                std::vector<std::vector<Variant>>(
-                    4, std::vector<Variant>{Variant("old"), Variant("old"), Variant(0.0)})) {}
+        : TextCellsTest(std::vector<std::vector<Variant>>(
+              4, std::vector<Variant>{Variant("old"), Variant("old"), Variant(0.0)})) {}
 
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Cells.DS.get());
-        for (const char16_t* n : {u"t", u"m", u"x"}) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
-        // Memo cells take text only while they show it.
-        Grid->SetDrawMemoText(true);
-        Grid->SetDataSource(Src);
-    }
     void Reset() {
         db::TDataSet* ds = Cells.DS.get();
         for (ds->First(); !ds->Eof(); ds->Next()) {
@@ -62,35 +48,12 @@ protected:
             ImportGridFromStream(TDBGridEhImportAsText::StaticClass(), Grid, s.get(), false);
             return;
         }
-        string data;
-        if (How == "unicode text") {
-            for (char16_t c : rtl::AnsiToWide(Text)) {
-                data += static_cast<char>(c & 0xFF);
-                data += static_cast<char>(c >> 8);
-            }
-            data += string(2, '\0');
-        } else {
-            data = Text + '\0';
-        }
-        ui::Clipboard()->SetData(How == "unicode text" ? ui::CF_UNICODETEXT : ui::CF_TEXT,
-                                 rtl::TBytes(data.begin(), data.end()));
+        if (How == "unicode text")
+            SetClip(ui::CF_UNICODETEXT, Wide(Text) + string(2, '\0'));
+        else
+            SetClip(ui::CF_TEXT, Text + '\0');
         GridClipboardPaste(Grid, false);
     }
-    void ExpectRows(const std::vector<TRow>& Expected) {
-        db::TDataSet* ds = Cells.DS.get();
-        size_t i = 0;
-        for (ds->First(); !ds->Eof(); ds->Next(), ++i) {
-            SCOPED_TRACE("record " + std::to_string(i));
-            ASSERT_LT(i, Expected.size());
-            EXPECT_EQ(Cells.F("t")->AsString(), Expected[i].T);
-            EXPECT_EQ(Cells.F("m")->AsString(), Expected[i].M);
-            EXPECT_EQ(Cells.F("x")->AsFloat(), Expected[i].X);
-        }
-        EXPECT_EQ(i, Expected.size());
-    }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* Src = nullptr;
 };
 
 const char* const Ways[] = {"text", "unicode text", "stream"};

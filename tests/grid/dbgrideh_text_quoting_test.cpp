@@ -7,34 +7,22 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/text_cells_fixture.h"
+#include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
 namespace {
 
 using std::string;
 
-string Wide(const string& Ansi) {
-    string r;
-    for (char16_t c : rtl::AnsiToWide(Ansi)) {
-        r += static_cast<char>(c & 0xFF);
-        r += static_cast<char>(c >> 8);
-    }
-    return r;
-}
-
-struct TRow {
-    AnsiString T, M;
-    double X;
-};
+using TRow = TTextRow;
 
 // Text t, memo m and float x; every record filled.
-class TextQuotingTest : public DBGridTest {
+class TextQuotingTest : public TextCellsTest {
 protected:
     TextQuotingTest()
-        : Cells({{u"t", store::mdtString, 41, 40}, {u"m", store::mdtMemo, sizeof(void*)}, {u"x", store::mdtFloat, 8}},
-                std::vector<std::vector<Variant>>(
-                    Rows().size(), std::vector<Variant>{Variant("old"), Variant("old"), Variant(0.0)})) {}
+        : TextCellsTest(std::vector<std::vector<Variant>>(
+              Rows().size(), std::vector<Variant>{Variant("old"), Variant("old"), Variant(0.0)})) {}
 
     // A row of plain values first and last; between them every awkward kind in each column.
     static const std::vector<TRow>& Rows() {
@@ -46,17 +34,6 @@ protected:
         return rows;
     }
 
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Cells.DS.get());
-        for (const char16_t* n : {u"t", u"m", u"x"}) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
-        Grid->SetDrawMemoText(true);
-        Grid->SetDataSource(Src);
-        ui::Clipboard()->Clear();
-    }
     void Fill(const std::vector<TRow>& Rows) {
         db::TDataSet* ds = Cells.DS.get();
         ds->First();
@@ -70,18 +47,6 @@ protected:
         }
         ds->First();
     }
-    void ExpectRows(const std::vector<TRow>& Expected) {
-        db::TDataSet* ds = Cells.DS.get();
-        size_t i = 0;
-        for (ds->First(); !ds->Eof(); ds->Next(), ++i) {
-            SCOPED_TRACE("record " + std::to_string(i));
-            ASSERT_LT(i, Expected.size());
-            EXPECT_EQ(Cells.F("t")->AsString(), Expected[i].T);
-            EXPECT_EQ(Cells.F("m")->AsString(), Expected[i].M);
-            EXPECT_EQ(Cells.F("x")->AsFloat(), Expected[i].X);
-        }
-        EXPECT_EQ(i, Expected.size());
-    }
     // Copies the records from the first to the one before Stop.
     void CopyRecords(int Stop) {
         Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
@@ -91,17 +56,6 @@ protected:
         GridClipboardCopy(Grid, false);
         Grid->Selection()->Clear();
     }
-    static string Clip(ui::TClipboardFormat F) {
-        const rtl::TBytes b = ui::Clipboard()->GetData(F);
-        return string(b.begin(), b.end());
-    }
-    static void SetClip(ui::TClipboardFormat F, const string& Data) {
-        ui::Clipboard()->Clear();
-        ui::Clipboard()->SetData(F, rtl::TBytes(Data.begin(), Data.end()));
-    }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* Src = nullptr;
 };
 
 TEST_F(TextQuotingTest, CopyQuotesOnlyTheValuesThatWouldBreakTheLayout) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/text_cells_fixture.h"
 #include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
@@ -24,32 +24,10 @@ string VclHeader(int Cols) {
 }
 
 // Two records of text t, memo m and float x.
-class TransferIntegrityTest : public DBGridTest {
+class TransferIntegrityTest : public TextCellsTest {
 protected:
     TransferIntegrityTest()
-        : Cells({{u"t", store::mdtString, 41, 40}, {u"m", store::mdtMemo, sizeof(void*)}, {u"x", store::mdtFloat, 8}},
-                {{Variant("a"), Variant("b"), Variant(1.5)}, {Variant("c"), Variant("d"), Variant(2.5)}}) {}
-
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Cells.DS.get());
-        for (const char16_t* n : {u"t", u"m", u"x"}) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
-        Grid->SetDrawMemoText(true);
-        Grid->SetDataSource(Src);
-        ui::Clipboard()->Clear();
-    }
-    std::vector<Variant> Values(const char* Field) {
-        std::vector<Variant> r;
-        db::TDataSet* ds = Cells.DS.get();
-        for (ds->First(); !ds->Eof(); ds->Next()) r.push_back(Cells.F(Field)->Value());
-        return r;
-    }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* Src = nullptr;
+        : TextCellsTest({{Variant("a"), Variant("b"), Variant(1.5)}, {Variant("c"), Variant("d"), Variant(2.5)}}) {}
 };
 
 // Separators, quotes, line breaks, 1251 letters, the byte 0x98 and nulls come back as they left.
@@ -86,14 +64,10 @@ TEST_F(TransferIntegrityTest, TextFormatsCarryCodePageTextExactly) {
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
     Grid->SelectedRecords()->SetCurrentRowSelected(true);
     GridClipboardCopy(Grid, false);
-    auto clip = [](ui::TClipboardFormat F) {
-        const rtl::TBytes b = ui::Clipboard()->GetData(F);
-        return string(b.begin(), b.end());
-    };
-    EXPECT_EQ(clip(ui::CF_TEXT), text + "\t" + '\0');
-    EXPECT_EQ(clip(ui::CF_UNICODETEXT), Wide(text + "\t") + string(2, '\0'));
-    EXPECT_EQ(clip(CF_CSV()), Cyr("\"Ёж «№5»; \"\"к\"\"") + '\x98' + "\";\"\"" + '\0');
-    const string unicode = clip(ui::CF_UNICODETEXT);
+    EXPECT_EQ(Clip(ui::CF_TEXT), text + "\t" + '\0');
+    EXPECT_EQ(Clip(ui::CF_UNICODETEXT), Wide(text + "\t") + string(2, '\0'));
+    EXPECT_EQ(Clip(CF_CSV()), Cyr("\"Ёж «№5»; \"\"к\"\"") + '\x98' + "\";\"\"" + '\0');
+    const string unicode = Clip(ui::CF_UNICODETEXT);
     Grid->Selection()->Clear();
     Cells.DS->Last();
     SetClip(ui::CF_UNICODETEXT, unicode);

@@ -11,17 +11,7 @@
 namespace gridtest {
 namespace {
 
-class TypedTextTest : public DBGridTypingTest {
-public:
-    void AltKey(uint16_t K) {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(K, true, true);
-        ui::KeyInput(K, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
-    }
-    TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
-};
+using TypedTextTest = DBGridTypingTest;
 
 // Esc undoes moving through the list, not the typing: the text typed (and the key it chose in a
 // lookup cell) is what the editor keeps and Enter writes.

@@ -34,6 +34,14 @@ public:
 // A grid test that types into the current cell as a user does.
 class DBGridTypingTest : public DBGridTest {
 public:
+    TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
+    void AltKey(uint16_t K) {
+        ui::KeyInput(ui::VK_MENU, true, true);
+        ui::KeyInput(K, true, true);
+        ui::KeyInput(K, false, true);
+        ui::KeyInput(ui::VK_MENU, false, true);
+        Pump();
+    }
     void GoTo(int DataCol) {
         Grid->SetCol(Grid->DataToGridCol(DataCol));
         Pump();

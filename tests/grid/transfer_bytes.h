@@ -32,4 +32,9 @@ inline void SetClip(ui::TClipboardFormat F, const std::string& Data) {
     ui::Clipboard()->SetData(F, rtl::TBytes(Data.begin(), Data.end()));
 }
 
+inline std::string Clip(ui::TClipboardFormat F) {
+    const rtl::TBytes b = ui::Clipboard()->GetData(F);
+    return std::string(b.begin(), b.end());
+}
+
 }  // namespace gridtest
