@@ -4,6 +4,7 @@
 
 #include "controls/editors/CalculatorEh.h"
 #include "framework/ui/Clipbrd.h"
+#include "framework/ui/StdCtrls.h"
 #include "numberedit_fixture.h"
 
 using namespace editorstest;
@@ -85,6 +86,46 @@ TEST_F(NumberMouseTest, TheDropDownButtonAndAltDownOpenTheCalculatorWhoseResultI
 
     Focus(Other);
     EXPECT_EQ(Data.F("qty")->AsInteger(), 21);
+}
+
+// The open calculator answers Enter and Esc before the form's default and cancel buttons do; an
+// Enter with an operation pending finishes it first, the next one writes the result.
+TEST_F(NumberMouseTest, EnterAndEscCloseTheCalculatorWithoutReachingTheFormsButtons) {
+    int okClicks = 0, cancelClicks = 0;
+    auto* ok = rtl::Create<ui::TButton>(Form);
+    ok->SetParent(Form);
+    ok->SetBounds(200, 200, 60, 24);
+    ok->SetDefault(true);
+    ok->OnClick = [&](rtl::TObject*) { ++okClicks; };
+    auto* cancel = rtl::Create<ui::TButton>(Form);
+    cancel->SetParent(Form);
+    cancel->SetBounds(200, 230, 60, 24);
+    cancel->SetCancel(true);
+    cancel->OnClick = [&](rtl::TObject*) { ++cancelClicks; };
+    const auto altDown = [this] {
+        ui::KeyInput(ui::VK_MENU, true);
+        ui::KeyPressInput(ui::VK_DOWN);
+        ui::KeyInput(ui::VK_MENU, false);
+        Pump();
+    };
+    Focus(Edit);
+    altDown();
+    ASSERT_TRUE(Edit->CalculatorOpen());
+    Type("+1");
+    Key(ui::VK_RETURN, '\r');
+    ASSERT_TRUE(Edit->CalculatorOpen());
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    EXPECT_EQ(Edit->Value(), Variant(8.0));
+    altDown();
+    Key(ui::VK_ESCAPE, '\x1B');
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    EXPECT_EQ(okClicks, 0);
+    EXPECT_EQ(cancelClicks, 0);
+    EXPECT_EQ(ui::GetFocus(), Edit->Handle());
+    Focus(Other);
+    EXPECT_EQ(Data.F("qty")->AsInteger(), 8);
 }
 
 TEST_F(NumberMouseTest, EscWhileTypingBringsBackTheFieldsValueSelected) {
