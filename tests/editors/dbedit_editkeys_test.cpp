@@ -71,4 +71,32 @@ TEST_F(DBEditKeysTest, CtrlASelectsAllAndAClickInsideEntersWithoutSelectingAll) 
     EXPECT_EQ(Edit->SelLength(), 4) << "entering by key selects all";
 }
 
+// Enter and Tab type into the text only for an editor that wants them; otherwise Tab moves on
+// and Enter types nothing, and neither starts editing.
+TEST_F(DBEditKeysTest, EnterAndTabAreTypedOnlyWhenWanted) {
+    Bind("name");
+    struct Case {
+        bool Want;
+        const char* Text;
+        db::TDataSetState State;
+        bool StaysFocused;
+    };
+    for (const Case& c : {Case{true, "An\r\n\tna", db::dsEdit, true}, Case{false, "Anna", db::dsBrowse, false}}) {
+        SCOPED_TRACE(c.Want);
+        Edit->SetWantReturns(c.Want);
+        Edit->SetWantTabs(c.Want);
+        FocusEdit();
+        Edit->SetSelStart(2);
+        Edit->SetSelLength(0);
+        Key(ui::VK_RETURN, '\r');
+        EXPECT_EQ(Data.DS->State(), c.State);
+        Key(ui::VK_TAB, '\t');
+        EXPECT_EQ(Edit->Focused(), c.StaysFocused);
+        EXPECT_EQ(Edit->Text(), c.Text);
+        FocusOther();
+        EXPECT_EQ(F("name")->AsString(), c.Text);
+        Data.DS->Cancel();
+    }
+}
+
 }  // namespace
