@@ -86,6 +86,17 @@ TEST_F(NumberMouseTest, TheDropDownButtonAndAltDownOpenTheCalculatorWhoseResultI
 
     Focus(Other);
     EXPECT_EQ(Data.F("qty")->AsInteger(), 21);
+
+    // A click on the button of an editor without the focus gives it the focus and opens.
+    Press(MainButton()->Height() / 2);
+    Release(MainButton()->Height() / 2);
+    ASSERT_TRUE(Edit->CalculatorOpen());
+    EXPECT_EQ(ui::GetFocus(), Edit->Handle());
+    Type("*2=");
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    Focus(Other);
+    EXPECT_EQ(Data.F("qty")->AsInteger(), 42);
 }
 
 // The open calculator answers Enter and Esc before the form's default and cancel buttons do; an
