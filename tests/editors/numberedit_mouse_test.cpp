@@ -62,6 +62,22 @@ TEST_F(NumberMouseTest, HoldingAHalfOfTheUpDownButtonStepsAtOnceThenRepeats) {
     EXPECT_EQ(Data.F("qty")->AsInteger(), 11) << "the stepped number reaches the field on leaving";
 }
 
+TEST_F(NumberMouseTest, TheWheelStepsOnlyWithoutAShiftKeyHeld) {
+    Focus(Edit);
+    ui::MouseWheelInput(120, At(Edit, 5, 5));
+    Pump();
+    EXPECT_EQ(Edit->Value(), Variant(8.0));
+    for (uint16_t held : {ui::VK_SHIFT, ui::VK_CONTROL}) {
+        ui::KeyInput(held, true);
+        ui::MouseWheelInput(120, At(Edit, 5, 5));
+        ui::KeyInput(held, false);
+        Pump();
+        EXPECT_EQ(Edit->Value(), Variant(8.0)) << held;
+    }
+    Focus(Other);
+    EXPECT_EQ(Data.F("qty")->AsInteger(), 8);
+}
+
 TEST_F(NumberMouseTest, TheDropDownButtonAndAltDownOpenTheCalculatorWhoseResultIsWritten) {
     Focus(Edit);
     Press(MainButton()->Height() / 2);
