@@ -155,6 +155,28 @@ TEST_F(NumberMouseTest, EnterAndEscCloseTheCalculatorWithoutReachingTheFormsButt
     EXPECT_EQ(Data.F("qty")->AsInteger(), 8);
 }
 
+TEST_F(NumberMouseTest, AReadOnlyEditorNeitherStepsNorTakesTheCalculatorsResult) {
+    Edit->SetReadOnly(true);
+    Edit->EditButton()->SetStyle(ebsUpDownEh);
+    Pump();
+    Focus(Edit);
+    Press(2);
+    Release(2);
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+
+    Edit->EditButton()->SetStyle(ebsDropDownEh);
+    Pump();
+    Press(MainButton()->Height() / 2);
+    Release(MainButton()->Height() / 2);
+    if (Edit->CalculatorOpen()) {
+        Type("*2=");
+        Key(ui::VK_RETURN, '\r');
+    }
+    EXPECT_FALSE(Edit->CalculatorOpen());
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+}
+
 TEST_F(NumberMouseTest, EscWhileTypingBringsBackTheFieldsValueSelected) {
     TypeFresh("42");
     ASSERT_EQ(Edit->Value(), Variant(42.0));
