@@ -169,6 +169,20 @@ TGridRect TBookmarkListEh::SelectionGridRect() {
     db::TDataSet* ds = GetDataSet();
     if (!link->Active() || !ds) return none;
     int first = -1, last = -1;
+    const int titleRows = FGrid->TitleRowCount();
+    if (editors::IMemTableEh* view = FGrid->RecordView()) {
+        // Every record has its own row: the marked ones among the rows shown.
+        const int firstShown = FGrid->TopRow() - titleRows;
+        const int lastShown = std::min(firstShown + FGrid->VisibleDataRowCount(), FGrid->DataRowCount() - 1);
+        for (int i = 0; i < Count(); ++i) {
+            const int index = RecordViewIndexOf(view, ds, Items(i));
+            if (index < firstShown || index > lastShown) continue;
+            first = first < 0 ? index : std::min(first, index);
+            last = std::max(last, index);
+        }
+        if (first < 0) return none;
+        return TGridRect{0, titleRows + first, FGrid->ColCount() - 1, titleRows + last};
+    }
     const int saved = link->ActiveRecord();
     rtl::TryFinally(
         [&] {
@@ -183,7 +197,6 @@ TGridRect TBookmarkListEh::SelectionGridRect() {
         },
         [&] { link->SetActiveRecord(saved); });
     if (first < 0) return none;
-    const int titleRows = FGrid->TitleRowCount();
     return TGridRect{0, titleRows + first, FGrid->ColCount() - 1, titleRows + last};
 }
 

@@ -105,6 +105,9 @@ private:
 // differ when they overlap, else both whole.
 std::vector<TRect> SelectionRepaintRects(const TRect& Old, const TRect& New);
 
+// The record view's index of the record with Bookmark; -1 for none.
+int RecordViewIndexOf(editors::IMemTableEh* View, db::TDataSet* DataSet, const db::TBookmark& Bookmark);
+
 // ---------------------------------------------------------------------------------------------
 // Scroll-bar settings
 

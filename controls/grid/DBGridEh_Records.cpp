@@ -394,7 +394,10 @@ void TCustomDBGridEh::ApplyVertScrollValues(const TVertScrollValuesEh& V) {
     if (mode == sbAlwaysShowEh && !ext) {
         si.fMask |= ui::SIF_DISABLENOSCROLL;
         ShowScrollBar(ui::SB_VERT, true);
+        // Shown with nothing to scroll, the bar is there but its arrows do nothing.
+        EnableScrollBar(ui::SB_VERT, nothingToScroll ? ui::ESB_DISABLE_BOTH : ui::ESB_ENABLE_BOTH);
     } else if (mode != FPrevVisibleMode && nothingToScroll) {
+        EnableScrollBar(ui::SB_VERT, ui::ESB_ENABLE_BOTH);
         ShowScrollBar(ui::SB_VERT, false);
     }
     si.nMin = shown.Min;

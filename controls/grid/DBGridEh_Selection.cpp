@@ -26,9 +26,10 @@ TRect Strip(const TRect& O, const TRect& N, const TPoint (&P)[3], bool& Found) {
                  std::max(P[first].Y, P[last].Y)};
 }
 
-// The record view's index of the record with Bookmark: the dataset visits it with its controls
-// quiet and comes back.
-int ViewIndexOf(editors::IMemTableEh* View, db::TDataSet* DataSet, const db::TBookmark& Bookmark) {
+}  // namespace
+
+// The dataset visits the record with its controls quiet and comes back.
+int RecordViewIndexOf(editors::IMemTableEh* View, db::TDataSet* DataSet, const db::TBookmark& Bookmark) {
     if (Bookmark.empty() || !DataSet->BookmarkValid(Bookmark)) return -1;
     int index = -1;
     DataSet->DisableControls();
@@ -45,8 +46,6 @@ int ViewIndexOf(editors::IMemTableEh* View, db::TDataSet* DataSet, const db::TBo
         [&] { DataSet->EnableControls(); });
     return index;
 }
-
-}  // namespace
 
 std::vector<TRect> SelectionRepaintRects(const TRect& O, const TRect& N) {
     const TRect I{std::max(O.Left, N.Left), std::max(O.Top, N.Top), std::min(O.Right, N.Right),
@@ -393,7 +392,7 @@ TRect TDBGridEhSelectionRect::BoxRect(TDBCell Cell1, TDBCell Cell2) const {
     const int titles = FGrid->TitleRowCount();
     if (editors::IMemTableEh* view = FGrid->RecordView()) {
         // A record view gives every record its own row.
-        const int top = ViewIndexOf(view, ds, Cell1.Row), bottom = ViewIndexOf(view, ds, Cell2.Row);
+        const int top = RecordViewIndexOf(view, ds, Cell1.Row), bottom = RecordViewIndexOf(view, ds, Cell2.Row);
         return FGrid->CellRangeRect(
             TGridRect{FGrid->DataToGridCol(Cell1.Col), top + titles, FGrid->DataToGridCol(Cell2.Col), bottom + titles},
             true);
@@ -442,7 +441,7 @@ TGridRect TDBGridEhSelectionRect::SelectionGridRect() const {
     const db::TBookmark topMark = TopRow(), bottomMark = GetBottomRow();
     const int titles = FGrid->TitleRowCount();
     if (editors::IMemTableEh* view = FGrid->RecordView()) {
-        const int top = ViewIndexOf(view, ds, topMark), bottom = ViewIndexOf(view, ds, bottomMark);
+        const int top = RecordViewIndexOf(view, ds, topMark), bottom = RecordViewIndexOf(view, ds, bottomMark);
         if (top < 0 || bottom < 0) return TGridRect{-1, -1, -1, -1};
         return TGridRect{FGrid->DataToGridCol(LeftCol()), top + titles, FGrid->DataToGridCol(RightCol()),
                          bottom + titles};
