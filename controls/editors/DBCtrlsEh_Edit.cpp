@@ -417,10 +417,6 @@ void TCustomDBEditEh::Notification(rtl::TComponent* AComponent, rtl::TOperation 
         UpdateEditRect();
         Invalidate();
     }
-    if (FEditButton && AComponent == FEditButton->DropdownMenu) FEditButton->DropdownMenu = nullptr;
-    if (FEditButtons)
-        for (int i = 0; i < FEditButtons->Count(); ++i)
-            if (AComponent == FEditButtons->Items(i)->DropdownMenu) FEditButtons->Items(i)->DropdownMenu = nullptr;
     if (AComponent == FMRUListbox) FMRUListbox = nullptr;
     if (AComponent == FInplaceEditHolder) {
         FInplaceEditHolder = nullptr;
