@@ -450,8 +450,14 @@ protected:
     // The window is multi-line for its layout; only an editor that takes Enter keeps line breaks.
     bool KeepsLineBreaks() const override { return MultiLine() && FEditWantReturns; }
     void CreateWnd() override;
-    // "EditMask" goes with the form only when the user set it.
+    // "EditMask" and "Alignment" go with the form only when the user set them, "Text" only for an
+    // unbound editor with a text; the text comes last, read under everything that shapes it.
     void DefineProperties(rtl::TFiler* Filer) override;
+    // A kind's own stored properties, defined before "Text".
+    virtual void DefineValueProperties(rtl::TFiler* /*Filer*/) {}
+    // The stored text and its reading; a kind whose text is a value's display keeps the value.
+    virtual AnsiString StoredText() const { return Text(); }
+    virtual void ReadStoredText(const AnsiString& S) { SetText(S); }
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     bool EditCanModify() override;

@@ -94,8 +94,8 @@ void TCustomDBDateTimeEditEh::SetEditFormat(const AnsiString& Value) {
     Reload();
 }
 
-void TCustomDBDateTimeEditEh::DefineProperties(rtl::TFiler* Filer) {
-    TCustomDBEditEh::DefineProperties(Filer);
+void TCustomDBDateTimeEditEh::DefineValueProperties(rtl::TFiler* Filer) {
+    TCustomDBEditEh::DefineValueProperties(Filer);
     // The other kinds take their format from the locale in force where the form is read.
     Filer->DefineProperty(
         "EditFormat", [this](rtl::TReader& R) { SetEditFormat(R.ReadString()); },

@@ -4,6 +4,7 @@
 
 #include "controls/editors/DBCtrlsEh.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
@@ -398,6 +399,20 @@ void TCustomDBEditEh::DefineProperties(rtl::TFiler* Filer) {
         Filer->DefineProperty(
             "EditButtons", [this](rtl::TReader& R) { R.ReadCollection(FEditButtons.get()); },
             [this](rtl::TWriter& W) { W.WriteCollection(FEditButtons.get()); }, FEditButtons->Count() > 0);
+    Filer->DefineProperty(
+        "Alignment",
+        [this](rtl::TReader& R) {
+            const int64_t v = R.ReadInteger();
+            if (v < static_cast<int64_t>(ui::taLeftJustify) || v > static_cast<int64_t>(ui::taCenter))
+                throw rtl::EReadError("Invalid property value");
+            SetAlignment(static_cast<ui::TAlignment>(v));
+        },
+        [this](rtl::TWriter& W) { W.WriteInteger(static_cast<int64_t>(FUserAlignment)); }, FAlignmentAssigned);
+    DefineValueProperties(Filer);
+    // A bound editor's text is its field's.
+    Filer->DefineProperty(
+        "Text", [this](rtl::TReader& R) { ReadStoredText(R.ReadString()); },
+        [this](rtl::TWriter& W) { W.WriteString(StoredText()); }, IsUnbound() && !Text().empty());
 }
 
 void TCustomDBEditEh::Loaded() {
@@ -417,10 +432,6 @@ void TCustomDBEditEh::Notification(rtl::TComponent* AComponent, rtl::TOperation 
         UpdateEditRect();
         Invalidate();
     }
-    if (FEditButton && AComponent == FEditButton->DropdownMenu) FEditButton->DropdownMenu = nullptr;
-    if (FEditButtons)
-        for (int i = 0; i < FEditButtons->Count(); ++i)
-            if (AComponent == FEditButtons->Items(i)->DropdownMenu) FEditButtons->Items(i)->DropdownMenu = nullptr;
     if (AComponent == FMRUListbox) FMRUListbox = nullptr;
     if (AComponent == FInplaceEditHolder) {
         FInplaceEditHolder = nullptr;

@@ -236,12 +236,12 @@ void TCustomDBEditEh::EditButtonMouseDown(rtl::TObject* Sender, bool TopButton, 
     TEditButtonEh* b = ButtonOfIndex(index);
     TEditButtonControlEh* c = FEditButtonControlList[static_cast<size_t>(index)].EditButtonControl;
     auto popupMenu = [&]() {
-        if (!b->DropdownMenu) return false;
+        if (!b->DropdownMenu()) return false;
         // A right-aligned menu is placed by its right edge: the button's right edge then.
-        const bool right = b->DropdownMenu->Alignment() == ui::TPopupAlignment::paRight;
+        const bool right = b->DropdownMenu()->Alignment() == ui::TPopupAlignment::paRight;
         const ui::TPoint p = c->ClientToScreen(ui::Point(right ? c->Width() : 0, c->Height()));
-        b->DropdownMenu->SetPopupComponent(this);
-        b->DropdownMenu->Popup(p.X, p.Y);
+        b->DropdownMenu()->SetPopupComponent(this);
+        b->DropdownMenu()->Popup(p.X, p.Y);
         // The menu took the press: the click it would make on the button is not wanted.
         DiscardPendingClickOnControl(c);
         c->Perform(ui::WM_LBUTTONUP, 0, 0);

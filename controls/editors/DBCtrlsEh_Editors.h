@@ -224,6 +224,11 @@ protected:
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
 
+    // Each number only when the user assigned it or moved it from its default; read back exactly.
+    void DefineValueProperties(rtl::TFiler* Filer) override;
+    AnsiString StoredText() const override;
+    void ReadStoredText(const AnsiString& S) override;
+
     void ReformatEditText(const AnsiString& S);
     void UpdateValueFromText();
     void SetTextGuarded(const AnsiString& S);
@@ -317,7 +322,7 @@ protected:
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
     // "EditFormat" is stored only for a custom kind; reading it makes the kind custom.
-    void DefineProperties(rtl::TFiler* Filer) override;
+    void DefineValueProperties(rtl::TFiler* Filer) override;
 
 private:
     void Reload();

@@ -1,12 +1,15 @@
 // The number editor: number text routines, the value between field and text, typing rules,
 // stepping, and the drop-down calculator.
 #include <climits>
+#include <charconv>
 #include <cmath>
 
 #include "controls/editors/CalculatorEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/db/DB_FieldClasses.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -209,6 +212,64 @@ void TCustomDBNumberEditEh::SetMaxValue(long double Value) {
     if (!ComponentState().Contains(rtl::csLoading) && IsUnbound()) UpdateData();
     FMaxValueAssigned = true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Form streaming
+
+namespace {
+
+// The stream has no floating-point value: the shortest text that reads back the same number.
+template <class T>
+AnsiString ExactFloatText(T X) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, X);
+    return AnsiString(buf, r.ptr);
+}
+
+template <class T>
+T ReadExactFloat(const AnsiString& S) {
+    T x = 0;
+    const auto r = std::from_chars(S.data(), S.data() + S.size(), x);
+    if (S.empty() || r.ec != std::errc() || r.ptr != S.data() + S.size() || !std::isfinite(x))
+        throw rtl::EReadError("Invalid property value");
+    return x;
+}
+
+}  // namespace
+
+void TCustomDBNumberEditEh::DefineValueProperties(rtl::TFiler* Filer) {
+    TCustomDBEditEh::DefineValueProperties(Filer);
+    Filer->DefineProperty(
+        "currency", [this](rtl::TReader& R) { SetCurrency(R.ReadBoolean()); },
+        [this](rtl::TWriter& W) { W.WriteBoolean(FCurrency); }, FCurrencyAssigned);
+    Filer->DefineProperty(
+        "DecimalPlaces",
+        [this](rtl::TReader& R) {
+            const int64_t v = R.ReadInteger();
+            if (v < 0 || v > static_cast<int64_t>(UINT_MAX)) throw rtl::EReadError("Invalid property value");
+            SetDecimalPlaces(static_cast<unsigned>(v));
+        },
+        [this](rtl::TWriter& W) { W.WriteInteger(FDecimalPlaces); }, FDecimalPlaces != 2);
+    Filer->DefineProperty(
+        "DisplayFormat", [this](rtl::TReader& R) { SetDisplayFormat(R.ReadString()); },
+        [this](rtl::TWriter& W) { W.WriteString(FDisplayFormat); }, FDisplayFormatAssigned);
+    Filer->DefineProperty(
+        "Increment", [this](rtl::TReader& R) { SetIncrement(ReadExactFloat<long double>(R.ReadString())); },
+        [this](rtl::TWriter& W) { W.WriteString(ExactFloatText(FIncrement)); }, FIncrement != 1);
+    Filer->DefineProperty(
+        "MaxValue", [this](rtl::TReader& R) { SetMaxValue(ReadExactFloat<long double>(R.ReadString())); },
+        [this](rtl::TWriter& W) { W.WriteString(ExactFloatText(FMaxValue)); }, FMaxValueAssigned);
+    Filer->DefineProperty(
+        "MinValue", [this](rtl::TReader& R) { SetMinValue(ReadExactFloat<long double>(R.ReadString())); },
+        [this](rtl::TWriter& W) { W.WriteString(ExactFloatText(FMinValue)); }, FMinValueAssigned);
+}
+
+// The shown text may be a rounded display format; the value goes whole.
+AnsiString TCustomDBNumberEditEh::StoredText() const {
+    return FValue.IsNull() ? AnsiString() : ExactFloatText(FValue.AsDouble());
+}
+
+void TCustomDBNumberEditEh::ReadStoredText(const AnsiString& S) { SetValue(Variant(ReadExactFloat<double>(S))); }
 
 // ---------------------------------------------------------------------------------------------
 // Number routines of the editor

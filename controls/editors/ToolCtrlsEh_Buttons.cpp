@@ -88,7 +88,13 @@ void TEditButtonEh::DefineButtonProperties(rtl::TFiler* Filer, const AnsiString&
         "Width", [this] { return FWidth; }, [this](int64_t V) { SetWidth(static_cast<int>(V)); }, FWidth != 0);
 }
 
+void TEditButtonMenuLinkEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
+    rtl::TComponent::Notification(AComponent, Operation);
+    if (Operation == rtl::opRemove && AComponent == FMenu) FMenu = nullptr;
+}
+
 void TEditButtonEh::Init() {
+    FDropdownMenu.reset(rtl::Create<TEditButtonMenuLinkEh>());
     FGlyph.reset(rtl::Create<ui::TBitmap>());
     FGlyph->SetTransparent(true);
 }
@@ -100,7 +106,7 @@ void TEditButtonEh::Assign(rtl::TPersistent* Source) {
         return;
     }
     SetAction(src->Action());
-    DropdownMenu = src->DropdownMenu;
+    SetDropdownMenu(src->DropdownMenu());
     SetEnabled(src->Enabled());
     SetGlyph(src->Glyph());
     SetHint(src->Hint());

@@ -61,6 +61,22 @@ private:
     ui::TBasicAction* FAction = nullptr;
 };
 
+// Holds a button's drop-down menu, which any component may own: the menu's going empties it.
+class TEditButtonMenuLinkEh : public rtl::TComponent {
+    RTL_CLASS(TEditButtonMenuLinkEh, rtl::TComponent)
+public:
+    TEditButtonMenuLinkEh() : rtl::TComponent(nullptr) {}
+    ~TEditButtonMenuLinkEh() override { SetMenu(nullptr); }
+    ui::TPopupMenu* Menu() const noexcept { return FMenu; }
+    void SetMenu(ui::TPopupMenu* Value) { SetNotifiedReference(FMenu, Value); }
+
+protected:
+    void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+
+private:
+    ui::TPopupMenu* FMenu = nullptr;
+};
+
 class TEditButtonEh : public rtl::TCollectionItem {
     RTL_CLASS(TEditButtonEh, rtl::TCollectionItem)
 public:
@@ -109,7 +125,8 @@ public:
     ui::TBasicAction* Action() const noexcept { return FActionLink ? FActionLink->Action() : nullptr; }
     void SetAction(ui::TBasicAction* Value);
     TEditButtonActionLinkEh* ActionLink() const noexcept { return FActionLink.get(); }
-    ui::TPopupMenu* DropdownMenu = nullptr;
+    ui::TPopupMenu* DropdownMenu() const noexcept { return FDropdownMenu->Menu(); }
+    void SetDropdownMenu(ui::TPopupMenu* Value) { FDropdownMenu->SetMenu(Value); }
 
     TButtonClickEventEh OnClick;
     TButtonDownEventEh OnDown;
@@ -136,6 +153,7 @@ private:
     TShortCut FDefaultShortCut = 0;
     rtl::TOwnedPtr<ui::TBitmap> FGlyph;
     rtl::TOwnedPtr<TEditButtonActionLinkEh> FActionLink;
+    rtl::TOwnedPtr<TEditButtonMenuLinkEh> FDropdownMenu;
     bool FEnabled = true;
     AnsiString FHint;
     int FNumGlyphs = 1;

@@ -493,10 +493,10 @@ void TDBGridInplaceEdit::EditButtonMouseDown(editors::TEditButtonControlEh* Butt
     }
     auto* item = reinterpret_cast<editors::TEditButtonEh*>(Button->Tag());
     if (item->OnDown) item->OnDown(item, TopButton, AutoRepeat, Handled);
-    if (!Handled && item->DropdownMenu) {
-        const bool right = item->DropdownMenu->Alignment() == ui::TPopupAlignment::paRight;
+    if (!Handled && item->DropdownMenu()) {
+        const bool right = item->DropdownMenu()->Alignment() == ui::TPopupAlignment::paRight;
         const TPoint p = Button->ClientToScreen(TPoint{right ? Button->Width() : 0, Button->Height()});
-        item->DropdownMenu->Popup(p.X, p.Y);
+        item->DropdownMenu()->Popup(p.X, p.Y);
         editors::DiscardPendingClickOnControl(Button);
         Button->Perform(ui::WM_LBUTTONUP, 0, 0);
     }

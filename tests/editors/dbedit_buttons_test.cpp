@@ -311,10 +311,10 @@ TEST_F(DBEditButtons, AButtonsMenuPopsUpUnderItAndARightAlignedOneAgainstItsRigh
         TEditButtonEh* button = c.Button == 0 ? Drop->EditButton() : item;
         TEditButtonControlEh* control = Control(Drop, c.Button);
         menu->SetAlignment(c.Align);
-        button->DropdownMenu = menu;
+        button->SetDropdownMenu(menu);
         shown.clear();
         Click(control);
-        button->DropdownMenu = nullptr;
+        button->SetDropdownMenu(nullptr);
         const int x = c.Align == ui::TPopupAlignment::paRight ? control->Width() : 0;
         ASSERT_EQ(shown.size(), 1u) << c.Button;
         EXPECT_EQ(shown[0], control->ClientToScreen(ui::Point(x, control->Height()))) << c.Button;

@@ -13,7 +13,7 @@ namespace {
 
 using EditMaskStreamTest = DBEditStreamTest;
 
-TEST_F(EditMaskStreamTest, OnlyTheUsersMaskIsWrittenAndReadingItBackKeepsAnUnboundText) {
+TEST_F(EditMaskStreamTest, OnlyTheUsersMaskIsWrittenAndTheUnboundTextIsReadUnderIt) {
     F("note")->SetEditMask("000;0;_");
     Bind("note");
     ASSERT_EQ(Edit->EditMask(), "000;0;_");
@@ -26,14 +26,14 @@ TEST_F(EditMaskStreamTest, OnlyTheUsersMaskIsWrittenAndReadingItBackKeepsAnUnbou
     const std::string withMask = Written();
     ASSERT_NE(withMask.find("EditMask"), std::string::npos);
 
-    // Another mask by code, then the form is read again: the written mask is back, the text the
-    // unbound editor holds survives it.
+    // Another mask by code, then the form is read again: the written mask is back and the unbound
+    // editor's written text is read under it.
     Edit->SetEditMask("");
     Edit->SetText("56-78");
     ReadBack(withMask);
     EXPECT_EQ(Edit->EditMask(), "99-99;1;_");
     EXPECT_TRUE(Edit->EditMaskAssigned());
-    EXPECT_EQ(Edit->Text(), "56-78");
+    EXPECT_EQ(Edit->Text(), "12-34");
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ TEST_F(DBEditMenuRemovalTest, AFreedMenuIsForgottenByTheMainButtonAndEveryItem) 
     TEditButtonEh* second = Edit->EditButtons()->Add();
     Pump();
     auto* menu = rtl::Create<ui::TPopupMenu>(Form);
-    Edit->EditButton()->DropdownMenu = menu;
-    first->DropdownMenu = menu;
-    second->DropdownMenu = menu;
+    Edit->EditButton()->SetDropdownMenu(menu);
+    first->SetDropdownMenu(menu);
+    second->SetDropdownMenu(menu);
     int clicks = 0;
     second->OnClick = [&](rtl::TObject*, bool&) { ++clicks; };
     menu->Free();
-    EXPECT_EQ(Edit->EditButton()->DropdownMenu, nullptr);
-    EXPECT_EQ(first->DropdownMenu, nullptr);
-    EXPECT_EQ(second->DropdownMenu, nullptr);
+    EXPECT_EQ(Edit->EditButton()->DropdownMenu(), nullptr);
+    EXPECT_EQ(first->DropdownMenu(), nullptr);
+    EXPECT_EQ(second->DropdownMenu(), nullptr);
     Click(Control(Edit, 2));
     EXPECT_EQ(clicks, 1) << "the button clicks as one without a menu";
 }

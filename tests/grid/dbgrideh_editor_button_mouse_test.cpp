@@ -115,7 +115,7 @@ TEST_F(EditorButtonMouseTest, AColumnButtonsMenuPopsUpBelowItAndTheButtonComesBa
     int chosen = 0;
     entry->OnClick = [&](rtl::TObject*) { ++chosen; };
     menu->Items()->Add(entry);
-    item->DropdownMenu = menu;
+    item->SetDropdownMenu(menu);
     std::vector<TPoint> shownAt;
     ui::TPopupMenu::SetPresenter([&](ui::TPopupMenu* M, TPoint At) -> ui::TMenuItem* {
         shownAt.push_back(At);
