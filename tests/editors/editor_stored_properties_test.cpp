@@ -38,22 +38,11 @@ std::string Replaced(std::string Stream, const std::string& Old, const std::stri
     return Stream.replace(at, Old.size(), New);
 }
 
-class NumberStreamTest : public NumberEditorTest {
+class NumberStreamTest : public FormStreamTest<NumberEditorTest> {
 protected:
     void SetUp() override {
         NumberEditorTest::SetUp();
         SetUpForm(CreateEditor("Edit"));
-    }
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Stream) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
     }
     // A new editor of the same name, as a form being read makes it.
     void Renew() {

@@ -9,19 +9,23 @@
 
 namespace editorstest {
 
-class DBEditStreamTest : public DBEditTest {
+// Adds the round trip to any editor fixture that keeps its editor on Form.
+template <class TBase>
+class FormStreamTest : public TBase {
 protected:
     std::string Written() {
         rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
+        rtl::WriteComponentToStream(this->Form, s);
         return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
     }
     void ReadBack(const std::string& Stream) {
         rtl::TMemoryStream s;
         s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
         s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
+        rtl::ReadComponentFromStream(this->Form, s);
     }
 };
+
+using DBEditStreamTest = FormStreamTest<DBEditTest>;
 
 }  // namespace editorstest

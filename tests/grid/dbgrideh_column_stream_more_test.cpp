@@ -8,30 +8,13 @@
 
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Exceptions.h"
-#include "framework/rtl/Filer.h"
-#include "framework/rtl/Streams.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/column_stream_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class ColumnStreamMoreTest : public DBGridTest {
+class ColumnStreamMoreTest : public ColumnStreamFixture {
 protected:
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Data) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
-    }
-    void Rebind() {
-        Grid->Columns()->Clear();
-        Bind({u"id", u"name", u"city"});
-    }
     // A named source on the form, the kind a column's lists refer to.
     db::TDataSource* NamedSource() {
         if (!Named) {
@@ -40,31 +23,6 @@ protected:
             Named->SetDataSet(Cities.DS.get());
         }
         return Named;
-    }
-    struct TCase {
-        const char* Name;
-        std::function<void(TColumnEh*)> Set;
-        std::function<bool(TColumnEh*)> Check;
-    };
-    // Each case set on the last column is written under its name, not in a plain form, and read
-    // back onto that column alone.
-    void RoundTrip(const TCase* Cases, size_t N) {
-        Rebind();
-        const std::string plain = Written();
-        for (size_t i = 0; i < N; ++i) {
-            const TCase& c = Cases[i];
-            SCOPED_TRACE(c.Name);
-            Rebind();
-            c.Set(Col(2));
-            const std::string written = Written();
-            EXPECT_NE(written.find(c.Name), std::string::npos);
-            ReadBack(plain);
-            ASSERT_FALSE(c.Check(Col(2)));
-            ReadBack(written);
-            EXPECT_TRUE(c.Check(Col(2)));
-            EXPECT_FALSE(c.Check(Col(1))) << "on its own column only";
-            EXPECT_EQ(Written(), written) << "written again, the same";
-        }
     }
     db::TDataSource* Named = nullptr;
 };

@@ -8,28 +8,15 @@
 #include <string>
 
 #include "framework/rtl/Exceptions.h"
-#include "framework/rtl/Filer.h"
-#include "framework/rtl/Streams.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/column_stream_fixture.h"
 
 namespace gridtest {
 namespace {
 
 using editors::TEditButtonEh;
 
-class ColumnStreamTest : public DBGridTest {
+class ColumnStreamTest : public ColumnStreamFixture {
 protected:
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Data) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
-    }
     static size_t Count(const std::string& Stream, const char* Name) {
         size_t n = 0;
         for (size_t at = Stream.find(Name); at != std::string::npos; at = Stream.find(Name, at + 1)) ++n;
@@ -88,11 +75,6 @@ TEST_F(ColumnStreamTest, TheButtonsOfAColumnComeBackWithTheForm) {
 TEST_F(ColumnStreamTest, TheEditorAndListSettingsOfAColumnComeBackWithTheForm) {
     Bind({u"id", u"name", u"city"});
     const std::string plain = Written();
-    struct TCase {
-        const char* Name;
-        std::function<void(TColumnEh*)> Set;
-        std::function<bool(TColumnEh*)> Check;
-    };
     const TCase cases[] = {
         {"AlwaysShowEditButton", [](TColumnEh* C) { C->SetAlwaysShowEditButton(true); },
          [](TColumnEh* C) { return C->AlwaysShowEditButton(); }},
@@ -127,23 +109,10 @@ TEST_F(ColumnStreamTest, TheEditorAndListSettingsOfAColumnComeBackWithTheForm) {
         {"TextEditing", [](TColumnEh* C) { C->SetTextEditing(false); }, [](TColumnEh* C) { return !C->TextEditing(); }},
         {"ToolTips", [](TColumnEh* C) { C->SetToolTips(true); }, [](TColumnEh* C) { return C->ToolTips(); }},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Grid->Columns()->Clear();
-        Bind({u"id", u"name", u"city"});
-        c.Set(Col(2));
-        const std::string written = Written();
-        EXPECT_NE(written.find(c.Name), std::string::npos);
-        ReadBack(plain);
-        ASSERT_FALSE(c.Check(Col(2)));
-        ReadBack(written);
-        EXPECT_TRUE(c.Check(Col(2)));
-        EXPECT_FALSE(c.Check(Col(1))) << "on its own column only";
-    }
+    RoundTrip(cases, std::size(cases));
 
     // A value given equal to the one the column would report is not written.
-    Grid->Columns()->Clear();
-    Bind({u"id", u"name", u"city"});
+    Rebind();
     Col(2)->SetAlwaysShowEditButton(false);
     Col(2)->SetLayout(editors::tlTop);
     Col(2)->SetLookupDisplayFields(u"city");

@@ -6,24 +6,12 @@
 #include "tests/store/memdata_store_fixture.h"
 
 using namespace storetest;
-using rtl::Variant;
 
 namespace {
 
 class ApplyStampStore : public ::testing::Test {
 protected:
-    ApplyStampStore() : data(IdNameColumns()) {
-        data.OpenStore();
-        for (int i = 1; i <= 5; ++i) AddRow(data, i);
-        data.SetCachedUpdates(true);
-    }
-    void Update(int RecNo, const rtl::AnsiString& Name) {
-        data.SetRecordNo(RecNo);
-        TBuf buf(data, false);
-        data.GetRecord(buf.get());
-        data.PutFieldAsVariant(2, buf.get(), Variant(Name));
-        data.UpdateRecord(buf.get());
-    }
+    ApplyStampStore() : data(IdNameColumns()) { OpenCached(data, 5); }
     std::vector<int> Results() {
         std::vector<int> out;
         for (TRecordItem* item : data.CacheItems()) out.push_back(item->UpdateResult);
@@ -39,11 +27,11 @@ TEST_F(ApplyStampStore, RestoringChosenAppliesLeavesTheOthersApplied) {
         action = urApplied;
     };
     EXPECT_EQ(data.LastApplyStamp(), 0u);
-    Update(1, "a");
+    UpdateName(data, 1, "a");
     data.ApplyUpdates(ukfAll);
     const uint32_t first = data.LastApplyStamp();
-    Update(2, "b");
-    Update(3, "c");
+    UpdateName(data, 2, "b");
+    UpdateName(data, 3, "c");
     data.ApplyUpdates(ukfAll);
     const uint32_t second = data.LastApplyStamp();
     EXPECT_GT(second, first);
@@ -57,7 +45,7 @@ TEST_F(ApplyStampStore, RestoringChosenAppliesLeavesTheOthersApplied) {
     EXPECT_FALSE(data.HasUpdates());
 
     // A range takes back every apply in it; an apply outside it keeps its results.
-    Update(4, "d");
+    UpdateName(data, 4, "d");
     data.ApplyUpdates(ukfAll);
     data.RestoreUpdatesOfApplies(second + 1, data.LastApplyStamp() - 1);
     EXPECT_EQ(Results(), (std::vector<int>{urApplied, urNone, urNone, urApplied}));
@@ -71,8 +59,8 @@ TEST_F(ApplyStampStore, RestoringChosenAppliesLeavesTheOthersApplied) {
 }
 
 TEST_F(ApplyStampStore, ASuspendedBatchTakesTheStampOfItsApply) {
-    Update(1, "a");
-    Update(2, "b");
+    UpdateName(data, 1, "a");
+    UpdateName(data, 2, "b");
     data.ApplyRecordEvent = [](uint8_t, uint8_t& action, bool last) { action = last ? urApplied : urSuspended; };
     data.ApplyUpdates(ukfAll);
     EXPECT_EQ(Results(), (std::vector<int>{urApplied, urApplied}));

@@ -6,7 +6,6 @@
 #include "tests/store/memdata_store_fixture.h"
 
 using namespace storetest;
-using rtl::Variant;
 
 namespace {
 
@@ -16,22 +15,15 @@ struct TWrittenInsert {
 
     // Rows 1 to 3, and row 4 inserted and applied; then row 4 edited or deleted and that undone.
     explicit TWrittenInsert(bool Delete) {
-        data.OpenStore();
-        for (int i = 1; i <= 3; ++i) AddRow(data, i);
-        data.SetCachedUpdates(true);
+        OpenCached(data, 3);
         AddRow(data, 4, "new");
-        data.ApplyRecordEvent = [](uint8_t, uint8_t& Action, bool) { Action = urApplied; };
-        data.ApplyUpdates(ukfAll);
-        data.ApplyRecordEvent = nullptr;
+        ApplyAllWritten(data);
         stamp = data.LastApplyStamp();
-        data.SetRecordNo(4);
         if (Delete) {
+            data.SetRecordNo(4);
             data.DeleteRecord();
         } else {
-            TBuf buf(data, false);
-            data.GetRecord(buf.get());
-            data.PutFieldAsVariant(2, buf.get(), Variant("edited"));
-            data.UpdateRecord(buf.get());
+            UpdateName(data, 4, "edited");
         }
         EXPECT_EQ(data.GetUpdateStatus(), Delete ? isDeleted : isModified);
         data.RevertRecord();
@@ -84,19 +76,12 @@ TEST(RevertAppliedInsert, CancellingTakesItAwayAsAnUntouchedOne) {
     for (int change : {0, 1, 2}) {
         SCOPED_TRACE(change);
         TTestStore data(IdNameColumns());
-        data.OpenStore();
-        for (int i = 1; i <= 3; ++i) AddRow(data, i);
-        data.SetCachedUpdates(true);
+        OpenCached(data, 3);
         AddRow(data, 4, "new");
-        data.ApplyRecordEvent = [](uint8_t, uint8_t& Action, bool) { Action = urApplied; };
-        data.ApplyUpdates(ukfAll);
-        data.ApplyRecordEvent = nullptr;
+        ApplyAllWritten(data);
         data.SetRecordNo(4);
         if (change == 1) {
-            TBuf buf(data, false);
-            data.GetRecord(buf.get());
-            data.PutFieldAsVariant(2, buf.get(), Variant("edited"));
-            data.UpdateRecord(buf.get());
+            UpdateName(data, 4, "edited");
         } else if (change == 2) {
             data.DeleteRecord();
         }

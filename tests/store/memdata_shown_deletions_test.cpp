@@ -5,7 +5,6 @@
 #include "tests/store/memdata_store_fixture.h"
 
 using namespace storetest;
-using rtl::Variant;
 
 namespace {
 
@@ -15,22 +14,8 @@ constexpr TItemStatuses AllStatuses =
 class ShownDeletions : public ::testing::Test {
 protected:
     ShownDeletions() : data(IdNameColumns()) {
-        data.OpenStore();
-        for (int i = 1; i <= 5; ++i) AddRow(data, i);
-        data.SetCachedUpdates(true);
+        OpenCached(data, 5);
         data.SetVisibleStatuses(AllStatuses);
-    }
-    void Update(int RecNo, const rtl::AnsiString& Name) {
-        data.SetRecordNo(RecNo);
-        TBuf buf(data, false);
-        data.GetRecord(buf.get());
-        data.PutFieldAsVariant(2, buf.get(), Variant(Name));
-        data.UpdateRecord(buf.get());
-    }
-    void ApplyAll() {
-        data.ApplyRecordEvent = [](uint8_t, uint8_t& Action, bool) { Action = urApplied; };
-        data.ApplyUpdates(ukfAll);
-        data.ApplyRecordEvent = nullptr;
     }
     // The visible rows, with the record count and numbers checked against them.
     std::vector<int> Rows() {
@@ -46,7 +31,7 @@ protected:
 TEST_F(ShownDeletions, DeletingAnUnmodifiedOrModifiedRowKeepsItCounted) {
     data.SetRecordNo(3);
     data.DeleteRecord();
-    Update(4, "m");
+    UpdateName(data, 4, "m");
     data.SetRecordNo(4);
     data.DeleteRecord();
     EXPECT_EQ(Rows(), (std::vector<int>{1, 2, 3, 4, 5}));
@@ -63,7 +48,7 @@ TEST_F(ShownDeletions, CommittedDeletesLeaveTheNumbersWhole) {
     data.DeleteRecord();
     data.SetRecordNo(4);
     data.DeleteRecord();
-    ApplyAll();
+    ApplyAllWritten(data);
     data.CommitUpdates();
     EXPECT_EQ(Rows(), (std::vector<int>{1, 3, 5}));
     data.SetRecordNo(3);
@@ -73,7 +58,7 @@ TEST_F(ShownDeletions, CommittedDeletesLeaveTheNumbersWhole) {
 // An insert written by an apply, then deleted, goes when the apply's transaction rolls back.
 TEST_F(ShownDeletions, ARolledBackInsertThatWasDeletedLeavesTheNumbersWhole) {
     AddRow(data, 6);
-    ApplyAll();
+    ApplyAllWritten(data);
     const uint32_t stamp = data.LastApplyStamp();
     data.SetRecordNo(6);
     data.DeleteRecord();

@@ -93,6 +93,29 @@ inline void InsertRow(TMemData& data, int id, const rtl::AnsiString& name = "row
     buf.HandOver();
 }
 
+// Opens the store with rows 1 to Rows and keeps the changes made after that in the cache.
+inline void OpenCached(TTestStore& data, int Rows) {
+    data.OpenStore();
+    for (int i = 1; i <= Rows; ++i) AddRow(data, i);
+    data.SetCachedUpdates(true);
+}
+
+// Sets the NAME of record RecNo.
+inline void UpdateName(TMemData& data, int RecNo, const rtl::AnsiString& Name) {
+    data.SetRecordNo(RecNo);
+    TBuf buf(data, false);
+    data.GetRecord(buf.get());
+    data.PutFieldAsVariant(2, buf.get(), rtl::Variant(Name));
+    data.UpdateRecord(buf.get());
+}
+
+// Applies every pending change, each one written.
+inline void ApplyAllWritten(TMemData& data) {
+    data.ApplyRecordEvent = [](uint8_t, uint8_t& Action, bool) { Action = urApplied; };
+    data.ApplyUpdates(ukfAll);
+    data.ApplyRecordEvent = nullptr;
+}
+
 // ID of the current record, or -1 without one.
 inline int CurrentId(TMemData& data) {
     if (!data.CurrentItem()) return -1;
