@@ -28,6 +28,15 @@ protected:
         Key(ui::VK_F2);
         return Grid->DBInplaceEdit();
     }
+    // Opens the city cell and drops its list with Ctrl+Enter.
+    TDBGridInplaceEdit* DropCityList() {
+        TDBGridInplaceEdit* e = OpenCity();
+        ui::KeyInput(ui::VK_CONTROL, true);
+        ui::KeyPressInput(ui::VK_RETURN, '\n');
+        ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+        return e;
+    }
     std::string Cid() { return F("cid")->IsNull() ? "null" : std::to_string(F("cid")->AsInteger()); }
 };
 
@@ -63,11 +72,7 @@ TEST_F(GridLookupCellTest, DeleteOverTheWholeTextClearsTheKeyBackspaceOnlyMoves)
 }
 
 TEST_F(GridLookupCellTest, CtrlEnterDropsTheListAndEnterInItTakesTheRow) {
-    TDBGridInplaceEdit* e = OpenCity();
-    ui::KeyInput(ui::VK_CONTROL, true);
-    ui::KeyPressInput(ui::VK_RETURN, '\n');
-    ui::KeyInput(ui::VK_CONTROL, false);
-    Pump();
+    TDBGridInplaceEdit* e = DropCityList();
     ASSERT_TRUE(e->ListVisible());
     Key(ui::VK_UP);
     EXPECT_EQ(e->Text(), Cyr("Тула"));
@@ -88,11 +93,7 @@ TEST_F(GridLookupCellTest, FocusLeavingForAnotherControlClosesTheListWithoutTaki
     auto* other = rtl::Create<ui::TEdit>(Form);
     other->SetBounds(10, 200, 80, 20);
     other->SetParent(Form);
-    TDBGridInplaceEdit* e = OpenCity();
-    ui::KeyInput(ui::VK_CONTROL, true);
-    ui::KeyPressInput(ui::VK_RETURN, '\n');
-    ui::KeyInput(ui::VK_CONTROL, false);
-    Pump();
+    TDBGridInplaceEdit* e = DropCityList();
     ASSERT_TRUE(e->ListVisible());
     Key(ui::VK_UP);
     EXPECT_EQ(e->Text(), Cyr("Тула"));

@@ -17,6 +17,15 @@ ui::TColorRef Rgb(ui::TColor C) { return ui::ColorToRGB(C); }
 
 class GridHighlightTest : public DBGridTest {
 protected:
+    // Shows the form with the focus on another control, so the grid paints unfocused.
+    void FocusAnotherControl() {
+        auto* other = rtl::Create<ui::TEdit>(Form);
+        other->SetParent(Form);
+        Form->Show();
+        Pump();
+        other->SetFocus();
+        Pump();
+    }
     void TearDown() override {
         CurrentGridStyle()->SetScreenNumColors(SavedColors);
         CurrentGridStyle()->SetLightenSelection(true);
@@ -37,12 +46,7 @@ TEST_F(GridHighlightTest, HighlightedCellsByFocusAndScreenDepth) {
     TDBGridOptions options = Grid->Options();
     options.Include(dgAlwaysShowSelection);
     Grid->SetOptions(options);
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetParent(Form);
-    Form->Show();
-    Pump();
-    other->SetFocus();
-    Pump();
+    FocusAnotherControl();
     ASSERT_FALSE(Grid->Focused());
     TDBGridEhStyle* style = CurrentGridStyle();
     const ui::TColor base = ui::clWindow;
@@ -87,12 +91,7 @@ TEST_F(GridHighlightTest, HighlightedCellsByFocusAndScreenDepth) {
 
 TEST_F(GridHighlightTest, SelectedFixedCellsAreDarkGreyUnlessTheyAreOwnColouredFooters) {
     Bind({u"id", u"name"});
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetParent(Form);
-    Form->Show();
-    Pump();
-    other->SetFocus();
-    Pump();
+    FocusAnotherControl();
     TDBGridEhStyle* style = CurrentGridStyle();
     auto font = rtl::Adopt(rtl::Create<ui::TFont>());
     ui::TColor bg = ui::clBtnFace;
