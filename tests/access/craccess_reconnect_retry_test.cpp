@@ -1,0 +1,61 @@
+// The reconnect loop past its first attempt: a later attempt that works repeats the operation,
+// and a success hook that raises makes the attempt count as failed.
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_provider.h"
+
+using namespace daccess;
+using fake::TFakeConnection;
+
+namespace {
+
+using ConnPtr = rtl::TOwnedPtr<TFakeConnection>;
+
+}  // namespace
+
+TEST(ReconnectRetry, LaterAttemptThatWorksRepeatsTheOperationWithoutClosingAgain) {
+    ConnPtr conn(fake::CreateConnectedConnection());
+    conn->FailConnects = 1;
+    std::vector<int> retries;
+    conn->OnError = [&](rtl::Exception*, bool*, TConnLostCause& cause, int retry, bool& reexecute, bool& reconnect) {
+        retries.push_back(retry);
+        cause = clApply;
+        reexecute = true;
+        reconnect = true;
+    };
+    int failedHook = 0;
+    conn->ReconnectFailedHook = [&] { ++failedHook; };
+    rtl::Exception e("lost");
+    bool fail = true;
+    try {
+        conn->DoError(&e, &fail);
+        FAIL() << "the operation is to be repeated";
+    } catch (const EFailOver& f) {
+        EXPECT_EQ(f.ConnLostCause(), clApply);
+    }
+    EXPECT_EQ(retries, (std::vector<int>{0, 1}));
+    EXPECT_EQ(conn->DisconnectCount, 1);
+    EXPECT_EQ(failedHook, 0);
+    EXPECT_TRUE(conn->GetConnected());
+    EXPECT_TRUE(conn->Reconnected());
+}
+
+TEST(ReconnectRetry, RaisingSuccessHookCountsAsAFailedAttempt) {
+    ConnPtr conn(fake::CreateConnectedConnection());
+    std::vector<int> retries;
+    conn->OnError = [&](rtl::Exception*, bool*, TConnLostCause&, int retry, bool& reexecute, bool& reconnect) {
+        retries.push_back(retry);
+        reexecute = true;
+        reconnect = retry < 1;
+    };
+    conn->ReconnectDoneHook = [] { throw rtl::Exception("component refused"); };
+    int failedHook = 0;
+    conn->ReconnectFailedHook = [&] { ++failedHook; };
+    rtl::Exception e("lost");
+    bool fail = true;
+    EXPECT_NO_THROW(conn->DoError(&e, &fail));
+    EXPECT_EQ(retries, (std::vector<int>{0, 1}));
+    EXPECT_EQ(failedHook, 1);
+    EXPECT_FALSE(conn->Reconnected());
+    EXPECT_TRUE(fail);
+}
