@@ -1,5 +1,6 @@
 #include "data/store/CLRClasses.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "data/store/DAConsts.h"
+#include "framework/rtl/CodePages.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -84,7 +86,11 @@ size_t Utf16CompleteBytes(std::string_view b, bool bigEndian) {
     return n;
 }
 
-bool IsAnsiCodePage(int cp) { return cp == 0 || cp == 1251; }
+// 0 and 3 name the ANSI code page of the process and of the thread.
+bool IsAnsiCodePage(int cp) { return cp == 0 || cp == 3 || cp == 1251; }
+
+// The code pages the process converts itself; every other one goes through the system's converters.
+bool IsOwnCodePage(int cp) { return IsAnsiCodePage(cp) || cp == 1200 || cp == 1201 || cp == 65001; }
 
 TBytes WideToCodePage(int cp, std::u16string_view s) {
     if (IsAnsiCodePage(cp)) {
@@ -96,14 +102,18 @@ TBytes WideToCodePage(int cp, std::u16string_view s) {
         std::string u = rtl::WideToUTF8(s);
         return TBytes(u.begin(), u.end());
     }
-    RaiseOSError(kErrorInvalidParameter);
+    const auto b = rtl::WideToCodePage(cp, s);
+    if (!b) RaiseOSError(kErrorInvalidParameter);
+    return TBytes(b->begin(), b->end());
 }
 
 WideString CodePageToWide(int cp, std::string_view b) {
     if (IsAnsiCodePage(cp)) return rtl::AnsiToWide(b);
     if (cp == 1200 || cp == 1201) return Utf16Text(b, cp == 1201);
     if (cp == 65001) return rtl::UTF8ToWide(b);
-    RaiseOSError(kErrorInvalidParameter);
+    auto w = rtl::CodePageToWide(cp, b);
+    if (!w) RaiseOSError(kErrorInvalidParameter);
+    return std::move(*w);
 }
 
 }  // namespace
@@ -274,7 +284,11 @@ int CodePageEncoding::MaxByteCount(int charCount) const {
         case 65001:
             // A UTF-16 unit needs at most 3 bytes; a surrogate pair (2 units) needs 4.
             return CheckedCount(int64_t(charCount) * 3);
-        default: return CheckedCount(charCount);
+        default: {
+            // A code page of several bytes per character needs room for the longest.
+            const int size = IsOwnCodePage(FCodePage) ? 1 : rtl::CodePageMaxCharSize(FCodePage);
+            return CheckedCount(int64_t(charCount) * std::max(size, 1));
+        }
     }
 }
 
@@ -282,7 +296,10 @@ int CodePageEncoding::CompleteByteCount(const TBytes& bytes, int index, int coun
     std::string_view b = ByteView(bytes, index, count);
     if (FCodePage == 1200 || FCodePage == 1201) return static_cast<int>(Utf16CompleteBytes(b, FCodePage == 1201));
     if (FCodePage == 65001) return static_cast<int>(rtl::UTF8CompletePrefix(b));
-    return count;
+    if (IsOwnCodePage(FCodePage)) return count;
+    const auto complete = rtl::CodePageCompletePrefix(FCodePage, b);
+    if (!complete) RaiseOSError(kErrorInvalidParameter);
+    return static_cast<int>(*complete);
 }
 
 // --- BitConverter ---

@@ -82,7 +82,8 @@ public:
 };
 
 // An encoding by Windows code-page number: 1251 (and 0, the ANSI code page), 1200 (UTF-16LE),
-// 1201 (UTF-16BE) and 65001 (UTF-8). Any other code page raises EOSError when used.
+// 1201 (UTF-16BE) and 65001 (UTF-8) converted here, every other one through the system's
+// converters; a code page the system does not know raises EOSError when used.
 class CodePageEncoding : public Encoding {
     RTL_CLASS(CodePageEncoding, Encoding)
 public:

@@ -33,6 +33,7 @@ uintptr_t TTimerService::SetTimer(const void* Owner, uintptr_t Id, uint32_t Inte
         t->Serial = FNextSerial++;
         t->Callback = std::move(Callback);
     } else {
+        if (TimerCount() >= FMaxTimers) return 0;
         FTimers.push_back(TTimer{Owner, Id, interval, due, true, FNextSerial++, std::move(Callback)});
     }
     return Id;

@@ -26,8 +26,12 @@ public:
     TTimerService(const TTimerService&) = delete;
     TTimerService& operator=(const TTimerService&) = delete;
 
+    // How many timers the process may hold at once, as the platform limits window timers.
+    static constexpr int DefaultMaxTimers = 10000;
+
     // Starts (or restarts) the timer and returns its identifier. With a null owner and identifier 0
-    // the service chooses a fresh identifier.
+    // the service chooses a fresh identifier. Returns 0, and starts nothing, when a new timer would
+    // pass the limit; restarting an existing timer always succeeds.
     uintptr_t SetTimer(const void* Owner, uintptr_t Id, uint32_t IntervalMs, TTimerCallback Callback);
     // True when the timer existed.
     bool KillTimer(const void* Owner, uintptr_t Id);
@@ -38,6 +42,9 @@ public:
     bool TimerExists(const void* Owner, uintptr_t Id) const;
     bool TimerEnabled(const void* Owner, uintptr_t Id) const;
     int TimerCount() const noexcept { return static_cast<int>(FTimers.size()); }
+    int MaxTimers() const noexcept { return FMaxTimers; }
+    // Lowering the limit below the timers held stops none of them; only new ones are refused.
+    void SetMaxTimers(int Value) noexcept { FMaxTimers = Value; }
 
     // Fires every enabled timer whose interval has elapsed; returns how many fired. An exception
     // from a callback goes to the application's exception handler and the other timers still fire.
@@ -62,6 +69,7 @@ private:
     std::vector<TTimer> FTimers;
     uintptr_t FNextAnonymousId = 1;
     uint64_t FNextSerial = 1;
+    int FMaxTimers = DefaultMaxTimers;
 };
 
 // The service of the process.

@@ -152,7 +152,7 @@ TEST(EncodingTest, Utf8PositionedEncodersAreNotAvailable) {
 }
 
 TEST(EncodingTest, UnknownCodePageIsAnOperatingSystemError) {
-    CodePageEncoding enc(932);
+    CodePageEncoding enc(12345);  // no system knows it
     EXPECT_THROW(enc.WideToBytes(u"a"), rtl::EOSError);
     EXPECT_THROW(enc.BytesToWide(Bytes({'a'})), rtl::EOSError);
 }
