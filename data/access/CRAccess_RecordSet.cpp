@@ -1,6 +1,8 @@
 // The provider record set: a record store that fills itself from a command a block at a time,
 // with on-demand conversion of mapped columns and decryption of encrypted ones.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "data/access/CRAccess.h"
 #include "data/store/DAConsts.h"
@@ -513,12 +515,25 @@ void TCRRecordSet::DecryptRecord(TRecordItem* Item) {
         switch (MapEncryptedDataType(f->DataType)) {
             case mdtString:
             case mdtExtString: {
-                char* text =
-                    f->DataType == mdtString ? reinterpret_cast<char*>(slot) : static_cast<char*>(ReadPointer(slot));
+                if (f->DataType == mdtString) {
+                    char* text = reinterpret_cast<char*>(slot);
+                    int length = static_cast<int>(strnlen(text, f->Length));
+                    decrypt(text, length, ekAnsiString);
+                    text[length] = 0;
+                    break;
+                }
+                char* text = static_cast<char*>(ReadPointer(slot));
                 if (!text) break;
-                int length = static_cast<int>(strnlen(text, f->DataType == mdtString ? f->Length : SIZE_MAX));
-                decrypt(text, length, ekAnsiString);
-                text[length] = 0;
+                // A heap text is read as filling its buffer, which another record may share: the
+                // plain text gets a buffer of its own length, and the stored one is left as it is.
+                std::string value(text);
+                rtl::TScopeExit wipe([&value] { std::fill(value.begin(), value.end(), '\0'); });
+                int length = static_cast<int>(value.size());
+                decrypt(value.data(), length, ekAnsiString);
+                if (becameNull || (length == static_cast<int>(value.size()) && value == text)) break;
+                char* plain = FStringHeap.AllocStr(value.data(), false, length);
+                WritePtr(slot, plain);
+                FStringHeap.DisposeBuf(text);
                 break;
             }
             case mdtBytes: {

@@ -282,6 +282,11 @@ const void* TData::GetMatchValue(const void* RecBuf, const TFieldDesc* Field, bo
             const double d = static_cast<double>(Load<int64_t>(slot)) / 10000.0;
             return keep(&d, sizeof d);
         }
+        case mdtBoolean: {
+            // A key is one byte; the slot's 16 bits are true whatever their non-zero value.
+            const uint8_t b = Load<uint16_t>(slot) != 0 ? 1 : 0;
+            return keep(&b, sizeof b);
+        }
         case mdtVariant: {
             // The key of a variant field is the variant itself.
             auto* obj = static_cast<const TVariantObject*>(LoadPtr(slot));
@@ -457,7 +462,7 @@ int TMemData::CompareFieldValue(const void* Value, TMemDataType ValueType, TValu
         case mdtDate:
         case mdtTime:
         case mdtDateTime: return Cmp(Load<double>(Value), Load<double>(slot));
-        case mdtBoolean: return Cmp(Load<uint8_t>(Value) != 0, Load<uint8_t>(slot) != 0);
+        case mdtBoolean: return Cmp(Load<uint8_t>(Value) != 0, Load<uint16_t>(slot) != 0);
         case mdtBytes:
             return CompareBytes(LengthPrefixed(Value),
                                 std::string_view(reinterpret_cast<const char*>(slot), FieldDesc->Length), Options);

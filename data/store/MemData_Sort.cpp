@@ -340,7 +340,7 @@ void ReadKey(TMemData& Data, const TFieldDesc* f, const TSortColumn& Column, con
         case mdtUInt8: v.Int = Load<uint8_t>(slot); break;
         case mdtUInt16: v.Int = Load<uint16_t>(slot); break;
         case mdtUInt32: v.Int = Load<uint32_t>(slot); break;
-        case mdtBoolean: v.Int = Load<uint8_t>(slot) != 0; break;
+        case mdtBoolean: v.Int = Load<uint16_t>(slot) != 0; break;
         case mdtFloat:
         case mdtCurrency:
         case mdtDate:
