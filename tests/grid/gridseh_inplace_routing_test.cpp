@@ -37,6 +37,7 @@ protected:
         Grid->SetEditorMode(true);
         ASSERT_NE(Ed(), nullptr);
         ASSERT_EQ(ui::GetFocus(), Ed()->Handle());
+        ASSERT_EQ(Form->ActiveControl(), Grid) << "the form's focused control stays the grid";
     }
     TInplaceEdit* Ed() { return Grid->InplaceEditor(); }
     RefusingGrid* G() { return static_cast<RefusingGrid*>(Grid); }
