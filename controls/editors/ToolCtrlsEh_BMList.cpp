@@ -96,7 +96,7 @@ void TBMListEh::SetCurrentRowSelected(bool Value) {
 
 void TBMListEh::DeleteSelected() {
     db::TDataSet* ds = GetDataSet();
-    if (!ds || FList->Count() == 0) return;
+    if (!ds) return;
     {
         rtl::TControlsDisabled<db::TDataSet> noControls(ds);
         for (int i = FList->Count() - 1; i >= 0; --i) {

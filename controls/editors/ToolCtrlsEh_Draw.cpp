@@ -19,21 +19,26 @@ namespace {
 int Round(double V) { return static_cast<int>(rtl::BankersRound(V)); }
 
 struct TUnitValues {
-    int FlatWidth;
+    int FlatWidth = 0;
     int CheckWidth = 0;
     int CheckHeight = 0;
-    TUnitValues() : FlatWidth(ComputeFlatButtonWidth()) {
-        TBitmap b;
-        if (LoadSystemBitmap(&b, OBM_CHECKBOXES)) {
-            CheckWidth = b.Width() / 4;
-            CheckHeight = b.Height() / 3;
-        }
-    }
 };
 
-TUnitValues& UnitValues() {
+TUnitValues& RawUnitValues() {
     static TUnitValues v;
     return v;
+}
+
+// The flat width first, then the face cache, then the check-box size, as the unit starts.
+TUnitValues& UnitValues() {
+    static const bool started = [] {
+        RawUnitValues().FlatWidth = ComputeFlatButtonWidth();
+        ButtonsBitmapCache();
+        LoadCheckBoxSize();
+        return true;
+    }();
+    (void)started;
+    return RawUnitValues();
 }
 
 TColor SysBrush(int Index) { return GetSysColorBrush(Index); }
@@ -109,6 +114,13 @@ int FlatButtonWidth() { return UnitValues().FlatWidth; }
 int CheckBoxWidth() { return UnitValues().CheckWidth; }
 int CheckBoxHeight() { return UnitValues().CheckHeight; }
 
+void LoadCheckBoxSize() {
+    TBitmap b;
+    if (!LoadSystemBitmap(&b, OBM_CHECKBOXES)) return;
+    RawUnitValues().CheckWidth = b.Width() / 4;
+    RawUnitValues().CheckHeight = b.Height() / 3;
+}
+
 bool ThemesActive() { return ThemeServices().ThemesEnabled(); }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +129,9 @@ bool ThemesActive() { return ThemeServices().ThemesEnabled(); }
 TBitmap* TButtonsBitmapCache::GetBitmap(TButtonBitmapKey Key) {
     Key.Width = std::max(Key.Width, 0);
     Key.Height = std::max(Key.Height, 0);
-    for (const TEntry& e : FEntries)
+    for (const TButtonBitmapInfoBitmapEh& e : FEntries)
         if (e.Key == Key) return e.Bitmap.get();
-    TEntry e{Key, rtl::TOwnedPtr<TBitmap>(rtl::Create<TBitmap>())};
+    TButtonBitmapInfoBitmapEh e{Key, rtl::TOwnedPtr<TBitmap>(rtl::Create<TBitmap>())};
     e.Bitmap->SetSize(Key.Width, Key.Height);
     if (!e.Bitmap->Empty()) {
         const TRect r{0, 0, Key.Width, Key.Height};
@@ -352,7 +364,9 @@ TRect FitCheckBoxRect(const TRect& Rect, TAlignment HAlign, TTextLayout VLayout)
 }
 
 int ComputeFlatButtonWidth() {
-    const TTextMetric tm = FixedTextMetrics(TFontData{});
+    // The screen's default font as the display measures it; fixed metrics without a display.
+    TSurface* screen = TextMeasureSurface();
+    const TTextMetric tm = screen ? screen->TextMetrics(TFontData{}) : FixedTextMetrics(TFontData{});
     int w = Round(tm.tmHeight / 3.0 * 2);
     if (w % 2 == 0) ++w;
     return std::min(w, GetSystemMetrics(SM_CXVSCROLL));

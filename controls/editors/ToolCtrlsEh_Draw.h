@@ -34,6 +34,8 @@ inline constexpr int bfsMinus = 5;
 int FlatButtonWidth();
 int CheckBoxWidth();
 int CheckBoxHeight();
+// Reads the check-box size from the system's check-box bitmap (four across, three down).
+void LoadCheckBoxSize();
 // Faces come from the cache while set.
 extern bool UseButtonBitmapCache;
 
@@ -59,11 +61,11 @@ public:
     int Count() const noexcept { return static_cast<int>(FEntries.size()); }
 
 private:
-    struct TEntry {
+    struct TButtonBitmapInfoBitmapEh {
         TButtonBitmapKey Key;
         rtl::TOwnedPtr<ui::TBitmap> Bitmap;
     };
-    std::vector<TEntry> FEntries;
+    std::vector<TButtonBitmapInfoBitmapEh> FEntries;
 };
 
 TButtonsBitmapCache& ButtonsBitmapCache();
