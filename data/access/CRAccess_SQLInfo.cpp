@@ -185,8 +185,11 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
             next();
         } while (Code != lcEnd && depth > 0);
     };
+    // LIMIT ends the list as the clause keywords do: taken for an alias, it would go into the
+    // refresh statements made from the list.
+    auto endsList = [&] { return Parser->IsClauseCode(Code) || Code == lxLIMIT; };
     // A clause keyword ends the list at any depth, so that a malformed nested list cannot stall.
-    while (Code != lcEnd && St != ")" && !Parser->IsClauseCode(Code)) {
+    while (Code != lcEnd && St != ")" && !endsList()) {
         if (IsJoinWord(Code) || St == ",") {
             next();
             continue;
@@ -210,8 +213,8 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
             AnsiString name;
             bool expectPart = true;
             while (Code != lcEnd) {
-                if (expectPart && (Code == lcIdent || (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON &&
-                                                       !Parser->IsClauseCode(Code)))) {
+                if (expectPart &&
+                    (Code == lcIdent || (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON && !endsList()))) {
                     name += St;
                     expectPart = false;
                 } else if (!expectPart && St == ".") {
@@ -225,8 +228,7 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
             if (!name.empty()) {
                 if (Code == lxAS) next();
                 AnsiString alias;
-                if (Code == lcIdent ||
-                    (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON && !Parser->IsClauseCode(Code))) {
+                if (Code == lcIdent || (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON && !endsList())) {
                     alias = St;
                     next();
                 }
@@ -235,7 +237,7 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
                     info->SetTableName(NormalizeName(name, false, false));
                     info->SetTableAlias(NormalizeName(alias, false, false));
                 }
-            } else if (Code != lcEnd && St != ")" && St != "," && !IsJoinWord(Code) && !Parser->IsClauseCode(Code)) {
+            } else if (Code != lcEnd && St != ")" && St != "," && !IsJoinWord(Code) && !endsList()) {
                 // Neither a name nor a bracket: step over it so the loop moves on.
                 if (St == "(")
                     skipBracketed();
@@ -244,7 +246,7 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
             }
         }
         // ON conditions and anything else up to the next item.
-        while (Code != lcEnd && St != "," && St != ")" && !IsJoinWord(Code) && !Parser->IsClauseCode(Code)) {
+        while (Code != lcEnd && St != "," && St != ")" && !IsJoinWord(Code) && !endsList()) {
             if (St == "(")
                 skipBracketed();
             else

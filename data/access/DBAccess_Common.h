@@ -151,6 +151,9 @@ private:
 // The one registry of the process.
 TFieldTypeInfos& FieldTypeInfos();
 
+// The process's dialect object for names where no command gives one; it has no parser class.
+TSQLInfo* DefaultSQLInfo();
+
 // The field-type map of the data-access layer: the store's mapping plus the registry of the field
 // types that mapping rules may name.
 class TDAFieldTypeMap : public store::TFieldTypeMap {

@@ -459,12 +459,7 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
     AnsiString text = FDataSQL->GetFinalSQL();
     if (!FFilterSQL.empty()) text = AddWhere(text, FFilterSQL);
     if (HasMasterDetailLink() && !FOptions->LocalMasterDetail()) {
-        TSQLInfo* info = FICommand ? FICommand->SQLInfo() : nullptr;
-        rtl::TOwnedPtr<TSQLInfo> global;
-        if (!info) {
-            global.reset(TSQLInfo::StaticClass().Create(&store::TSQLParser::StaticClass()));
-            info = global.get();
-        }
+        TSQLInfo* info = FICommand ? FICommand->SQLInfo() : DefaultSQLInfo();
         AnsiString condition;
         size_t mp = 0, dp = 0;
         const WideString& masters = MasterFields();

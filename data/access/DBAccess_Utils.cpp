@@ -6,6 +6,11 @@
 
 namespace daccess {
 
+TSQLInfo* DefaultSQLInfo() {
+    static const rtl::TOwnedPtr<TSQLInfo> instance(TSQLInfo::StaticClass().Create(nullptr));
+    return instance.get();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Wait cursor
 

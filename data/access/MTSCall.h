@@ -1,6 +1,6 @@
 // The distributed transaction coordinator's interfaces and the binding of its library. This
-// platform ships no coordinator: binding fails with "Can not find xolehlp.dll" unless a host has
-// installed an in-process coordinator entry point.
+// platform ships no coordinator: binding fails with "Can not find xolehlp.dll" unless a library of
+// that name can be loaded or a host has installed an in-process coordinator entry point.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +53,8 @@ using TDtcGetTransactionManagerEx = HRESULT (*)(const char* Host, const char* Tm
                                                 uint32_t Options, void* Config,
                                                 std::shared_ptr<ICRTransactionDispenserSC>& Dispenser);
 
-// Binds the coordinator once; "Can not find xolehlp.dll" when there is none.
+// Binds the coordinator once; "Can not find xolehlp.dll" when there is none. A library without
+// the entry point binds the stub.
 void LoadCoordinator();
 void UnloadCoordinator();
 // The bound entry point; until an entry is found it raises "Function is not linked".
@@ -62,6 +63,9 @@ HRESULT DtcGetTransactionManagerEx(const char* Host, const char* TmName, const r
 // Makes a coordinator available in-process, as a host with one would (null removes it); the next
 // LoadCoordinator binds it.
 void SetCoordinatorEntry(TDtcGetTransactionManagerEx Entry);
+// The file the coordinator library is loaded from when no entry is installed (SCoordinatorLibrary
+// unless set); the next LoadCoordinator loads it.
+void SetCoordinatorLibraryFile(const rtl::AnsiString& FileName);
 bool CoordinatorLoaded();
 
 }  // namespace daccess
