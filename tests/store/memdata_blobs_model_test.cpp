@@ -65,7 +65,7 @@ TEST(BlobModel, RandomOperationsReadBackAsAPlainString) {
             if (cached) b->EnableRollback();
             std::string committed = model;
             for (int step = 0; step < 40; ++step) {
-                const int op = static_cast<int>(rng() % 11);
+                const int op = static_cast<int>(rng() % 13);
                 SCOPED_TRACE("kind " + std::to_string(static_cast<int>(kind)) + " round " + std::to_string(round) +
                              " step " + std::to_string(step) + " op " + std::to_string(op));
                 switch (op) {
@@ -133,6 +133,22 @@ TEST(BlobModel, RandomOperationsReadBackAsAPlainString) {
                         b->SaveToStream(stream);
                         ASSERT_EQ(stream.Size(), static_cast<int64_t>(model.size()));
                         b->LoadFromStream(stream);
+                        break;
+                    }
+                    case 11: {
+                        // The rollback copy shows what was there at the last commit.
+                        b->ViewRollback(true);
+                        ASSERT_EQ(b->GetAsAnsiString(), cached && b->HasRollback() ? committed : model);
+                        b->ViewRollback(false);
+                        break;
+                    }
+                    case 12: {
+                        TBlob* old = b->Clone(true);
+                        TBlob* now = b->Clone(false, true);
+                        ASSERT_EQ(old->GetAsAnsiString(), cached && b->HasRollback() ? committed : model);
+                        ASSERT_EQ(now->GetAsAnsiString(), model);
+                        old->Release();
+                        now->Release();
                         break;
                     }
                 }
