@@ -284,7 +284,9 @@ void TCRBlobData::Write(int64_t Position, int64_t Count, const void* Source) {
         if (inside || atEnd) {
             int64_t from = pos - start;
             if (from > p->Used) Failed(__LINE__);
-            int64_t n = std::min<int64_t>(remaining, p->Size - from);
+            // Where bytes follow in later pieces, this piece's spare room is no part of the value.
+            const bool last = start + p->Used == total;
+            int64_t n = std::min<int64_t>(remaining, (last ? p->Size : p->Used) - from);
             std::memcpy(PieceData(p) + from, src, static_cast<size_t>(n));
             if (from + n > p->Used) {
                 total += from + n - p->Used;

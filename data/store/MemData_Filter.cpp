@@ -572,8 +572,11 @@ void CheckConversions(const TData& Data, TExpressionNode* Node, TEvaluator& Prob
 }  // namespace
 
 void TData::ParseFilter(const AnsiString& Text) {
-    FreeFilterExpression();
-    if (rtl::Trim(Text).empty()) return;
+    if (rtl::Trim(Text).empty()) {
+        FreeFilterExpression();
+        return;
+    }
+    // Built aside: a refused text leaves the expression of the text the store keeps.
     TFilterParser parser(*this, Text);
     TExpressionNode* root = parser.Parse();
     try {
@@ -583,6 +586,7 @@ void TData::ParseFilter(const AnsiString& Text) {
         FreeChain(root);
         throw;
     }
+    FreeFilterExpression();
     FFilterExpression = root;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "data/store/DAConsts.h"
 #include "data/store/MemData_Internal.h"
@@ -96,13 +97,19 @@ void TMemData::ParseIndexFieldNames() {
 }
 
 void TMemData::SetIndexFieldNames(const AnsiString& Value) {
-    FIndexFieldNames = Value;
-    if (FActive) {
-        ParseIndexFieldNames();
-        SortItems();
-    } else if (FPrepared) {
-        ParseIndexFieldNames();
+    if (!FActive && !FPrepared) {
+        FIndexFieldNames = Value;
+        return;
     }
+    // A refused text leaves the one the columns came from: kept, it would refuse the next open.
+    AnsiString previous = std::exchange(FIndexFieldNames, Value);
+    try {
+        ParseIndexFieldNames();
+    } catch (...) {
+        FIndexFieldNames = std::move(previous);
+        throw;
+    }
+    if (FActive) SortItems();
 }
 
 int TMemData::CompareRecords(const void* RecBuf1, const void* RecBuf2) {

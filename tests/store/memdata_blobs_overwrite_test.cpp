@@ -52,3 +52,18 @@ TEST(BlobOverwrite, WriteAfterShrinkOrGrowOverwritesInPlace) {
         b->Release();
     }
 }
+
+// A shrink leaves spare room inside a piece; a growth then puts bytes after it. A write through
+// that piece must go on in the bytes that follow, not into the spare room.
+TEST(BlobOverwrite, WriteOverSpareRoomWithBytesAfterItOverwritesInPlace) {
+    TBlob* b = CreateSharedObject<TBlob>();
+    b->GetData()->SetPieceSize(4);
+    b->Write(0, 10, "0123456789");
+    b->Truncate(5);
+    b->SetSize(9);
+    b->Write(3, 4, "WXYZ");
+    EXPECT_EQ(Contents(*b), std::string("012WXYZ\0\0", 9));
+    b->Write(8, 3, "end");
+    EXPECT_EQ(Contents(*b), std::string("012WXYZ\0end", 11));
+    b->Release();
+}

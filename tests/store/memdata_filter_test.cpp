@@ -150,7 +150,7 @@ TEST(MemDataFilter, ParsedTree) {
     EXPECT_EQ(s.FilterExpression()->RightOperand->Value.VType(), rtl::varDouble);
 }
 
-TEST(MemDataFilter, BadTextsAreRefusedAndLeaveNoExpression) {
+TEST(MemDataFilter, BadTextsAreRefusedAndKeepTheFormerExpression) {
     const std::pair<const char*, const char*> cases[] = {
         {"QTY = 1 PRICE = 2", SIllegalFilter},
         {"QTY =", SIllegalFilter},
@@ -178,10 +178,11 @@ TEST(MemDataFilter, BadTextsAreRefusedAndLeaveNoExpression) {
         } catch (const rtl::Exception& e) {
             EXPECT_EQ(e.Message(), message) << text;
         }
-        EXPECT_EQ(s.FilterExpression(), nullptr) << text;
+        // The store goes on filtering by the text it keeps.
+        EXPECT_NE(s.FilterExpression(), nullptr) << text;
         EXPECT_EQ(s.FilterText(), "QTY = 5") << text;
         s.FilterUpdated();
-        EXPECT_EQ(s.GetRecordCount(), 10) << text;
+        EXPECT_EQ(s.Ids(), (std::vector<int>{1, 4})) << text;
     }
 }
 
@@ -287,10 +288,11 @@ TEST(MemDataFilter, ConstantsThatCannotMeetTheirFieldAreRefusedWhenSet) {
             message = e.Message();
         }
         EXPECT_NE(message.find("convert"), AnsiString::npos) << text << ": " << message;
-        EXPECT_EQ(s.FilterExpression(), nullptr) << text;
+        // The store goes on filtering by the text it keeps.
+        EXPECT_NE(s.FilterExpression(), nullptr) << text;
         EXPECT_EQ(s.FilterText(), "QTY = 5") << text;
         s.FilterUpdated();
-        EXPECT_EQ(s.GetRecordCount(), 10) << text;
+        EXPECT_EQ(s.Ids(), (std::vector<int>{1, 4})) << text;
     }
     // A closed store refuses the same text when it opens.
     TStore closed(FilterCols());

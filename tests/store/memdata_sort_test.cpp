@@ -101,7 +101,8 @@ TEST(MemDataSort, MalformedIndexFieldNamesKeepThePreviousOrder) {
         } catch (const rtl::Exception& e) {
             EXPECT_EQ(e.Message(), message) << text;
         }
-        EXPECT_EQ(s.IndexFieldNames(), text);
+        // The text the columns came from stays, so that the next open does not refuse it.
+        EXPECT_EQ(s.IndexFieldNames(), "ID DESC") << text;
         ASSERT_EQ(s.SortColumns().size(), 1u) << text;
         EXPECT_TRUE(s.SortColumns()[0].DescendingOrder);
         EXPECT_EQ(s.Ids(), (std::vector<int>{8, 7, 6, 5, 4, 3, 2, 1})) << text;
