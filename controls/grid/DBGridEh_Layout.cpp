@@ -453,8 +453,9 @@ void TCustomDBGridEh::ColWidthsChanged() {
                             } else if (FOptionsEh.Contains(dghResizeWholeRightPart)) {
                                 // The columns to the right give or take what the sized one
                                 // took or gave, the left part stays.
+                                // A column sized from width 0 has no ratio: the new width is its base.
                                 if (c->AutoFitColWidth())
-                                    c->SetFitWidth(ui::MulDiv(now, c->FitWidth(), old));
+                                    c->SetFitWidth(old > 0 ? ui::MulDiv(now, c->FitWidth(), old) : now);
                                 else
                                     c->SetWidth(now);
                                 int R = 0;

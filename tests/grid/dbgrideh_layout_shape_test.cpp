@@ -111,6 +111,22 @@ TEST_F(GridLayoutShapeTest, SizingAFittedColumnMovesOnlyTheBasesItShouldAndKeeps
     EXPECT_EQ(Grid->ColWidths(Grid->DataToGridCol(1)), 60);
 }
 
+TEST_F(GridLayoutShapeTest, SizingAZeroWidthColumnWithTheWholeRightPartGivesItTheNewWidth) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghResizeWholeRightPart});
+    Grid->SetAutoFitColWidths(true);
+    Col(0)->SetFitWidth(0);
+    Col(1)->SetFitWidth(100);
+    Col(2)->SetFitWidth(100);
+    Grid->LinkLayoutChanged();
+    ASSERT_EQ(Col(0)->Width(), 0);
+    Grid->SetColWidths(Grid->DataToGridCol(0), 40);
+    EXPECT_EQ(Col(0)->FitWidth(), 40);
+    EXPECT_GE(Col(1)->FitWidth(), 1);
+    EXPECT_GE(Col(2)->FitWidth(), 1);
+    EXPECT_EQ(ColumnWidthSum(), FitRoom());
+}
+
 TEST_F(GridLayoutShapeTest, MovingAColumnReportsItsDataPlaces) {
     ShowFocused({u"id", u"name", u"born"});
     std::vector<std::pair<int, int>> moves;
