@@ -127,6 +127,48 @@ TEST_F(GridLayoutShapeTest, SizingAZeroWidthColumnWithTheWholeRightPartGivesItTh
     EXPECT_EQ(ColumnWidthSum(), FitRoom());
 }
 
+TEST_F(GridLayoutShapeTest, AQueuedLayoutWaitsForTheLockHeldElsewhereAndLeavesItHeld) {
+    ShowFocused({u"id", u"name", u"born"});
+    ASSERT_EQ(Grid->FixedCols(), 1);
+    Grid->LockUpdates();
+    Grid->OpenLayoutBracket();
+    // A request made inside the held lock: one message, answered once the lock is gone.
+    Grid->LockUpdates();
+    Grid->PostLayoutRequest();
+    ASSERT_EQ(Grid->UpdateNesting(), 1);
+    Grid->SetFrozenCols(1);
+    for (int i = 0; i < 3; ++i) Pump();
+    EXPECT_EQ(Grid->UpdateNesting(), 1) << "the holder's lock stays held";
+    EXPECT_EQ(Grid->FixedCols(), 1) << "no layout under the lock";
+    Grid->UnlockUpdates();
+    Pump();
+    EXPECT_EQ(Grid->UpdateNesting(), 0);
+    EXPECT_EQ(Grid->FixedCols(), 2);
+}
+
+TEST_F(GridLayoutShapeTest, WidthsFromTheDataMakeRoomForCheckBoxesButtonsAndTitleImages) {
+    ShowFocused({u"flag", u"name", u"name"});
+    // A check box and nothing else: its width and the margin.
+    Col(0)->SetCheckboxes(true);
+    Col(0)->Title()->SetCaption("");
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), editors::CheckBoxWidth() + 4);
+    // A button shown on every row adds its width to the text's.
+    Col(1)->Title()->SetCaption("");
+    Col(2)->Title()->SetCaption("");
+    Col(2)->SetAlwaysShowEditButton(true);
+    Grid->FitColumnWidth(Col(1));
+    Grid->FitColumnWidth(Col(2));
+    EXPECT_EQ(Col(2)->Width(), Col(1)->Width() + Col(2)->EditButtonsWidth());
+    // A title image stands for the caption however long it is.
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    Grid->SetTitleImages(images);
+    Col(0)->Title()->SetCaption("A caption far wider than any check box");
+    Col(0)->Title()->SetImageIndex(0);
+    Grid->FitColumnWidth(Col(0));
+    EXPECT_EQ(Col(0)->Width(), std::max(16, editors::CheckBoxWidth()) + 4);
+}
+
 TEST_F(GridLayoutShapeTest, MovingAColumnReportsItsDataPlaces) {
     ShowFocused({u"id", u"name", u"born"});
     std::vector<std::pair<int, int>> moves;
