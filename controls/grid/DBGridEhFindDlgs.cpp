@@ -64,7 +64,7 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     bCancel->SetCaption("Close");
     bCancel->SetCancel(true);
     bCancel->SetModalResult(ui::mrCancel);
-    bCancel->OnClick = [this](rtl::TObject*) { Close(); };
+    bCancel->OnClick = [this](rtl::TObject* s) { bCancelClick(s); };
     Label2 = Label(this, "Find &in:", 10, 35, 34, 13);
     cbFindIn = Combo(this, {}, 88, 32, 192, 21);
     cbFindIn->DropDownBox()->Rows = 17;
@@ -98,6 +98,8 @@ TDBGridEhFindDlg::TDBGridEhFindDlg(rtl::TComponent* Owner) : ui::TForm(Owner) {
     OnKeyDown = [this](rtl::TObject* s, uint16_t& Key, ui::TShiftState Shift) { FormKeyDown(s, Key, Shift); };
 }
 
+void TDBGridEhFindDlg::bCancelClick(rtl::TObject* /*Sender*/) { Close(); }
+
 void TDBGridEhFindDlg::cbTextChange(rtl::TObject* /*Sender*/) { FFirstSearch = true; }
 
 void TDBGridEhFindDlg::cbFindInChange(rtl::TObject* /*Sender*/) {
@@ -113,7 +115,11 @@ void TDBGridEhFindDlg::FormKeyDown(rtl::TObject* /*Sender*/, uint16_t& Key, ui::
     if (ui::TWinControl* active = ActiveControl(); active && active->Perform(ui::CM_WANTSPECIALKEY, Key, 0) != 0)
         return;
     if (Key == ui::VK_ESCAPE) {
-        if (FModal) return;
+        // The modal dialog leaves Escape to its Close button.
+        if (FModal) {
+            cbText->SetModified(false);
+            return;
+        }
         Close();
     } else {
         bFindClick(this);

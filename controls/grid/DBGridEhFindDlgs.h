@@ -20,6 +20,7 @@ public:
     ~TDBGridEhFindDlg() override;
     void Execute(TCustomDBGridEh* Grid, const AnsiString& Text, bool Modal);
     void bFindClick(rtl::TObject* Sender);
+    void bCancelClick(rtl::TObject* Sender);
     void cbTextChange(rtl::TObject* Sender);
     void cbFindInChange(rtl::TObject* Sender);
     void FormKeyDown(rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);

@@ -408,6 +408,7 @@ public:
     void LockUpdates() noexcept { ++FUpdateNesting; }
     void UnlockUpdates() noexcept {
         if (FUpdateNesting > 0) --FUpdateNesting;
+        if (FUpdateNesting == 0 && FLayoutRequestHeld) RepostHeldLayoutRequest();
     }
     int UpdateNesting() const noexcept { return FUpdateNesting; }
     void OpenLayoutBracket();
@@ -449,6 +450,7 @@ public:
     bool RowFitsMoreThanOneLine() const noexcept { return FRowFitsMoreThanOneLine; }
     // Defers a layout to the grid's queue (one message however often asked) and ends a bracket.
     void PostLayoutRequest();
+    void RepostHeldLayoutRequest() noexcept;
     virtual void UpdateRowCount();
     // Returns whether the window's vertical bar changed between shown and hidden.
     virtual bool UpdateVertScrollBar();
@@ -968,6 +970,8 @@ protected:
     uint8_t FUpdateNesting = 0;
     bool FSizeChangedWhileLocked = false;
     bool FApplyingHeldResize = false;
+    // A queued layout arrived while the updates were locked; it is queued again once they are not.
+    bool FLayoutRequestHeld = false;
     AnsiString FEditText;
     Variant FEditValue = Variant::Null();
     int FDefaultRowHeight = 0;

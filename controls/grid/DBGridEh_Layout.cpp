@@ -49,6 +49,14 @@ void TCustomDBGridEh::PostLayoutRequest() {
     UnlockUpdates();
 }
 
+void TCustomDBGridEh::RepostHeldLayoutRequest() noexcept {
+    FLayoutRequestHeld = false;
+    if (!HandleAllocated()) return;
+    ui::TMsg m;
+    if (!ui::PeekMessage(m, Handle(), CM_DEFERLAYOUT, CM_DEFERLAYOUT, ui::PM_NOREMOVE))
+        ui::PostMessage(Handle(), CM_DEFERLAYOUT, 0, 0);
+}
+
 void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
     if ((Message.Msg == ui::WM_LBUTTONDOWN || Message.Msg == ui::WM_LBUTTONDBLCLK) && DragMode() == ui::dmAutomatic &&
         !Designing()) {
@@ -61,10 +69,12 @@ void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
     }
     if (FilterRowPress(Message)) return;
     if (Message.Msg == CM_DEFERLAYOUT) {
+        // Under a lock held elsewhere (a nested message loop) the request waits for its release:
+        // queued again at once it would spin, and ending the brackets here would end theirs.
         if (TryOpenLayoutBracket())
             CloseLayoutBracket();
         else
-            PostLayoutRequest();
+            FLayoutRequestHeld = true;
         return;
     }
     if (Message.Msg == ui::CM_CANCELMODE) {
@@ -162,6 +172,7 @@ void TCustomDBGridEh::RebuildLayout() {
     if (Loading() || IsDestroying()) return;
     FRowHeightsDirty = false;
     if (HandleAllocated()) RemoveQueued(Handle(), CM_DEFERLAYOUT);
+    FLayoutRequestHeld = false;
     // Nothing half-built is painted; the rebuild ends by repainting the whole grid.
     LockPaint();
     // A row-select grid keeps the columns it was scrolled to when its rows are counted again.
@@ -453,8 +464,9 @@ void TCustomDBGridEh::ColWidthsChanged() {
                             } else if (FOptionsEh.Contains(dghResizeWholeRightPart)) {
                                 // The columns to the right give or take what the sized one
                                 // took or gave, the left part stays.
+                                // A column sized from width 0 has no ratio: the new width is its base.
                                 if (c->AutoFitColWidth())
-                                    c->SetFitWidth(ui::MulDiv(now, c->FitWidth(), old));
+                                    c->SetFitWidth(old > 0 ? ui::MulDiv(now, c->FitWidth(), old) : now);
                                 else
                                     c->SetWidth(now);
                                 int R = 0;
