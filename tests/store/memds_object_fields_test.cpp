@@ -30,7 +30,21 @@ public:
         a->Name = u"HOUSE";
         a->DataType = mdtInt32;
         add(u"ADDR", mdtObject, sizeof(void*))->SetObjectType(type.get());
+        auto phones = rtl::TSharedRef<TObjectType>::Adopt(new TObjectType);
+        phones->DataType = mdtArray;
+        phones->Size = 2;
+        a = phones->AddAttribute();
+        a->Name = u"NUM";
+        a->DataType = mdtInt32;
+        add(u"PHONES", mdtArray, sizeof(void*))->SetObjectType(phones.get());
     }
+};
+
+// A descendant that reads array elements as unnamed objects.
+class TArraysAsObjects : public TMemDataSet {
+public:
+    using TMemDataSet::TMemDataSet;
+    bool ArrayDefsAsObjects() const override { return true; }
 };
 
 TEST(MemDataSetObjectFields, ObjectViewNamesTheObjectTypeOfEachObjectField) {
@@ -43,6 +57,20 @@ TEST(MemDataSetObjectFields, ObjectViewNamesTheObjectTypeOfEachObjectField) {
         auto* addr = dynamic_cast<TObjectField*>(ds->FieldByName(std::string_view("ADDR")));
         ASSERT_NE(addr, nullptr);
         EXPECT_EQ(addr->ObjectType(), objectView ? u"ADDRESS_T" : u"");
+    }
+}
+
+TEST(MemDataSetObjectFields, ArrayElementDefinitionsAreNamedByIndex) {
+    for (bool asObjects : {false, true}) {
+        SCOPED_TRACE(asObjects ? "elements as objects" : "plain elements");
+        rtl::TOwnedPtr<TMemDataSet> ds(asObjects ? rtl::Create<TArraysAsObjects>(nullptr)
+                                                 : rtl::Create<TMemDataSet>(nullptr));
+        ds->SetIRecordSet(std::make_unique<TAddressStore>());
+        ds->FieldDefs().Update();
+        TFieldDefs* elements = ds->FieldDefs()[2]->ChildDefs();
+        ASSERT_EQ(elements->Count(), 2);
+        EXPECT_EQ((*elements)[0]->Name(), asObjects ? u"PHONES[0]" : u"0");
+        EXPECT_EQ((*elements)[1]->Name(), asObjects ? u"PHONES[1]" : u"1");
     }
 }
 

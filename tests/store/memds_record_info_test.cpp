@@ -155,3 +155,40 @@ TEST(MemDataSetReadOnly, FilterMayWriteAReadOnlyFieldBrowsingMayNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Definitions asked for without opening follow the store's columns when those change.
+TEST(MemDataSetFieldDefsUpdate, ChangedColumnsRebuildTheDefinitions) {
+    TFixture fx(PeopleCols(), {});
+    fx.DS->FieldDefs().Update();
+    ASSERT_EQ(fx.DS->FieldDefs().Count(), 3);
+    fx.Store->SetColumns({{u"id", mdtInt32, 4}, {u"title", mdtString, 41, 40}});
+    fx.DS->InitFieldDefs();
+    ASSERT_EQ(fx.DS->FieldDefs().Count(), 2);
+    EXPECT_EQ(fx.DS->FieldDefs()[1]->Name(), u"title");
+    EXPECT_EQ(fx.DS->FieldDefs()[1]->Size(), 40);
+    // Names are compared with their case.
+    fx.Store->SetColumns({{u"id", mdtInt32, 4}, {u"TITLE", mdtString, 41, 40}});
+    fx.DS->InitFieldDefs();
+    EXPECT_EQ(fx.DS->FieldDefs()[1]->Name(), u"TITLE");
+    EXPECT_EQ(fx.Store->Fetches, 0);
+}
+
+// Buffers that hold their own references give them up when the rows are fetched again.
+TEST(MemDataSetRefresh, BuffersHoldingReferencesSurviveARefetch) {
+    TFixture fx({{u"id", mdtInt32, 4}, {u"note", mdtMemo, PointerSlotSize}},
+                {{Variant(1), Variant(AnsiString("one"))}, {Variant(2), Variant(AnsiString("two"))}});
+    fx.DS->SetBuffersHoldReferences(true);
+    fx.DS->Open();
+    fx.DS->Next();
+    EXPECT_EQ(InfoOf(fx.DS.get()).Refs, 1);
+    fx.Store->SetRows({{Variant(1), Variant(AnsiString("uno"))}, {Variant(2), Variant(AnsiString("dos"))}});
+    fx.DS->Refresh();
+    std::vector<std::string> notes;
+    for (fx.DS->First(); !fx.DS->Eof(); fx.DS->Next()) notes.push_back(fx.F("note")->AsString());
+    EXPECT_EQ(notes, (std::vector<std::string>{"uno", "dos"}));
+    fx.DS->Close();
+}
+
+}  // namespace
