@@ -839,8 +839,15 @@ void TMemDataSet::BindObjectFields(const std::vector<TField*>& List) {
     for (TField* f : List) {
         auto* obj = dynamic_cast<TObjectField*>(f);
         if (!obj) continue;
-        // Object-type names live with the provider's descriptors; the children are bound in turn.
-        BindObjectFields(obj->ChildFields());
+        if (TFieldDesc* d = FieldDescOf(obj); d && d->ObjectType()) obj->SetObjectType(d->ObjectType()->Name);
+        std::vector<TField*> children = obj->ChildFields();
+        // A sparse array shows its elements through one object child.
+        if (obj->DataType() == ftArray && SparseArrays()) {
+            if (!children.empty() && dynamic_cast<TObjectField*>(children.front()))
+                BindObjectFields({children.front()});
+            continue;
+        }
+        BindObjectFields(children);
     }
 }
 

@@ -340,7 +340,8 @@ void TDataSetService::FieldValueToXml(TField* Field, TFieldDesc* FieldDesc, Wide
             }
             break;
         }
-        case mdtFmtBCD: ansi(rtl::BcdToStr(Field->AsBCD())); break;
+        // A rowset number is written with a point whatever the locale, as floats and currency are.
+        case mdtFmtBCD: ansi(WithPoint(rtl::BcdToStr(Field->AsBCD()))); break;
         default:
             if (dynamic_cast<TWideStringField*>(Field) || dynamic_cast<TWideMemoField*>(Field))
                 Text = Field->AsWideString();

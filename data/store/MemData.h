@@ -230,6 +230,8 @@ public:
     const char* ClassName() const noexcept override { return "TObjectType"; }
 
     TMemDataType DataType = mdtObject;
+    // The provider's name of the type; object fields show it.
+    WideString Name;
     // Element count of an array type; the data size of an object type.
     int32_t Size = 0;
 

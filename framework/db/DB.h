@@ -880,6 +880,9 @@ protected:
     void CheckBiDirectional() const;
     void CheckCanModify() const;  // "Cannot modify a read-only dataset"
     void CheckRequiredFields();
+    // A posted, cancelled or closed record leaves no field marked as written through a blob
+    // stream: the next writable stream must find the dataset editing again.
+    void FreeFieldBuffers();
 
     // --- fields ---
     void CreateFields();

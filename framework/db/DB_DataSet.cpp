@@ -144,6 +144,7 @@ void TDataSet::DoInternalOpen() {
 
 void TDataSet::CloseCursorStep() {
     FInternalOpenComplete = false;
+    FreeFieldBuffers();
     FBlockReadSize = 0;
     SetBufferCount(0);
     ClearBuffers();
@@ -585,6 +586,7 @@ void TDataSet::Post() {
     DataEvent(deCheckBrowseMode, 0);
     BeforePostStep();
     CheckOperation(&TDataSet::PostStep, OnPostError);
+    FreeFieldBuffers();
     SetState(dsBrowse);
     Resync({});
     AfterPostStep();
@@ -598,6 +600,7 @@ void TDataSet::Cancel() {
             BeforeCancelStep();
             UpdateCursorPos();
             CancelStep();
+            FreeFieldBuffers();
             SetState(dsBrowse);
             Resync({});
             AfterCancelStep();
@@ -664,6 +667,14 @@ void TDataSet::ClearFields() {
 }
 
 void TDataSet::PostStep() { CheckRequiredFields(); }
+
+void TDataSet::FreeFieldBuffers() {
+    for (TField* f : *FFields) {
+        if (!f->Modified()) continue;
+        CloseBlobStep(f);
+        f->SetModified(false);
+    }
+}
 
 void TDataSet::CheckRequiredFields() {
     for (TField* f : *FFields) {

@@ -517,9 +517,15 @@ public:
     explicit TObjectField(rtl::TComponent* AOwner);
     // The dataset's fields whose ParentField is this one, in order.
     std::vector<TField*> ChildFields() const;
+    // The name of the object type the field holds, as the provider describes it.
+    const WideString& ObjectType() const noexcept { return FObjectType; }
+    void SetObjectType(const WideString& Value) { FObjectType = Value; }
 
 protected:
     void GetText(AnsiString& Text, bool DisplayText) const override;
+
+private:
+    WideString FObjectType;
 };
 
 DB_TYPED_FIELD_CLASS(TADTField, TObjectField, ftADT)

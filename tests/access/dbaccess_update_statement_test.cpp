@@ -129,11 +129,17 @@ TEST_F(UpdateStatementTest, ALargeValueHandedBackMarksItsFieldChanged) {
         };
         ds->Open();
         db::TField* body = ds->FieldByName("body");
+        // The mark holds while the record is written; the posted record leaves no field marked.
+        bool markedWhileWritten = false;
+        ds->AfterUpdateExecute = [&](TCustomDADataSet*, uint16_t, TDAParams*) {
+            markedWhileWritten = body->Modified();
+        };
         ds->Edit();
         ds->FieldByName("summary")->SetAsString("b");
         ds->Post();
         EXPECT_EQ(body->AsString(), returnParams ? "from the routine" : "as typed");
-        EXPECT_EQ(body->Modified(), returnParams);
+        EXPECT_EQ(markedWhileWritten, returnParams);
+        EXPECT_FALSE(body->Modified());
         EXPECT_FALSE(ds->FieldByName("summary")->Modified());
         EXPECT_EQ(Column("SELECT summary || ':' || body FROM notes"), std::vector<std::string>{"b:from the routine"});
     }

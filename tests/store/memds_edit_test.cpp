@@ -685,7 +685,8 @@ TEST(MemDataSetEdit, MemoEditsAreCancelledOrKept) {
     e.DS->Post();
     EXPECT_EQ(e.Store->Column(2)[0].AsAnsiString(), "kept");
     EXPECT_EQ(text(), "kept");
-    EXPECT_TRUE(note->Modified());
+    // The mark lasts for the post alone.
+    EXPECT_FALSE(note->Modified());
 
     // A new record's blob goes away with a cancelled insert, and with a close in the middle.
     e.DS->Append();
