@@ -282,7 +282,8 @@ bool TDAScriptProcessor::ExecuteNext() {
             }
         },
         [&] {
-            if (ds) ds->SetDebug(oldDebug);
+            // A handler may have freed the dataset meanwhile; the script heard of it.
+            if (ds && ds == FScript->FDataSet) ds->SetDebug(oldDebug);
         });
     return result;
 }

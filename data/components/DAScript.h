@@ -4,6 +4,7 @@
 // statement, executes it and applies its error policy.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -237,7 +238,8 @@ protected:
     rtl::TOwnedPtr<TDAScriptProcessor> FProcessor;
     daccess::TCustomDADataSet* FDataSet = nullptr;
     rtl::TRecursiveLock FLock;
-    bool FStop = false;
+    // Set from any thread: a stop may be asked while a statement runs.
+    std::atomic<bool> FStop = false;
     bool FDebug = false;
     AnsiString FDelimiter = ";";
     bool FNoPreconnect = false;

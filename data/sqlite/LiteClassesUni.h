@@ -574,6 +574,10 @@ struct TTableMembers {
         std::vector<int> Columns;
         std::vector<bool> Descending;
         bool Unique = true;
+        bool Partial = false;     // it holds only the rows its WHERE selects
+        bool Expression = false;  // a term of it is an expression, not a column
+        // Whether its columns identify a row of the table.
+        bool IsKey() const noexcept { return Unique && !Partial && !Expression; }
     };
     std::vector<Column> Columns;
     std::vector<Index> Indexes;

@@ -156,24 +156,55 @@ int FindColumn(const TTableMembers& Table, const AnsiString& Name) {
     return -1;
 }
 
-// The column list of a key or index after its "(": each name found in the table, with its DESC
-// mark; returns the code of the last lexeme read (the ")" or the end).
+// The column list of a key or index after its "(": each term that is a column of the table (with
+// its collation and DESC mark); any other term is an expression, which no column stands for.
+// Returns the code of the last lexeme read (the ")" or the end).
 int ReadIndexColumns(TTableTextParser* Parser, const TTableMembers& Table, TTableMembers::Index& Idx) {
     AnsiString st;
     int code;
     while ((code = Parser->Next(st)) != lcEnd && st != ")") {
         if (st == ",") continue;
         AnsiString name;
-        int col = Parser->ReadName(code, st, name) ? FindColumn(Table, name) : -1;
-        int next = Parser->Next(st);
-        bool desc = Lower(st) == "desc";
-        if (!desc && next != lcEnd) Parser->Back();
-        if (col >= 0) {
+        const int col = Parser->ReadName(code, st, name) ? FindColumn(Table, name) : -1;
+        bool desc = false;
+        bool plain = col >= 0;
+        // The rest of the term, up to its "," or the list's ")": a column may be followed by
+        // COLLATE and a name, then by ASC or DESC.
+        enum { AfterName, AfterCollate, AfterCollation, AfterOrder } state = AfterName;
+        int depth = st == "(" ? 1 : 0;
+        while ((code = Parser->Next(st)) != lcEnd) {
+            if (depth == 0 && (st == "," || st == ")")) break;
+            if (st == "(") ++depth;
+            if (st == ")") --depth;
+            const AnsiString low = Lower(st);
+            if (state == AfterName && low == "collate") {
+                state = AfterCollate;
+            } else if (state == AfterCollate && (IsWord(code) || code == lcString)) {
+                state = AfterCollation;
+            } else if ((state == AfterName || state == AfterCollation) && (low == "asc" || low == "desc")) {
+                desc = low == "desc";
+                state = AfterOrder;
+            } else {
+                plain = false;
+            }
+        }
+        if (plain) {
             Idx.Columns.push_back(col);
             Idx.Descending.push_back(desc);
+        } else {
+            Idx.Expression = true;
         }
+        if (code == lcEnd || st == ")") break;
     }
     return code;
+}
+
+// Whether an index's columns identify a row: a unique index by its kind, not a partial one, and
+// over columns only. Its name or a text inside it that reads "unique" says nothing.
+bool IndexIsKey(const AnsiString& IndexText, const TTableMembers& Table) {
+    TTableMembers idx;
+    TSQLiteMetaData::ParseIndexText(IndexText, Table, idx);
+    return !idx.Indexes.empty() && idx.Indexes[0].IsKey();
 }
 
 }  // namespace
@@ -335,7 +366,7 @@ store::TData* TSQLiteMetaData::GetIndexes(rtl::TStrings* Restrictions) {
         FMemDataHelper->AppendRecord();
     };
     for (size_t i = 0; i < members.Indexes.size(); ++i) add("autoindex" + std::to_string(i), 1);
-    for (auto& r : indexes) add(r[0], Lower(r[1]).find("unique") != AnsiString::npos ? 1 : 0);
+    for (auto& r : indexes) add(r[0], IndexIsKey(r[1], members) ? 1 : 0);
     FMemData->SetToBegin();
     return FMemData.get();
 }
@@ -370,11 +401,11 @@ store::TData* TSQLiteMetaData::GetIndexColumns(rtl::TStrings* Restrictions) {
     }
     for (auto& r : IndexRows(stored.empty() ? LiteSQLInfo()->UnQuote(tableName) : stored)) {
         if (!indexName.empty() && !rtl::SameText(indexName, r[0])) continue;
-        bool isUnique = Lower(r[1]).find("unique") != AnsiString::npos;
-        if (unique == "0" && isUnique) continue;
-        if (unique == "1" && !isUnique) continue;
         TTableMembers idx;
         ParseIndexText(r[1], table, idx);
+        const bool isUnique = !idx.Indexes.empty() && idx.Indexes[0].IsKey();
+        if (unique == "0" && isUnique) continue;
+        if (unique == "1" && !isUnique) continue;
         for (auto& e : idx.Indexes) addIndex(r[0], e);
     }
     FMemData->SetToBegin();
@@ -513,7 +544,8 @@ void TSQLiteMetaData::ParseIndexText(const AnsiString& SQL, const TTableMembers&
     while ((code = parser->Next(st)) != lcEnd && st != "(") {
     }
     if (code == lcEnd) return;
-    ReadIndexColumns(parser.get(), Table, idx);
+    if (ReadIndexColumns(parser.get(), Table, idx) != lcEnd && parser->Next(st) != lcEnd)
+        idx.Partial = Lower(st) == "where";
     Members.Indexes.push_back(idx);
 }
 
