@@ -714,9 +714,10 @@ void TDBLookupGridEh::DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area
     else if (column->Alignment() == db::taCenter)
         x = ARect.Left + (ARect.Right - ARect.Left - w) / 2;
     C->TextRect(ARect, x, ARect.Top + 1, text);
-    if (FSpecRowSelected && Area.DataCol == Columns()->Count() - 1) {
+    // The frame goes round the whole row once its last shown cell is drawn.
+    TColumnsEhList* shown = DisplayedColumnList();
+    if (FSpecRowSelected && shown->Count() > 0 && shown->Items(shown->Count() - 1) == column)
         C->DrawFocusRect(TRect{0, ARect.Top, ARect.Right, ARect.Bottom});
-    }
 }
 
 int TDBLookupGridEh::KeyRowIndex() {

@@ -136,3 +136,35 @@ TEST_F(LookupKeyRowTest, AKeyFoundInARecordViewStandsInTheMiddleOfTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A selected special row is framed whole, whichever of its columns is the last one shown.
+TEST_F(LookupKeyRowTest, ASelectedSpecialRowIsFramedWithItsLastColumnHidden) {
+    auto list = std::make_unique<memdstest::TFixture>(
+        std::vector<memdstest::TCol>{{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}}, ListRows(5));
+    PlaceGrid(std::move(list), "name;id");
+    Grid->SetListRowCount(4);
+    Grid->SpecRow()->SetCellsText("(none)");
+    Grid->SpecRow()->SetVisible(true);
+    Grid->SetKeyValue(Variant::Null());
+    Pump();
+    ASSERT_TRUE(Grid->SpecRowSelected());
+    ASSERT_EQ(Grid->Columns()->Count(), 2);
+    auto frames = [&] {
+        auto* rec = static_cast<ui::TRecordingSurface*>(Form->Surface());
+        rec->Clear();
+        Grid->Invalidate();
+        Pump();
+        Grid->UpdateWindow();
+        return rec->OfKind(ui::TDrawOp::FocusRect).size();
+    };
+    EXPECT_EQ(frames(), 1u);
+    Grid->Columns()->Items(1)->SetVisible(false);
+    Pump();
+    EXPECT_EQ(frames(), 1u);
+    Grid->SetKeyValue(Variant(2));
+    EXPECT_EQ(frames(), 0u);
+}
+
+}  // namespace
