@@ -117,8 +117,10 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
         std::vector<bool>& flags = FDuplicateLineFlags[static_cast<size_t>(Area.DataCol)];
         const int gridRow = ARow - TopRow();
         // The neighbour's text as it would be drawn: after the grid's and the column's events.
+        // An image cell has no text: its image tells it from its neighbours.
+        const bool imageShown = kind == cckImage || Column->ShowImageAndText();
         rtl::TOwnedPtr<ui::TFont> font(rtl::Create<ui::TFont>());
-        auto textAt = [&](int DataRow) {
+        auto sameAt = [&](int DataRow) {
             paint::TRecordSwitch sw(FMemTable, FDataLink.get(), DataRow, FRecordSwitchCount);
             TColCellParamsEh* p = CellParamsScratch();
             font->Assign(C->Font());
@@ -129,14 +131,14 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
             p->State = TGridDrawState{};
             GetCellParams(Column, font.get(), p->Background, p->State);
             Column->GetColCellParams(false, p);
-            return p->Text;
+            return p->Text == Params->Text && (!imageShown || p->ImageIndex == Params->ImageIndex);
         };
         const int records = RowRecordCount();
-        if (Area.DataRow + 1 < records && textAt(Area.DataRow + 1) == Params->Text) {
+        if (Area.DataRow + 1 < records && sameAt(Area.DataRow + 1)) {
             const size_t next = static_cast<size_t>(gridRow + 1);
             if (next < flags.size() && !flags[next]) paintLineBelow = true;
         }
-        if (Area.DataRow > 0 && textAt(Area.DataRow - 1) == Params->Text) {
+        if (Area.DataRow > 0 && sameAt(Area.DataRow - 1)) {
             Params->Text.clear();
             Params->ImageIndex = -1;
             const size_t here = static_cast<size_t>(std::max(gridRow, 0));
@@ -276,13 +278,14 @@ void TCustomDBGridEh::DrawTreeIndent(TCanvas* C, const TRect& ARect, int Flags) 
     const int limit = view->RowLinesLevelLimit();
     // The dots line up from row to row when both the row height and the top row are odd.
     const bool phase = (DefaultDataRowHeight() & 1) && (TopRow() & 1);
+    const bool shiftBox = UsesRightToLeftAlignment();
     TRect r{ARect.Left, ARect.Top, std::min(ARect.Left + TreeLevelWidth, ARect.Right), ARect.Bottom};
     auto levelCell = [&](int Kind, bool OverLine) {
         TRect cell = r;
         if (OverLine) ++cell.Bottom;
         if (cell.Right > cell.Left) {
             C->FillRect(cell);
-            if (Kind >= 0) editors::DrawTreeLinesElement(C, cell, Kind, false, 1, 1, phase);
+            if (Kind >= 0) editors::DrawTreeLinesElement(C, cell, Kind, shiftBox, 1, 1, phase);
         }
         r.Offset(TreeLevelWidth, 0);
         r.Right = std::min(r.Right, ARect.Right);
@@ -351,6 +354,8 @@ bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
         read();
     }
     const TRect r = SingleCellRect(cell.X, cell.Y);
+    // The levels of a mirrored grid run from the cell's right edge.
+    if (UsesRightToLeftAlignment()) X = r.Right + r.Left - X;
     if (X < r.Left || X >= r.Left + indent) return false;
     if (CheckOnly) return true;
     ds->DisableControls();

@@ -459,9 +459,26 @@ bool TDBLookupGridEh::FindKeyRecord() {
     db::TDataSet* ds = DataSet();
     if (FKeyValue.IsNull() || !ds || !ds->Active() || !CanFindKeyRecord(FKeyFields, FKeyValue)) return false;
     try {
-        return ds->Locate(W(FKeyField), FKeyValue, {});
+        if (!ds->Locate(W(FKeyField), FKeyValue, {})) return false;
+        // A record view holds every record: the found one is shown with rows around it.
+        if (RecordViewMode() && HandleAllocated()) ScrollRowToMiddle(Row());
+        return true;
     } catch (const rtl::Exception&) {
         return false;
+    }
+}
+
+void TDBLookupGridEh::SyncActiveRecord() {
+    const int key = RecordViewMode() || !HandleAllocated() || Loading() ? -1 : KeyRowIndex();
+    if (key < 0) {
+        TCustomDBGridEh::SyncActiveRecord();
+        return;
+    }
+    IncSearchStop();
+    const int target = key + TitleRowCount();
+    if (target != Row() && target < RowCount()) {
+        if (!Options().Contains(dgAlwaysShowEditor)) HideEditor();
+        MoveCurrent(std::max(Col(), FixedCols()), target, false, true);
     }
 }
 
@@ -489,6 +506,7 @@ void TDBLookupGridEh::KeyValueChanged() {
     } else {
         FSelectedText.clear();
     }
+    if (HandleAllocated() && !RecordViewMode()) SyncActiveRecord();
     Invalidate();
 }
 
@@ -596,7 +614,11 @@ void TDBLookupGridEh::MoveListBy(int Distance) {
         if (Distance > 0) --Distance;
     }
     if (Distance == 0 && fromKey) return;
-    ds->MoveBy(Distance);
+    // Up from the first record reaches the special row above it.
+    if (ds->MoveBy(Distance) == 0 && Distance < 0 && FSpecRow->Visible()) {
+        SelectSpecRow();
+        return;
+    }
     FInternalSelection = true;
     rtl::TryFinally([&] { TakeCurrentRecord(); }, [&] { FInternalSelection = false; });
 }
@@ -692,9 +714,10 @@ void TDBLookupGridEh::DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area
     else if (column->Alignment() == db::taCenter)
         x = ARect.Left + (ARect.Right - ARect.Left - w) / 2;
     C->TextRect(ARect, x, ARect.Top + 1, text);
-    if (FSpecRowSelected && Area.DataCol == Columns()->Count() - 1) {
+    // The frame goes round the whole row once its last shown cell is drawn.
+    TColumnsEhList* shown = DisplayedColumnList();
+    if (FSpecRowSelected && shown->Count() > 0 && shown->Items(shown->Count() - 1) == column)
         C->DrawFocusRect(TRect{0, ARect.Top, ARect.Right, ARect.Bottom});
-    }
 }
 
 int TDBLookupGridEh::KeyRowIndex() {

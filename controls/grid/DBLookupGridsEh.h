@@ -202,6 +202,9 @@ public:
     // default columns the list fields take the new order.
     void LookupColumnMoving(TDBLookupGridColumnEh* Column, int FromIndex, int ToIndex);
 
+    // The current row is the key's row while the list holds it, else the list cursor's.
+    void SyncActiveRecord() override;
+
 protected:
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     void MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
