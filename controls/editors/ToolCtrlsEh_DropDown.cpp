@@ -758,6 +758,8 @@ void TMRUListboxEh::PlaceScrollBar() {
 
 void TMRUListboxEh::UpdateScrollBar() {
     if (!HandleAllocated() || !FScrollBar) return;
+    // A flat bar: the drop-down's own frame is the only raised edge.
+    FScrollBar->SetCtl3D(false);
     FScrollBar->SetPageSize(0);
     const int rows = ClientHeight() / std::max(ItemHeight(), 1);
     const int count = Count();
