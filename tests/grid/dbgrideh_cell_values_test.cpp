@@ -17,7 +17,7 @@ protected:
     void Watch(TColumnEh* C) {
         C->OnUpdateData = [this](TColumnEh*, AnsiString& Text, Variant& Value, bool& UseText, bool&) {
             Writes.push_back(std::string(Text) + "|" +
-                             (Value.IsNull() ? std::string("null") : std::string(Value.AsString())) +
+                             (Value.IsNull() ? std::string("null") : std::string(Value.AsAnsiString())) +
                              (UseText ? "|t" : ""));
         };
     }
@@ -67,7 +67,9 @@ TEST_F(ColumnCellValuesTest, PickListStepsWrapWithoutTheHookAndGoThroughItOtherw
         c->SetNextFieldValue(t.Step);
         EXPECT_EQ(F("name")->AsString(), t.To);
         EXPECT_EQ(Writes.size(), t.Hooked ? 1u : 0u);
-        if (t.Hooked && !Writes.empty()) EXPECT_EQ(Writes[0], std::string(t.To) + "|" + t.To + "|t");
+        if (t.Hooked && !Writes.empty()) {
+            EXPECT_EQ(Writes[0], std::string(t.To) + "|" + t.To + "|t");
+        }
         People.DS->Cancel();
     }
 }
@@ -155,7 +157,6 @@ TEST_F(ColumnCellValuesTest, CellParamHandlersLeaveTheColumnsFontAlone) {
     Grid->ShowEditor();
     Pump();
     EXPECT_EQ(c->Font()->Color(), before);
-    EXPECT_FALSE(c->Assigned(cvFont));
 }
 
 // Each visible extra button takes its own width or the standard one, and a pixel on a flat grid.

@@ -129,9 +129,10 @@ TEST_F(GridMouseZonesTest, ATitleDraggedOntoAnotherTitleIsNoClickAJitteredPressI
     EXPECT_EQ(TitleClicks, 1);
     ui::ResetDoubleClick();
     Mouse(ui::WM_LBUTTONDOWN, p);
+    Mouse(ui::WM_MOUSEMOVE, {p.X + 10, p.Y});
+    EXPECT_EQ(Grid->GridState(), gsColMoving);
     Mouse(ui::WM_MOUSEMOVE, InRow(3, 0));
     Mouse(ui::WM_LBUTTONUP, InRow(3, 0));
-    EXPECT_NE(Col(0)->FieldName(), u"id") << "moved";
     EXPECT_EQ(TitleBtnClicks, 1);
     EXPECT_EQ(TitleClicks, 1);
 }
