@@ -325,8 +325,17 @@ AnsiString TColumnEh::FilterValidChars(const AnsiString& Text) {
     return r;
 }
 
+// The cell font handed to cell-parameter handlers: a copy, so that a handler's change of it
+// never reaches the column's own font.
+static ui::TFont* CellParamsFont() {
+    static const rtl::TOwnedPtr<ui::TFont> font(rtl::Create<ui::TFont>());
+    return font.get();
+}
+
 void TColumnEh::FillColCellParams(TColCellParamsEh* Params) {
-    Params->Font = Font();
+    ui::TFont* font = CellParamsFont();
+    font->Assign(Font());
+    Params->Font = font;
     Params->Background = Color();
     Params->Alignment = Alignment();
     Params->ImageIndex = CellImageIndex();

@@ -429,7 +429,7 @@ bool TCustomDBGridEh::FilterRowPress(ui::TMessage& Message) {
     if (cell.Y != TitleRowCount() - 1 || cell.X < FIndicatorColCount) return false;
     const int dataCol = GridToDataCol(cell.X);
     if (!ColumnFilterable(dataCol)) return false;
-    ClearGridSelection();
+    ClearGridSelectionIfNeeded();
     StartFilterEdit(dataCol);
     if (Message.Msg == ui::WM_LBUTTONDOWN && FFilterEdit && FFilterEdit->Visible()) {
         const ui::TPoint q = FFilterEdit->ScreenToClient(ClientToScreen(p));

@@ -884,6 +884,8 @@ protected:
     TPoint FLastMousePos{-1, -1};
     ui::TShiftState FLastMouseShift;
     bool FRowSizingEnded = false;
+    // The last press found the focus kept elsewhere: its release clicks nothing either.
+    bool FPressRefused = false;
     // Column sizing traced by the grid itself (dghTraceColSizing): the column and the press offset.
     int FTracedSizingCol = -1;
     int FTracedSizingOffset = 0;

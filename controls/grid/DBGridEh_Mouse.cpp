@@ -3,6 +3,7 @@
 // traced column sizing, automatic dragging, double clicks and check boxes.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBGridEh_Style.h"
@@ -179,7 +180,8 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     if (Button == mbRight) SetMouseCapture(true);
     FCheckBoxDownCell = {-1, -1};
     FMouseDownPos = {X, Y};
-    if (!EnsureGridFocus()) return;
+    FPressRefused = !EnsureGridFocus();
+    if (FPressRefused) return;
     const TGridLayoutEh L = ComputeLayout();
     int idx = -1, pos = 0, ofs = 0;
     const TGridStateEh sizing = GetSizingStateAt(X, Y, L, idx, pos, ofs);
@@ -529,35 +531,42 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
     EndMouseTracking();
     if (lastState != msNoneEh) StopAutoScrollTimer();
     TCustomGridEh::MouseUp(Button, Shift, X, Y);
-    if (baseState == gsColSizing || baseState == gsRowSizing || baseState == gsColMoving) return;
+    if (std::exchange(FPressRefused, false)) return;
+    if (baseState == gsColSizing || baseState == gsRowSizing) return;
+    // A title dragged onto another column was moved, not clicked; the base grid takes every title
+    // press as a possible move, so a release on the pressed title is still a click.
+    if (baseState == gsColMoving && MouseCoord(FMouseDownPos.X, FMouseDownPos.Y).X != cell.X) return;
     if (FInplaceEdit && FInplaceEdit->EditVisible() && PointInRectInclusive(TPoint{X, Y}, FInplaceEdit->BoundsRect()))
         return;
-    if (Button != mbLeft || cell.X < FIndicatorColCount || cell.Y < 0) return;
     const int dataCol = GridToDataCol(cell.X);
-    if (dataCol >= FColumns->Count()) return;
-    RTL_ASSERT(dataCol >= 0, "a cell right of the indicator belongs to a column");
-    TColumnEh* column = FColumns->Items(dataCol);
-    if (cell.Y < TitleRowCount()) {
-        TitleClick(column);
-        return;
+    const bool onColumn = cell.X >= FIndicatorColCount && cell.Y >= 0 && dataCol < FColumns->Count();
+    RTL_ASSERT(!onColumn || dataCol >= 0, "a cell right of the indicator belongs to a column");
+    TColumnEh* column = onColumn ? FColumns->Items(dataCol) : nullptr;
+    if (column && Button == mbLeft) {
+        // The filter row, the last of the title rows, is no title: its press went to the filter.
+        const bool filterRow = FilterRowVisible() && cell.Y == TitleRowCount() - 1;
+        if (cell.Y < TitleRowCount()) {
+            if (!filterRow) TitleClick(column);
+        } else if (cell.Y < RowCount() - FFooterRowCount && !TreeAreaMouseDown(X, Y, true)) {
+            CellClick(column);
+        }
     }
-    CellClick(column);
     FRowSizingEnded = false;
     const TGridCoord down = FCheckBoxDownCell;
     FCheckBoxDownCell = {-1, -1};
-    if (!(down.X == cell.X && down.Y == cell.Y) || Shift.Contains(ssDouble)) return;
+    if (!column || Button != mbLeft || !(down.X == cell.X && down.Y == cell.Y) || Shift.Contains(ssDouble)) return;
     const TColumnCellKindEh kind = column->CellKind();
     if ((kind == cckImage || kind == cckCheckBox) && !column->DblClickNextVal() && column->CanModifyField(false))
         column->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
 }
 
-// A column dragged by its title: the collection follows the base grid's move.
 // Clicks the grid leaves to its default go to the center, which all grids of the unit share.
 void TCustomDBGridEh::DefaultCellMouseClick(TGridCoord Cell, ui::TMouseButton Button, ui::TShiftState Shift, int X,
                                             int Y) {
     if (FCenter) FCenter->CellMouseClick(this, Cell, Button, Shift, X, Y);
 }
 
+// A column dragged by its title: the collection follows the base grid's move.
 void TCustomDBGridEh::ColumnMoved(int FromIndex, int ToIndex) {
     const int from = GridToDataCol(FromIndex), to = GridToDataCol(ToIndex);
     if (from < 0 || to < 0 || from >= FColumns->Count() || to >= FColumns->Count()) return;

@@ -1,0 +1,205 @@
+// How a column reads and writes its cell's value: the write hook, the steps through pick and
+// lookup lists, when the field may be changed, and what the cell parameters hand to handlers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/ui/Messages.h"
+#include "tests/grid/grid_user_input.h"
+
+namespace gridtest {
+namespace {
+
+class ColumnCellValuesTest : public DBGridUserTest {
+protected:
+    // Every write through the column's hook: "text|value|t" (t when written as text).
+    void Watch(TColumnEh* C) {
+        C->OnUpdateData = [this](TColumnEh*, AnsiString& Text, Variant& Value, bool& UseText, bool&) {
+            Writes.push_back(std::string(Text) + "|" +
+                             (Value.IsNull() ? std::string("null") : std::string(Value.AsAnsiString())) +
+                             (UseText ? "|t" : ""));
+        };
+    }
+    std::vector<std::string> Writes;
+};
+
+TEST_F(ColumnCellValuesTest, AWriteHookMayTakeOverOrChangeTheValue) {
+    Bind({u"id", u"name"});
+    TColumnEh* c = Col(1);
+    People.DS->Edit();
+    c->OnUpdateData = [](TColumnEh*, AnsiString& Text, Variant&, bool&, bool& Handled) {
+        Handled = Text == "kept";
+        Text += "!";
+    };
+    c->UpdateDataValue("kept", Variant(AnsiString("kept")), true);
+    EXPECT_EQ(F("name")->AsString(), Cyr("Анна"));
+    c->UpdateDataValue("new", Variant(AnsiString("new")), true);
+    EXPECT_EQ(F("name")->AsString(), "new!");
+    // The hook may turn a text write into a value write.
+    c->OnUpdateData = [](TColumnEh*, AnsiString&, Variant& Value, bool& UseText, bool&) {
+        UseText = false;
+        Value = Variant(AnsiString("by value"));
+    };
+    c->UpdateDataValue("text", Variant(AnsiString("text")), true);
+    EXPECT_EQ(F("name")->AsString(), "by value");
+    People.DS->Cancel();
+}
+
+TEST_F(ColumnCellValuesTest, PickListStepsWrapWithoutTheHookAndGoThroughItOtherwise) {
+    Bind({u"id", u"name"});
+    TColumnEh* c = Col(1);
+    c->PickList()->SetText("a\nb\nc");
+    ASSERT_EQ(c->CellKind(), cckPickList);
+    Watch(c);
+    struct TCase {
+        const char* From;
+        double Step;
+        const char* To;
+        bool Hooked;
+    } cases[] = {{"a", 1, "b", true},  {"c", 1, "a", false},  {"x", 1, "a", false},
+                 {"b", -1, "a", true}, {"a", -1, "c", false}, {"x", -1, "c", false}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(std::string(t.From) + " by " + std::to_string(t.Step));
+        People.DS->Edit();
+        F("name")->SetAsString(t.From);
+        Writes.clear();
+        c->SetNextFieldValue(t.Step);
+        EXPECT_EQ(F("name")->AsString(), t.To);
+        EXPECT_EQ(Writes.size(), t.Hooked ? 1u : 0u);
+        if (t.Hooked && !Writes.empty()) {
+            EXPECT_EQ(Writes[0], std::string(t.To) + "|" + t.To + "|t");
+        }
+        People.DS->Cancel();
+    }
+}
+
+TEST_F(ColumnCellValuesTest, ALookupStepsThroughItsListAndWritesTheKey) {
+    Bind({u"id", u"city"});
+    TColumnEh* c = Col(1);
+    ASSERT_EQ(c->CellKind(), cckLookup);
+    Watch(c);
+    struct TCase {
+        int Record;  // 1: cid 2, 3: cid NULL
+        double Step;
+        int Cid;
+    } cases[] = {{1, 1, 1}, {1, -1, 1}, {3, 1, 1}, {3, -1, 1}};
+    for (const TCase& t : cases) {
+        People.DS->SetRecNo(t.Record);
+        Writes.clear();
+        c->SetNextFieldValue(t.Step);
+        EXPECT_EQ(F("cid")->AsInteger(), t.Cid) << t.Record << " by " << t.Step;
+        ASSERT_EQ(Writes.size(), 1u);
+        EXPECT_EQ(Writes[0].substr(Writes[0].find('|')), "|1");
+        People.DS->Cancel();
+    }
+    // From the first city forward to the second, backward round to the last.
+    People.DS->SetRecNo(2);  // cid 1
+    c->SetNextFieldValue(1);
+    EXPECT_EQ(F("cid")->AsInteger(), 2);
+    EXPECT_EQ(F("city")->AsString(), Cyr("Орёл"));
+    People.DS->Cancel();
+    c->SetNextFieldValue(-1);
+    EXPECT_EQ(F("cid")->AsInteger(), 2);
+    People.DS->Cancel();
+}
+
+TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhereTheGridAllowsAndTryingPutsItInEdit) {
+    Bind({u"id", u"name"});
+    TColumnEh* c = Col(1);
+    EXPECT_TRUE(c->CanModifyField(false));
+    EXPECT_EQ(People.DS->State(), db::dsBrowse);
+    EXPECT_TRUE(c->CanModifyField(true));
+    EXPECT_EQ(People.DS->State(), db::dsEdit);
+    EXPECT_TRUE(Grid->DataLink()->Modified());
+    People.DS->Cancel();
+
+    Grid->SetAllowedOperations({alopInsertEh, alopAppendEh});
+    EXPECT_FALSE(c->CanModifyField(false)) << "no updates";
+    People.DS->Append();
+    EXPECT_TRUE(c->CanModifyField(false)) << "a new record takes values";
+    People.DS->Cancel();
+    Grid->SetAllowedOperations({alopUpdateEh});
+    EXPECT_TRUE(c->CanModifyField(false));
+    // An empty dataset takes no values without inserting or appending.
+    while (!People.DS->IsEmpty()) People.DS->Delete();
+    EXPECT_FALSE(c->CanModifyField(false));
+    Grid->SetAllowedOperations({alopUpdateEh, alopAppendEh});
+    EXPECT_TRUE(c->CanModifyField(false));
+    c->SetReadOnly(true);
+    EXPECT_FALSE(c->CanModifyField(false));
+}
+
+TEST_F(ColumnCellValuesTest, PastedTextKeepsWhatTheFieldOrTheHookTakes) {
+    Bind({u"id", u"name"});
+    TColumnEh* keyed = Col(0);
+    keyed->KeyList()->SetText("1\n2");
+    keyed->PickList()->SetText("one\ntwo");
+    EXPECT_EQ(keyed->FilterValidChars("o1ne"), "o1ne") << "a coded column takes any text";
+    TColumnEh* loose = Grid->Columns()->Add();
+    loose->SetFieldName(u"nothing");
+    EXPECT_EQ(loose->FilterValidChars("ab1"), "");
+    loose->OnUpdateData = [](TColumnEh*, AnsiString&, Variant&, bool&, bool& Handled) { Handled = true; };
+    EXPECT_EQ(loose->FilterValidChars("ab1"), "ab1");
+}
+
+// A handler of the column's cell parameters works on a font of its own, not on the column's.
+TEST_F(ColumnCellValuesTest, CellParamHandlersLeaveTheColumnsFontAlone) {
+    ShowFocused({u"id", u"name"});
+    TColumnEh* c = Col(1);
+    const ui::TColor before = c->Font()->Color();
+    c->SetOnGetCellParams([](TColumnEh*, bool, TColCellParamsEh* Params) {
+        if (Params->Font) Params->Font->SetColor(ui::clRed);
+    });
+    EXPECT_TRUE(c->CellTextEditing());
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    Grid->ShowEditor();
+    Pump();
+    EXPECT_EQ(c->Font()->Color(), before);
+}
+
+// Each visible extra button takes its own width or the standard one, and a pixel on a flat grid.
+TEST_F(ColumnCellValuesTest, EditButtonsWidthAddsTheVisibleExtraButtons) {
+    Bind({u"id", u"born"});
+    TColumnEh* c = Col(0);
+    ASSERT_EQ(c->EditStyle(), cesNone);
+    c->EditButtons()->Add()->SetWidth(10);
+    c->EditButtons()->Add();
+    c->EditButtons()->Add()->SetVisible(false);
+    const int scroll = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    Grid->SetFlat(false);
+    EXPECT_EQ(c->EditButtonsWidth(), 10 + scroll);
+    Grid->SetFlat(true);
+    EXPECT_EQ(c->EditButtonsWidth(), 10 + 1 + editors::FlatButtonWidth() + 1);
+    Col(1)->EditButtons()->Add()->SetWidth(7);
+    EXPECT_EQ(Col(1)->EditButtonsWidth(), editors::FlatButtonWidth() + 1 + 7 + 1);
+}
+
+TEST_F(ColumnCellValuesTest, ShiftDoubleClickStepsAnImageCellBack) {
+    ShowFocused({u"id", u"flag"});
+    auto* images = rtl::Create<ui::TImageList>(Form);
+    TColumnEh* c = Col(1);
+    c->SetImageList(images);
+    c->KeyList()->SetText("0\n1\n2");
+    c->SetDblClickNextVal(true);
+    ASSERT_EQ(c->CellKind(), cckImage);
+    const TPoint p = InCell(2, 0);  // flag "1"
+    ui::ResetDoubleClick();
+    ui::KeyInput(ui::VK_SHIFT, true);
+    for (int i = 0; i < 2; ++i) {
+        Mouse(ui::WM_LBUTTONDOWN, p);
+        Mouse(ui::WM_LBUTTONUP, p);
+    }
+    ui::KeyInput(ui::VK_SHIFT, false);
+    EXPECT_EQ(F("flag")->AsString(), "0");
+    // A single click steps only a cell without DblClickNextVal.
+    Click(p);
+    EXPECT_EQ(F("flag")->AsString(), "0");
+    c->SetDblClickNextVal(false);
+    Click(p);
+    EXPECT_EQ(F("flag")->AsString(), "1");
+}
+
+}  // namespace
+}  // namespace gridtest
