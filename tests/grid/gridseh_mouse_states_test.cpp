@@ -318,3 +318,23 @@ TEST_F(GridMouseStates, TheDesignHitTestAnswersOverSizingLinesAndWhileSizing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridMouseStates, ADragOverTheFrozenColumnScrollsOneColumnBack) {
+    Grid->SetColCount(20);
+    Grid->SetFixedCols(2);
+    Grid->SetFrozenColCount(1);
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopColMoving});
+    Place(400, 120);
+    Grid->SetLeftCol(5);
+    Pump();
+    Mouse(ui::WM_LBUTTONDOWN, Inside(6, 0).X, 5);
+    ASSERT_EQ(Grid->GridState(), gsColMoving);
+    Mouse(ui::WM_MOUSEMOVE, Inside(1, 2).X, Inside(1, 2).Y);
+    EXPECT_EQ(Grid->LeftCol(), 4);
+    Mouse(ui::WM_LBUTTONUP, Inside(1, 2).X, Inside(1, 2).Y);
+    EXPECT_EQ(Grid->Moves, (std::vector<std::pair<int, int>>{{6, 4}}));
+}
+
+}  // namespace
