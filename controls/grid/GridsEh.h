@@ -454,6 +454,8 @@ protected:
     void WMNCHitTest(ui::TWMNCHitTest& Message) override;
     void WMSetCursor(ui::TWMSetCursor& Message) override;
     void WMEraseBkgnd(ui::TWMEraseBkgnd& Message) override;
+    void Dispatch(ui::TMessage& Message) override;
+    void CMDesignHitTest(ui::TCMDesignHitTest& Message);
     void MouseButtonPressed(ui::TWMMouse& Message);
     void MouseButtonReleased(ui::TWMMouse& Message, ui::TMouseButton Button);
 

@@ -269,6 +269,23 @@ void TCustomGridEh::WMSetCursor(TWMSetCursor& Message) {
     TCustomControl::WMSetCursor(Message);
 }
 
+void TCustomGridEh::Dispatch(TMessage& Message) {
+    if (Message.Msg == CM_DESIGNHITTEST) {
+        TCMDesignHitTest m(Message);
+        CMDesignHitTest(m);
+        return;
+    }
+    TCustomControl::Dispatch(Message);
+}
+
+// At design time the grid keeps the presses that size its lines, and every mouse message while
+// it sizes or moves.
+void TCustomGridEh::CMDesignHitTest(TCMDesignHitTest& Message) {
+    int idx, pos, ofs;
+    Message.Result = FGridState != gsNormal ||
+                     GetSizingStateAt(Message.XPos, Message.YPos, ComputeLayout(), idx, pos, ofs) != gsNormal;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sizing lines
 
