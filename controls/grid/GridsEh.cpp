@@ -229,7 +229,8 @@ void TCustomGridEh::ComputeAxis(TGridAxisLayoutEh& A, bool H, int ClientExtent) 
     A.CellCount = H ? FColCount : FRowCount;
     A.ContraCount = H ? FContraColCount : FContraRowCount;
     A.TotalCount = A.CellCount + A.ContraCount;
-    A.PixelOffset = H ? FDataOffset : 0;
+    // A lone column scrolled inside itself is painted and hit where its bar put it.
+    A.PixelOffset = H ? FDataOffset + (FColCount == 1 ? FSingleColumnOffset : 0) : 0;
     A.FixedCount = H ? FFixedCols : FFixedRows;
     A.FrozenCount = H ? FFrozenColCount : FFrozenRowCount;
     A.FirstScrollCell = H ? FTopLeft.X : FTopLeft.Y;
@@ -522,12 +523,6 @@ void TCustomGridEh::SetFlat(bool Value) {
     UpdateDefaultLineColor();
     FlatChanged();
     InvalidateGrid();
-}
-
-void TCustomGridEh::SetCtl3D(bool Value) {
-    if (Value == FCtl3D) return;
-    FCtl3D = Value;
-    RecreateWnd();
 }
 
 void TCustomGridEh::UpdateDefaultLineColor() { FDefaultLineColor = FFlat ? clGray : TColor(0); }

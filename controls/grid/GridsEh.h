@@ -237,8 +237,6 @@ public:
     void SetFixedColor(ui::TColor Value);
     bool Flat() const noexcept { return FFlat; }
     void SetFlat(bool Value);
-    bool Ctl3D() const noexcept { return FCtl3D; }
-    void SetCtl3D(bool Value);
     bool BaseDefaultDrawing() const noexcept { return FBaseDefaultDrawing; }
     void SetBaseDefaultDrawing(bool Value) noexcept { FBaseDefaultDrawing = Value; }
     ui::TColor DefaultLineColor() const noexcept { return FDefaultLineColor; }
@@ -441,6 +439,8 @@ protected:
     void WMCancelMode(ui::TWMCancelMode& Message) override;
     void CMCancelMode(ui::TCMCancelMode& Message) override;
     void CMFontChanged(ui::TMessage& Message) override;
+    // The border is a window style: a new look takes a new window.
+    void CMCtl3DChanged(ui::TMessage& Message) override;
     void CMShowingChanged(ui::TMessage& Message) override;
     void WMChar(ui::TWMKey& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
@@ -481,7 +481,6 @@ protected:
     ui::TScrollStyle FScrollBars = ui::TScrollStyle::ssBoth;
     ui::TColor FFixedColor = ui::clBtnFace;
     bool FFlat = false;
-    bool FCtl3D = true;
     bool FBaseDefaultDrawing = true;
     ui::TColor FDefaultLineColor = 0;
     bool FStoreExtents = true;

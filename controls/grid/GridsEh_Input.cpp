@@ -243,6 +243,11 @@ void TCustomGridEh::DoExit() {
     if (!FGridOptions.Contains(gopAlwaysShowEditor)) HideEditor();
 }
 
+void TCustomGridEh::CMCtl3DChanged(TMessage& Message) {
+    if (HandleAllocated()) RecreateWnd();
+    TCustomControl::CMCtl3DChanged(Message);
+}
+
 void TCustomGridEh::CMFontChanged(TMessage& Message) {
     if (FInplaceEdit) FInplaceEdit->SetFont(Font());
     TCustomControl::CMFontChanged(Message);
