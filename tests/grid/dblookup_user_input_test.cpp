@@ -235,4 +235,97 @@ TEST_F(LookupUserInputTest, ASizeGripDragIsKeptForTheNextDropDown) {
     Combo->CloseUp(false);
 }
 
+TEST_F(LookupUserInputTest, PressingTheButtonAndDraggingIntoTheListPicksTheRowReleasedOn) {
+    Bind();
+    Focus(Combo);
+    ui::TControl* b = Combo->ButtonControls().front().EditButtonControl;
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(b, 4, 4));
+    Pump();
+    ASSERT_TRUE(Combo->ListVisible());
+    TPopupDataGridEh* g = Combo->DataList();
+    const int row = g->GetDataRowHeight();
+    const ui::TPoint last = At(g, 20, 3 * row + row / 2);
+    ui::MouseInput(ui::WM_MOUSEMOVE, last);
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, last);
+    Pump();
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->KeyValue(), Variant(4));
+    EXPECT_EQ(Combo->EditText(), "Gamma");
+}
+
+TEST_F(LookupUserInputTest, TheOpenListTakesPageKeysAndCtrlHomeAndEnd) {
+    Bind();
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupDataGridEh* g = Combo->DataList();
+    struct TStep {
+        const char* Name;
+        uint16_t Key;
+        bool Ctrl;
+        int ListKey;
+    };
+    for (const TStep s : {TStep{"Ctrl+End", ui::VK_END, true, 4}, TStep{"Ctrl+Home", ui::VK_HOME, true, 1},
+                          TStep{"PgDn", ui::VK_NEXT, false, 4}, TStep{"PgUp", ui::VK_PRIOR, false, 1}}) {
+        if (s.Ctrl) ui::KeyInput(ui::VK_CONTROL, true);
+        Key(s.Key);
+        if (s.Ctrl) ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+        EXPECT_TRUE(Combo->ListVisible()) << s.Name;
+        EXPECT_EQ(g->KeyValue(), Variant(s.ListKey)) << s.Name;
+        EXPECT_EQ(Combo->KeyValue(), Variant(2)) << s.Name << ": the key waits for Enter";
+    }
+    Key(ui::VK_ESCAPE, '\x1B');
+}
+
+TEST_F(LookupUserInputTest, AnApplicationTextPicksItsRecordAndAMissIsIgnoredInTheListStyle) {
+    Combo->SetListSource(ListSrc);
+    Combo->SetKeyField("id");
+    Combo->SetListField("name");
+    Combo->SetText("beta");
+    EXPECT_EQ(Combo->KeyValue(), Variant(3));
+    EXPECT_EQ(Combo->EditText(), "Beta");
+    Combo->SetText("Omega");
+    EXPECT_EQ(Combo->KeyValue(), Variant(3));
+    EXPECT_EQ(Combo->EditText(), "Beta");
+    Combo->SetStyle(csDropDownEh);
+    Combo->SetText("Omega");
+    EXPECT_TRUE(Combo->KeyValue().IsNull());
+    EXPECT_EQ(Combo->EditText(), "Omega");
+}
+
+TEST_F(LookupUserInputTest, TypingTellsOfAChangedTextOnceAndOfAChangedKey) {
+    Bind();
+    Data.DS->Last();
+    int changes = 0;
+    std::vector<Variant> keys;
+    Combo->OnChange = [&](rtl::TObject*) { ++changes; };
+    Combo->OnKeyValueChanged = [&](rtl::TObject*) { keys.push_back(Combo->KeyValue()); };
+    Focus(Combo);
+    struct TStep {
+        const char* Typed;
+        int Changes;
+        std::vector<Variant> Keys;
+    };
+    const TStep steps[] = {
+        {"a", 1, {Variant(1)}},
+        {"l", 0, {}},  // the text and the key stay
+        {"z", 0, {}},  // no match
+    };
+    for (const TStep& s : steps) {
+        changes = 0;
+        keys.clear();
+        Type(s.Typed);
+        EXPECT_EQ(changes, s.Changes) << s.Typed;
+        EXPECT_EQ(keys, s.Keys) << s.Typed;
+    }
+    changes = 0;
+    keys.clear();
+    Combo->SetSel(3, 3);
+    Type("i");
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(keys, std::vector<Variant>{Variant(2)});
+}
+
 }  // namespace
