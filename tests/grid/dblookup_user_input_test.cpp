@@ -328,4 +328,53 @@ TEST_F(LookupUserInputTest, TypingTellsOfAChangedTextOnceAndOfAChangedKey) {
     EXPECT_EQ(keys, std::vector<Variant>{Variant(2)});
 }
 
+TEST_F(LookupUserInputTest, AWidthOfMinusOneFitsTheDropDownToItsColumns) {
+    Bind();
+    List.F("name")->SetDisplayWidth(40);
+    Combo->DropDownBox()->Width = -1;
+    Focus(Combo);
+    Combo->DropDown();
+    TPopupDataGridEh* g = Combo->DataList();
+    EXPECT_GT(g->Width(), Combo->Width());
+    EXPECT_EQ(g->ClientWidth(), g->TotalColumnWidth());
+    Combo->CloseUp(false);
+}
+
+TEST_F(LookupUserInputTest, AKeyWriteTheUpdateRefusesIsUndoneAndRaised) {
+    Combo->SetListSource(ListSrc);
+    Combo->SetKeyField("id");
+    Combo->SetListField("name");
+    Combo->SetKeyValue(Variant(3));
+    ASSERT_EQ(Combo->EditText(), "Beta");
+    Combo->OnUpdateData = [](rtl::TObject*, bool&) { throw rtl::Exception("refused"); };
+    EXPECT_THROW(Combo->SetKeyValue(Variant(4)), rtl::Exception);
+    EXPECT_EQ(Combo->KeyValue(), Variant(3));
+    EXPECT_EQ(Combo->EditText(), "Beta");
+}
+
+TEST_F(LookupUserInputTest, PasteAndDelOnABoundFreeTextComboStartTheEditAndSearch) {
+    Bind();
+    Combo->SetStyle(csDropDownEh);
+    Data.DS->Last();
+    Focus(Combo);
+    ASSERT_EQ(Data.DS->State(), db::dsBrowse);
+    ui::Clipboard()->SetAsText("Gamma");
+    ui::KeyInput(ui::VK_CONTROL, true);
+    Key('V', 22);
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(Combo->EditText(), "Gamma");
+    EXPECT_EQ(Combo->KeyValue(), Variant(4));
+    Focus(Other);
+    EXPECT_EQ(Data.F("src")->AsInteger(), 4);
+
+    Data.DS->First();  // Alpine
+    Focus(Combo);
+    ASSERT_EQ(Data.DS->State(), db::dsBrowse);
+    Combo->SetSel(6, 5);
+    Key(ui::VK_DELETE);
+    EXPECT_EQ(Combo->EditText(), "Alpin");
+    EXPECT_TRUE(Combo->KeyValue().IsNull()) << "no record is called Alpin";
+}
+
 }  // namespace
