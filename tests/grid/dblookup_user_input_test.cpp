@@ -188,6 +188,8 @@ TEST_F(LookupUserInputTest, TheDropDownEventsFireAndLeavingTheComboClosesWithout
     Key(ui::VK_RETURN, '\r');
     EXPECT_EQ(events, (std::vector<std::string>{"drop", "accept"}));
     EXPECT_EQ(Combo->EditText(), "Beta");
+    Combo->OnDropDown = nullptr;
+    Combo->OnCloseUp = nullptr;
 }
 
 TEST_F(LookupUserInputTest, TheListStyleShowsTheArrowCursor) {
@@ -326,6 +328,9 @@ TEST_F(LookupUserInputTest, TypingTellsOfAChangedTextOnceAndOfAChangedKey) {
     EXPECT_EQ(Combo->EditText(), "Alpine");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(keys, std::vector<Variant>{Variant(2)});
+    // The form's teardown changes the text again; the counters are gone by then.
+    Combo->OnChange = nullptr;
+    Combo->OnKeyValueChanged = nullptr;
 }
 
 TEST_F(LookupUserInputTest, AWidthOfMinusOneFitsTheDropDownToItsColumns) {
@@ -375,6 +380,25 @@ TEST_F(LookupUserInputTest, PasteAndDelOnABoundFreeTextComboStartTheEditAndSearc
     Key(ui::VK_DELETE);
     EXPECT_EQ(Combo->EditText(), "Alpin");
     EXPECT_TRUE(Combo->KeyValue().IsNull()) << "no record is called Alpin";
+}
+
+TEST_F(LookupUserInputTest, AReadOnlyComboShowsItsListButPicksNothing) {
+    Bind();
+    Combo->SetReadOnly(true);
+    Focus(Combo);
+    Click(Combo, 20, 10);
+    ASSERT_TRUE(Combo->ListVisible());
+    TPopupDataGridEh* g = Combo->DataList();
+    const int row = g->GetDataRowHeight();
+    Click(g, 20, 3 * row + row / 2);
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Combo->ListVisible());
+    EXPECT_EQ(Combo->KeyValue(), Variant(2));
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    Key(ui::VK_DOWN);
+    Key(ui::VK_DELETE);
+    EXPECT_EQ(Combo->KeyValue(), Variant(2));
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
 }
 
 }  // namespace
