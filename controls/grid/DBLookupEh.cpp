@@ -150,12 +150,14 @@ void TCustomDBLookupComboboxEh::SetKeyField(const AnsiString& Value) {
     CheckNotLookupField();
     if (FKeyField == Value) return;
     FKeyField = Value;
+    if (FDataList) FDataList->SetKeyField(Value);
     UpdateListFields();
 }
 
 void TCustomDBLookupComboboxEh::SetListField(const AnsiString& Value) {
     if (FListField == Value) return;
     FListField = Value;
+    if (FDataList) FDataList->SetListField(Value);
     UpdateListFields();
 }
 
@@ -170,6 +172,7 @@ void TCustomDBLookupComboboxEh::SetListSource(db::TDataSource* Value) {
     FListSource = Value;
     if (Value) Value->FreeNotification(this);
     UpdateListLinkSource();
+    if (FDataList && ComponentState().Contains(rtl::csDesigning)) FDataList->SetListSource(Value);
 }
 
 void TCustomDBLookupComboboxEh::SetStyle(TDBLookupComboboxEhStyle Value) {
@@ -665,12 +668,13 @@ bool TCustomDBLookupComboboxEh::DoMouseWheel(ui::TShiftState Shift, int WheelDel
     return true;
 }
 
-void TCustomDBLookupComboboxEh::EditButtonDown(bool TopButton) {
+// The edit base passes true for the lower half of an up-down button.
+void TCustomDBLookupComboboxEh::EditButtonDown(bool Bottom) {
     if (EditButton()->Style() == editors::ebsUpDownEh) {
-        StepListRecord(TopButton);
+        StepListRecord(!Bottom);
         return;
     }
-    TCustomDBEditEh::EditButtonDown(TopButton);
+    TCustomDBEditEh::EditButtonDown(Bottom);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -760,7 +764,8 @@ void TCustomDBLookupComboboxEh::CloseUp(bool Accept) {
     if (Accept && CanModifyKey(true)) {
         SetKeyValueInternal(picked);
         editors::TSpecRowEh* spec = FDropDownBox->SpecRow();
-        if (spec->Visible() && (pickedSpec || spec->MatchesKey(FKeyValue)))
+        if (spec->Visible() &&
+            (pickedSpec || spec->MatchesKey(FKeyValue) || (spec->ShowIfNotInKeyList() && !LocateKeyInList())))
             SetTextInternal(spec->TextOfCell(FListFieldIndex));
         else if (LocateKeyInList())
             SetTextInternal(ShownText(FDisplayField));

@@ -132,7 +132,7 @@ public:
     Variant GetValueVariant() const override { return FKeyValue; }
     bool IsValidChar(char Key) override;
     void ActiveChanged() override;
-    void EditButtonDown(bool TopButton) override;
+    void EditButtonDown(bool Bottom) override;
     void CloseUp(bool Accept) override;
     void DataChanged() override;
     void DropDown() override;
