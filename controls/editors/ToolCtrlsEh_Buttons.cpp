@@ -433,6 +433,12 @@ void TEditButtonControlEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shif
     StopTimer();
 }
 
+void TEditButtonControlEh::WMCancelMode(ui::TWMCancelMode& Message) {
+    ui::TSpeedButton::WMCancelMode(Message);
+    StopTimer();
+    UpdatePressedPart(0);
+}
+
 void TEditButtonControlEh::Paint() {
     ui::TColor back = Parent() ? Parent()->Color() : ui::clBtnFace;
     if (FStyle != ebsGlyphEh) {

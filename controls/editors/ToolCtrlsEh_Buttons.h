@@ -227,6 +227,7 @@ protected:
     void MouseMove(ui::TShiftState Shift, int X, int Y) override;
     void MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) override;
     void UpdatePressedPart(int Y);
+    void WMCancelMode(ui::TWMCancelMode& Message) override;
 
 private:
     bool IsPressed() const noexcept;

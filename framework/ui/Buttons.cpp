@@ -106,6 +106,14 @@ void TSpeedButton::MouseMove(TShiftState Shift, int X, int Y) {
     }
 }
 
+void TSpeedButton::WMCancelMode(TWMCancelMode& Message) {
+    TGraphicControl::WMCancelMode(Message);
+    if (MouseCapture()) SetMouseCapture(false);
+    if (!FDragging) return;
+    FDragging = false;
+    SetState(FDown ? TButtonState::bsExclusive : TButtonState::bsUp);
+}
+
 void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     TGraphicControl::MouseUp(Button, Shift, X, Y);
     if (!FDragging || Button != mbLeft) return;

@@ -46,6 +46,8 @@ protected:
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
+    // A cancelled press ends without a click and lets the mouse go.
+    void WMCancelMode(TWMCancelMode& Message) override;
     // For descendants whose press may end before the release (a press sliding off its part).
     void SetState(TButtonState Value);
 
