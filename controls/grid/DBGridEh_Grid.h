@@ -936,6 +936,7 @@ protected:
     int LineWidthOfColumns() const { return FOptions.Contains(dgColLines) ? 1 : 0; }
     void Paint() override;
     void PaintWindow(ui::HDC DC) override;
+    void WMPaint(ui::TWMPaint& Message) override;
     void ColWidthsChanged() override;
     void WMVScroll(ui::TWMScroll& Message) override;
     void WMHScroll(ui::TWMScroll& Message) override;
@@ -1004,6 +1005,8 @@ protected:
     bool FInLayoutChange = false;
     int64_t FRecordSwitchCount = 0;
     bool FDoubleBufferedPaint = false;
+    // The paint under way brought its own device context.
+    bool FPaintIntoGivenDC = false;
     bool FInTreeUpdate = false;
     // A tree key was pressed: its character is not typed into the cell.
     bool FTreeKeyChar = false;

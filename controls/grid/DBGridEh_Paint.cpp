@@ -50,7 +50,7 @@ void TCustomDBGridEh::PaintWindow(ui::HDC DC) {
     if (PaintLocked()) return;
     // Once wanted, buffering stays for the grid's life.
     if (!FDoubleBufferedPaint && !NoDoubleBuffering && NeedsDoubleBufferedPaint()) FDoubleBufferedPaint = true;
-    if (!FDoubleBufferedPaint) {
+    if (!FDoubleBufferedPaint || FPaintIntoGivenDC) {
         TCustomGridEh::PaintWindow(DC);
         return;
     }
@@ -78,6 +78,13 @@ void TCustomDBGridEh::PaintWindow(ui::HDC DC) {
     Perform(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(&memory), reinterpret_cast<ui::LPARAM>(&memory));
     TCustomGridEh::PaintWindow(&memory);
     DC->BlitSurface(dirty, raster, image, ui::SRCCOPY);
+}
+
+// A context that comes with the message (PaintTo, printing) is drawn into as it stands: it is
+// no window to flicker, and its owner may read back what was drawn on it.
+void TCustomDBGridEh::WMPaint(ui::TWMPaint& Message) {
+    const rtl::TScopedValue<bool> given(FPaintIntoGivenDC, Message.DC != 0);
+    TCustomGridEh::WMPaint(Message);
 }
 
 const TCustomDBGridEh::TColumnPaintValues& TCustomDBGridEh::PaintValues(int DataCol) {

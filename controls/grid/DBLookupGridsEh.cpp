@@ -691,6 +691,15 @@ bool TDBLookupGridEh::GetDataCellHighlight(int, int, ui::TFont* AFont, ui::TColo
     return true;
 }
 
+bool TDBLookupGridEh::CurrentCellFocusedPaint() {
+    if (!TCustomDBGridEh::CurrentCellFocusedPaint()) return false;
+    if (!FListActive || FSpecRowSelected || FKeyValue.IsNull()) return false;
+    // A record view keeps the list cursor on the key's record once found.
+    if (RecordViewMode()) return VariantValuesEqual(LookupKeyOfRecord(DataSet(), FKeyField), FKeyValue);
+    const int key = KeyRowIndex();
+    return key >= 0 && key + TitleRowCount() == Row();
+}
+
 void TDBLookupGridEh::DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area, TGridDrawState State,
                                      const TRect& ARect) {
     (void)ACol, (void)ARow, (void)State;

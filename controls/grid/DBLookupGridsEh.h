@@ -234,6 +234,8 @@ protected:
     bool GetDataCellHighlight(int DataCol, int DataRow, ui::TFont* AFont, ui::TColor& Color,
                               TGridDrawState State) override;
     bool FilterRowVisible() const override { return FSpecRow && FSpecRow->Visible(); }
+    // The current row is drawn as focused only while it is the key's row.
+    bool CurrentCellFocusedPaint() override;
     void DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area, TGridDrawState State, const TRect& ARect) override;
     void GetDataSetFields(std::vector<db::TField*>& List) override;
     void LinkActiveChanged(bool Active) override;

@@ -371,6 +371,9 @@ public:
     bool DoMouseWheelUp(ui::TShiftState Shift, TPoint MousePos) override;
 
 protected:
+    // Whether this paint draws the current cell (or row) as focused: by default while the grid
+    // is the active control.
+    virtual bool CurrentCellFocusedPaint() { return IsActiveControl(); }
     // Extent of a column or row (the layout's callbacks).
     static int ColExtent(const TCustomGridEh* Grid, int Index);
     static int RowExtent(const TCustomGridEh* Grid, int Index);

@@ -215,7 +215,7 @@ void TCustomGridEh::Paint() {
     FLineCounts.assign(static_cast<size_t>(shown), 2);
     FLinePoints.resize(static_cast<size_t>(shown) * 2);
     FPaintSelection = Selection();
-    FFocusedPaint = IsActiveControl();
+    FFocusedPaint = CurrentCellFocusedPaint();
     const bool contra = H.ContraCount > 0 || V.ContraCount > 0;
     {
         TClipScope clip(Canvas(), contra, TRect{0, 0, H.ContraStart, V.ContraStart});
