@@ -2,10 +2,8 @@
 // decryption of every stored form, and the refusal that names the database type.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-
 #include "expect_raise.h"
+#include "reverse_encryptor.h"
 #include "tests/support/fake_provider.h"
 
 using namespace daccess;
@@ -15,6 +13,7 @@ using fake::TFakeRecordSet;
 
 namespace {
 
+using accesstest::TReverseEncryptor;
 using ConnPtr = rtl::TOwnedPtr<TFakeConnection>;
 using RecordSetPtr = rtl::TOwnedPtr<TFakeRecordSet>;
 
@@ -38,32 +37,6 @@ RecordSetPtr RecordSetOn(TFakeConnection* Conn, const AnsiString& SQL) {
 }
 
 TCRFieldDesc* Column(TFakeRecordSet& RS, int Index) { return static_cast<TCRFieldDesc*>(RS.Fields()[Index]); }
-
-// Reverses the value (by characters for wide text); a value starting "NULL" decrypts to nothing.
-class TReverseEncryptor : public TCRFieldEncryptor {
-public:
-    int EncryptValue(const void*, int, int, Variant&) override { return 0; }
-    bool DecryptValue(void* Data, int& Length, int Kind) override {
-        Kinds.push_back(Kind);
-        if (Kind == ekWideString) {
-            auto* w = static_cast<char16_t*>(Data);
-            if (Length >= 8 && std::u16string_view(w, 4) == u"NULL") {
-                Length = 0;
-                return false;
-            }
-            std::reverse(w, w + Length / 2);
-            return true;
-        }
-        auto* p = static_cast<char*>(Data);
-        if (Length >= 4 && std::memcmp(p, "NULL", 4) == 0) {
-            Length = 0;
-            return false;
-        }
-        std::reverse(p, p + Length);
-        return true;
-    }
-    std::vector<int> Kinds;
-};
 
 }  // namespace
 

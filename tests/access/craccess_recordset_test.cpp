@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "expect_raise.h"
+#include "reverse_encryptor.h"
 #include "tests/support/fake_provider.h"
 #include "framework/rtl/Text.h"
 
@@ -20,6 +21,7 @@ using store::TSQLParser;
 namespace {
 
 using accesstest::ExpectAssertion;
+using accesstest::TReverseEncryptor;
 
 class RecordSetTest : public ::testing::Test {
 protected:
@@ -365,26 +367,6 @@ TEST_F(RecordSetTest, ConverterErrorsNameTheField) {
 }
 
 // --- encrypted columns ---
-
-namespace {
-
-class TReverseEncryptor : public TCRFieldEncryptor {
-public:
-    int EncryptValue(const void*, int, int, Variant&) override { return 0; }
-    bool DecryptValue(void* Data, int& Length, int Kind) override {
-        Kinds.push_back(Kind);
-        auto* p = static_cast<char*>(Data);
-        if (Length >= 4 && std::memcmp(p, "NULL", 4) == 0) {
-            Length = 0;
-            return false;
-        }
-        std::reverse(p, p + Length);
-        return true;
-    }
-    std::vector<int> Kinds;
-};
-
-}  // namespace
 
 TEST_F(RecordSetTest, EncryptedColumnsAreDecryptedAsTheyArrive) {
     TReverseEncryptor encryptor;
