@@ -2,6 +2,7 @@
 // once; outside one, joining and leaving reach no coordinator.
 #include <gtest/gtest.h>
 
+#include "answering_coordinator.h"
 #include "data/access/MTSCall.h"
 #include "tests/support/fake_provider.h"
 
@@ -9,31 +10,7 @@ using namespace daccess;
 
 namespace {
 
-class TQuietTransaction : public ICRTransactionSC {
-public:
-    HRESULT Commit(bool, uint32_t, uint32_t) override { return S_OK; }
-    HRESULT Abort(const rtl::TGUID*, bool, bool) override { return S_OK; }
-};
-
-class TQuietDispenser : public ICRTransactionDispenserSC {
-public:
-    HRESULT BeginTransaction(void*, int32_t, uint32_t, void*, std::shared_ptr<ICRTransactionSC>& T) override {
-        T = std::make_shared<TQuietTransaction>();
-        return S_OK;
-    }
-};
-
-HRESULT QuietEntry(const char*, const char*, const rtl::TGUID&, uint32_t, void*,
-                   std::shared_ptr<ICRTransactionDispenserSC>& Dispenser) {
-    Dispenser = std::make_shared<TQuietDispenser>();
-    return S_OK;
-}
-
-struct CoordinatorScope {
-    CoordinatorScope() { SetCoordinatorEntry(QuietEntry); }
-    ~CoordinatorScope() { SetCoordinatorEntry(nullptr); }
-};
-
+using accesstest::CoordinatorScope;
 using Log = std::vector<AnsiString>;
 
 TEST(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEnd) {
