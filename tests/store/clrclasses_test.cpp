@@ -8,16 +8,12 @@
 
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Text.h"
+#include "tests/store/byte_list.h"
 
 using namespace store;
+using storetest::Bytes;
 
 namespace {
-
-TBytes Bytes(std::initializer_list<int> values) {
-    TBytes b;
-    for (int v : values) b.push_back(static_cast<uint8_t>(v));
-    return b;
-}
 
 // Cyrillic, ASCII and a character outside the basic plane (a surrogate pair in UTF-16).
 const WideString kMixed = rtl::UTF8ToWide("Опись №5: дело «Ё» \U0001F4DC конец");

@@ -5,18 +5,10 @@
 #include "data/store/CLRClasses.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Text.h"
+#include "tests/store/byte_list.h"
 
 using namespace store;
-
-namespace {
-
-TBytes Bytes(std::initializer_list<int> values) {
-    TBytes b;
-    for (int v : values) b.push_back(static_cast<uint8_t>(v));
-    return b;
-}
-
-}  // namespace
+using storetest::Bytes;
 
 // Code pages other than the process's own go through the system's converters.
 TEST(CodePageEncodingTest, SystemCodePagesConvertBothWays) {

@@ -16,12 +16,6 @@
 using namespace sortfiltertest;
 using rtl::Variant;
 
-namespace {
-
-int SignOf(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
-
-}  // namespace
-
 // Small BCD numbers on both sides of zero order as the numbers they are.
 TEST(CompareMoreTypes, BcdKeysNearZero) {
     TStore s({{u"ID", mdtInt32, 4}, {u"B", mdtFmtBCD, 34, 10, false, 4}});
@@ -130,12 +124,7 @@ TEST(CompareMoreTypes, FullSortAgreesWithRecordComparison) {
               {u"D", mdtDate, 8},
               {u"EVB", mdtExtVarBytes, 8}});
     std::mt19937 rnd(5);
-    const char* pieces[] = {"a", "A", "b", "\xE0", "\xC0", "\xE1", "1", " ", "z"};
-    auto text = [&] {
-        AnsiString t;
-        for (int n = static_cast<int>(rnd() % 4); n >= 0; --n) t += pieces[rnd() % 9];
-        return t;
-    };
+    auto text = [&] { return RandomText(rnd); };
     const char* guids[] = {"{0A0B0C0D-0000-0000-0000-0000000000FF}", "{0a0b0c0d-0000-0000-0000-0000000000ff}",
                            "{1A0B0C0D-0000-0000-0000-0000000000FF}", "{00000000-0000-0000-0000-000000000000}"};
     for (int i = 1; i <= 120; ++i) {
@@ -162,11 +151,5 @@ TEST(CompareMoreTypes, FullSortAgreesWithRecordComparison) {
     const char* orders[] = {"M",           "M CIS DESC", "M BIN", "WM",      "WM CIS", "G",       "G DESC", "EW",
                             "EW CIS DESC", "EW BIN",     "FB",    "FB DESC", "V",      "V DESC",  "I16",    "U16 DESC",
                             "U8",          "I64",        "CU",    "T DESC",  "BY",     "VB DESC", "D;M",    "EVB"};
-    for (const char* order : orders) {
-        s.SetIndexFieldNames(order);
-        std::vector<void*> recs = s.Records();
-        ASSERT_EQ(recs.size(), 120u);
-        for (size_t i = 1; i < recs.size(); ++i)
-            EXPECT_LE(s.CompareRecords(recs[i - 1], recs[i]), 0) << order << " at " << i;
-    }
+    ExpectSortsAgreeWithRecordComparison(s, orders, 120);
 }

@@ -191,12 +191,7 @@ TEST(MemDataSort, FullSortAgreesWithRecordComparison) {
               {u"C", mdtBCD, 8},
               {u"U", mdtUInt32, 4}});
     std::mt19937 rnd(7);
-    const char* pieces[] = {"a", "A", "b", "\xE0", "\xC0", "\xE1", "1", " ", "z"};
-    auto text = [&] {
-        AnsiString t;
-        for (int n = static_cast<int>(rnd() % 4); n >= 0; --n) t += pieces[rnd() % 9];
-        return t;
-    };
+    auto text = [&] { return RandomText(rnd); };
     for (int i = 1; i <= 120; ++i) {
         auto maybe = [&](Variant v) { return rnd() % 6 == 0 ? Variant::Null() : v; };
         s.Add({i, maybe(Variant(text())), maybe(Variant(rtl::AnsiToWide(text()))),
@@ -209,13 +204,7 @@ TEST(MemDataSort, FullSortAgreesWithRecordComparison) {
     const char* orders[] = {"S",         "S CIS DESC", "S BIN", "W",      "W CIS", "W BIN DESC",
                             "F DESC",    "D",          "I8;S",  "B;F",    "E CIS", "E BIN",
                             "C DESC;ID", "U;S DESC",   "I8",    "U DESC", "F",     "D DESC"};
-    for (const char* order : orders) {
-        s.SetIndexFieldNames(order);
-        std::vector<void*> recs = s.Records();
-        ASSERT_EQ(recs.size(), 120u);
-        for (size_t i = 1; i < recs.size(); ++i)
-            EXPECT_LE(s.CompareRecords(recs[i - 1], recs[i]), 0) << order << " at " << i;
-    }
+    ExpectSortsAgreeWithRecordComparison(s, orders, 120);
 }
 
 TEST(MemDataSort, UpdatedRowMovesToItsPlace) {
@@ -312,7 +301,6 @@ protected:
     void* rec;
 };
 
-int SignOf(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
 
 }  // namespace
 

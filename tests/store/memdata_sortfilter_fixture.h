@@ -2,8 +2,12 @@
 // the sorting, comparison and filter tests.
 #pragma once
 
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "framework/rtl/Text.h"
 #include "tests/store/memdata_store_fixture.h"
@@ -56,5 +60,28 @@ inline rtl::AnsiString A(const char8_t* s) {
 }
 
 inline rtl::Variant V(const char8_t* s) { return rtl::Variant(A(s)); }
+
+// -1, 0 or 1: comparisons promise only the sign.
+inline int SignOf(int r) { return r < 0 ? -1 : (r > 0 ? 1 : 0); }
+
+// One to four pieces of 1251 text, cases and letters of both alphabets mixed, for random rows.
+inline rtl::AnsiString RandomText(std::mt19937& rnd) {
+    static const char* const pieces[] = {"a", "A", "b", "\xE0", "\xC0", "\xE1", "1", " ", "z"};
+    rtl::AnsiString t;
+    for (int n = static_cast<int>(rnd() % 4); n >= 0; --n) t += pieces[rnd() % 9];
+    return t;
+}
+
+// Sorts by each order in turn and checks that the record comparison agrees with the order the
+// sort left, over all Rows records.
+inline void ExpectSortsAgreeWithRecordComparison(TStore& s, std::span<const char* const> orders, size_t Rows) {
+    for (const char* order : orders) {
+        s.SetIndexFieldNames(order);
+        std::vector<void*> recs = s.Records();
+        ASSERT_EQ(recs.size(), Rows);
+        for (size_t i = 1; i < recs.size(); ++i)
+            EXPECT_LE(s.CompareRecords(recs[i - 1], recs[i]), 0) << order << " at " << i;
+    }
+}
 
 }  // namespace sortfiltertest

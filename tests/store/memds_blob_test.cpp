@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "data/store/CRXml.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
-#include "tests/store/memds_extras_fixture.h"
+#include "tests/store/memds_rowset_xml.h"
 
 using namespace memdsx;
 using db::bmRead;
@@ -16,14 +15,12 @@ using db::bmWrite;
 
 namespace {
 
-constexpr int PtrSize = static_cast<int>(sizeof(void*));
-
 std::vector<TColumn> NoteColumns() {
     return {{u"id", mdtInt32, 4},
-            {u"note", mdtMemo, PtrSize},
-            {u"wnote", mdtWideMemo, PtrSize},
-            {u"photo", mdtBlob, PtrSize},
-            {u"locked", mdtMemo, PtrSize, 0, /*Required*/ false, /*ReadOnly*/ true}};
+            {u"note", mdtMemo, PointerSlotSize},
+            {u"wnote", mdtWideMemo, PointerSlotSize},
+            {u"photo", mdtBlob, PointerSlotSize},
+            {u"locked", mdtMemo, PointerSlotSize, 0, /*Required*/ false, /*ReadOnly*/ true}};
 }
 
 rtl::AnsiString A(const char8_t* Text) { return rtl::UTF8ToAnsi(std::u8string_view(Text)); }
@@ -193,63 +190,37 @@ TEST_F(Notes, NullBlobAndEmptyDataset) {
 // ---------------------------------------------------------------------------------------------
 // Rowset attributes
 
-namespace {
-
-WideString Schema(TMemDataSet* DS, TField* Field, TMemDataType Type, int Size, int Length, int Scale = 0,
-                  bool Fixed = false) {
-    TFieldDesc desc;
-    desc.DataType = Type;
-    desc.Size = Size;
-    desc.Length = static_cast<uint16_t>(Length);
-    desc.Scale = static_cast<uint16_t>(Scale);
-    desc.Fixed = Fixed;
-    XmlWriter w;
-    w.WriteStartElement(u"s:datatype");
-    DS->DataSetService()->WriteFieldSchema(Field, &desc, w);
-    return w.Text();
-}
-
-}  // namespace
-
 TEST_F(Notes, FieldSchemaAttributesByDataType) {
     S->CheckDataSetService();
     TField* plain = S.F("id");
     TField* memo = S.F("note");
-    const struct {
-        TField* Field;
-        TMemDataType Type;
-        int Size, Length, Scale;
-        bool Fixed;
-        const char16_t* Expected;
-    } cases[] = {
-        {plain, mdtString, 41, 40, 0, false, u"dt:type=\"string\" dt:maxLength=\"40\" rs:dbtype=\"str\""},
-        {plain, mdtString, 11, 10, 0, true,
-         u"dt:type=\"string\" dt:maxLength=\"10\" rs:dbtype=\"str\" rs:fixedlength=\"true\""},
-        {memo, mdtMemo, 8, 0, 0, false,
-         u"dt:type=\"string\" dt:maxLength=\"2147483647\" rs:dbtype=\"str\" rs:long=\"true\""},
-        {plain, mdtWideString, 42, 20, 0, false, u"dt:type=\"string\" dt:maxLength=\"20\""},
-        {plain, mdtFloat, 8, 7, 0, false, u"dt:type=\"r4\" dt:maxLength=\"4\" rs:precision=\"7\""},
-        {plain, mdtFloat, 8, 15, 0, false, u"dt:type=\"float\" dt:maxLength=\"8\" rs:precision=\"15\""},
-        {plain, mdtInt32, 4, 0, 0, true,
-         u"dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\" rs:fixedlength=\"true\""},
-        {plain, mdtVariant, 8, 0, 0, true, u"dt:type=\"string\""},
-        {plain, mdtDateTime, 8, 0, 0, false,
-         u"dt:type=\"datetime\" rs:dbtype=\"variantdate\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"0\""},
-        {plain, mdtTime, 8, 0, 0, false, u"dt:type=\"time\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"0\""},
-        {plain, mdtBoolean, 2, 0, 0, false, u"dt:type=\"boolean\" dt:maxLength=\"2\""},
-        {plain, mdtCurrency, 8, 19, 0, false,
-         u"dt:type=\"number\" rs:dbtype=\"currency\" dt:maxLength=\"8\" rs:precision=\"19\""},
-        {memo, mdtBlob, 8, 0, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"2147483647\" rs:long=\"true\""},
-        {plain, mdtVarBytes, 102, 100, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"100\""},
-        {plain, mdtFmtBCD, 34, 18, 4, false,
-         u"dt:type=\"number\" rs:dbtype=\"numeric\" dt:maxLength=\"34\" rs:scale=\"4\" rs:precision=\"18\""},
-        {plain, mdtGuid, 39, 38, 0, false, u"dt:type=\"uuid\" dt:maxLength=\"16\""},
-        {plain, mdtUInt8, 1, 3, 0, false, u"dt:type=\"ui1\" dt:maxLength=\"1\" rs:precision=\"3\""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Schema(S.DS.get(), c.Field, c.Type, c.Size, c.Length, c.Scale, c.Fixed),
-                  WideString(u"<s:datatype ") + c.Expected + u">")
-            << int(c.Type);
+    ExpectSchemas(
+        S.DS.get(),
+        {
+            {plain, mdtString, 41, 40, 0, false, u"dt:type=\"string\" dt:maxLength=\"40\" rs:dbtype=\"str\""},
+            {plain, mdtString, 11, 10, 0, true,
+             u"dt:type=\"string\" dt:maxLength=\"10\" rs:dbtype=\"str\" rs:fixedlength=\"true\""},
+            {memo, mdtMemo, 8, 0, 0, false,
+             u"dt:type=\"string\" dt:maxLength=\"2147483647\" rs:dbtype=\"str\" rs:long=\"true\""},
+            {plain, mdtWideString, 42, 20, 0, false, u"dt:type=\"string\" dt:maxLength=\"20\""},
+            {plain, mdtFloat, 8, 7, 0, false, u"dt:type=\"r4\" dt:maxLength=\"4\" rs:precision=\"7\""},
+            {plain, mdtFloat, 8, 15, 0, false, u"dt:type=\"float\" dt:maxLength=\"8\" rs:precision=\"15\""},
+            {plain, mdtInt32, 4, 0, 0, true,
+             u"dt:type=\"int\" dt:maxLength=\"4\" rs:precision=\"10\" rs:fixedlength=\"true\""},
+            {plain, mdtVariant, 8, 0, 0, true, u"dt:type=\"string\""},
+            {plain, mdtDateTime, 8, 0, 0, false,
+             u"dt:type=\"datetime\" rs:dbtype=\"variantdate\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"0\""},
+            {plain, mdtTime, 8, 0, 0, false, u"dt:type=\"time\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"0\""},
+            {plain, mdtBoolean, 2, 0, 0, false, u"dt:type=\"boolean\" dt:maxLength=\"2\""},
+            {plain, mdtCurrency, 8, 19, 0, false,
+             u"dt:type=\"number\" rs:dbtype=\"currency\" dt:maxLength=\"8\" rs:precision=\"19\""},
+            {memo, mdtBlob, 8, 0, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"2147483647\" rs:long=\"true\""},
+            {plain, mdtVarBytes, 102, 100, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"100\""},
+            {plain, mdtFmtBCD, 34, 18, 4, false,
+             u"dt:type=\"number\" rs:dbtype=\"numeric\" dt:maxLength=\"34\" rs:scale=\"4\" rs:precision=\"18\""},
+            {plain, mdtGuid, 39, 38, 0, false, u"dt:type=\"uuid\" dt:maxLength=\"16\""},
+            {plain, mdtUInt8, 1, 3, 0, false, u"dt:type=\"ui1\" dt:maxLength=\"1\" rs:precision=\"3\""},
+        });
 
     plain->SetRequired(true);
     EXPECT_EQ(Schema(S.DS.get(), plain, mdtInt16, 2, 0),
@@ -288,7 +259,7 @@ TEST(RowsetValues, FieldValuesAsXmlText) {
                       {u"dt", mdtDateTime, 8},
                       {u"b", mdtBoolean, 2},
                       {u"c", mdtCurrency, 8},
-                      {u"photo", mdtBlob, PtrSize},
+                      {u"photo", mdtBlob, PointerSlotSize},
                       {u"name", mdtString, 41, 40},
                       {u"wname", mdtWideString, 42, 20},
                       {u"n", mdtInt32, 4}},
@@ -298,26 +269,21 @@ TEST(RowsetValues, FieldValuesAsXmlText) {
                        Variant(A(u8"\"Тест\" & <'ok'>")), Variant(rtl::UTF8ToWide(u8"Ширина")), Variant(-42)}}};
     S->Open();
     S->CheckDataSetService();
-    const std::pair<const char*, const char16_t*> cases[] = {
-        {"f", u"1.5"},        {"d", u"2024-03-05T00:00:00"},
-        {"t", u"07:08:09"},   {"dt", u"2024-03-05T07:08:09"},
-        {"b", u"True"},       {"c", u"12.34"},
-        {"photo", u"00AB10"}, {"wname", u"\u0428\u0438\u0440\u0438\u043d\u0430"},
-        {"n", u"-42"},
-    };
-    for (const auto& [name, expected] : cases) {
-        TField* f = S.F(name);
-        WideString text;
-        S->DataSetService()->FieldValueToXml(f, S->FieldDescOf(f), text);
-        EXPECT_EQ(text, expected) << name;
-    }
+    ExpectValueTexts(S, {
+                            {"f", u"1.5"},
+                            {"d", u"2024-03-05T00:00:00"},
+                            {"t", u"07:08:09"},
+                            {"dt", u"2024-03-05T07:08:09"},
+                            {"b", u"True"},
+                            {"c", u"12.34"},
+                            {"photo", u"00AB10"},
+                            {"wname", u"\u0428\u0438\u0440\u0438\u043d\u0430"},
+                            {"n", u"-42"},
+                        });
     // The value's five special characters become entities in the attribute, nothing else changes.
-    TField* f = S.F("name");
-    WideString text;
-    S->DataSetService()->FieldValueToXml(f, S->FieldDescOf(f), text);
     XmlWriter w;
     w.WriteStartElement(u"z:row");
-    WriteXmlAttribute(w, u"name", text);
+    WriteXmlAttribute(w, u"name", ValueText(S, "name"));
     EXPECT_EQ(w.Text(), u"<z:row name=\"&#x22;\u0422\u0435\u0441\u0442&#x22; &#x26; &#x3c;&#x27;ok&#x27;&#x3e;\">");
 }
 

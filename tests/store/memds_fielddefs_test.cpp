@@ -2,6 +2,7 @@
 // object and array descriptors bring child definitions.
 #include <gtest/gtest.h>
 
+#include "tests/store/memds_object_descs.h"
 #include "tests/support/memds_fixture.h"
 
 using namespace memdstest;
@@ -15,41 +16,20 @@ public:
     bool ReadOnlyObject = false;
 
     void DoInitFields() override {
-        auto add = [this](const char16_t* name, TMemDataType type, int size, int length = 0) {
-            auto d = CreateFieldDesc();
-            d->Name = name;
-            d->ColumnName = name;
-            d->DataType = type;
-            d->Size = size;
-            d->Length = static_cast<uint16_t>(length);
-            d->FieldNo = static_cast<uint16_t>(FFields.Count() + 1);
-            return FFields.Add(std::move(d));
-        };
-        add(u"ID", mdtInt32, 4);
+        AddDesc(FFields, CreateFieldDesc(), u"ID", mdtInt32, 4);
         // A plain column whose name a child of OBJ would take.
-        add(u"OBJ.NAME", mdtInt32, 4);
+        AddDesc(FFields, CreateFieldDesc(), u"OBJ.NAME", mdtInt32, 4);
 
-        auto obj = rtl::TSharedRef<TObjectType>::Adopt(new TObjectType);
-        obj->DataType = mdtObject;
-        TAttribute* a = obj->AddAttribute();
-        a->Name = u"NAME";
-        a->DataType = mdtString;
-        a->Length = 12;
-        a = obj->AddAttribute();
-        a->Name = u"QTY";
-        a->DataType = mdtInt32;
-        TFieldDesc* d = add(u"OBJ", mdtObject, sizeof(void*));
+        auto obj = NewObjectType(mdtObject);
+        AddAttribute(*obj, u"NAME", mdtString, 12);
+        AddAttribute(*obj, u"QTY", mdtInt32);
+        TFieldDesc* d = AddDesc(FFields, CreateFieldDesc(), u"OBJ", mdtObject, sizeof(void*));
         d->SetObjectType(obj.get());
         d->ReadOnly = ReadOnlyObject;
 
-        auto arr = rtl::TSharedRef<TObjectType>::Adopt(new TObjectType);
-        arr->DataType = mdtArray;
-        arr->Size = 3;
-        a = arr->AddAttribute();
-        a->Name = u"ELEM";
-        a->DataType = mdtWideString;
-        a->Length = 5;
-        add(u"ARR", mdtArray, sizeof(void*))->SetObjectType(arr.get());
+        auto arr = NewObjectType(mdtArray, 3);
+        AddAttribute(*arr, u"ELEM", mdtWideString, 5);
+        AddDesc(FFields, CreateFieldDesc(), u"ARR", mdtArray, sizeof(void*))->SetObjectType(arr.get());
     }
 };
 

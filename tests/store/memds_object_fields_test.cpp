@@ -2,6 +2,7 @@
 // object type its descriptor holds.
 #include <gtest/gtest.h>
 
+#include "tests/store/memds_object_descs.h"
 #include "tests/support/memds_fixture.h"
 
 using namespace memdstest;
@@ -13,30 +14,14 @@ class TAddressStore : public TRowStore {
 public:
     TAddressStore() : TRowStore({}, {}) {}
     void DoInitFields() override {
-        auto add = [this](const char16_t* name, TMemDataType type, int size) {
-            auto d = CreateFieldDesc();
-            d->Name = name;
-            d->ColumnName = name;
-            d->DataType = type;
-            d->Size = size;
-            d->FieldNo = static_cast<uint16_t>(FFields.Count() + 1);
-            return FFields.Add(std::move(d));
-        };
-        add(u"ID", mdtInt32, 4);
-        auto type = rtl::TSharedRef<TObjectType>::Adopt(new TObjectType);
-        type->DataType = mdtObject;
+        AddDesc(FFields, CreateFieldDesc(), u"ID", mdtInt32, 4);
+        auto type = NewObjectType(mdtObject);
         type->Name = u"ADDRESS_T";
-        TAttribute* a = type->AddAttribute();
-        a->Name = u"HOUSE";
-        a->DataType = mdtInt32;
-        add(u"ADDR", mdtObject, sizeof(void*))->SetObjectType(type.get());
-        auto phones = rtl::TSharedRef<TObjectType>::Adopt(new TObjectType);
-        phones->DataType = mdtArray;
-        phones->Size = 2;
-        a = phones->AddAttribute();
-        a->Name = u"NUM";
-        a->DataType = mdtInt32;
-        add(u"PHONES", mdtArray, sizeof(void*))->SetObjectType(phones.get());
+        AddAttribute(*type, u"HOUSE", mdtInt32);
+        AddDesc(FFields, CreateFieldDesc(), u"ADDR", mdtObject, sizeof(void*))->SetObjectType(type.get());
+        auto phones = NewObjectType(mdtArray, 2);
+        AddAttribute(*phones, u"NUM", mdtInt32);
+        AddDesc(FFields, CreateFieldDesc(), u"PHONES", mdtArray, sizeof(void*))->SetObjectType(phones.get());
     }
 };
 

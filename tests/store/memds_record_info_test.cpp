@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/support/memds_fixture.h"
+#include "tests/store/memds_persistent_fields.h"
 
 using namespace memdstest;
 using namespace db;
@@ -85,13 +86,8 @@ TEST(MemDataSetCalcFields, UnsetCalculatedValuesAreNull) {
         TFixture fx(PeopleCols(), PeopleRows(4));
         TMemDataSet* ds = fx.DS.get();
         ds->SetCacheCalcFieldsOption(cache);
-        auto* id = rtl::Create<TIntegerField>(ds);
-        id->SetFieldName(u"id");
-        id->SetDataSet(ds);
-        auto* odd = rtl::Create<TIntegerField>(ds);
-        odd->SetFieldName(u"odd");
-        odd->SetFieldKind(fkCalculated);
-        odd->SetDataSet(ds);
+        auto* id = AddField<TIntegerField>(ds, u"id");
+        auto* odd = AddField<TIntegerField>(ds, u"odd", fkCalculated);
         ds->OnCalcFields = [&](TDataSet*) {
             if (id->AsInteger() % 20 != 0) odd->SetAsInteger(id->AsInteger() + 1);
         };

@@ -2,16 +2,13 @@
 // the old-value state.
 #include <gtest/gtest.h>
 
-#include "data/store/CRXml.h"
 #include "framework/rtl/Bcd.h"
 #include "framework/rtl/SysUtils.h"
-#include "tests/store/memds_extras_fixture.h"
+#include "tests/store/memds_rowset_xml.h"
 
 using namespace memdsx;
 
 namespace {
-
-constexpr int PtrSize = static_cast<int>(sizeof(void*));
 
 TEST(RowsetValuesMore, DecimalsAndBytes) {
     const rtl::TBcd twelveAndAHalf = rtl::StrToBcd("12.5");
@@ -27,20 +24,18 @@ TEST(RowsetValuesMore, DecimalsAndBytes) {
                        Variant(int64_t{-9000000000}), Variant(65535)}}};
     S->Open();
     S->CheckDataSetService();
-    const std::pair<const char*, const char16_t*> cases[] = {
-        {"bcd", u"-2.5"}, {"fmt", u"12.5"},        {"raw", u"01FE7A"},
-        {"var", u"C00F"}, {"big", u"-9000000000"}, {"w", u"65535"},
-    };
-    for (const auto& [name, expected] : cases) {
-        TField* f = S.F(name);
-        WideString text;
-        S->DataSetService()->FieldValueToXml(f, S->FieldDescOf(f), text);
-        EXPECT_EQ(text, expected) << name;
-    }
+    ExpectValueTexts(S, {
+                            {"bcd", u"-2.5"},
+                            {"fmt", u"12.5"},
+                            {"raw", u"01FE7A"},
+                            {"var", u"C00F"},
+                            {"big", u"-9000000000"},
+                            {"w", u"65535"},
+                        });
 }
 
 TEST(BlobStreamOldValue, ReadsTheRollbackCopyWhileTheEditHoldsNewText) {
-    TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"note", mdtMemo, PtrSize}},
+    TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"note", mdtMemo, PointerSlotSize}},
                      {{Variant(1), Variant(rtl::AnsiString("before"))}}};
     S->Open();
     S->Edit();
@@ -58,56 +53,36 @@ TEST(BlobStreamOldValue, ReadsTheRollbackCopyWhileTheEditHoldsNewText) {
     S->Cancel();
 }
 
-WideString SchemaOf(TMemDataSet* DS, TField* Field, TMemDataType Type, int Size, int Length, int Scale, bool Fixed) {
-    TFieldDesc desc;
-    desc.DataType = Type;
-    desc.Size = Size;
-    desc.Length = static_cast<uint16_t>(Length);
-    desc.Scale = static_cast<uint16_t>(Scale);
-    desc.Fixed = Fixed;
-    XmlWriter w;
-    w.WriteStartElement(u"s:datatype");
-    DS->DataSetService()->WriteFieldSchema(Field, &desc, w);
-    return w.Text();
-}
-
 TEST(RowsetSchemaMore, RemainingDataTypes) {
-    TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"wnote", mdtWideMemo, PtrSize}, {u"photo", mdtBlob, PtrSize}}, {}};
+    TDataSetHolder S{
+        {{u"id", mdtInt32, 4}, {u"wnote", mdtWideMemo, PointerSlotSize}, {u"photo", mdtBlob, PointerSlotSize}}, {}};
     S->Open();
     S->CheckDataSetService();
     TField* plain = S.F("id");
     TField* wmemo = S.F("wnote");
     TField* blob = S.F("photo");
-    const struct {
-        TField* Field;
-        TMemDataType Type;
-        int Size, Length, Scale;
-        bool Fixed;
-        const char16_t* Expected;
-    } cases[] = {
-        {plain, mdtUnknown, 0, 0, 0, true, u"dt:type=\"string\""},
-        {plain, mdtInt8, 1, 3, 0, false, u"dt:type=\"i1\" dt:maxLength=\"1\" rs:precision=\"3\""},
-        {plain, mdtDate, 8, 10, 0, false, u"dt:type=\"date\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"10\""},
-        {plain, mdtUInt16, 2, 5, 0, false, u"dt:type=\"ui2\" dt:maxLength=\"2\" rs:precision=\"5\""},
-        {plain, mdtInt64, 8, 0, 0, false, u"dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\""},
-        {plain, mdtBCD, 8, 18, 4, false,
-         u"dt:type=\"number\" rs:dbtype=\"currency\" dt:maxLength=\"8\" rs:precision=\"18\""},
-        {plain, mdtBytes, 16, 16, 0, true, u"dt:type=\"bin.hex\" dt:maxLength=\"16\" rs:fixedlength=\"true\""},
-        {plain, mdtExtVarBytes, 8, 300, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"300\""},
-        {plain, mdtUInt32, 4, 10, 0, false, u"dt:type=\"ui4\" dt:maxLength=\"4\" rs:precision=\"10\""},
-        {plain, mdtExtWideString, 8, 30, 0, false, u"dt:type=\"string\" dt:maxLength=\"30\""},
-        {wmemo, mdtWideMemo, 8, 0, 0, false, u"dt:type=\"string\" dt:maxLength=\"2147483647\" rs:long=\"true\""},
-        {blob, mdtBlob, 8, 0, 0, true, u"dt:type=\"bin.hex\" dt:maxLength=\"2147483647\" rs:fixedlength=\"true\""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SchemaOf(S.DS.get(), c.Field, c.Type, c.Size, c.Length, c.Scale, c.Fixed),
-                  WideString(u"<s:datatype ") + c.Expected + u">")
-            << int(c.Type);
+    ExpectSchemas(
+        S.DS.get(),
+        {
+            {plain, mdtUnknown, 0, 0, 0, true, u"dt:type=\"string\""},
+            {plain, mdtInt8, 1, 3, 0, false, u"dt:type=\"i1\" dt:maxLength=\"1\" rs:precision=\"3\""},
+            {plain, mdtDate, 8, 10, 0, false,
+             u"dt:type=\"date\" dt:maxLength=\"8\" rs:scale=\"0\" rs:precision=\"10\""},
+            {plain, mdtUInt16, 2, 5, 0, false, u"dt:type=\"ui2\" dt:maxLength=\"2\" rs:precision=\"5\""},
+            {plain, mdtInt64, 8, 0, 0, false, u"dt:type=\"i8\" dt:maxLength=\"8\" rs:precision=\"19\""},
+            {plain, mdtBCD, 8, 18, 4, false,
+             u"dt:type=\"number\" rs:dbtype=\"currency\" dt:maxLength=\"8\" rs:precision=\"18\""},
+            {plain, mdtBytes, 16, 16, 0, true, u"dt:type=\"bin.hex\" dt:maxLength=\"16\" rs:fixedlength=\"true\""},
+            {plain, mdtExtVarBytes, 8, 300, 0, false, u"dt:type=\"bin.hex\" dt:maxLength=\"300\""},
+            {plain, mdtUInt32, 4, 10, 0, false, u"dt:type=\"ui4\" dt:maxLength=\"4\" rs:precision=\"10\""},
+            {plain, mdtExtWideString, 8, 30, 0, false, u"dt:type=\"string\" dt:maxLength=\"30\""},
+            {wmemo, mdtWideMemo, 8, 0, 0, false, u"dt:type=\"string\" dt:maxLength=\"2147483647\" rs:long=\"true\""},
+            {blob, mdtBlob, 8, 0, 0, true, u"dt:type=\"bin.hex\" dt:maxLength=\"2147483647\" rs:fixedlength=\"true\""},
+        });
     // A required field that may not be written may still be null in the rowset.
     S.F("id")->SetRequired(true);
     S.F("id")->SetReadOnly(true);
-    EXPECT_EQ(SchemaOf(S.DS.get(), plain, mdtBoolean, 2, 0, 0, false),
-              u"<s:datatype dt:type=\"boolean\" dt:maxLength=\"2\">");
+    EXPECT_EQ(Schema(S.DS.get(), plain, mdtBoolean, 2, 0), u"<s:datatype dt:type=\"boolean\" dt:maxLength=\"2\">");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/memds_fixture.h"
+#include "tests/store/memds_persistent_fields.h"
 
 using namespace memdstest;
 using namespace db;
@@ -307,22 +308,10 @@ TEST(MemDataSet, CalculatedFieldsLiveInTheStore) {
         TFixture fx(PeopleCols(), PeopleRows(3));
         TMemDataSet* ds = fx.DS.get();
         ds->SetCacheCalcFieldsOption(cache);
-        auto* id = rtl::Create<TIntegerField>(ds);
-        id->SetFieldName(u"id");
-        id->SetDataSet(ds);
-        auto* name = rtl::Create<TStringField>(ds);
-        name->SetFieldName(u"name");
-        name->SetSize(20);
-        name->SetDataSet(ds);
-        auto* label = rtl::Create<TStringField>(ds);
-        label->SetFieldName(u"label");
-        label->SetFieldKind(fkCalculated);
-        label->SetSize(30);
-        label->SetDataSet(ds);
-        auto* twice = rtl::Create<TIntegerField>(ds);
-        twice->SetFieldName(u"twice");
-        twice->SetFieldKind(fkCalculated);
-        twice->SetDataSet(ds);
+        auto* id = AddField<TIntegerField>(ds, u"id");
+        auto* name = AddField<TStringField>(ds, u"name", fkData, 20);
+        auto* label = AddField<TStringField>(ds, u"label", fkCalculated, 30);
+        auto* twice = AddField<TIntegerField>(ds, u"twice", fkCalculated);
         int calls = 0;
         ds->OnCalcFields = [&](TDataSet* d) {
             ++calls;
@@ -369,11 +358,7 @@ TEST(MemDataSet, CalculatedFieldsLiveInTheStore) {
 
 // People's own fields "id" and "cid" and the lookup field "city" naming each one's city.
 TStringField* AddCityLookup(TMemDataSet* People, TMemDataSet* Cities) {
-    for (const char16_t* n : {u"id", u"cid"}) {
-        auto* f = rtl::Create<TIntegerField>(People);
-        f->SetFieldName(n);
-        f->SetDataSet(People);
-    }
+    for (const char16_t* n : {u"id", u"cid"}) AddField<TIntegerField>(People, n);
     auto* city = rtl::Create<TStringField>(People);
     city->SetFieldName(u"city");
     city->SetFieldKind(fkLookup);

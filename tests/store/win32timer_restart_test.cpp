@@ -1,27 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "data/store/Win32Timer.h"
-#include "framework/rtl/Clock.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Timers.h"
+#include "tests/store/win32timer_fixture.h"
 
 using namespace store;
 
 namespace {
 
-struct Win32TimerRestartTest : ::testing::Test {
-    rtl::TScopedManualClock Clock;
-    rtl::TOwnedPtr<TWin32Timer> Timer{rtl::Create<TWin32Timer>(nullptr)};
-    int Fired = 0;
-
-    rtl::TNotifyEvent Counter() {
-        return [this](rtl::TObject*) { ++Fired; };
-    }
-    void Advance(uint64_t ms) {
-        Clock.Advance(ms);
-        rtl::ProcessTimers();
-    }
-};
+struct Win32TimerRestartTest : storetest::TWin32TimerFixture {};
 
 // Restores the process's timer limit.
 struct TScopedTimerLimit {

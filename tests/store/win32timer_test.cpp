@@ -3,32 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "data/store/Win32Timer.h"
-#include "framework/rtl/Clock.h"
 #include "framework/rtl/Exceptions.h"
-#include "framework/rtl/Timers.h"
+#include "tests/store/win32timer_fixture.h"
 
 using namespace store;
 
 namespace {
 
-struct TimerFixture : ::testing::Test {
-    rtl::TScopedManualClock Clock;
-    rtl::TOwnedPtr<TWin32Timer> Timer{rtl::Create<TWin32Timer>(nullptr)};
-    int Fired = 0;
-    rtl::TObject* LastSender = nullptr;
-
-    rtl::TNotifyEvent Counter() {
-        return [this](rtl::TObject* Sender) {
-            ++Fired;
-            LastSender = Sender;
-        };
-    }
-    void Advance(uint64_t ms) {
-        Clock.Advance(ms);
-        rtl::ProcessTimers();
-    }
-};
+struct TimerFixture : storetest::TWin32TimerFixture {};
 
 }  // namespace
 
