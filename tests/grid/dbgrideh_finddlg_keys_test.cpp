@@ -10,16 +10,8 @@ namespace {
 
 using namespace grid;
 
-class FindDialogKeysTest : public FindDialogFixture {
+class FindDialogKeysTest : public IdNameFindDialogTest {
 protected:
-    void SetUp() override {
-        FindDialogFixture::SetUp();
-        ShowWithDialog({u"id", u"name"});
-    }
-    void TearDown() override {
-        Dlg->OnShow = nullptr;
-        FindDialogFixture::TearDown();
-    }
     int Id() { return F("id")->AsInteger(); }
 };
 

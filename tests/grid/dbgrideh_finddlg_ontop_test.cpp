@@ -10,16 +10,8 @@ namespace {
 
 using namespace grid;
 
-class FindDialogOnTopTest : public FindDialogFixture {
+class FindDialogOnTopTest : public IdNameFindDialogTest {
 protected:
-    void SetUp() override {
-        FindDialogFixture::SetUp();
-        ShowWithDialog({u"id", u"name"});
-    }
-    void TearDown() override {
-        Dlg->OnShow = nullptr;
-        FindDialogFixture::TearDown();
-    }
     // The form under the middle of the dialog, once the grid's form is laid over the dialog and
     // brought to the front, as a click on it would.
     ui::TCustomForm* FormOverTheDialog() {

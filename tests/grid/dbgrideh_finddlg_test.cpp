@@ -33,12 +33,8 @@ TEST(FindDialog, OptionBits) {
     EXPECT_EQ(FindDialogOptions(false, false, true), 3u);
 }
 
-class FindDialogTest : public FindDialogFixture {
+class FindDialogTest : public IdNameFindDialogTest {
 protected:
-    void SetUp() override {
-        FindDialogFixture::SetUp();
-        ShowWithDialog({u"id", u"name"});
-    }
     // The dialog over the grid, from the given record and column, with one text typed.
     void Open(int Id, int DataCol, const AnsiString& Text) {
         People.DS->Locate(u"id", Variant(Id), {});

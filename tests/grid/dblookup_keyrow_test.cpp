@@ -105,21 +105,7 @@ TEST_F(LookupKeyRowTest, TheCurrentRowFollowsTheKey) {
 }
 
 TEST_F(LookupKeyRowTest, AKeyFoundInARecordViewStandsInTheMiddleOfTheRows) {
-    auto* view = rtl::Create<gridtest::TTreeDataSet>(Form);
-    view->Tree = false;
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 1; i <= 30; ++i) rows.push_back(gridtest::TreeNode(("N" + std::to_string(i)).c_str(), 1, 0, 0, "1"));
-    gridtest::OpenOnNodes(view, rows);
-    Form->Show();
-    auto* src = rtl::Create<db::TDataSource>(Form);
-    src->SetDataSet(view);
-    auto* grid = rtl::Create<TDBLookupGridEh>(Form);
-    grid->SetBounds(10, 10, 200, 100);
-    grid->SetParent(Form);
-    grid->SetKeyField("name");
-    grid->SetListField("name");
-    grid->SetListSource(src);
-    grid->SetListRowCount(5);
+    auto [view, grid] = PlaceOverRecordView(30, 5);
     Pump();
     ASSERT_TRUE(grid->RecordViewMode());
     grid->SetKeyValue(Variant(AnsiString("N15")));

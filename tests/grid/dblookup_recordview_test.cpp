@@ -3,33 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "controls/grid/DBLookupGridsEh.h"
-#include "tests/grid/tree_dataset.h"
-#include "tests/support/editorform_fixture.h"
+#include "tests/grid/lookup_grid_fixture.h"
 
 namespace gridtest {
 namespace {
 
-using grid::TDBLookupGridEh;
 using rtl::Variant;
 
-class LookupRecordViewTest : public editorstest::EditorFormTest {};
+class LookupRecordViewTest : public LookupGridFormTest {};
 
 TEST_F(LookupRecordViewTest, TheWheelScrollsTheViewsRowsAndLeavesTheKey) {
-    auto* view = rtl::Create<TTreeDataSet>(Form);
-    view->Tree = false;
-    std::vector<std::vector<Variant>> rows;
-    for (int i = 1; i <= 12; ++i) rows.push_back(TreeNode(("N" + std::to_string(i)).c_str(), 1, 0, 0, "1"));
-    OpenOnNodes(view, rows);
-    Form->Show();
-    auto* src = rtl::Create<db::TDataSource>(Form);
-    src->SetDataSet(view);
-    auto* grid = rtl::Create<TDBLookupGridEh>(Form);
-    grid->SetBounds(10, 10, 200, 100);
-    grid->SetParent(Form);
-    grid->SetKeyField("name");
-    grid->SetListField("name");
-    grid->SetListSource(src);
-    grid->SetListRowCount(4);
+    auto [view, grid] = PlaceOverRecordView(12, 4);
     grid->SetKeyValue(Variant(AnsiString("N1")));
     Pump();
     ASSERT_TRUE(grid->RecordViewMode());

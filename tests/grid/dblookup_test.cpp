@@ -6,6 +6,7 @@
 #include "controls/grid/DBLookupEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/Text.h"
+#include "tests/grid/lookup_combo_fixture.h"
 #include "tests/support/editorform_fixture.h"
 
 using namespace grid;
@@ -47,51 +48,17 @@ std::unique_ptr<memdstest::TFixture> CardWithLookupField(db::TDataSet* List) {
     return card;
 }
 
-class LookupTest : public editorstest::EditorFormTest {
+class LookupTest : public gridtest::LookupComboFormTest {
 protected:
     LookupTest()
-        : List({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-               ListRows({"Alpha", "Alpine", "Beta", "Gamma"})),
-          // The data key is 64-bit, the list key 32-bit: the same numbers are the same keys.
-          Data({{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt64, 8}, {u"req", store::mdtInt64, 8, 0, true}},
-               {{Variant(1), Variant(int64_t(2)), Variant(int64_t(1))},
-                {Variant(2), Variant(int64_t(4)), Variant(int64_t(3))},
-                {Variant(3), Variant::Null(), Variant(int64_t(9))}}) {}
-
-    void SetUp() override {
-        EditorFormTest::SetUp();
-        List.DS->Open();
-        Data.DS->Open();
-        ListSrc = rtl::Create<db::TDataSource>(Form);
-        ListSrc->SetDataSet(List.DS.get());
-        DataSrc = rtl::Create<db::TDataSource>(Form);
-        DataSrc->SetDataSet(Data.DS.get());
-        Combo = rtl::Create<TDBLookupComboboxEh>(Form);
-        Combo->SetName("Combo");
-        SetUpForm(Combo, 150, 21);
-    }
-    void Bind(const char* Field = "src") {
-        Combo->SetListSource(ListSrc);
-        Combo->SetKeyField("id");
-        Combo->SetListField("name");
-        Combo->SetDataSource(DataSrc);
-        Combo->SetDataField(Field);
-    }
-    void BindUnbound() {
-        Combo->SetListSource(ListSrc);
-        Combo->SetKeyField("id");
-        Combo->SetListField("name");
-    }
-    AnsiString Selected() const {
-        return Combo->EditText().substr(static_cast<size_t>(Combo->SelStart()),
-                                        static_cast<size_t>(Combo->SelLength()));
-    }
-
-    memdstest::TFixture List;
-    memdstest::TFixture Data;
-    db::TDataSource* ListSrc = nullptr;
-    db::TDataSource* DataSrc = nullptr;
-    TDBLookupComboboxEh* Combo = nullptr;
+        : LookupComboFormTest(
+              {{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
+              ListRows({"Alpha", "Alpine", "Beta", "Gamma"}),
+              // The data key is 64-bit, the list key 32-bit: the same numbers are the same keys.
+              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt64, 8}, {u"req", store::mdtInt64, 8, 0, true}},
+              {{Variant(1), Variant(int64_t(2)), Variant(int64_t(1))},
+               {Variant(2), Variant(int64_t(4)), Variant(int64_t(3))},
+               {Variant(3), Variant::Null(), Variant(int64_t(9))}}) {}
 };
 
 TEST_F(LookupTest, TheDataKeyShowsItsListTextAndABigintKeyMatchesAnIntegerKey) {

@@ -7,6 +7,7 @@
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/ExtCtrls.h"
+#include "tests/grid/lookup_combo_fixture.h"
 #include "tests/support/editorform_fixture.h"
 
 using namespace grid;
@@ -15,39 +16,24 @@ using rtl::Variant;
 
 namespace {
 
-class LookupUserInputTest : public editorstest::EditorFormTest {
+class LookupUserInputTest : public gridtest::LookupComboFormTest {
 protected:
     LookupUserInputTest()
-        : List({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-               {{Variant(1), Variant(AnsiString("Alpha"))},
-                {Variant(2), Variant(AnsiString("Alpine"))},
-                {Variant(3), Variant(AnsiString("Beta"))},
-                {Variant(4), Variant(AnsiString("Gamma"))}}),
-          Data({{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
-               {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
+        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
+                              {{Variant(1), Variant(AnsiString("Alpha"))},
+                               {Variant(2), Variant(AnsiString("Alpine"))},
+                               {Variant(3), Variant(AnsiString("Beta"))},
+                               {Variant(4), Variant(AnsiString("Gamma"))}},
+                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
+                              {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
 
-    void SetUp() override {
-        EditorFormTest::SetUp();
-        List.DS->Open();
-        Data.DS->Open();
-        ListSrc = rtl::Create<db::TDataSource>(Form);
-        ListSrc->SetDataSet(List.DS.get());
-        DataSrc = rtl::Create<db::TDataSource>(Form);
-        DataSrc->SetDataSet(Data.DS.get());
-        Combo = rtl::Create<TDBLookupComboboxEh>(Form);
-        Combo->SetName("Combo");
-        SetUpForm(Combo, 150, 21);
-    }
-    void Bind() {
-        Combo->SetListSource(ListSrc);
-        Combo->SetKeyField("id");
-        Combo->SetListField("name");
-        Combo->SetDataSource(DataSrc);
-        Combo->SetDataField("src");
-    }
-    AnsiString Selected() const {
-        return Combo->EditText().substr(static_cast<size_t>(Combo->SelStart()),
-                                        static_cast<size_t>(Combo->SelLength()));
+    // Ctrl+V with Text on the clipboard.
+    void Paste(const char* Text) {
+        ui::Clipboard()->SetAsText(Text);
+        ui::KeyInput(ui::VK_CONTROL, true);
+        Key('V', 22);
+        ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
     }
     void Click(ui::TControl* C, int X, int Y) {
         ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, X, Y));
@@ -55,12 +41,6 @@ protected:
         ui::MouseInput(ui::WM_LBUTTONUP, At(C, X, Y));
         Pump();
     }
-
-    memdstest::TFixture List;
-    memdstest::TFixture Data;
-    db::TDataSource* ListSrc = nullptr;
-    db::TDataSource* DataSrc = nullptr;
-    TDBLookupComboboxEh* Combo = nullptr;
 };
 
 TEST_F(LookupUserInputTest, BackspaceInTheListStyleWidensTheSelectionAndNeverChangesTheKey) {
@@ -103,11 +83,7 @@ TEST_F(LookupUserInputTest, PastingIntoTheListStyleSearchesTheClipboardText) {
     Bind();
     Data.DS->Last();
     Focus(Combo);
-    ui::Clipboard()->SetAsText("gam");
-    ui::KeyInput(ui::VK_CONTROL, true);
-    Key('V', 22);
-    ui::KeyInput(ui::VK_CONTROL, false);
-    Pump();
+    Paste("gam");
     EXPECT_EQ(Combo->EditText(), "Gamma");
     EXPECT_EQ(Combo->KeyValue(), Variant(4));
 }
@@ -363,11 +339,7 @@ TEST_F(LookupUserInputTest, PasteAndDelOnABoundFreeTextComboStartTheEditAndSearc
     Data.DS->Last();
     Focus(Combo);
     ASSERT_EQ(Data.DS->State(), db::dsBrowse);
-    ui::Clipboard()->SetAsText("Gamma");
-    ui::KeyInput(ui::VK_CONTROL, true);
-    Key('V', 22);
-    ui::KeyInput(ui::VK_CONTROL, false);
-    Pump();
+    Paste("Gamma");
     EXPECT_EQ(Combo->EditText(), "Gamma");
     EXPECT_EQ(Combo->KeyValue(), Variant(4));
     Focus(Other);

@@ -15,13 +15,24 @@ protected:
         ShowFocused(Names);
         Dlg = grid::DBGridEhFindDlg();
     }
+    // The dialog outlives the test: no handler of this test's stays on it.
     void TearDown() override {
-        if (Dlg->Visible()) Dlg->Close();
+        if (Dlg) Dlg->OnShow = nullptr;
+        if (Dlg && Dlg->Visible()) Dlg->Close();
         Pump();
         DBGridTest::TearDown();
     }
 
     grid::TDBGridEhFindDlg* Dlg = nullptr;
+};
+
+// The dialog over the id and name columns.
+class IdNameFindDialogTest : public FindDialogFixture {
+protected:
+    void SetUp() override {
+        FindDialogFixture::SetUp();
+        ShowWithDialog({u"id", u"name"});
+    }
 };
 
 }  // namespace gridtest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/grid/GridsEh.h"
+#include "framework/ui/StdCtrls.h"
 #include "tests/support/ui_fixture.h"
 
 namespace gridtest {
@@ -89,6 +90,21 @@ protected:
         Pump();
         Grid->SetFocus();
         Pump();
+    }
+    // An edit below the grid, to take the focus from it.
+    ui::TEdit* AddOther() {
+        auto* other = rtl::Create<ui::TEdit>(Form);
+        other->SetBounds(10, 200, 100, 20);
+        other->SetParent(Form);
+        return other;
+    }
+    // Places the grid as Place does and gives the focus to an edit beside it, which it returns.
+    ui::TEdit* PlaceWithFocusElsewhere(int W = 320, int H = 120) {
+        auto* other = AddOther();
+        Place(W, H);
+        other->SetFocus();
+        Pump();
+        return other;
     }
     ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
     // Paints what is invalid and returns the drawn cells.

@@ -73,9 +73,7 @@ TEST_F(GridFocusKeys, BackspaceOpensTheEditor) {
 }
 
 TEST_F(GridFocusKeys, TabStaysInTheGridOnlyWithTabsAndWithoutWholeRows) {
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetBounds(10, 200, 100, 20);
-    other->SetParent(Form);
+    auto* other = AddOther();
     Place();
     Key(ui::VK_TAB);
     EXPECT_EQ(Form->ActiveControl(), other);
@@ -110,9 +108,7 @@ TEST_F(GridFocusKeys, WithEditingEnterIsTheGridsNotTheDefaultButtons) {
 }
 
 TEST_F(GridFocusKeys, FocusShowsTheEditorAndExitHidesItUnlessAlwaysShown) {
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetBounds(10, 200, 100, 20);
-    other->SetParent(Form);
+    auto* other = AddOther();
     Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopEditing, gopAlwaysShowEditor});
     Place();
     Grid->SetEditorMode(true);

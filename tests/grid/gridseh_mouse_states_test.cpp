@@ -37,12 +37,7 @@ protected:
 };
 
 TEST_F(GridMouseStates, APressWhileAnotherControlKeepsTheFocusDoesNothing) {
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetBounds(10, 200, 100, 20);
-    other->SetParent(Form);
-    Place();
-    other->SetFocus();
-    Pump();
+    auto* other = PlaceWithFocusElsewhere();
     other->OnExit = [&](rtl::TObject*) { other->SetFocus(); };
     int downs = 0;
     Grid->OnMouseDown = [&](rtl::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { ++downs; };
@@ -56,12 +51,7 @@ TEST_F(GridMouseStates, APressWhileAnotherControlKeepsTheFocusDoesNothing) {
 }
 
 TEST_F(GridMouseStates, TheRightButtonTakesTheFocusAndSelectsNothing) {
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetBounds(10, 200, 100, 20);
-    other->SetParent(Form);
-    Place();
-    other->SetFocus();
-    Pump();
+    PlaceWithFocusElsewhere();
     const TPoint p = Inside(3, 3);
     ui::ResetDoubleClick();
     Mouse(ui::WM_RBUTTONDOWN, p.X, p.Y);

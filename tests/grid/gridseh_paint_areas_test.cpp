@@ -11,12 +11,7 @@ namespace {
 using Cell = TGridCoord;
 
 TEST_F(GridTest, ACellIsFocusedOnlyWhileTheGridIsTheActiveControl) {
-    auto* other = rtl::Create<ui::TEdit>(Form);
-    other->SetBounds(10, 200, 100, 20);
-    other->SetParent(Form);
-    Place();
-    other->SetFocus();
-    Pump();
+    PlaceWithFocusElsewhere();
     PaintAll();
     EXPECT_FALSE(StateOf(1, 1).Contains(gdFocused));
     EXPECT_TRUE(StateOf(1, 1).Contains(gdSelected));
