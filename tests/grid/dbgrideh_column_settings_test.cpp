@@ -34,7 +34,12 @@ TEST_F(ColumnSettingsTest, ANewColumnStartsWithItsPlainDefaults) {
     EXPECT_FALSE(c->Title()->TitleButton());
     EXPECT_FALSE(c->LookupGridMade());
     EXPECT_EQ(c->DisplayName(), c->rtl::TCollectionItem::DisplayName());
-    EXPECT_THROW(Grid->Columns()->Items(Grid->Columns()->Count()), rtl::EListError);
+    try {
+        Grid->Columns()->Items(2);
+        ADD_FAILURE() << "an index past the last column was taken";
+    } catch (const rtl::EListError& e) {
+        EXPECT_EQ(e.Message(), "List index out of bounds (2)");
+    }
     EXPECT_THROW(Grid->Columns()->Items(-1), rtl::EListError);
 }
 
