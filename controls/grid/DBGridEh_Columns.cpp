@@ -152,6 +152,8 @@ db::TField* TColumnEh::Field() {
             FFieldName = f->FieldName();
             f->FreeNotification(g);
         }
+        // The sums were bound under the name as typed.
+        UpdateFooterSums();
     }
     return FField;
 }
