@@ -91,8 +91,13 @@ void TCustomDBGridEh::StartFilterEdit(int DataCol) {
             if (FOptions.Contains(dgRowSelect)) {
                 const int gridCol = DataToGridCol(DataCol);
                 while (gridCol < LeftCol() && LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
-                while (gridCol > LeftCol() && !SingleCellRect(gridCol, 0).Width() && LeftCol() < ColCount() - 1)
-                    SetLeftCol(LeftCol() + 1);
+                // A column past the last whole one is off the window or cut at its edge.
+                while (gridCol > LeftCol() && gridCol > ComputeLayout().Horz.LastWholeCell &&
+                       LeftCol() < ColCount() - 1) {
+                    const int left = LeftCol();
+                    SetLeftCol(left + 1);
+                    if (LeftCol() == left) break;
+                }
             } else {
                 GoToColumn(DataToGridCol(DataCol), 1);
             }
