@@ -286,6 +286,8 @@ void TCustomDBGridEh::StoreCurrentFilterText() {
 }
 
 void TCustomDBGridEh::ClearColumnFilters() {
+    // The text in the editor is cleared with the rest: one that cannot be stored must not stop it.
+    if (FFilterEdit && FFilterEdit->Visible() && FSTFilter->UpdateCount() == 0) FFilterEdit->SetEditText("");
     StopFilterEdit();
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->STFilter()->ClearFilter();
     Invalidate();

@@ -254,6 +254,26 @@ TEST_F(FilterRowUserTest, TheGridSwitchAssignedShowsTheRowAndKeepsTheCellEditor)
     EXPECT_LT(Grid->InplaceEditor()->Top(), cell.Bottom);
 }
 
+// Clearing every filter is not held up by a text in the open cell that could not be stored.
+TEST_F(FilterRowUserTest, ClearFilterClearsOverATextThatCannotBeStored) {
+    auto* born = rtl::Create<db::TDataSource>(Form);
+    born->SetDataSet(People.DS.get());
+    Col(2)->STFilter()->SetListSource(born);
+    Col(0)->STFilter()->SetFilterText(">5");
+    Col(2)->STFilter()->SetFilterText(">01.01.2000");
+    Click(InFilterCell(2));
+    ASSERT_TRUE(Grid->FilterEditing());
+    Type("abc");
+    TInplaceFilterEditEh* e = Editor();
+    e->DropDown();
+    e->PopupList()->SetItemIndex(e->Items()->IndexOf("(Clear filter)"));
+    e->CloseUp(true);
+    EXPECT_EQ(Col(0)->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Col(2)->STFilter()->ExpressionStr(), "");
+    EXPECT_EQ(Col(2)->STFilter()->Expression().FirstOperator, stfoNone);
+    EXPECT_EQ(Applied, 1);
+}
+
 // A typed text that cannot be stored is reported; the row goes all the same and the filter keeps
 // what it had.
 TEST_F(FilterRowUserTest, SwitchingTheRowOffOverABadTextStillRemovesIt) {
