@@ -226,7 +226,11 @@ void TSTColumnFilterEh::Assign(rtl::TPersistent* Source) {
 void TSTColumnFilterEh::SetVisible(bool Value) {
     if (Value == FVisible) return;
     FVisible = Value;
-    if (FColumn) FColumn->Changed(false);
+    if (!FColumn) return;
+    FColumn->Changed(false);
+    // An editor left open over a cell that takes no part would store into a filter nobody reads.
+    TCustomDBGridEh* g = Grid();
+    if (!Value && g && g->FilterEditing() && g->FilterCol() == FColumn->Index()) g->UpdateFilterEdit(false);
 }
 
 void TSTColumnFilterEh::SetListSource(db::TDataSource* Value) {
@@ -403,10 +407,16 @@ void TSTDBGridEhFilter::SetVisible(bool Value) {
     if (Value == FVisible) return;
     FVisible = Value;
     if (!FGrid) return;
-    // Ending the editing stores what was typed.
-    if (!Value) FGrid->StopFilterEdit();
-    FGrid->LinkLayoutChanged();
-    if (FGrid->EditorMode()) FGrid->ShowEditor();
+    // Ending the editing stores what was typed. A text that cannot be stored is reported, and the
+    // row still goes: the layout rebuilt without it ends the editing.
+    rtl::TryFinally(
+        [&] {
+            if (!Value) FGrid->StopFilterEdit();
+        },
+        [&] {
+            FGrid->LinkLayoutChanged();
+            if (FGrid->EditorMode()) FGrid->ShowEditor();
+        });
 }
 
 }  // namespace grid

@@ -91,8 +91,13 @@ void TCustomDBGridEh::StartFilterEdit(int DataCol) {
             if (FOptions.Contains(dgRowSelect)) {
                 const int gridCol = DataToGridCol(DataCol);
                 while (gridCol < LeftCol() && LeftCol() > FixedCols()) SetLeftCol(LeftCol() - 1);
-                while (gridCol > LeftCol() && !SingleCellRect(gridCol, 0).Width() && LeftCol() < ColCount() - 1)
-                    SetLeftCol(LeftCol() + 1);
+                // A column past the last whole one is off the window or cut at its edge.
+                while (gridCol > LeftCol() && gridCol > ComputeLayout().Horz.LastWholeCell &&
+                       LeftCol() < ColCount() - 1) {
+                    const int left = LeftCol();
+                    SetLeftCol(left + 1);
+                    if (LeftCol() == left) break;
+                }
             } else {
                 GoToColumn(DataToGridCol(DataCol), 1);
             }
@@ -281,6 +286,8 @@ void TCustomDBGridEh::StoreCurrentFilterText() {
 }
 
 void TCustomDBGridEh::ClearColumnFilters() {
+    // The text in the editor is cleared with the rest: one that cannot be stored must not stop it.
+    if (FFilterEdit && FFilterEdit->Visible() && FSTFilter->UpdateCount() == 0) FFilterEdit->SetEditText("");
     StopFilterEdit();
     for (int i = 0; i < FColumns->Count(); ++i) FColumns->Items(i)->STFilter()->ClearFilter();
     Invalidate();
