@@ -180,4 +180,18 @@ TEST_F(ComboListWindowTest, ARightClickOnAPickListAsksForTheContextMenuWhereItWa
     EXPECT_NE(ui::GetFocus(), Edit->Handle()) << "only the left button takes the focus";
 }
 
+TEST_F(ComboListWindowTest, TypingInAPickListWithAutoDropOpensTheListOnTheItemFound) {
+    Fill({"Alpha", "Beta", "Gamma"}, {"1", "2", "3"});
+    Edit->DropDownBox()->AutoDrop = true;
+    Focus(Edit);
+    Edit->SetValue(Variant::Null());
+    Type("g");
+    ASSERT_TRUE(Edit->ListOpen());
+    EXPECT_EQ(Edit->PopupList()->ItemIndex(), 2);
+    EXPECT_EQ(Edit->ItemIndex(), 2);
+    Key(ui::VK_ESCAPE, '\x1B');
+    EXPECT_FALSE(Edit->ListOpen());
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("3"))) << "Esc closes the list, the typed choice stays";
+}
+
 }  // namespace

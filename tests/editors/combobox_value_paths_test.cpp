@@ -1,7 +1,7 @@
 // How the combo box's choice, text and value follow one another: a text written by code in key
 // mode, a write through ItemIndex the field refuses, an error while a found item is shown, typing
-// inside the text, stepping with word wrap, the item's image, the text a paint copy shows, and
-// the mode changing with the items.
+// inside the text, stepping with word wrap, the item's image, the text a paint copy shows, the
+// mode changing with the items, a read-only pick list and an unbound one.
 #include <gtest/gtest.h>
 
 #include "framework/rtl/Exceptions.h"
@@ -139,6 +139,35 @@ TEST_F(ComboValuePathsTest, NewItemsReselectTheTextAndKeyModeDropsTheFieldsMaxLe
     EXPECT_EQ(Edit->MaxLength(), 20) << "a text editor takes the string field's size";
     Fill({"Anna"}, {"x"});
     EXPECT_EQ(Edit->MaxLength(), 0);
+}
+
+TEST_F(ComboValuePathsTest, AReadOnlyPickListIgnoresTypingStepsDelAndTheWheel) {
+    Fill({"Alpha", "Beta", "Gamma"}, {"1", "2", "3"});
+    Bind("opt");
+    Edit->SetReadOnly(true);
+    Focus(Edit);
+    Type("b");
+    Key(ui::VK_DOWN);
+    Key(ui::VK_DELETE);
+    Key(ui::VK_BACK, '\b');
+    ui::MouseWheelInput(-120, At(Edit, 5, 5));
+    Pump();
+    EXPECT_EQ(Edit->EditText(), "Alpha");
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("1")));
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+}
+
+TEST_F(ComboValuePathsTest, AnUnboundPickListKeepsTheChosenKeyAndDelEmptiesIt) {
+    Fill({"Alpha", "Beta"}, {"1", "2"});
+    Focus(Edit);
+    Type("b");
+    Focus(Other);
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("2")));
+    Focus(Edit);
+    Key(ui::VK_DELETE);
+    Focus(Other);
+    EXPECT_TRUE(Edit->Value().IsNull());
+    EXPECT_EQ(Edit->EditText(), "");
 }
 
 }  // namespace
