@@ -281,7 +281,13 @@ bool TCustomDBComboBoxEh::LocateText(const AnsiString& Text, bool Partial) {
         }
         return FItemIndex != old;
     } catch (const rtl::Exception&) {
-        SetItemIndexInternal(old);
+        // Showing the old item again may raise as well (the same OnChange): the choice is put
+        // back all the same, and no error leaves the key stroke.
+        try {
+            SetItemIndexInternal(old);
+        } catch (const rtl::Exception&) {
+            FItemIndex = old;
+        }
         return false;
     }
 }
@@ -436,7 +442,9 @@ void TCustomDBComboBoxEh::DropDown() {
     list->HandleNeeded();
     list->Items()->Assign(FItems.get());
     list->SetItemIndex(FItemIndex);
-    if (Images() && EditImage()->UseImageHeight() && Images()->Height() > list->FontTextHeight())
+    // Measured again each time: the font or the images may have changed since the last drop-down.
+    list->SetItemHeight(list->FontTextHeight());
+    if (Images() && EditImage()->UseImageHeight() && Images()->Height() > list->ItemHeight())
         list->SetItemHeight(Images()->Height());
     list->SetRowCount(std::min(std::max(FDropDownBox->Rows, 1), std::max(FItems->Count(), 1)));
     int width;
