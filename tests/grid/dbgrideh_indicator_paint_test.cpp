@@ -154,6 +154,45 @@ TEST_F(IndicatorPaintTest, TheDropDownSignIsShadedFromItsDarkTopToItsBaseBottom)
     EXPECT_EQ(rows.back().Color, Rgb(ui::cl3DDkShadow));
 }
 
+// The application's look (Flat, dghFixed3D, themes): the indicator's title runs from the
+// highlight at its top to the fixed colour at its bottom, its bottom line is painted over in the
+// fixed colour and only its top and left edges are raised.
+TEST_F(IndicatorPaintTest, AFlatThemedFixedCellIsAGradientWithOnlyItsNearEdgesRaised) {
+    Show();
+    PaintAll();
+    const TRect cell = CellRect(0, 0);
+    // The gradient fills the cell inside its raised edges, one row at a time.
+    std::vector<const TDrawRecord*> rows;
+    bool topRaised = false, leftRaised = false, farEdge = false;
+    for (const TDrawRecord* r : Surface()->OfKind(TDrawOp::FillRect)) {
+        const TRect& f = r->Rect;
+        if (f.Top < cell.Top || f.Bottom > cell.Bottom || f.Left < cell.Left || f.Right > cell.Right) continue;
+        const ui::TColorRef c = Rgb(r->Brush.Color);
+        if (f.Height() == 1 && f.Left == cell.Left + 1) rows.push_back(r);
+        if (f == TRect{cell.Left, cell.Top, cell.Right, cell.Top + 1} && c == Rgb(ui::clBtnHighlight)) topRaised = true;
+        if (f == TRect{cell.Left, cell.Top, cell.Left + 1, cell.Bottom} && c == Rgb(ui::clBtnHighlight))
+            leftRaised = true;
+        if (c == Rgb(ui::clBtnShadow) || c == Rgb(ui::cl3DDkShadow)) farEdge = true;
+    }
+    ASSERT_EQ(static_cast<int>(rows.size()), cell.Height() - 1);
+    EXPECT_EQ(Rgb(rows.front()->Brush.Color), Rgb(ui::clBtnHighlight));
+    EXPECT_EQ(Rgb(rows.back()->Brush.Color), Rgb(Grid->FixedColor()));
+    EXPECT_TRUE(topRaised);
+    EXPECT_TRUE(leftRaised);
+    bool bottomInFixed = false;
+    for (const TDrawRecord* r : Surface()->OfKind(TDrawOp::PolyPolyline)) {
+        for (size_t i = 0; i + 1 < r->Points.size(); i += 2) {
+            const ui::TPoint a = r->Points[i], b = r->Points[i + 1];
+            if (a.X < cell.Left || a.X > cell.Right || a.Y < cell.Top || a.Y > cell.Bottom) continue;
+            const ui::TColorRef c = Rgb(r->Pen.Color);
+            if (a.Y == cell.Bottom - 1 && b.Y == a.Y && c == Rgb(Grid->FixedColor())) bottomInFixed = true;
+            if (c == Rgb(ui::clBtnShadow) || c == Rgb(ui::cl3DDkShadow)) farEdge = true;
+        }
+    }
+    EXPECT_TRUE(bottomInFixed);
+    EXPECT_FALSE(farEdge);
+}
+
 // With everything selected every indicator cell is dark and the current row shows the arrow of a
 // selected row.
 TEST_F(IndicatorPaintTest, ASelectionOfTheWholeGridDarkensEveryIndicatorCell) {
