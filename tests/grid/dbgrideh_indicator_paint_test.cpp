@@ -32,6 +32,7 @@ protected:
     }
     void TearDown() override {
         ui::ThemeServices().SetThemesEnabled(true);
+        ui::TPopupMenu::SetPresenter(nullptr);
         DBGridTest::TearDown();
     }
     ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
@@ -275,6 +276,33 @@ TEST_F(IndicatorPaintTest, EveryGridSharesTheWorkBitmapUntilTheLastGoes) {
     second->Free();
     EXPECT_EQ(GridWorkBitmapUsers(), users);
     EXPECT_EQ(GridWorkBitmap(), shared);
+}
+
+// A user opens the indicator title's menu and hides a column through "Visible columns"; the next
+// time the menu shows it unchecked, and choosing it again brings it back.
+TEST_F(IndicatorPaintTest, AColumnIsHiddenAndShownFromTheIndicatorTitleMenu) {
+    Show();
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    std::vector<std::string> seen;
+    ui::TPopupMenu::SetPresenter([&](ui::TPopupMenu* Menu, ui::TPoint) -> ui::TMenuItem* {
+        ui::TMenuItem* columns = Menu->Items()->Find("Visible columns");
+        if (!columns) return nullptr;
+        ui::TMenuItem* name = columns->Find("name");
+        seen.push_back(name && name->Checked() ? "checked" : "unchecked");
+        return name;
+    });
+    const TRect title = Grid->SingleCellRect(0, 0);
+    auto press = [&] {
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, At(Grid, title.Left + 2, title.Top + 2));
+        ui::MouseInput(ui::WM_LBUTTONUP, At(Grid, title.Left + 2, title.Top + 2));
+        Pump();
+    };
+    press();
+    EXPECT_FALSE(Col(1)->Visible());
+    press();
+    EXPECT_TRUE(Col(1)->Visible());
+    EXPECT_EQ(seen, (std::vector<std::string>{"checked", "unchecked"}));
 }
 
 class TRereadingStyle : public TDBGridEhStyle {
