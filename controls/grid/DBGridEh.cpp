@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Ownership.h"
 
@@ -28,9 +29,10 @@ TCustomDBGridEh::TCustomDBGridEh(rtl::TComponent* Owner)
       FFooterFont(rtl::Create<ui::TFont>()) {
     FSelection.reset(rtl::Create<TDBGridEhSelection>(this));
     FIndicatorTitle.reset(rtl::Create<TDBGridEhIndicatorTitle>(this));
+    AcquireWorkBitmap();
 }
 
-TCustomDBGridEh::~TCustomDBGridEh() = default;
+TCustomDBGridEh::~TCustomDBGridEh() { ReleaseWorkBitmap(); }
 
 void TCustomDBGridEh::AfterConstruction() {
     FHorzScrollBar.reset(CreateScrollBar(ui::TScrollBarKind::sbHorizontal));

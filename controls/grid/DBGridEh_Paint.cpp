@@ -243,7 +243,8 @@ void TCustomDBGridEh::DrawIndicatorCell(int ACol, int ARow, const TCellAreaEh& A
         // The record is visited only for what the cell shows of it.
         if (Area.DataRow < RowRecordCount() && (selectable || recNo)) {
             paint::TRecordSwitch sw(FMemTable, FDataLink.get(), Area.DataRow, FRecordSwitchCount);
-            selected = selectable && FSelectedRecords->CurrentRowSelected();
+            // Select-all holds every record without listing them.
+            selected = selectable && FSelection->CellSelected(-1, ds->Bookmark());
             if (recNo) recNoValue = FMemTable ? Area.DataRow + 1 : ds->RecNo();
         }
         C->SetFont(Font());
@@ -300,7 +301,8 @@ void TCustomDBGridEh::DrawIndicatorGlyph(int Kind, int XOffset, const TRect& ARe
         } else if (Kind == 4) {
             base = dark = IncSearchHighlightColor;
         }
-        editors::DrawGradientSegments(C, ui::TPoint{x, y}, pts, dark, base, 21);
+        // The segments run from the second colour at the top to the first at the bottom.
+        editors::DrawGradientSegments(C, ui::TPoint{x, y}, pts, base, dark, 21);
         return;
     }
     // The image list's entry for each kind: current, current and selected, editing, inserting, searching.
@@ -321,8 +323,8 @@ void TCustomDBGridEh::DrawDropDownSign(bool Highlighted, const TRect& ARect) {
             pts[2 * i] = {i, i};
             pts[2 * i + 1] = {8 - i, i};
         }
-        editors::DrawGradientSegments(C, ui::TPoint{x, y}, pts, ui::MixColors(base, ui::clBlack, Highlighted ? 7 : 30),
-                                      base, 7);
+        editors::DrawGradientSegments(C, ui::TPoint{x, y}, pts, base,
+                                      ui::MixColors(base, ui::clBlack, Highlighted ? 7 : 30), 7);
     } else {
         ui::TCustomImageList* images = SortMarkerImages();
         images->Draw(C, (ARect.Left + ARect.Right - images->Width()) / 2,

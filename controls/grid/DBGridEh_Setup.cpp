@@ -1,5 +1,6 @@
 // The resources every data grid shares and the storage interceptors of its columns.
 #include <array>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DBGridEhFindDlgs.h"
 #include "controls/grid/DBGridEhImpExp.h"
+#include "controls/editors/TarnelVCL.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Forms.h"
@@ -33,82 +35,75 @@ constexpr ui::TColor Teal = static_cast<ui::TColor>(0x808000);
 constexpr ui::TColor Black = static_cast<ui::TColor>(0);
 
 // A glyph drawn from rows of characters: '#' ink, '.' the mask colour, 'o' a second ink.
-rtl::TOwnedPtr<ui::TBitmap> Glyph(std::initializer_list<const char*> Rows, ui::TColor Mask, ui::TColor Ink = Black,
-                                  ui::TColor Ink2 = White) {
+ui::TBitmapResourcePainter Glyph(std::initializer_list<const char*> Rows, ui::TColor Mask, ui::TColor Ink = Black,
+                                 ui::TColor Ink2 = White) {
+    std::vector<std::string> rows(Rows.begin(), Rows.end());
+    return [rows, Mask, Ink, Ink2](ui::TBitmap& B) {
+        const int h = static_cast<int>(rows.size());
+        const int w = static_cast<int>(rows.front().size());
+        B.SetSize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                B.Canvas()->SetPixel(x, y, c == '#' ? Ink : c == 'o' ? Ink2 : Mask);
+            }
+    };
+}
+
+const bool GridBitmapResources = [] {
+    RegisterGridBitmapResources();
+    return true;
+}();
+
+rtl::TOwnedPtr<ui::TBitmap> LoadGridBitmap(const char* Name) {
+    (void)GridBitmapResources;
     auto bmp = rtl::Adopt(rtl::Create<ui::TBitmap>());
-    const int h = static_cast<int>(Rows.size());
-    const int w = static_cast<int>(std::string_view(*Rows.begin()).size());
-    bmp->SetSize(w, h);
-    int y = 0;
-    for (const char* row : Rows) {
-        for (int x = 0; x < w; ++x) bmp->Canvas()->SetPixel(x, y, row[x] == '#' ? Ink : row[x] == 'o' ? Ink2 : Mask);
-        ++y;
-    }
+    editors::BitmapLoadFromResource(bmp.get(), ui::HInstance, Name);
     return bmp;
 }
 
-// Row-indicator glyphs, 6 x 11.
-rtl::TOwnedPtr<ui::TBitmap> ArrowGlyph(ui::TColor Mask) {
-    return Glyph(
-        {"......", "......", "#.....", "##....", "###...", "####..", "###...", "##....", "#.....", "......", "......"},
-        Mask);
+// An image list of the size of its first bitmap, each bitmap added with its mask colour.
+rtl::TOwnedPtr<ui::TImageList> LoadImageList(std::initializer_list<std::pair<const char*, ui::TColor>> Bitmaps) {
+    auto list = rtl::Adopt(rtl::Create<ui::TImageList>(nullptr));
+    bool first = true;
+    for (const auto& [name, mask] : Bitmaps) {
+        auto bmp = LoadGridBitmap(name);
+        if (first) list->SetSize(bmp->Width(), bmp->Height());
+        first = false;
+        list->AddMasked(bmp.get(), mask);
+    }
+    return list;
 }
 
 struct TGridResources {
     rtl::TOwnedPtr<ui::TImageList> Indicators;
     rtl::TOwnedPtr<ui::TImageList> SortMarkers;
-    rtl::TOwnedPtr<ui::TFont> SortFont;
     rtl::TOwnedPtr<TColCellParamsEh> Scratch;
 
     TGridResources() {
-        auto down = Glyph({"..........", "..........", "#########.", ".#######..", "..#####...", "...###....",
-                           "....#.....", "..........", ".........."},
-                          Magenta, static_cast<ui::TColor>(0x808080));
-        SortFont = rtl::Adopt(rtl::Create<ui::TFont>());
-        SortFont->SetHeight(1 - down->Height());
-        SortFont->SetName("Arial");
-
-        Indicators = rtl::Adopt(rtl::Create<ui::TImageList>(nullptr));
-        Indicators->SetSize(6, 11);
-        Indicators->AddMasked(ArrowGlyph(White).get(), White);
-        // Editing, inserting, multi-dot and multi-arrow.
-        static const std::initializer_list<const char*> Others[] = {
-            {"......", "##.##.", "..#...", "..#...", "..#...", "..#...", "..#...", "..#...", "..#...", "##.##.",
-             "......"},
-            {"......", "......", "..#...", "#.#.#.", ".###..", "#####.", ".###..", "#.#.#.", "..#...", "......",
-             "......"},
-            {"......", "......", "......", "......", "..##..", "..##..", "......", "......", "......", "......",
-             "......"},
-            {"......", "#.....", "##....", "###...", "####..", "#####.", "####..", "###...", "##....", "#.....",
-             "......"},
-        };
-        for (const auto& rows : Others) Indicators->AddMasked(Glyph(rows, White).get(), White);
-        Indicators->AddMasked(ArrowGlyph(Teal).get(), Teal);
-
-        SortMarkers = rtl::Adopt(rtl::Create<ui::TImageList>(nullptr));
-        SortMarkers->SetSize(down->Width(), down->Height());
-        SortMarkers->AddMasked(down.get(), Magenta);
-        SortMarkers->AddMasked(Glyph({"..........", "..........", "....#.....", "...###....", "..#####...",
-                                      ".#######..", "#########.", "..........", ".........."},
-                                     Magenta, static_cast<ui::TColor>(0x808080))
-                                   .get(),
-                               Magenta);
-        SortMarkers->AddMasked(Glyph({"..........", "..........", "..........", "..#####...", "...###....",
-                                      "....#.....", "..........", "..........", ".........."},
-                                     White)
-                                   .get(),
-                               White);
+        Indicators = LoadImageList({{"DBGARROWEH", White},
+                                    {"DBEDITEH", White},
+                                    {"DBINSERTEH", White},
+                                    {"DBMULTIDOTEH", White},
+                                    {"DBMULTIARROWEH", White},
+                                    {"DBGARROWEHW", Teal}});
+        RefreshIncSearchImage();
+        SortMarkers = LoadImageList({{"DBSMDOWNEH", Magenta}, {"DBSMUPEH", Magenta}, {"DROPDOWNEH", White}});
         Scratch = rtl::Adopt(rtl::Create<TColCellParamsEh>());
     }
 
-    // Entry 6: the current-row arrow on the incremental-search colour.
+    // Entry 6: the white of the selected-row arrow in the incremental-search colour.
     void RefreshIncSearchImage() {
-        ui::TColor bk = IncSearchHighlightColor;
-        if (ui::ColorToRGB(bk) == ui::ColorToRGB(Teal)) bk = static_cast<ui::TColor>(0x7F7F00);
-        auto bmp = ArrowGlyph(White);
-        for (int y = 0; y < bmp->Height(); ++y)
-            for (int x = 0; x < bmp->Width(); ++x)
-                if (bmp->Canvas()->Pixel(x, y) == White) bmp->Canvas()->SetPixel(x, y, bk);
+        auto source = LoadGridBitmap("DBGARROWEHW");
+        auto onColour = rtl::Adopt(rtl::Create<ui::TImageList>(nullptr));
+        onColour->SetSize(source->Width(), source->Height());
+        onColour->SetBkColor(IncSearchHighlightColor);
+        // The teal ground must stay the only teal, or the arrow would turn see-through.
+        if (ui::ColorToRGB(onColour->BkColor()) == ui::ColorToRGB(Teal))
+            onColour->SetBkColor(static_cast<ui::TColor>(0x7F7F00));
+        onColour->AddMasked(source.get(), White);
+        auto bmp = rtl::Adopt(rtl::Create<ui::TBitmap>());
+        onColour->GetBitmap(0, bmp.get());
         if (Indicators->Count() >= 7) Indicators->Delete(6);
         Indicators->AddMasked(bmp.get(), Teal);
     }
@@ -122,11 +117,13 @@ std::unique_ptr<TGridResources>& ResourcesSlot() {
 
 TGridResources& Resources() {
     std::unique_ptr<TGridResources>& r = ResourcesSlot();
-    if (!r) {
-        r = std::make_unique<TGridResources>();
-        r->RefreshIncSearchImage();
-    }
+    if (!r) r = std::make_unique<TGridResources>();
     return *r;
+}
+
+rtl::TOwnedPtr<ui::TFont>& SortFontSlot() {
+    static rtl::TOwnedPtr<ui::TFont> f;
+    return f;
 }
 
 struct TWorkBitmap {
@@ -141,9 +138,56 @@ TWorkBitmap& WorkBitmap() {
 
 }  // namespace
 
+void RegisterGridBitmapResources() {
+    // The current-row arrow, 6 x 11.
+    const std::initializer_list<const char*> ArrowRows = {"......", "......", "#.....", "##....", "###...", "####..",
+                                                          "###...", "##....", "#.....", "......", "......"};
+    // The same arrow in white on teal: it stands out on a selected row's dark cell, and its white
+    // turns into the search colour for the search glyph.
+    const std::initializer_list<const char*> WhiteArrowRows = {
+        "......", "......", "o.....", "oo....", "ooo...", "oooo..", "ooo...", "oo....", "o.....", "......", "......"};
+    const ui::TColor grey = static_cast<ui::TColor>(0x808080);
+    const std::pair<const char*, ui::TBitmapResourcePainter> bitmaps[] = {
+        {"DBGARROWEH", Glyph(ArrowRows, White)},
+        {"DBEDITEH", Glyph({"......", "##.##.", "..#...", "..#...", "..#...", "..#...", "..#...", "..#...", "..#...",
+                            "##.##.", "......"},
+                           White)},
+        {"DBINSERTEH", Glyph({"......", "......", "..#...", "#.#.#.", ".###..", "#####.", ".###..", "#.#.#.", "..#...",
+                              "......", "......"},
+                             White)},
+        {"DBMULTIDOTEH", Glyph({"......", "......", "......", "......", "..##..", "..##..", "......", "......",
+                                "......", "......", "......"},
+                               White)},
+        {"DBMULTIARROWEH", Glyph({"......", "#.....", "##....", "###...", "####..", "#####.", "####..", "###...",
+                                  "##....", "#.....", "......"},
+                                 White)},
+        {"DBGARROWEHW", Glyph(WhiteArrowRows, Teal)},
+        {"DBSMDOWNEH", Glyph({"..........", "..........", "#########.", ".#######..", "..#####...", "...###....",
+                              "....#.....", "..........", ".........."},
+                             Magenta, grey)},
+        {"DBSMUPEH", Glyph({"..........", "..........", "....#.....", "...###....", "..#####...", ".#######..",
+                            "#########.", "..........", ".........."},
+                           Magenta, grey)},
+        {"DROPDOWNEH", Glyph({"..........", "..........", "..........", "..#####...", "...###....", "....#.....",
+                              "..........", "..........", ".........."},
+                             White)},
+    };
+    for (const auto& [name, paint] : bitmaps) ui::RegisterBitmapResource(ui::HInstance, name, paint);
+}
+
 ui::TCustomImageList* IndicatorImages() { return Resources().Indicators.get(); }
 ui::TCustomImageList* SortMarkerImages() { return Resources().SortMarkers.get(); }
-ui::TFont* SortMarkerFont() { return Resources().SortFont.get(); }
+// Arial one pixel less high than the sort glyph, so a number fits beside it.
+ui::TFont* SortMarkerFont() {
+    rtl::TOwnedPtr<ui::TFont>& f = SortFontSlot();
+    if (!f) {
+        auto down = LoadGridBitmap("DBSMDOWNEH");
+        f = rtl::Adopt(rtl::Create<ui::TFont>());
+        f->SetHeight(1 - down->Height());
+        f->SetName("Arial");
+    }
+    return f.get();
+}
 TColCellParamsEh* CellParamsScratch() { return Resources().Scratch.get(); }
 void RefreshIncSearchIndicatorImage() { Resources().RefreshIncSearchImage(); }
 
@@ -267,6 +311,7 @@ void InitGridUnits() {
     CreateGridStyleAndCenter();
     SortMarkerFont();
     RegisterGridCursors();
+    IndicatorImages();
     // Other programs look the formats up by name, so they exist before the first copy.
     CF_VCLDBIF();
     CF_CSV();
@@ -278,6 +323,7 @@ void DoneGridUnits() {
     RemoveFindDialogHook();
     for (ui::TCursor cursor : {crDownCurEh, crRightCurEh, crLeftCurEh}) ui::Screen()->SetCursors(cursor, "");
     ResourcesSlot().reset();
+    SortFontSlot().reset();
     FreeGridStyleAndCenter();
 }
 

@@ -28,6 +28,9 @@ void RefreshIncSearchIndicatorImage();
 ui::TCustomImageList* SortMarkerImages();
 // The font of sort-index numbers: Arial, Height 1 minus the sort glyph's height.
 ui::TFont* SortMarkerFont();
+// The glyph bitmaps of the grid unit, part of the program (registered at start): DBGARROWEH,
+// DBEDITEH, DBINSERTEH, DBMULTIDOTEH, DBMULTIARROWEH, DBGARROWEHW, DBSMDOWNEH, DBSMUPEH, DROPDOWNEH.
+void RegisterGridBitmapResources();
 
 // Cursors of column and record selection (registered with the screen by name).
 inline constexpr ui::TCursor crDownCurEh = 101;

@@ -130,7 +130,8 @@ bool TDBGridEhStyle::GetDataCellHighlight(TCustomDBGridEh* Grid, int ACol, int A
             Background = ui::clBtnShadow;
             if (Font) Font->SetColor(ui::clHighlightText);
         } else if (ManyColors()) {
-            Background = BlendTowardGlass(Background, ui::clBtnShadow, false);
+            Background = static_cast<ui::TColor>(
+                Grid->Canvas()->GetNearestColor(BlendTowardGlass(Background, ui::clBtnShadow, false)));
         } else {
             Background = ui::clBtnFace;
         }
@@ -139,7 +140,8 @@ bool TDBGridEhStyle::GetDataCellHighlight(TCustomDBGridEh* Grid, int ACol, int A
             Background = ui::clHighlight;
             if (Font) Font->SetColor(ui::clHighlightText);
         } else {
-            Background = BlendTowardGlass(Background, ui::clHighlight, true);
+            Background = static_cast<ui::TColor>(
+                Grid->Canvas()->GetNearestColor(BlendTowardGlass(Background, ui::clHighlight, true)));
         }
     } else {
         Background = ui::clHighlight;
