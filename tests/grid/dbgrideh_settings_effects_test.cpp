@@ -294,5 +294,20 @@ TEST_F(GridSettingsTest, FreeingADropDownListSourceClearsIt) {
     EXPECT_EQ(Col(1)->DropDownBox()->ListSource(), nullptr);
 }
 
+TEST_F(GridSettingsTest, UnderRowSelectLeftAndRightScroll) {
+    Grid->SetWidth(120);
+    ShowFocused({u"id", u"name", u"born", u"cid", u"flag"});
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect});
+    Pump();
+    const int col = Grid->Col();
+    ui::KeyPressInput(ui::VK_RIGHT, 0);
+    Pump();
+    EXPECT_GT(Grid->HorzPixelPos(), 0);
+    EXPECT_EQ(Grid->Col(), col);
+    ui::KeyPressInput(ui::VK_LEFT, 0);
+    Pump();
+    EXPECT_EQ(Grid->HorzPixelPos(), 0);
+}
+
 }  // namespace
 }  // namespace gridtest
