@@ -309,5 +309,24 @@ TEST_F(GridSettingsTest, UnderRowSelectLeftAndRightScroll) {
     EXPECT_EQ(Grid->HorzPixelPos(), 0);
 }
 
+TEST_F(GridSettingsTest, AFreedGridGivesItsExternalBarBack) {
+    ShowFocused({u"id", u"name"});
+    auto* bar = rtl::Create<ui::TScrollBar>(Form);
+    bar->SetKind(ui::TScrollBarKind::sbVertical);
+    bar->SetBounds(320, 10, 17, 150);
+    bar->SetParent(Form);
+    Grid->VertScrollBar()->SetExtScrollBar(bar);
+    Pump();
+    Grid->Free();
+    Grid = nullptr;
+    bar->Scroll(ui::TScrollCode::scBottom);
+    Pump();
+    EXPECT_EQ(People.DS->RecNo(), 1) << "nobody scrolls the records any more";
+    auto* other = rtl::Create<TDBGridEh>(Form);
+    other->SetParent(Form);
+    other->VertScrollBar()->SetExtScrollBar(bar);
+    EXPECT_EQ(other->VertScrollBar()->ExtScrollBar(), bar);
+}
+
 }  // namespace
 }  // namespace gridtest
