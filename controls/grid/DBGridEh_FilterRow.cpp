@@ -444,6 +444,7 @@ bool TCustomDBGridEh::FilterRowPress(ui::TMessage& Message) {
     }
     FFilterPressPos = ClientToScreen(p);
     FFilterPressTime = static_cast<int>(ui::GetMessageTime());
+    FFilterPressTaken = Message.Msg == ui::WM_LBUTTONDOWN;
     return true;
 }
 

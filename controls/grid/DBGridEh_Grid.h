@@ -990,6 +990,8 @@ protected:
     int FFilterChosenTag = 0;
     ui::TPoint FFilterPressPos{0, 0};
     int FFilterPressTime = 0;
+    // The last left press went to the filter row: its release is no title click.
+    bool FFilterPressTaken = false;
     std::map<TColumnEh*, rtl::TOwnedPtr<editors::TDatasetFieldValueListEh>> FFilterValueLists;
     void FilterEditorItemsRequest();
     void FilterEditorCloseUp(bool& Accept);

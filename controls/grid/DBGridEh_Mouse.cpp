@@ -129,7 +129,7 @@ void TCustomDBGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
         const TGridCoord cell = MouseCoord(p.X, p.Y);
         const bool sizing = GetSizingStateAt(p.X, p.Y, ComputeLayout(), idx, pos, ofs) != gsNormal;
         if (!sizing && !RecordMovingMouseDown(p.X, p.Y, true)) {
-            const bool dataRow = cell.Y >= TitleRowCount() && cell.Y < RowCount() - FFooterRowCount;
+            const bool dataRow = cell.Y >= TitleRowCount() && cell.Y < RowCount();
             if (cell.X >= 0 && cell.X < FIndicatorColCount && dataRow && !DataSet()->IsEmpty() &&
                 SelectionAllowed(gstRecordBookmarks)) {
                 ui::SetCursorShape(crRightCurEh);
@@ -180,6 +180,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     if (Button == mbRight) SetMouseCapture(true);
     FCheckBoxDownCell = {-1, -1};
     FMouseDownPos = {X, Y};
+    FFilterPressTaken = false;
     FPressRefused = !EnsureGridFocus();
     if (FPressRefused) return;
     const TGridLayoutEh L = ComputeLayout();
@@ -187,7 +188,7 @@ void TCustomDBGridEh::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, 
     const TGridStateEh sizing = GetSizingStateAt(X, Y, L, idx, pos, ofs);
     const TGridCoord cell = MouseCoord(X, Y);
     const int titleRows = TitleRowCount();
-    const bool dataRow = cell.Y >= titleRows && cell.Y < RowCount() - FFooterRowCount;
+    const bool dataRow = cell.Y >= titleRows && cell.Y < RowCount();
     if (FFilterEditing && dataRow) StopFilterEdit();
 
     if (Button == mbLeft && Shift.Contains(ssDouble)) {
@@ -489,6 +490,7 @@ void TCustomDBGridEh::MouseMove(ui::TShiftState Shift, int X, int Y) {
 // moving and check-box toggles; the mouse state is back to normal afterwards.
 void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     const TGridCoord cell = MouseCoord(X, Y);
+    const bool filterPress = std::exchange(FFilterPressTaken, false) && Button == mbLeft;
     if (FMouseState == msRecordMovingEh) RecordMovingMouseUp(X, Y, true);
     if (FDragSelected) {
         FDragSelected = false;
@@ -543,11 +545,10 @@ void TCustomDBGridEh::MouseUp(ui::TMouseButton Button, ui::TShiftState Shift, in
     RTL_ASSERT(!onColumn || dataCol >= 0, "a cell right of the indicator belongs to a column");
     TColumnEh* column = onColumn ? FColumns->Items(dataCol) : nullptr;
     if (column && Button == mbLeft) {
-        // The filter row, the last of the title rows, is no title: its press went to the filter.
-        const bool filterRow = FilterRowVisible() && cell.Y == TitleRowCount() - 1;
+        // A filter cell that took the press is no title; the footers are the rows after RowCount.
         if (cell.Y < TitleRowCount()) {
-            if (!filterRow) TitleClick(column);
-        } else if (cell.Y < RowCount() - FFooterRowCount && !TreeAreaMouseDown(X, Y, true)) {
+            if (!filterPress) TitleClick(column);
+        } else if (cell.Y < RowCount() && !TreeAreaMouseDown(X, Y, true)) {
             CellClick(column);
         }
     }

@@ -127,7 +127,7 @@ bool TCustomDBGridEh::RecordMovingMouseDown(int X, int Y, bool CheckOnly) {
     if (!DataLinkActive() || !FOptionsEh.Contains(dghRecordMoving)) return false;
     const TGridCoord cell = MouseCoord(X, Y);
     const int titleRows = TitleRowCount();
-    if (cell.X < 0 || cell.X >= FIndicatorColCount || cell.Y < titleRows || cell.Y >= RowCount() - FFooterRowCount ||
+    if (cell.X < 0 || cell.X >= FIndicatorColCount || cell.Y < titleRows || cell.Y >= RowCount() ||
         DataSet()->IsEmpty())
         return false;
     const int record = cell.Y - titleRows;
@@ -247,7 +247,7 @@ void TCustomDBGridEh::RecordMovingMouseMove(int X, int Y) {
         } else if (zone == mzBelowEh) {
             if (FMoveLineShown) DrawRecordMoveLine();
             const int bottom = std::max(ComputeLayout().Vert.LastWholeCell, std::max(TopRow(), titleRows));
-            if (bottom < RowCount() - FFooterRowCount - 1) SetTopRow(TopRow() + 1);
+            if (bottom < RowCount() - 1) SetTopRow(TopRow() + 1);
             if (HandleAllocated()) Update();
             target = std::max(ComputeLayout().Vert.LastWholeCell, titleRows);
         }

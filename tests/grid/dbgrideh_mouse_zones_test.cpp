@@ -31,7 +31,8 @@ TEST_F(GridMouseZonesTest, AReleaseOnAFooterIsNoCellClick) {
     Count();
     Click(InCell(2, 0));
     EXPECT_EQ(CellClicks, 1);
-    Click(InRow(2, Grid->RowCount() - 1));
+    // The footers follow the last data row.
+    Click(InRow(2, Grid->RowCount()));
     EXPECT_EQ(CellClicks, 1);
     EXPECT_EQ(TitleClicks, 0);
     EXPECT_EQ(Downs, 2);
