@@ -6,6 +6,7 @@
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
+#include "framework/rtl/Streams.h"
 
 namespace editors {
 
@@ -59,11 +60,42 @@ void TEditButtonEh::DefineButtonProperties(rtl::TFiler* Filer, const AnsiString&
             Prefix + Name, [Set](rtl::TReader& R) { Set(R.ReadBoolean()); },
             [Get](rtl::TWriter& W) { W.WriteBoolean(Get()); }, Stored);
     };
+    // The action comes first: what the button keeps of its own is read after it and stays. A value
+    // kept against the action is written even when it is the default, or the action would give its
+    // own again.
+    const bool hasAction = Action() != nullptr;
+    rtl::TComponent* form = StreamRoot();
+    rtl::DefineReference<ui::TBasicAction>(Filer, Prefix + "Action", form, Action(),
+                                           [this](ui::TBasicAction* V) { SetAction(V); });
+    rtl::DefineReference<ui::TPopupMenu>(Filer, Prefix + "DropdownMenu", form, DropdownMenu(),
+                                         [this](ui::TPopupMenu* V) { SetDropdownMenu(V); });
     defineBool(
-        "Enabled", [this] { return FEnabled; }, [this](bool V) { SetEnabled(V); }, IsEnabledStored() && !FEnabled);
+        "Enabled", [this] { return FEnabled; }, [this](bool V) { SetEnabled(V); },
+        IsEnabledStored() && (!FEnabled || hasAction));
+    Filer->DefineProperty(
+        Prefix + "Glyph",
+        [this](rtl::TReader& R) {
+            const AnsiString bytes = R.ReadString();
+            rtl::TMemoryStream s;
+            s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            s.SetPosition(0);
+            // A damaged image leaves the glyph as it was.
+            try {
+                FGlyph->LoadFromStream(s);
+            } catch (const ui::EInvalidGraphic&) {
+                throw rtl::EReadError("Invalid property value");
+            }
+            ButtonChanged();
+        },
+        [this](rtl::TWriter& W) {
+            rtl::TMemoryStream s;
+            FGlyph->SaveToStream(s);
+            W.WriteString(AnsiString(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size())));
+        },
+        !FGlyph->Empty());
     Filer->DefineProperty(
         Prefix + "Hint", [this](rtl::TReader& R) { SetHint(R.ReadString()); },
-        [this](rtl::TWriter& W) { W.WriteString(FHint); }, IsHintStored() && !FHint.empty());
+        [this](rtl::TWriter& W) { W.WriteString(FHint); }, IsHintStored() && (!FHint.empty() || hasAction));
     defineInt(
         "NumGlyphs", [this] { return FNumGlyphs; }, [this](int64_t V) { SetNumGlyphs(static_cast<int>(V)); },
         FNumGlyphs != 1);
@@ -73,7 +105,7 @@ void TEditButtonEh::DefineButtonProperties(rtl::TFiler* Filer, const AnsiString&
             if (V < 0 || V > 0xFFFF) throw rtl::EReadError("Invalid property value");
             SetShortCut(static_cast<TShortCut>(V));
         },
-        IsShortCutStored() && FShortCut != FDefaultShortCut);
+        IsShortCutStored() && (FShortCut != FDefaultShortCut || hasAction));
     defineInt(
         "Style", [this] { return static_cast<int64_t>(FStyle); },
         [this](int64_t V) {
@@ -83,9 +115,17 @@ void TEditButtonEh::DefineButtonProperties(rtl::TFiler* Filer, const AnsiString&
         FStyle != ebsDropDownEh);
     defineBool(
         "Visible", [this] { return FVisible; }, [this](bool V) { SetVisible(V); },
-        IsVisibleStored() && FVisible != FDefaultVisible);
+        IsVisibleStored() && (FVisible != FDefaultVisible || hasAction));
     defineInt(
         "Width", [this] { return FWidth; }, [this](int64_t V) { SetWidth(static_cast<int>(V)); }, FWidth != 0);
+}
+
+rtl::TComponent* TEditButtonEh::StreamRoot() {
+    // An editor's own button has its editor; an item reaches the component its collection belongs
+    // to, maybe through a grid column and the column list.
+    rtl::TComponent* owner = FEditControl;
+    for (rtl::TPersistent* p = Collection(); !owner && p; p = p->GetOwner()) owner = dynamic_cast<rtl::TComponent*>(p);
+    return owner ? owner->Owner() : nullptr;
 }
 
 void TEditButtonMenuLinkEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
@@ -209,8 +249,11 @@ void TEditButtonEh::ActionChange(rtl::TObject* Sender, bool CheckDefaults) {
     if (!a) return;
     if (!CheckDefaults || Enabled()) SetEnabled(a->Enabled());
     if (!CheckDefaults || Hint().empty()) SetHint(a->Hint());
-    if (!CheckDefaults || ShortCut() == 0) SetShortCut(a->ShortCut());
-    if (!CheckDefaults || Visible()) SetVisible(a->Visible());
+    // Left at the kind's own default, a property is one the form did not store because it followed
+    // the action: the action gives it again. (A number editor's invisible button shown by its action
+    // would otherwise come back hidden.)
+    if (!CheckDefaults || ShortCut() == FDefaultShortCut) SetShortCut(a->ShortCut());
+    if (!CheckDefaults || Visible() == FDefaultVisible) SetVisible(a->Visible());
 }
 
 TEditButtonActionLinkEh::TEditButtonActionLinkEh(TEditButtonEh* Client) : rtl::TComponent(nullptr), FClient(Client) {}

@@ -143,6 +143,8 @@ protected:
 
 private:
     void Init();
+    // The form whose components the button's references name.
+    rtl::TComponent* StreamRoot();
 
     ui::TWinControl* FEditControl = nullptr;
     // The defaults a kind sets while it is made reach nobody: the collection hears of the whole

@@ -62,20 +62,7 @@ void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool 
         Stored);
 }
 
-// A component referred to, by its name among the components of the form that owns the grid.
-template <class T>
-void DefineReference(rtl::TFiler* F, const char* Name, rtl::TComponent* Form, T* Current, std::function<void(T*)> Set) {
-    const bool stored = Current && Form && Current->Owner() == Form && !Current->Name().empty();
-    F->DefineProperty(
-        Name,
-        [Form, Set](rtl::TReader& R) {
-            const AnsiString name = R.ReadString();
-            T* found = Form ? dynamic_cast<T*>(Form->FindComponent(name)) : nullptr;
-            if (!found) throw rtl::EReadError("Invalid property value");
-            Set(found);
-        },
-        [Current](rtl::TWriter& W) { W.WriteString(Current->Name()); }, stored);
-}
+using rtl::DefineReference;
 
 // Alt+Del, as a special row comes.
 constexpr ui::TShortCut NewSpecRowShortCut = 32814;

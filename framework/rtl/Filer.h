@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/Exceptions.h"
 
 namespace rtl {
 
@@ -87,6 +88,23 @@ private:
     const AnsiString* FPropName = nullptr;
     bool FPropFound = false;
 };
+
+// A property that refers to a component of Root (the form) by its name. Only a named component
+// Root owns can be found again, so no other is written; a name Root does not hold, or holds for
+// a component of another kind, raises EReadError "Invalid property value".
+template <class T>
+void DefineReference(TFiler* Filer, const AnsiString& Name, TComponent* Root, T* Current, std::function<void(T*)> Set) {
+    const bool stored = Current && Root && Current->Owner() == Root && !Current->Name().empty();
+    Filer->DefineProperty(
+        Name,
+        [Root, Set](TReader& R) {
+            const AnsiString name = R.ReadString();
+            T* found = Root ? dynamic_cast<T*>(Root->FindComponent(name)) : nullptr;
+            if (!found) throw EReadError("Invalid property value");
+            Set(found);
+        },
+        [Current](TWriter& W) { W.WriteString(Current->Name()); }, stored);
+}
 
 // Writes Root and what it owns into Stream, and reads them back into a tree of the same shape.
 void WriteComponentToStream(TComponent* Root, TStream& Stream);

@@ -20,17 +20,24 @@ rtl::TOwnedPtr<ui::TAction> MakeAction(bool Loading) {
 }
 
 TEST(EditButtonLoadingAction, OnlyDefaultsAreFilledFromAnActionBeingRead) {
-    // Every property at its default: all come from the action either way.
+    // Every property at its kind's default: all come from the action either way. The plain button
+    // is invisible by default, a visible kind answers Alt+Down.
     for (bool loading : {false, true}) {
         SCOPED_TRACE(loading ? "loading" : "loaded");
         rtl::TOwnedPtr<ui::TAction> a = MakeAction(loading);
+        a->SetVisible(true);
         rtl::TOwnedPtr<TEditButtonEh> b(rtl::Create<TEditButtonEh>(static_cast<ui::TWinControl*>(nullptr)));
-        b->SetVisible(true);
         b->SetAction(a.get());
         EXPECT_FALSE(b->Enabled());
         EXPECT_EQ(b->Hint(), "From action");
         EXPECT_EQ(b->ShortCut(), ui::scCtrl | 'K');
-        EXPECT_FALSE(b->Visible());
+        EXPECT_TRUE(b->Visible());
+
+        a->SetVisible(false);
+        rtl::TOwnedPtr<TEditButtonEh> v(rtl::Create<TVisibleEditButtonEh>(static_cast<ui::TWinControl*>(nullptr)));
+        v->SetAction(a.get());
+        EXPECT_EQ(v->ShortCut(), ui::scCtrl | 'K');
+        EXPECT_FALSE(v->Visible());
     }
 
     // The user's own values stay while the action is read, and give way to a loaded action.
@@ -38,17 +45,16 @@ TEST(EditButtonLoadingAction, OnlyDefaultsAreFilledFromAnActionBeingRead) {
         SCOPED_TRACE(loading ? "loading" : "loaded");
         rtl::TOwnedPtr<ui::TAction> a = MakeAction(loading);
         a->SetEnabled(true);
-        a->SetVisible(true);
         rtl::TOwnedPtr<TEditButtonEh> b(rtl::Create<TEditButtonEh>(static_cast<ui::TWinControl*>(nullptr)));
         b->SetEnabled(false);
         b->SetHint("Mine");
         b->SetShortCut(ui::scAlt | 'M');
-        b->SetVisible(false);
+        b->SetVisible(true);
         b->SetAction(a.get());
         EXPECT_EQ(b->Enabled(), !loading);
         EXPECT_EQ(b->Hint(), loading ? "Mine" : "From action");
         EXPECT_EQ(b->ShortCut(), loading ? (ui::scAlt | 'M') : (ui::scCtrl | 'K'));
-        EXPECT_EQ(b->Visible(), !loading);
+        EXPECT_EQ(b->Visible(), loading);
     }
 }
 
