@@ -1,6 +1,7 @@
 // The incremental search over a column that shows something other than the field's own text: the
-// typed text grows over what the cell shows, and takes its letters from there. And the cell
-// editor of a grid that always shows it: gone while a search runs, back when it ends.
+// typed text grows over what the cell shows, and takes its letters from there. The pause after the
+// last character that ends a search, and the cell editor of a grid that always shows it: gone
+// while a search runs, back when it ends.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,6 +60,31 @@ TEST_F(IncSearchCellTest, TheTypedTextFollowsWhatTheCellShows) {
         EXPECT_EQ(F("id")->AsInteger(), c.Id);
     }
     Grid->IncSearchStop();
+}
+
+// Each typed character gives the search its full pause again.
+TEST_F(IncSearchCellTest, TheSearchEndsAPauseAfterTheLastCharacter) {
+    Bind({u"id", u"name"});
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
+    Form->Show();
+    Pump();
+    Grid->SetFocus();
+    Pump();
+    Grid->SetCol(Grid->DataToGridCol(1));
+    Pump();
+    Type(Cyr("Б").c_str());
+    Clock.Advance(1000);
+    Pump();
+    Type(Cyr("о").c_str());
+    Clock.Advance(1000);
+    Pump();
+    EXPECT_TRUE(Grid->IncSearchActive()) << "2000 ms after the first character, 1000 after the last";
+    EXPECT_EQ(Grid->IncSearchText(), Cyr("Бо"));
+    Clock.Advance(501);
+    Pump();
+    EXPECT_FALSE(Grid->IncSearchActive());
+    EXPECT_EQ(F("id")->AsInteger(), 20) << "the record found stays current";
 }
 
 TEST_F(IncSearchCellTest, AnEditorShownAlwaysStepsAsideForTheSearchAndComesBack) {

@@ -1,6 +1,7 @@
 // Which cell texts the generic text search compares: the shown text or the field's own, the
 // search starting after the current cell, the cells of the current record first when every
-// column is searched, and the error for a field no column shows.
+// column is searched, a search that finds nothing leaving the grid as it was, and the error for a
+// field no column shows.
 #include <gtest/gtest.h>
 
 #include "controls/grid/DbUtilsEh.h"
@@ -54,6 +55,34 @@ TEST_F(LocateCellTextTest, TheSearchComparesTheShownOrTheFieldsTextFromAfterTheC
         EXPECT_EQ(found, c.RecNo != 0);
         EXPECT_EQ(People.DS->RecNo(), c.RecNo ? c.RecNo : c.FromRecNo);
         EXPECT_EQ(Grid->CurrentColumn(), Col(c.RecNo ? c.DataCol : c.FromCol));
+    }
+}
+
+// A search that finds nothing leaves the grid as it was: the same record current on the same
+// row, the records around it where they were.
+TEST_F(LocateCellTextTest, NothingFoundLeavesTheRecordOnItsRow) {
+    for (int i = 0; i < 27; ++i) {
+        People.DS->Append();
+        F("id")->SetAsInteger(100 + i);
+        People.DS->Post();
+    }
+    People.DS->First();
+    Pump();
+    People.DS->MoveBy(12);
+    Pump();
+    People.DS->MoveBy(-3);
+    Pump();
+    const int top = Grid->RecNoOfDataRow(0);
+    const int row = Grid->Row();
+    ASSERT_NE(Grid->Row(), Grid->TitleRowCount()) << "the current record stands below the first row";
+    ASSERT_EQ(People.DS->RecNo(), 10);
+    for (const TLocateTextDirectionEh d : {ltdDownEh, ltdUpEh, ltdAllEh}) {
+        SCOPED_TRACE(static_cast<int>(d));
+        EXPECT_FALSE(DefaultGridLocateText(Grid, u"", "nowhere", lttInAllNodesEh, lmtAnyPartEh, d, ltoAllFieldsEh));
+        Pump();
+        EXPECT_EQ(People.DS->RecNo(), 10);
+        EXPECT_EQ(Grid->Row(), row);
+        EXPECT_EQ(Grid->RecNoOfDataRow(0), top);
     }
 }
 
