@@ -865,6 +865,7 @@ protected:
     void RestartIncSearchTimer();
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMCancelMode(ui::TWMCancelMode& Message) override;
+    void CMDesignHitTest(ui::TCMDesignHitTest& Message) override;
     void WMContextMenu(ui::TWMContextMenu& Message) override;
     // The bottom band of a data column's title where a press selects the column.
     bool InColumnSelectBand(int X, int Y);

@@ -152,6 +152,20 @@ void TCustomDBGridEh::WMCancelMode(ui::TWMCancelMode& Message) {
     TCustomGridEh::WMCancelMode(Message);
 }
 
+// At design time the mouse sizes the titles' edges and finishes its drags; columns that follow
+// the dataset's own fields (or no data at all) are not the grid's to size.
+void TCustomDBGridEh::CMDesignHitTest(ui::TCMDesignHitTest& Message) {
+    TCustomGridEh::CMDesignHitTest(Message);
+    if (Message.Result == 0) {
+        int col = -1, ofs = 0;
+        if (FMouseState != msNoneEh || TitleEdgeSizingAt(Message.XPos, Message.YPos, col, ofs) != gsNormal)
+            Message.Result = 1;
+    }
+    if (Message.Result == 1 && (!FDataLink->DataSource() || (!FColumns->HasPersistentColumns() &&
+                                                             (FDataLink->UsesDefaultFields() || !FDataLink->Active()))))
+        Message.Result = 0;
+}
+
 // A right release over a column with its own menu pops that menu instead of the grid's.
 void TCustomDBGridEh::WMContextMenu(ui::TWMContextMenu& Message) {
     const TPoint screen{Message.XPos, Message.YPos};

@@ -364,9 +364,9 @@ void TCustomDBGridEh::IncSearchAppend(const AnsiString& Text, int Interval, TLoc
             [&] {
                 found = LocateText(u"", text, lmtFromBeginEh, Direction,
                                    ltoCaseInsensitiveEh | ltoMatchFormatEh | ltoStopOnEscape);
-                // The search text takes the letter case of the data.
+                // The search text takes its letters from what the cell shows, as the search read it.
                 if (found)
-                    if (db::TField* f = CurrentField()) text = f->DisplayText().substr(0, text.size());
+                    if (TColumnEh* c = CurrentColumn()) text = c->KeyListDisplayText().substr(0, text.size());
                 if (found && FMemTable) ScrollRowToMiddle(Row());
             },
             [&] {

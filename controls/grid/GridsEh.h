@@ -458,7 +458,7 @@ protected:
     void WMSetCursor(ui::TWMSetCursor& Message) override;
     void WMEraseBkgnd(ui::TWMEraseBkgnd& Message) override;
     void Dispatch(ui::TMessage& Message) override;
-    void CMDesignHitTest(ui::TCMDesignHitTest& Message);
+    virtual void CMDesignHitTest(ui::TCMDesignHitTest& Message);
     void MouseButtonPressed(ui::TWMMouse& Message);
     void MouseButtonReleased(ui::TWMMouse& Message, ui::TMouseButton Button);
 
