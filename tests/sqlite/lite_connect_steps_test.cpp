@@ -263,12 +263,17 @@ TEST_F(LiteConnectStepsTest, EngineErrorsPassTheErrorHookAndTheConnectionsOwnDoN
         out << std::string(2048, 'z');
     }
     auto c = NewConnection(DbPath, false);
+    rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));
+    c->SetComponent(owner.get());
     int calls = 0;
     bool fail = true;
     int codeSeen = 0;
     c->OnError = [&](rtl::Exception* E, bool* Fail, daccess::TConnLostCause&, int, bool&, bool&) {
         ++calls;
-        if (auto* lite = dynamic_cast<ESQLiteError*>(E)) codeSeen = lite->ErrorCode();
+        if (auto* lite = dynamic_cast<ESQLiteError*>(E)) {
+            codeSeen = lite->ErrorCode();
+            EXPECT_EQ(lite->Component(), owner.get());
+        }
         *Fail = fail;
     };
     EXPECT_THROW(c->Connect(""), ESQLiteError);

@@ -145,6 +145,28 @@ TEST_F(LiteTest, TheTextOptionsDecideTheBytesInTheFile) {
     }
 }
 
+// Two connections of one program share the engine's cache; reading what the other has not yet
+// committed is what the option allows, and a change on the open connection decides the next read.
+TEST_F(LiteTest, ReadingUncommittedRowsOfTheSharedCacheFollowsTheOption) {
+    TSQLiteConnection* writer = Open(true);
+    Exec(writer, "CREATE TABLE t (id INTEGER)");
+    auto reader = NewConnection(DbPath, true, 0);
+    reader->Connect("");
+    writer->GetInternalTransaction()->BeginWork();
+    Exec(writer, "INSERT INTO t VALUES (1)");
+
+    EXPECT_EQ(Select(reader.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
+    reader->SetProp(pidReadUncommitted, Variant(false));
+    try {
+        Select(reader.get(), "SELECT count(*) FROM t");
+        FAIL() << "a row not yet committed was read";
+    } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.ErrorCode() & 0xFF, SQLITE_LOCKED);
+    }
+    writer->GetInternalTransaction()->RollbackWork();
+    EXPECT_EQ(Select(reader.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 0);
+}
+
 // The engine's messages name what the statement named, in whichever encoding the database keeps.
 TEST_F(LiteTest, EngineMessagesKeepTheNamesTheStatementGave) {
     for (bool ascii : {false, true}) {
