@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <vector>
 
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Ownership.h"
@@ -75,6 +76,16 @@ inline constexpr F NotLinkedStub = &detail::TStubOf<F>::NotLinked;
 template <class F>
 inline constexpr F NoEncryptionStub = &detail::TStubOf<F>::NoEncryption;
 
+// Closes a module the dynamic loader opened.
+struct TCloseModule {
+    void operator()(void* Module) const noexcept;
+};
+using TModuleOwner = rtl::TUniqueHandle<void*, TCloseModule>;
+
+// The libraries an ELF shared object names as needed, in its own order; empty when the file
+// cannot be read as one.
+std::vector<std::string> NeededLibraries(const std::string& FileName);
+
 // Looks an exported name up in a loaded module; nullptr when the module does not export it.
 using TSymbolResolver = std::function<void*(void* module, const char* name)>;
 
@@ -96,7 +107,8 @@ public:
     void BindByName();
 
     bool HasColumnMetadata() const;
-    // The engine's last error of the table's database, in the ANSI code page.
+    // The engine's last error of the table's database, in the ANSI code page; a message that is
+    // not UTF-8 carries names that were sent in the code page and is taken as it stands.
     AnsiString ErrorMessage() const;
 
     const AnsiString& ClientLibrary() const noexcept { return FClientLibrary; }
@@ -120,6 +132,8 @@ public:
 
 private:
     void* FModule = nullptr;
+    // Libraries the client library needs, opened from its own folder before it (see Load).
+    std::vector<TModuleOwner> FDependencies;
     AnsiString FClientLibrary;
     bool FDirect = false;
     bool FLoaded = false;
