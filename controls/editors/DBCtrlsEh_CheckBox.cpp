@@ -1,6 +1,8 @@
 // The data-aware check box: state from and to the data, keys and mouse, painting.
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -82,6 +84,20 @@ void TCustomDBCheckBoxEh::SetDataSource(db::TDataSource* Value) {
 void TCustomDBCheckBoxEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     ui::TButtonControl::Notification(AComponent, Operation);
     if (Operation == rtl::opRemove && FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+}
+
+void TCustomDBCheckBoxEh::DefineProperties(rtl::TFiler* Filer) {
+    ui::TButtonControl::DefineProperties(Filer);
+    Filer->DefineProperty(
+        "State",
+        [this](rtl::TReader& R) {
+            const int64_t v = R.ReadInteger();
+            if (v < static_cast<int64_t>(ui::cbUnchecked) || v > static_cast<int64_t>(ui::cbGrayed))
+                throw rtl::EReadError("Invalid property value");
+            SetState(static_cast<TCheckBoxStateEh>(v));
+        },
+        [this](rtl::TWriter& W) { W.WriteInteger(static_cast<int64_t>(FState)); },
+        IsUnbound() && FState != ui::cbUnchecked);
 }
 
 void TCustomDBCheckBoxEh::SetAlignment(ui::TLeftRight Value) {
@@ -213,6 +229,11 @@ void TCustomDBCheckBoxEh::Toggle() {
 
 void TCustomDBCheckBoxEh::Clicked() {
     if (!FFocusing) Toggle();
+}
+
+void TCustomDBCheckBoxEh::Click() {
+    Toggle();
+    Changed();
 }
 
 void TCustomDBCheckBoxEh::WndProc(ui::TMessage& Message) {

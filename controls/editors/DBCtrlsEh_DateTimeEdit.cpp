@@ -1,11 +1,13 @@
 // The date-time editor: the edit format in effect, the value between field and masked text,
 // completion on leaving, element stepping and the drop-down month calendar.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
@@ -96,10 +98,43 @@ void TCustomDBDateTimeEditEh::SetEditFormat(const AnsiString& Value) {
 
 void TCustomDBDateTimeEditEh::DefineValueProperties(rtl::TFiler* Filer) {
     TCustomDBEditEh::DefineValueProperties(Filer);
+    // Read before the stored value, which is laid out by the kind's format.
+    Filer->DefineProperty(
+        "Kind",
+        [this](rtl::TReader& R) {
+            const int64_t v = R.ReadInteger();
+            if (v < dtkDateEh || v > dtkDateTimeEh) throw rtl::EReadError("Invalid property value");
+            SetKind(static_cast<TDateTimeKindEh>(v));
+        },
+        [this](rtl::TWriter& W) { W.WriteInteger(FKind); }, FKind != dtkDateEh && FKind != dtkCustomEh);
     // The other kinds take their format from the locale in force where the form is read.
     Filer->DefineProperty(
         "EditFormat", [this](rtl::TReader& R) { SetEditFormat(R.ReadString()); },
         [this](rtl::TWriter& W) { W.WriteString(FEditFormat); }, FKind == dtkCustomEh);
+}
+
+// The shown text lacks what the format leaves out (a date editor's time of day): the value goes
+// whole.
+AnsiString TCustomDBDateTimeEditEh::StoredText() const {
+    if (FValue.IsNull()) return {};
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, FValue.AsDateTime());
+    return AnsiString(buf, r.ptr);
+}
+
+void TCustomDBDateTimeEditEh::ReadStoredText(const AnsiString& S) {
+    if (S.empty()) {
+        SetValue(Variant::Null());
+        return;
+    }
+    rtl::TDateTime d = 0;
+    const auto r = std::from_chars(S.data(), S.data() + S.size(), d);
+    if (r.ec == std::errc() && r.ptr == S.data() + S.size() && std::isfinite(d)) {
+        SetValue(Variant::FromDate(d));
+        return;
+    }
+    // A form stored with the shown text instead.
+    SetText(S);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,8 +354,15 @@ void TCustomDBDateTimeEditEh::KeyPress(char& Key) {
         const size_t next = text.find(Key, static_cast<size_t>(SelStart()));
         int pos = 0, len = 0;
         if (next != AnsiString::npos) {
-            pos = static_cast<int>(next) + 1;
-            DateElementAtSeparator(text, pos, len, FFourDigitYear);
+            // The element that follows the separator in the editor's own layout; a time separator
+            // must not land on a date element of the same position.
+            pos = static_cast<int>(next) + 2;
+            for (const auto& e : FElements)
+                if (e.Present && e.Pos == pos) len = e.Length;
+            if (len == 0) {
+                pos = static_cast<int>(next) + 1;
+                DateElementAtSeparator(text, pos, len, FFourDigitYear);
+            }
         }
         if (len == 0) {
             // No separator ahead: back to the first element.

@@ -54,6 +54,8 @@ public:
     void SetState(TCheckBoxStateEh Value);
     bool Checked() const noexcept { return FState == ui::cbChecked; }
     void SetChecked(bool Value) override { SetState(Value ? ui::cbChecked : ui::cbUnchecked); }
+    // Clicking the box by code toggles it as the mouse would; OnClick follows the state change.
+    void Click() override;
     // Changed since it was last loaded from the data.
     bool StateChanged() const noexcept { return FStateChanged; }
 
@@ -100,6 +102,9 @@ protected:
     void WndProc(ui::TMessage& Message) override;
     void KeyPress(char& Key) override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // "State" goes with the form only for an unbound box that is not unchecked: a bound box
+    // takes its state from the data.
+    void DefineProperties(rtl::TFiler* Filer) override;
     void PaintWindow(ui::HDC DC) override;
     void CMExit(ui::TCMExit& Message) override;
     void CMDialogChar(ui::TCMDialogKey& Message) override;
@@ -321,8 +326,11 @@ protected:
     void CMCancelMode(ui::TCMCancelMode& Message) override;
     void CMWantSpecialKey(ui::TCMWantSpecialKey& Message) override;
     void WMKillFocus(ui::TWMKillFocus& Message) override;
-    // "EditFormat" is stored only for a custom kind; reading it makes the kind custom.
+    // "Kind" is stored unless default or custom, "EditFormat" only for a custom kind (reading it
+    // makes the kind custom).
     void DefineValueProperties(rtl::TFiler* Filer) override;
+    AnsiString StoredText() const override;
+    void ReadStoredText(const AnsiString& S) override;
 
 private:
     void Reload();
