@@ -8,6 +8,10 @@ namespace sqlite {
 TCustomLiteCollationDesc::TCustomLiteCollationDesc(TSQLiteConnection* Connection, const AnsiString& Name)
     : FConnection(Connection), FName(Name), FTextEncoding(Connection->IsUTF8() ? SQLITE_UTF16 : SQLITE_UTF8) {}
 
+void TCustomLiteCollationDesc::FollowTextMode() noexcept {
+    FTextEncoding = FConnection->IsUTF8() ? SQLITE_UTF16 : SQLITE_UTF8;
+}
+
 int TLiteWideCollationDesc::Compare(const void* Str1, int Len1, const void* Str2, int Len2) {
     if (!FCollation) return 0;
     if (FTextEncoding == SQLITE_UTF16) {
@@ -60,6 +64,7 @@ bool TSQLiteCollationManager::EngineOpen() const { return FConnection->GetConnec
 
 void TSQLiteCollationManager::Register(TCustomLiteCollationDesc* Desc) {
     TSQLite3API* api = FConnection->API();
+    Desc->FollowTextMode();
     // The engine matches the name against the statement text, which goes to it in the same encoding.
     AnsiString name = FConnection->EncodeString(Desc->Name());
     api->sqlite3_create_collation(api->SQLite, name.c_str(), Desc->TextEncoding(), Desc, &LiteCollationCallback);

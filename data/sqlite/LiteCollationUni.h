@@ -26,6 +26,8 @@ public:
     const AnsiString& Name() const noexcept { return FName; }
     int TextEncoding() const noexcept { return FTextEncoding; }
     TSQLiteConnection* Connection() const noexcept { return FConnection; }
+    // The encoding asked of the engine follows the connection's text mode as it is when registered.
+    void FollowTextMode() noexcept;
 
 protected:
     TSQLiteConnection* FConnection;

@@ -23,6 +23,10 @@ TCustomLiteFunctionDesc::TCustomLiteFunctionDesc(TSQLiteConnection* Connection, 
       FArgCount(ArgCount),
       FTextEncoding(Connection->IsUTF8() ? SQLITE_UTF16 : SQLITE_UTF8) {}
 
+void TCustomLiteFunctionDesc::FollowTextMode() noexcept {
+    FTextEncoding = FConnection->IsUTF8() ? SQLITE_UTF16 : SQLITE_UTF8;
+}
+
 void TCustomLiteFunctionDesc::Call(sqlite3_context* Context, int ArgCount, sqlite3_value** Args) {
     TSQLite3API* api = FConnection->API();
     TLiteFunctionArgs args;
@@ -112,6 +116,7 @@ TSQLiteFunctionManager::~TSQLiteFunctionManager() {
 void TSQLiteFunctionManager::Register(TCustomLiteFunctionDesc* Desc) {
     TSQLite3API* api = FConnection->API();
     GUserData.store(api->sqlite3_user_data);
+    Desc->FollowTextMode();
     AnsiString name = FConnection->EncodeString(Desc->Name());
     api->sqlite3_create_function(api->SQLite, name.c_str(), Desc->ArgCount(), Desc->TextEncoding(), Desc,
                                  &LiteFunctionCallback, nullptr, nullptr);
@@ -210,8 +215,8 @@ void TSQLiteTypes::SetResult(sqlite3_context* Context, const Variant& Value) {
     int sc = GetStorageClass(dt, isDate);
     switch (sc) {
         case SQLITE_INTEGER: {
-            // The 32-bit conversion refuses a value outside its range instead of wrapping it.
-            api->sqlite3_result_int64(Context, Value.AsInteger());
+            // The engine keeps 64 bits: a wider value is handed over whole, not cut to 32.
+            api->sqlite3_result_int64(Context, Value.AsInt64());
             break;
         }
         case SQLITE_FLOAT: api->sqlite3_result_double(Context, Value.AsDouble()); break;

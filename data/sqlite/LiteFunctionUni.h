@@ -28,6 +28,8 @@ public:
     int ArgCount() const noexcept { return FArgCount; }
     int TextEncoding() const noexcept { return FTextEncoding; }
     TSQLiteConnection* Connection() const noexcept { return FConnection; }
+    // The encoding asked of the engine follows the connection's text mode as it is when registered.
+    void FollowTextMode() noexcept;
 
 protected:
     virtual rtl::Variant DoCall(const TLiteFunctionArgs& Args) = 0;

@@ -39,8 +39,8 @@ TEST_F(LiteTest, FunctionResultsByVariantType) {
     EXPECT_EQ(rows[0][3].AsAnsiString(), "blob");
     EXPECT_EQ(rows[0][4].AsAnsiString(),
               rtl::VarTypeAsText(rtl::varInt64) + "," + rtl::VarTypeAsText(rtl::varDouble) + ",bytes");
-    // The 32-bit conversion of the result refuses a value outside its range, with its own error.
-    EXPECT_THROW(Select(c, "SELECT f_big()"), rtl::EVariantOverflowError);
+    // A 64-bit result keeps its high bits.
+    EXPECT_EQ(Select(c, "SELECT f_big()")[0][0].AsInt64(), 1LL << 40);
 }
 
 TEST_F(LiteTest, AThrowingFunctionsErrorReachesTheCallerUnchanged) {

@@ -1,0 +1,129 @@
+// Which column takes the new row id after an INSERT on a SQLite file, and which columns stay
+// ordinary: the INTEGER PRIMARY KEY found through the table's metadata, or a selected "rowid".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/access/DBAccess.h"
+#include "tests/sqlite/lite_fixture.h"
+#include "tests/support/lite_connection_fixture.h"
+#include "tests/support/lite_file_fixture.h"
+
+namespace {
+
+using namespace litetest;
+using daccess::TCustomDADataSet;
+
+class LiteIdentityTest : public LiteTest {
+protected:
+    void SetUp() override {
+        LiteTest::SetUp();
+        Uni.reset(rtl::Create<TLiteTestConnection>(nullptr));
+        Uni->SetLoginPrompt(false);
+        Uni->Database = DbPath;
+        Uni->Props = {{pidBusyTimeout, Variant(350)}, {pidForeignKeys, Variant(false)}};
+        Uni->ExecSQL("CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT, kind INTEGER NOT NULL DEFAULT 0)");
+        Uni->ExecSQL("CREATE TABLE marks (title TEXT NOT NULL, shelf TEXT)");
+        Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
+        Uni->ExecSQL("INSERT INTO notes VALUES (40, 'old', 1)");
+        Uni->ExecSQL("INSERT INTO marks (rowid, title, shelf) VALUES (40, 'old', 'A')");
+        Uni->ExecSQL("INSERT INTO shelves VALUES ('A', 'first')");
+    }
+    void TearDown() override {
+        DataSets.clear();
+        Uni.reset();
+        LiteTest::TearDown();
+    }
+    TCustomDADataSet* Query(const AnsiString& SQL, bool Extended) {
+        DataSets.emplace_back(Uni->CreateDataSet());
+        TCustomDADataSet* ds = DataSets.back().get();
+        ds->SetSQL(SQL);
+        ds->Options()->SetExtendedFieldsInfo(Extended);
+        return ds;
+    }
+
+    rtl::TOwnedPtr<TLiteTestConnection> Uni;
+    std::vector<rtl::TOwnedPtr<TCustomDADataSet>> DataSets;
+};
+
+TEST_F(LiteIdentityTest, OnlyTheIntegerPrimaryKeyIsGeneratedByTheEngine) {
+    const struct {
+        const char* SQL;
+        bool Extended;
+        bool DefaultValues;
+        const char* Generated;  // "" when no field is
+    } cases[] = {
+        {"SELECT * FROM notes", true, false, "id"},
+        {"SELECT * FROM notes", false, false, ""},
+        // Reading the defaults reads the key too.
+        {"SELECT * FROM notes", false, true, "id"},
+        // A NOT NULL column and a key of another type stay ordinary.
+        {"SELECT * FROM marks", true, false, ""},
+        {"SELECT * FROM shelves", true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.SQL) + (c.Extended ? " extended" : "") + (c.DefaultValues ? " defaults" : ""));
+        TCustomDADataSet* ds = Query(c.SQL, c.Extended);
+        ds->Options()->SetDefaultValues(c.DefaultValues);
+        ds->Open();
+        std::string generated;
+        for (int i = 0; i < ds->Fields().Count(); ++i) {
+            db::TField* f = ds->Fields()[i];
+            if (f->AutoGenerateValue() == db::arAutoInc) generated += rtl::WideToAnsi(f->FieldName());
+            EXPECT_EQ(ds->FieldDescOf(f)->AutoIncrement, f->AutoGenerateValue() == db::arAutoInc);
+        }
+        EXPECT_EQ(generated, c.Generated);
+    }
+}
+
+// The column that took the row id identifies the new row: an edit right after the insert reaches
+// that row and no other.
+TEST_F(LiteIdentityTest, TheNewRowIdLetsTheNewRowBeEditedAtOnce) {
+    const struct {
+        const char* Table;
+        const char* SQL;
+        const char* UpdatingTable;
+        bool Extended;
+        const char* Identity;
+    } cases[] = {
+        {"notes", "SELECT * FROM notes", "", true, "id"},
+        // Beside the key column the row id is selected too: the key column takes the new value.
+        {"notes", "SELECT rowid, * FROM notes", "", true, "id"},
+        {"marks", "SELECT rowid, title, shelf FROM marks", "", false, "rowid"},
+        // The row id of the updating table, in a query that reads another table too.
+        {"marks", "SELECT m.rowid, m.title, s.name FROM marks m LEFT JOIN shelves s ON s.code = m.shelf", "marks",
+         false, "rowid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SQL);
+        RawExec(DbPath, std::string("DELETE FROM ") + c.Table + " WHERE rowid > 40");
+        TCustomDADataSet* ds = Query(c.SQL, c.Extended);
+        ds->SetUpdatingTable(c.UpdatingTable);
+        ds->Open();
+        ds->Append();
+        ds->FieldByName("title")->SetAsString("new");
+        ds->Post();
+        EXPECT_EQ(ds->FieldByName(c.Identity)->AsInteger(), 41);
+        ds->Edit();
+        ds->FieldByName("title")->SetAsString("renamed");
+        ds->Post();
+        EXPECT_EQ(ReadColumn(DbPath, std::string("SELECT rowid || '/' || title FROM ") + c.Table + " ORDER BY rowid"),
+                  (std::vector<std::string>{"40/old", "41/renamed"}));
+    }
+}
+
+// The count is asked of the engine with the query's parameters and without its ORDER BY.
+TEST_F(LiteIdentityTest, TheRecordCountTakesTheQuerysParameters) {
+    Uni->ExecSQL("INSERT INTO notes (title, kind) VALUES ('a', 2), ('b', 2), ('c', 3)");
+    TCustomDADataSet* ds = Query("SELECT * FROM notes WHERE kind = :kind ORDER BY title DESC", false);
+    ds->SetFetchAll(false);
+    ds->SetFetchRows(1);
+    ds->Options()->SetQueryRecCount(true);
+    ds->ParamByName("kind")->SetAsInteger(2);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 2);
+    EXPECT_EQ(ds->FieldByName("title")->AsString(), "b");
+}
+
+}  // namespace
