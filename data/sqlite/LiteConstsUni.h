@@ -42,6 +42,7 @@ inline constexpr const char* SZeroCharInText = "A text holding a zero character 
 // --- page codec ---
 inline constexpr const char* SNoEncryptionAlgorithm = "An encryption key needs an encryption algorithm";
 inline constexpr const char* SWalNotEncrypted = "An encrypted database cannot use the WAL journal mode";
+inline constexpr const char* STempStoreNotEncrypted = "An encrypted database keeps its temporary data in memory";
 inline constexpr const char* SRekeyMainOnly = "Only the main database can be re-keyed";
 inline constexpr const char* SInvalidAttachKey = "Invalid key value";
 

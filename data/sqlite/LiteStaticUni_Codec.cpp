@@ -278,6 +278,12 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
             args[0] = sqlite3_mprintf("%s", SWalNotEncrypted);
             return SQLITE_ERROR;
         }
+        // Temporary tables and the copy a VACUUM builds would go to a file in plain.
+        if (EqualNoCase(args[1], "temp_store") && args[2] && !EqualNoCase(args[2], "memory") &&
+            std::strcmp(args[2], "2") != 0) {
+            args[0] = sqlite3_mprintf("%s", STempStoreNotEncrypted);
+            return SQLITE_ERROR;
+        }
     }
     return p->Real->pMethods->xFileControl(p->Real, op, arg);
 }
