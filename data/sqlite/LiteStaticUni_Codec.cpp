@@ -604,14 +604,15 @@ int ReadAttachKey(sqlite3_stmt* Stmt, std::optional<AnsiString>& Key) {
 }  // namespace
 
 int CodecStep(sqlite3_stmt* Stmt) {
+    // A statement an SQL function runs inside this one's step leaves this one's state as it was.
     struct TRestore {
-        sqlite3* Saved;
+        sqlite3* SavedDb;
+        std::optional<AnsiString> SavedKey;
         ~TRestore() {
-            SteppingDb = Saved;
-            AttachKey.reset();
+            SteppingDb = SavedDb;
+            AttachKey = std::move(SavedKey);
         }
-    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt))};
-    AttachKey.reset();
+    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt)), std::exchange(AttachKey, std::nullopt)};
     if (AnyCodecStatement) {
         std::optional<AnsiString> key;
         bool attach = false;

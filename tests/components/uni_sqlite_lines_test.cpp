@@ -66,3 +66,19 @@ TEST_F(UniSQLiteLinesTest, AQueryWithoutTheFetchAllLineFetchesTwentyFiveRows) {
     q->Last();
     EXPECT_EQ(q->RecordCount(), 60);
 }
+
+// A function registered while the universal connection is closed reaches the engine at the next
+// connect, whose lines are read afresh: a line removed is back at its default.
+TEST_F(UniSQLiteLinesTest, AReconnectRegistersTheFunctionAndRereadsTheLines) {
+    Conn->SpecificOptions()->Add("SQLite.ForeignKeys=False");
+    Conn->Connect();
+    EXPECT_EQ(Scalar("PRAGMA foreign_keys").AsInteger(), 0);
+    Conn->Disconnect();
+    sqlite::TLiteUtils::RegisterFunction(
+        Conn.get(), "my_upper",
+        [](const sqlite::TLiteFunctionArgs& Args) { return Variant(rtl::AnsiUpperCase(Args[0].AsAnsiString())); }, 1);
+    Conn->SpecificOptions()->Clear();
+    Conn->Connect();
+    EXPECT_EQ(Scalar(A(u8"SELECT my_upper('фонд')")).AsAnsiString(), A(u8"ФОНД"));
+    EXPECT_EQ(Scalar("PRAGMA foreign_keys").AsInteger(), 1);
+}

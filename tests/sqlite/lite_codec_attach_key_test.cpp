@@ -2,6 +2,7 @@
 // through the plain engine.
 #include <sqlite3.h>
 
+#include "data/sqlite/LiteFunctionUni.h"
 #include "data/sqlite/LiteStaticUni.h"
 #include "file_bytes.h"
 #include "lite_fixture.h"
@@ -149,4 +150,17 @@ TEST_F(CodecAttachKeyTest, TheKeyMayComeFromAParameter) {
         EXPECT_EQ(ReadWith(file, key, leBlowfish), Secret) << key;
     }
     api->sqlite3_finalize(st);
+}
+
+// The clause may call a function of the program that runs statements of its own.
+TEST_F(CodecAttachKeyTest, AFunctionInTheClauseMayRunStatements) {
+    auto c = Direct(DbPath, "k");
+    Exec(c.get(), "CREATE TABLE keys(k TEXT)");
+    Exec(c.get(), "INSERT INTO keys VALUES ('other')");
+    TSQLiteConnection* conn = c.get();
+    c->GetFunctionManager()->RegisterFunction(
+        "stored_key", 0, [&](const TLiteFunctionArgs&) { return Select(conn, "SELECT k FROM keys")[0][0]; });
+    const AnsiString file = Path("fn.sdb");
+    WriteAttached(c.get(), file, "KEY stored_key()");
+    EXPECT_EQ(ReadWith(file, "other", leBlowfish), Secret);
 }
