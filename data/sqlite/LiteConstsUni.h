@@ -42,7 +42,9 @@ inline constexpr const char* SZeroCharInText = "A text holding a zero character 
 // --- page codec ---
 inline constexpr const char* SNoEncryptionAlgorithm = "An encryption key needs an encryption algorithm";
 inline constexpr const char* SWalNotEncrypted = "An encrypted database cannot use the WAL journal mode";
+inline constexpr const char* STempStoreNotEncrypted = "An encrypted database keeps its temporary data in memory";
 inline constexpr const char* SRekeyMainOnly = "Only the main database can be re-keyed";
+inline constexpr const char* SInvalidAttachKey = "Invalid key value";
 
 // --- provider object and utilities ---
 inline constexpr const char* SConnectionIsClosed = "Operation is not allowed when the connection is closed";

@@ -1,5 +1,6 @@
 // The codec's file-system layer and the key entry points.
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -58,18 +59,24 @@ thread_local sqlite3* SteppingDb = nullptr;
 thread_local sqlite3* PreparingDb = nullptr;
 thread_local std::optional<AnsiString> PragmaKey;
 
+// The key an ATTACH statement's KEY clause gave, while that statement is stepped on this thread:
+// the file it opens takes it instead of the connection's key (empty: plain).
+thread_local std::optional<AnsiString> AttachKey;
+
 // Statements that are re-key pragmas, with their key: the re-key runs each time one is stepped,
-// as a kept statement is stepped again without being compiled again.
+// as a kept statement is stepped again without being compiled again. ATTACH statements with a
+// KEY clause, whose key is read each time they are stepped, as it may come from a parameter.
 struct TRekeyStatements {
     std::mutex Lock;
     std::unordered_map<sqlite3_stmt*, AnsiString> Keys;
+    std::unordered_map<sqlite3_stmt*, bool> Attaches;
 };
 // Never freed: a statement may still be finalized while the program's statics go away.
 TRekeyStatements& RekeyStatements() {
     static auto* statements = new TRekeyStatements;
     return *statements;
 }
-std::atomic<bool> AnyRekeyStatement{false};
+std::atomic<bool> AnyCodecStatement{false};
 
 std::function<void(unsigned)>& PageWriteHook() {
     static std::function<void(unsigned)> hook;
@@ -271,6 +278,12 @@ int xFileControl(sqlite3_file* f, int op, void* arg) {
             args[0] = sqlite3_mprintf("%s", SWalNotEncrypted);
             return SQLITE_ERROR;
         }
+        // Temporary tables and the copy a VACUUM builds would go to a file in plain.
+        if (EqualNoCase(args[1], "temp_store") && args[2] && !EqualNoCase(args[2], "memory") &&
+            std::strcmp(args[2], "2") != 0) {
+            args[0] = sqlite3_mprintf("%s", STempStoreNotEncrypted);
+            return SQLITE_ERROR;
+        }
     }
     return p->Real->pMethods->xFileControl(p->Real, op, arg);
 }
@@ -320,12 +333,21 @@ bool IsPlainDatabase(sqlite3_file* Real) {
     return std::memcmp(h, "SQLite format 3", 16) == 0 && IsPageSize(pageSize) && SaneHeader(h, pageSize);
 }
 
-// A database file a keyed connection opens besides its own (ATTACH, VACUUM INTO), new or
-// encrypted, takes the connection's key and algorithm: the engine drops the KEY clause of ATTACH,
-// and a file written in plain would hand out what the connection's own file keeps encrypted.
-std::unique_ptr<TSQLiteCodec> CodecForOpenedFile() {
+// A database file a connection opens besides its own (ATTACH, VACUUM INTO) takes the key of
+// ATTACH's KEY clause when it names one, with the connection's algorithm. Otherwise, new or
+// encrypted, it takes the connection's key and algorithm: a file written in plain would hand out
+// what the connection's own file keeps encrypted.
+std::unique_ptr<TSQLiteCodec> CodecForOpenedFile(sqlite3_file* Real) {
     TCodecFile* main = SteppingDb ? MainFileOf(SteppingDb, 0) : nullptr;
-    if (!main || !main->Codec || main->Codec->ReadKey().empty()) return nullptr;
+    if (AttachKey) {
+        // The KEY clause names the file's own key; the algorithm was checked before the step.
+        if (!main || !main->Codec || AttachKey->empty()) return nullptr;
+        auto codec = std::make_unique<TSQLiteCodec>(main->Codec->Algorithm(), 0);
+        codec->SetReadKey(*AttachKey);
+        codec->SetWriteKey(*AttachKey);
+        return codec;
+    }
+    if (!main || !main->Codec || main->Codec->ReadKey().empty() || IsPlainDatabase(Real)) return nullptr;
     auto codec = std::make_unique<TSQLiteCodec>(main->Codec->Algorithm(), 0);
     codec->SetReadKey(main->Codec->ReadKey());
     codec->SetWriteKey(main->Codec->ReadKey());
@@ -352,8 +374,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
         p->Kind = TFileKind::Main;
         if (PendingCodec)
             p->Owned = std::move(PendingCodec);
-        else if (auto codec = CodecForOpenedFile(); codec && !IsPlainDatabase(real))
-            p->Owned = std::move(codec);
+        else
+            p->Owned = CodecForOpenedFile(real);
         p->Codec = p->Owned.get();
     } else if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && main) {
         p->Kind = TFileKind::Journal;
@@ -428,6 +450,57 @@ AnsiString KeyText(const void* key, int keyLength) {
     return keyLength < 0 ? AnsiString(k) : AnsiString(k, strnlen(k, static_cast<size_t>(keyLength)));
 }
 
+// The text of the KEY clause's expression when Sql is an ATTACH statement that has one. The
+// clause follows the schema name, so it is the first KEY word outside brackets and quotes after
+// the first AS.
+std::optional<std::string> AttachKeyExpression(const char* Sql) {
+    const char* s = Sql;
+    int depth = 0;
+    int words = 0;
+    bool afterAs = false;
+    const char* keyStart = nullptr;
+    while (*s) {
+        const char c = *s;
+        if (c == '-' && s[1] == '-') {
+            while (*s && *s != '\n') ++s;
+        } else if (c == '/' && s[1] == '*') {
+            const char* end = std::strstr(s + 2, "*/");
+            s = end ? end + 2 : s + std::strlen(s);
+        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            for (++s; *s; ++s)
+                if (*s == close) {
+                    if (close != ']' && s[1] == close)
+                        ++s;
+                    else
+                        break;
+                }
+            if (*s) ++s;
+        } else if (c == '(') {
+            ++depth, ++s;
+        } else if (c == ')') {
+            --depth, ++s;
+        } else if (c == ';' && depth == 0) {
+            break;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80)) {
+            const char* w = s;
+            while (std::isalnum(static_cast<unsigned char>(*s)) || *s == '_' || (*s & 0x80) || *s == '$') ++s;
+            const std::string word(w, s);
+            if (words++ == 0 && sqlite3_stricmp(word.c_str(), "attach") != 0) return std::nullopt;
+            if (depth == 0 && !keyStart) {
+                if (!afterAs && sqlite3_stricmp(word.c_str(), "as") == 0)
+                    afterAs = true;
+                else if (afterAs && sqlite3_stricmp(word.c_str(), "key") == 0)
+                    keyStart = s;
+            }
+        } else {
+            ++s;
+        }
+    }
+    if (!keyStart) return std::nullopt;
+    return std::string(keyStart, s);
+}
+
 struct TFinalizeStatic {
     void operator()(sqlite3_stmt* Stmt) const noexcept { sqlite3_finalize(Stmt); }
 };
@@ -480,29 +553,82 @@ int CodecPrepare(sqlite3* Db, const char* SQL, int Bytes, sqlite3_stmt** Stmt, c
     } restore{std::exchange(PreparingDb, Db)};
     PragmaKey.reset();
     int rc = sqlite3_prepare_v2(Db, SQL, Bytes, Stmt, Tail);
-    if (rc == SQLITE_OK && PragmaKey && Stmt && *Stmt) {
+    if (rc != SQLITE_OK || !Stmt || !*Stmt) return rc;
+    if (PragmaKey) {
         std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
         RekeyStatements().Keys[*Stmt] = std::move(*PragmaKey);
-        AnyRekeyStatement = true;
+        AnyCodecStatement = true;
+    } else if (const char* text = sqlite3_sql(*Stmt); text && AttachKeyExpression(text)) {
+        std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
+        RekeyStatements().Attaches[*Stmt] = true;
+        AnyCodecStatement = true;
     }
     return rc;
 }
 
+namespace {
+
+// Evaluates the KEY clause of an ATTACH statement as it is about to run, its parameters bound:
+// text or a blob is the key (up to its first zero byte), NULL leaves the file to the
+// connection's key. The engine evaluates the clause again as it runs the statement.
+int ReadAttachKey(sqlite3_stmt* Stmt, std::optional<AnsiString>& Key) {
+    sqlite3* db = sqlite3_db_handle(Stmt);
+    char* expanded = sqlite3_expanded_sql(Stmt);
+    if (!expanded) return SQLITE_NOMEM;
+    std::optional<std::string> expr = AttachKeyExpression(expanded);
+    sqlite3_free(expanded);
+    if (!expr) return SQLITE_OK;
+    TStaticStatement select;
+    // On a line of its own: the clause may end in a line comment.
+    const std::string sql = "SELECT (" + *expr + "\n)";
+    // Read any other way than the engine reads it, the file would silently take another key.
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, select.Receive(), nullptr) != SQLITE_OK ||
+        sqlite3_step(select.get()) != SQLITE_ROW)
+        throw rtl::Exception(sqlite3_errmsg(db));
+    switch (sqlite3_column_type(select.get(), 0)) {
+        case SQLITE_NULL: return SQLITE_OK;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* bytes = sqlite3_column_blob(select.get(), 0);
+            Key = KeyText(bytes, sqlite3_column_bytes(select.get(), 0));
+            break;
+        }
+        default: throw rtl::Exception(SInvalidAttachKey);
+    }
+    TCodecFile* main = MainFileOf(db, 0);
+    if (!Key->empty() && main && main->Codec && main->Codec->Algorithm() >= leDefault)
+        throw rtl::Exception(SNoEncryptionAlgorithm);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
 int CodecStep(sqlite3_stmt* Stmt) {
+    // A statement an SQL function runs inside this one's step leaves this one's state as it was.
     struct TRestore {
-        sqlite3* Saved;
-        ~TRestore() { SteppingDb = Saved; }
-    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt))};
-    if (AnyRekeyStatement) {
+        sqlite3* SavedDb;
+        std::optional<AnsiString> SavedKey;
+        ~TRestore() {
+            SteppingDb = SavedDb;
+            AttachKey = std::move(SavedKey);
+        }
+    } restore{std::exchange(SteppingDb, sqlite3_db_handle(Stmt)), std::exchange(AttachKey, std::nullopt)};
+    if (AnyCodecStatement) {
         std::optional<AnsiString> key;
+        bool attach = false;
         {
             std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
             auto it = RekeyStatements().Keys.find(Stmt);
             if (it != RekeyStatements().Keys.end()) key = it->second;
+            attach = RekeyStatements().Attaches.count(Stmt) != 0;
         }
         // Not while the statement is part way through: it has nothing more to give.
         if (key && sqlite3_stmt_busy(Stmt) == 0) {
             int rc = sqlite3_rekey(sqlite3_db_handle(Stmt), key->data(), static_cast<int>(key->size()));
+            if (rc != SQLITE_OK) return rc;
+        }
+        if (attach && sqlite3_stmt_busy(Stmt) == 0) {
+            int rc = ReadAttachKey(Stmt, AttachKey);
             if (rc != SQLITE_OK) return rc;
         }
     }
@@ -510,10 +636,11 @@ int CodecStep(sqlite3_stmt* Stmt) {
 }
 
 int CodecFinalize(sqlite3_stmt* Stmt) {
-    if (AnyRekeyStatement && Stmt) {
+    if (AnyCodecStatement && Stmt) {
         std::lock_guard<std::mutex> lock(RekeyStatements().Lock);
         RekeyStatements().Keys.erase(Stmt);
-        AnyRekeyStatement = !RekeyStatements().Keys.empty();
+        RekeyStatements().Attaches.erase(Stmt);
+        AnyCodecStatement = !RekeyStatements().Keys.empty() || !RekeyStatements().Attaches.empty();
     }
     return sqlite3_finalize(Stmt);
 }
