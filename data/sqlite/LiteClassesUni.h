@@ -546,6 +546,8 @@ private:
     // Set while opening: field sizes may still follow the values.
     bool FGrowFields = false;
     bool FReopening = false;
+    // Set while opening: the statement is run as a query, never as a plain statement.
+    bool FOpeningQuery = false;
     std::vector<TStorage> FStorage;  // by column
     // FStorage as it was when the running open started; none once the open is closed.
     std::optional<std::vector<TStorage>> FStorageBefore;

@@ -241,6 +241,10 @@ void ScanFormat(const AnsiString& Format, AnsiString& Target, char& Separator, c
     std::replace(Target.begin(), Target.end(), Separator, Canonical);
 }
 
+bool IsDateParam(TMemDataType DataType) {
+    return DataType == mdtDate || DataType == mdtTime || DataType == mdtDateTime || DataType == mdtSQLTimeStamp;
+}
+
 }  // namespace
 
 void TSQLiteCommand::UpdateDateFormats() {
@@ -285,7 +289,17 @@ void TSQLiteCommand::BindParams() {
     int actual = ParamCount();
     if (expected != actual) throw rtl::Exception(rtl::Format(SIncorrectParamCount, {expected, actual}));
     if (FBoundTexts.size() < static_cast<size_t>(actual)) FBoundTexts.resize(static_cast<size_t>(actual));
-    for (int i = 0; i < actual; ++i) BindParam(i + 1, Params(i));
+    bool formatsTaken = false;
+    for (int i = 0; i < actual; ++i) {
+        TParamDesc* p = Params(i);
+        // Dates are written in the connection's formats as they stand now, the formats its
+        // queries read them with, whoever runs the statement (an edit's, a script's).
+        if (!formatsTaken && !p->GetNull() && IsDateParam(p->GetDataType())) {
+            UpdateDateFormats();
+            formatsTaken = true;
+        }
+        BindParam(i + 1, p);
+    }
 }
 
 // Binds one parameter by its declared type: numbers as integers or reals, dates as text in the

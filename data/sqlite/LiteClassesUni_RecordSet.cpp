@@ -107,6 +107,8 @@ void TSQLiteRecordSet::ExecCommand() {
             NoteCommandType();
             preparedHere = true;
         }
+        // Run as a query, a statement without rows would change the file and then be refused.
+        if (FOpeningQuery && FCommandType != ctCursor) throw rtl::Exception(SNotRows);
         TCRRecordSet::ExecCommand();
         if (FCommandType == ctCursor)
             FLiteCommand->SetCursorState(FLiteCommand->LastStepResult() == SQLITE_DONE ? csFetched : csExecuting);
@@ -224,6 +226,8 @@ TMemDataType TSQLiteRecordSet::TypeOfDeclared(TCRFieldDesc* Field, const AnsiStr
     Field->DBScale = Scale;
     if (TFetchConverter* conv = GetFieldConverter(rtl::WideToAnsi(Field->Name), Field->DBType, Length, Scale))
         return conv->InternalDataType;
+    // "NUMERIC (10, 2)" is a NUMERIC too: the blank before the size is only the author's spelling.
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') name.pop_back();
     if (Is(name, {"INT2", "SMALLINT", "SMALL INT", "TINYINT", "TINY INT"})) return mdtInt16;
     if (Is(name, {"BIGINT", "BIG INT", "UNSIGNED BIG INT", "UNSIGNED BIGINT", "INT8", "INT64"})) return mdtInt64;
     if (Is(name, {"INT", "INTEGER", "MEDIUMINT", "MEDIUM INT"}) || name.find("INT") != AnsiString::npos)
@@ -422,6 +426,7 @@ void TSQLiteRecordSet::InternalOpen(bool DisableInitFields) {
     // values need. A reopen feeds fields that exist already.
     const bool fresh = !FReopening;
     rtl::TScopedValue<bool> growing(FGrowFields, fresh);
+    rtl::TScopedValue<bool> query(FOpeningQuery, true);
     if (fresh) FStorageBefore = FStorage;
     bool noInit = DisableInitFields;
     try {
