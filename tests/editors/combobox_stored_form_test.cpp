@@ -60,9 +60,6 @@ protected:
     }
 };
 
-const char* const BoxNames[] = {"DropDownBox.Align", "DropDownBox.AutoDrop", "DropDownBox.Rows", "DropDownBox.Sizable",
-                                "DropDownBox.Width"};
-
 TEST_F(ComboStoredFormTest, SettingsItemsAndTheChoiceComeBackAndDefaultsAreNotWritten) {
     using TEdit = TDBComboBoxEh;
     struct TCase {
@@ -77,7 +74,7 @@ TEST_F(ComboStoredFormTest, SettingsItemsAndTheChoiceComeBackAndDefaultsAreNotWr
          [](TEdit*) {},
          {},
          {"DropDownBox.Align", "DropDownBox.AutoDrop", "DropDownBox.Rows", "DropDownBox.Sizable", "DropDownBox.Width",
-          "Items.Strings", "KeyItems.Strings", "Value", "Text"},
+          "Items.Strings", "KeyItems.Strings", "Value", "Text", "EditButton.Visible", "EditButton.Style"},
          [](TEdit* E) {
              EXPECT_EQ(E->DropDownBox()->Rows, 7);
              EXPECT_EQ(E->Items()->Count(), 0);
