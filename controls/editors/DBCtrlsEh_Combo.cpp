@@ -1,9 +1,11 @@
 // The combo box editor: items and key items, the value in each mode, completion and search while
 // typing, stepping through the items, and the drop-down list.
 #include <algorithm>
+#include <climits>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -540,6 +542,73 @@ void TCustomDBComboBoxEh::WndProc(ui::TMessage& Message) {
         }
     }
     TCustomDBEditEh::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored form
+
+namespace {
+
+int ReadIntIn(rtl::TReader& R, int64_t Min, int64_t Max) {
+    const int64_t v = R.ReadInteger();
+    if (v < Min || v > Max) throw rtl::EReadError("Invalid property value");
+    return static_cast<int>(v);
+}
+
+// Each string as it is, so texts with line breaks or none at all come back whole.
+void DefineStrings(rtl::TFiler* Filer, const char* Name, rtl::TStrings* List) {
+    Filer->DefineProperty(
+        Name,
+        [List](rtl::TReader& R) {
+            // Read whole before it is given: a damaged list leaves the old one and its mode.
+            auto read = std::make_unique<rtl::TStringList>();
+            R.ReadListBegin();
+            while (!R.EndOfList()) read->Add(R.ReadString());
+            R.ReadListEnd();
+            List->Assign(read.get());
+        },
+        [List](rtl::TWriter& W) {
+            W.WriteListBegin();
+            for (int i = 0; i < List->Count(); ++i) W.WriteString(List->Strings(i));
+            W.WriteListEnd();
+        },
+        List->Count() > 0);
+}
+
+}  // namespace
+
+void TCustomDBComboBoxEh::DefineValueProperties(rtl::TFiler* Filer) {
+    TCustomDBEditEh::DefineValueProperties(Filer);
+    TDropDownBoxEh* box = FDropDownBox.get();
+    Filer->DefineProperty(
+        "DropDownBox.Align",
+        [box](rtl::TReader& R) { box->Align = static_cast<TDropDownAlign>(ReadIntIn(R, daLeft, daCenter)); },
+        [box](rtl::TWriter& W) { W.WriteInteger(box->Align); }, box->Align != daLeft);
+    Filer->DefineProperty(
+        "DropDownBox.AutoDrop", [box](rtl::TReader& R) { box->AutoDrop = R.ReadBoolean(); },
+        [box](rtl::TWriter& W) { W.WriteBoolean(box->AutoDrop); }, box->AutoDrop);
+    Filer->DefineProperty(
+        "DropDownBox.Rows", [box](rtl::TReader& R) { box->Rows = ReadIntIn(R, INT_MIN, INT_MAX); },
+        [box](rtl::TWriter& W) { W.WriteInteger(box->Rows); }, box->Rows != 7);
+    Filer->DefineProperty(
+        "DropDownBox.Sizable", [box](rtl::TReader& R) { box->Sizable = R.ReadBoolean(); },
+        [box](rtl::TWriter& W) { W.WriteBoolean(box->Sizable); }, box->Sizable);
+    Filer->DefineProperty(
+        "DropDownBox.Width", [box](rtl::TReader& R) { box->Width = ReadIntIn(R, INT_MIN, INT_MAX); },
+        [box](rtl::TWriter& W) { W.WriteInteger(box->Width); }, box->Width != 0);
+    DefineStrings(Filer, "Items.Strings", FItems.get());
+    DefineStrings(Filer, "KeyItems.Strings", FKeyItems.get());
+    // The shown text cannot tell items of the same text apart, nor show a key the list lacks.
+    Filer->DefineProperty(
+        "Value", [this](rtl::TReader& R) { SetValue(Variant(R.ReadString())); },
+        [this](rtl::TWriter& W) { W.WriteString(VariantToText(FKeyValue)); },
+        FKeyMode && IsUnbound() && !FKeyValue.IsNull());
+}
+
+void TCustomDBComboBoxEh::ReadStoredText(const AnsiString& S) {
+    // A stored key has already chosen its item; the text alone may name another of the same text.
+    if (FKeyMode && S == Text()) return;
+    TCustomDBEditEh::ReadStoredText(S);
 }
 
 }  // namespace editors

@@ -447,6 +447,10 @@ protected:
     void WMChar(ui::TWMKey& Message) override;
     bool DoMouseWheel(ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos) override;
     ui::TWinControl* ListWindow() const override;
+    // The box settings that differ from their defaults, the items, the keys and, for an unbound
+    // pick list, its key: all before the text, which is looked up in them.
+    void DefineValueProperties(rtl::TFiler* Filer) override;
+    void ReadStoredText(const AnsiString& S) override;
 
 private:
     void ItemsChanged();

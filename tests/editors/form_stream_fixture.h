@@ -13,6 +13,7 @@ namespace editorstest {
 template <class TBase>
 class FormStreamTest : public TBase {
 protected:
+    using TBase::TBase;
     std::string Written() {
         rtl::TMemoryStream s;
         rtl::WriteComponentToStream(this->Form, s);
