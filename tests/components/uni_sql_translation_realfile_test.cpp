@@ -105,4 +105,20 @@ TEST_F(UniSqlTranslationTest, AnotherProviderTranslatesWithItsOwnFormatter) {
     EXPECT_EQ(expanded(), "b/SQLite");
 }
 
+// A provider's formatter may answer for functions its table lacks; it gets the arguments as written.
+TEST(UniSqlFormatterUnknownFunction, ADerivedFormatterSuppliesTheText) {
+    class TAnsweringFormatter : public TUniSqlFormatter {
+    public:
+        void UnknownFunction(const AnsiString& Name, const std::vector<AnsiString>& Args, AnsiString& Result) override {
+            Result = Name + "<";
+            for (const AnsiString& a : Args) Result += "[" + a + "]";
+            Result += ">";
+        }
+    };
+    rtl::TOwnedPtr<TAnsweringFormatter> f(rtl::Create<TAnsweringFormatter>());
+    AnsiString text = "SELECT {fn Own( a, f(b, c) ,'x)')}, {fn Bare}, {fn Empty()}, {fn Tail(a , b )}";
+    f->Expand(text);
+    EXPECT_EQ(text, "SELECT Own<[ a][ f(b, c) ]['x)']>, Bare<>, Empty<[]>, Tail<[a ][ b ]>");
+}
+
 }  // namespace
