@@ -105,6 +105,26 @@ TEST_F(UniSqlTranslationTest, AnotherProviderTranslatesWithItsOwnFormatter) {
     EXPECT_EQ(expanded(), "b/SQLite");
 }
 
+// A removed macro is gone from the next statement's text, and a prepared statement is prepared again.
+TEST_F(UniSqlTranslationTest, ARemovedMacroLeavesTheNextText) {
+    Conn->Macros()->Add("cond", "WHERE number > 4");
+    Conn->Macros()->Add("other", "x");
+    rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    sql->SetSQL("DELETE FROM sources {cond}");
+    sql->Prepare();
+    const int version = Conn->MacroVersion();
+    Conn->Macros()->Delete(0);
+    EXPECT_GT(Conn->MacroVersion(), version);
+    AnsiString text = "[{cond}]";
+    Conn->ExpandMacros(text);
+    EXPECT_EQ(text, "[]");
+    Conn->Macros()->Clear();
+    Conn->Macros()->Add("cond", "WHERE number = 1");
+    sql->Execute();
+    EXPECT_EQ(Column("SELECT count(*) FROM sources"), std::vector<std::string>{"5"});
+}
+
 // A provider's formatter may answer for functions its table lacks; it gets the arguments as written.
 TEST(UniSqlFormatterUnknownFunction, ADerivedFormatterSuppliesTheText) {
     class TAnsweringFormatter : public TUniSqlFormatter {
