@@ -173,7 +173,8 @@ AnsiString TUniSqlFormatter::TranslateFunction(const AnsiString& Body) {
                 ++depth;
             } else if (lexem == ")" || lexem == ",") {
                 if (depth == 0) {
-                    const int64_t pos = lexer->LastLexemPos();
+                    // Blanks the lexer skipped before the separator belong to the argument.
+                    const int64_t pos = lexer->CurrentPos() - static_cast<int64_t>(lexem.size());
                     args.push_back(Body.substr(static_cast<size_t>(argStart), static_cast<size_t>(pos - argStart)));
                     argStart = lexer->CurrentPos();
                     if (lexem == ")") closed = true;

@@ -103,8 +103,26 @@ void TUniSQL::SQLChanged() {
         if (ParamCheck() && !FKeepParams) ScanParams(GetFinalSQL(), Params());
         return;
     }
+    FTextUntranslated = false;
+    if (!FDataSet) {
+        try {
+            (void)GetFinalSQL();
+        } catch (const rtl::Exception&) {
+            // Reported when the statement is prepared or run; until then the command must not keep
+            // the previous statement, or running this one would run that one.
+            FTextUntranslated = true;
+            if (daccess::TCRCommand* cmd = ICommand()) cmd->SetSQL({});
+            return;
+        }
+    }
     TCustomDASQL::SQLChanged();
     if (TUniConnection* conn = UsedUniConnection()) FMacroVersion = conn->MacroVersion();
+}
+
+void TUniSQL::CheckTextTranslated() {
+    if (!FTextUntranslated) return;
+    (void)GetFinalSQL();
+    SQLChanged();
 }
 
 void TUniSQL::ScanParams(const AnsiString& Text, TDAParams* Params) {
@@ -338,6 +356,7 @@ void TUniSQL::AssignTo(rtl::TPersistent* Dest) {
 }
 
 void TUniSQL::Prepare() {
+    CheckTextTranslated();
     RefreshMacroVersion();
     ReraiseAsUniError([this] { TCustomDASQL::Prepare(); });
 }
@@ -347,6 +366,7 @@ void TUniSQL::UnPrepare() {
 }
 
 void TUniSQL::ExecuteIters(int Iters) {
+    CheckTextTranslated();
     RefreshMacroVersion();
     ReraiseAsUniError([this, Iters] { TCustomDASQL::ExecuteIters(Iters); });
 }

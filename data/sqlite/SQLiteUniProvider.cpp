@@ -150,7 +150,8 @@ const rtl::TStrings* LiteFunctions() {
         "CONCAT=%s || %s",
         "TRIM=TRIM(%s)",
         "CURRENT_DATE=CURRENT_DATE",
-        "DATEADD=DATE(%2:s, '%1:s %0:s')",
+        // The engine refuses a modifier with a leading blank, and arguments come as written.
+        "DATEADD=DATE(%2:s, TRIM('%1:s %0:s'))",
         "__DATE_TIME_LITERAL=%s",
         "__DATE_LITERAL=%s",
         "__TIME_LITERAL=%s",

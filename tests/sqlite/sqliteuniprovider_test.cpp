@@ -366,7 +366,7 @@ TEST(LiteFormatter, TranslatesWithTheSQLiteTables) {
     };
     const Case cases[] = {
         {"SELECT {fn CHAR_LENGTH(name)} FROM t", "SELECT LENGTH(name) FROM t"},
-        {"{fn DATEADD(day, 3, d)}", "DATE( d, ' 3 day')"},
+        {"{fn DATEADD(day, 3, d)}", "DATE( d, TRIM(' 3 day'))"},
         {"{fn SUBSTRING(s, 2, 3)}", "SUBSTR(s,  2,  3)"},
         {"{fn CONCAT(a, b)}", "a ||  b"},
         {"{fn TRIM(x)} {fn CURRENT_DATE}", "TRIM(x) CURRENT_DATE"},
@@ -392,7 +392,7 @@ TEST(LiteFormatter, TranslatesWithTheSQLiteTables) {
     // A template that needs more arguments than the call gives is refused, not read past the end.
     AnsiString text = "{fn DATEADD(day, 3)}";
     EXPECT_EQ(MessageOf([&] { f->Expand(text); }),
-              "Format 'DATE(%2:s, '%1:s %0:s')' invalid or incompatible with argument");
+              "Format 'DATE(%2:s, TRIM('%1:s %0:s'))' invalid or incompatible with argument");
     EXPECT_EQ(text, "{fn DATEADD(day, 3)}");
 }
 
