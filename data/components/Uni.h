@@ -164,7 +164,8 @@ private:
     daccess::TCRConnection* PooledIConnection(TUniProvider* Provider);
 
     AnsiString FProviderName;
-    TUniProvider* FProvider = nullptr;
+    // The registry's instance as last looked up; refreshed on every use.
+    mutable TUniProvider* FProvider = nullptr;
     int32_t FPort = 0;
     AnsiString FDatabase;
     rtl::TOwnedPtr<TUniConnectionSpecificOptions> FSpecificOptions;

@@ -80,9 +80,9 @@ void TUniConnection::SetProviderName(const AnsiString& Value) {
 }
 
 TUniProvider* TUniConnection::ProviderIfAny() const {
-    if (FProviderName.empty()) return nullptr;
-    // A provider registered after the name was set is found now.
-    if (!FProvider) const_cast<TUniConnection*>(this)->FProvider = UniProviders().GetProvider(FProviderName);
+    // Asked of the registry each time: a provider registered after the name was set is found now,
+    // and an instance unregistered or replaced since is never used once freed.
+    FProvider = FProviderName.empty() ? nullptr : UniProviders().GetProvider(FProviderName);
     return FProvider;
 }
 
@@ -91,8 +91,9 @@ void TUniConnection::CheckProvider() const {
 }
 
 TUniProvider* TUniConnection::GetProvider() const {
-    CheckProvider();
-    return FProvider;
+    TUniProvider* prov = ProviderIfAny();
+    if (!prov) RaiseProviderNotRegistered(FProviderName);
+    return prov;
 }
 
 const daccess::TCRConnectionClass& TUniConnection::GetIConnectionClass() const {
