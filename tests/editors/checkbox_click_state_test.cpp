@@ -4,51 +4,25 @@
 // unbound box only.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "framework/rtl/Filer.h"
-#include "framework/rtl/Streams.h"
-#include "tests/support/editorform_fixture.h"
+#include "checkbox_fixture.h"
+#include "form_stream_fixture.h"
 
 using namespace editors;
-using editorstest::BoundEditorTest;
+using namespace editorstest;
 using rtl::AnsiString;
 using rtl::Variant;
 
 namespace {
 
-class CheckBoxStateTest : public BoundEditorTest<TDBCheckBoxEh> {
+class CheckBoxStateTest : public FormStreamTest<CheckBoxFlagTest> {
 protected:
-    CheckBoxStateTest() : BoundEditorTest({{u"flag", store::mdtString, 6, 5}}, {{Variant(AnsiString("1"))}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        CreateEditor("Box")->SetCaption("&Done");
-        SetUpForm(Edit, 120, 20);
-        Edit->SetValueChecked("1");
-        Edit->SetValueUnchecked("0");
-    }
     void ClickBox() {
         ui::MouseInput(ui::WM_LBUTTONDOWN, At(Edit, 5, 10));
         Pump();
         ui::MouseInput(ui::WM_LBUTTONUP, At(Edit, 5, 10));
         Pump();
-    }
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Stream) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Stream.data(), static_cast<int64_t>(Stream.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
-    }
-    static bool HasState(const std::string& Stream) {
-        const int32_t n = 5;
-        return Stream.find(std::string(reinterpret_cast<const char*>(&n), sizeof n) + "State") != std::string::npos;
     }
 };
 
@@ -95,11 +69,11 @@ TEST_F(CheckBoxStateTest, ABoundBoxAtDesignTimeKeepsTheDatasState) {
 }
 
 TEST_F(CheckBoxStateTest, AStoredFormKeepsTheStateOfAnUnboundBoxOnly) {
-    EXPECT_FALSE(HasState(Written())) << "unchecked is the default";
+    EXPECT_FALSE(HasStored(Written(), "State")) << "unchecked is the default";
     for (auto s : {ui::cbChecked, ui::cbGrayed}) {
         Edit->SetState(s);
         const std::string stored = Written();
-        EXPECT_TRUE(HasState(stored));
+        EXPECT_TRUE(HasStored(stored, "State"));
         Edit->SetState(ui::cbUnchecked);
         ReadBack(stored);
         EXPECT_EQ(Edit->State(), s);
@@ -107,7 +81,7 @@ TEST_F(CheckBoxStateTest, AStoredFormKeepsTheStateOfAnUnboundBoxOnly) {
     }
     Bind("flag");
     ASSERT_EQ(Edit->State(), ui::cbChecked);
-    EXPECT_FALSE(HasState(Written())) << "a bound box's state is its data's";
+    EXPECT_FALSE(HasStored(Written(), "State")) << "a bound box's state is its data's";
 }
 
 }  // namespace

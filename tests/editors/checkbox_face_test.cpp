@@ -5,26 +5,20 @@
 
 #include <string>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "checkbox_fixture.h"
 #include "framework/ui/Graphics.h"
-#include "tests/support/editorform_fixture.h"
 
 using namespace editors;
-using editorstest::BoundEditorTest;
+using editorstest::CheckBoxFlagTest;
 using rtl::AnsiString;
 using rtl::Variant;
 
 namespace {
 
-class CheckBoxFaceTest : public BoundEditorTest<TDBCheckBoxEh> {
+class CheckBoxFaceTest : public CheckBoxFlagTest {
 protected:
-    CheckBoxFaceTest() : BoundEditorTest({{u"flag", store::mdtString, 6, 5}}, {{Variant(AnsiString("1"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
-        CreateEditor("Box")->SetCaption("&Done");
-        SetUpForm(Edit, 120, 20);
-        Edit->SetValueChecked("1");
-        Edit->SetValueUnchecked("0");
+        CheckBoxFlagTest::SetUp();
         Bind("flag");
         MoveMouseTo(Other);
     }

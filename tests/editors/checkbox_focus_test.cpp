@@ -2,27 +2,20 @@
 // cancels, Backspace starting the edit, and a write-back that fails when the box is left.
 #include <gtest/gtest.h>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
-#include "tests/support/editorform_fixture.h"
+#include "checkbox_fixture.h"
 
 using namespace editors;
-using editorstest::BoundEditorTest;
+using editorstest::CheckBoxFlagTest;
 using rtl::AnsiString;
 using rtl::Variant;
 
 namespace {
 
-class CheckBoxFocusTest : public BoundEditorTest<TDBCheckBoxEh> {
+class CheckBoxFocusTest : public CheckBoxFlagTest {
 protected:
-    CheckBoxFocusTest()
-        : BoundEditorTest({{u"flag", store::mdtString, 6, 5}},
-                          {{Variant(AnsiString("1"))}, {Variant(AnsiString("0"))}}) {}
+    CheckBoxFocusTest() : CheckBoxFlagTest({{Variant(AnsiString("1"))}, {Variant(AnsiString("0"))}}) {}
     void SetUp() override {
-        BoundEditorTest::SetUp();
-        CreateEditor("Box")->SetCaption("&Done");
-        SetUpForm(Edit, 120, 20);
-        Edit->SetValueChecked("1");
-        Edit->SetValueUnchecked("0");
+        CheckBoxFlagTest::SetUp();
         Bind("flag");
     }
 };

@@ -3,11 +3,22 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "tests/support/editorform_fixture.h"
 
 namespace editorstest {
+
+inline std::vector<memdstest::TCol> OptCols() {
+    using namespace store;
+    return {{u"opt", mdtString, 6, 5}};
+}
+
+inline std::vector<memdstest::TCol> NameOptCols() {
+    using namespace store;
+    return {{u"name", mdtString, 21, 20}, {u"opt", mdtString, 6, 5}};
+}
 
 class ComboBoxEditorTest : public BoundEditorTest<editors::TDBComboBoxEh> {
 protected:
@@ -22,6 +33,12 @@ protected:
         Edit->KeyItems()->Clear();
         for (const char* s : Keys) Edit->KeyItems()->Add(s);
     }
+};
+
+// The combo box over one row: name "Anna", opt "1".
+class ComboNameOptTest : public ComboBoxEditorTest {
+protected:
+    ComboNameOptTest() : ComboBoxEditorTest(NameOptCols(), {{Variant(AnsiString("Anna")), Variant(AnsiString("1"))}}) {}
 };
 
 }  // namespace editorstest

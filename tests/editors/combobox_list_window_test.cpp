@@ -13,11 +13,6 @@ using rtl::Variant;
 
 namespace {
 
-std::vector<memdstest::TCol> ListCols() {
-    using namespace store;
-    return {{u"opt", mdtString, 6, 5}};
-}
-
 // The list class an owner supplies.
 class TOwnersList : public TPopupListboxEh {
     RTL_CLASS(TOwnersList, TPopupListboxEh)
@@ -27,7 +22,7 @@ public:
 
 class ComboListWindowTest : public ComboBoxEditorTest {
 protected:
-    ComboListWindowTest() : ComboBoxEditorTest(ListCols(), {{Variant(AnsiString("1"))}}) {}
+    ComboListWindowTest() : ComboBoxEditorTest(OptCols(), {{Variant(AnsiString("1"))}}) {}
     void Open() {
         Edit->DropDown();
         Pump();

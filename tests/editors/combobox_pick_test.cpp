@@ -11,14 +11,8 @@ using rtl::Variant;
 
 namespace {
 
-std::vector<memdstest::TCol> PickCols() {
-    using namespace store;
-    return {{u"name", mdtString, 21, 20}, {u"opt", mdtString, 6, 5}};
-}
-
-class ComboPickTest : public ComboBoxEditorTest {
+class ComboPickTest : public ComboNameOptTest {
 protected:
-    ComboPickTest() : ComboBoxEditorTest(PickCols(), {{Variant(AnsiString("Anna")), Variant(AnsiString("1"))}}) {}
     void Click(ui::TControl* C, int X, int Y) {
         ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, X, Y));
         ui::MouseInput(ui::WM_LBUTTONUP, At(C, X, Y));

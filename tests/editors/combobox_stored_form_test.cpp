@@ -19,23 +19,12 @@ using rtl::Variant;
 
 namespace {
 
-std::vector<memdstest::TCol> StoredCols() {
-    using namespace store;
-    return {{u"opt", mdtString, 6, 5}};
-}
-
-// Where the value stored under Name starts; names go with their length before them.
+// Where the value stored under Name starts.
 size_t ValueAt(const std::string& Stream, const std::string& Name) {
-    const auto n = static_cast<int32_t>(Name.size());
-    const std::string key = std::string(reinterpret_cast<const char*>(&n), sizeof n) + Name;
+    const std::string key = StoredName(Name);
     const auto at = Stream.find(key);
     EXPECT_NE(at, std::string::npos) << Name;
     return at == std::string::npos ? Stream.size() : at + key.size();
-}
-
-bool Has(const std::string& Stream, const std::string& Name) {
-    const auto n = static_cast<int32_t>(Name.size());
-    return Stream.find(std::string(reinterpret_cast<const char*>(&n), sizeof n) + Name) != std::string::npos;
 }
 
 std::vector<std::string> Lines(rtl::TStrings* L) {
@@ -46,17 +35,10 @@ std::vector<std::string> Lines(rtl::TStrings* L) {
 
 class ComboStoredFormTest : public FormStreamTest<ComboBoxEditorTest> {
 protected:
-    ComboStoredFormTest() : FormStreamTest(StoredCols(), {{Variant(AnsiString("2"))}}) {}
+    ComboStoredFormTest() : FormStreamTest(OptCols(), {{Variant(AnsiString("2"))}}) {}
     void SetUp() override {
         ComboBoxEditorTest::SetUp();
         Renew();
-    }
-    // A new editor of the same name, as a form being read makes it.
-    void Renew() {
-        Edit->Free();
-        Edit = rtl::Create<TDBComboBoxEh>(Form);
-        Edit->SetName("Combo");
-        Edit->SetParent(Form);
     }
 };
 
@@ -173,8 +155,8 @@ TEST_F(ComboStoredFormTest, SettingsItemsAndTheChoiceComeBackAndDefaultsAreNotWr
         if (c.Bound) Bind("opt");
         c.Set(Edit);
         const std::string stream = Written();
-        for (const auto& name : c.Written) EXPECT_TRUE(Has(stream, name)) << name;
-        for (const auto& name : c.NotWritten) EXPECT_FALSE(Has(stream, name)) << name;
+        for (const auto& name : c.Written) EXPECT_TRUE(HasStored(stream, name)) << name;
+        for (const auto& name : c.NotWritten) EXPECT_FALSE(HasStored(stream, name)) << name;
         Renew();
         if (c.Bound) Bind("opt");
         ReadBack(stream);

@@ -14,16 +14,7 @@ using rtl::Variant;
 
 namespace {
 
-std::vector<memdstest::TCol> ValueCols() {
-    using namespace store;
-    return {{u"name", mdtString, 21, 20}, {u"opt", mdtString, 6, 5}};
-}
-
-class ComboValuePathsTest : public ComboBoxEditorTest {
-protected:
-    ComboValuePathsTest()
-        : ComboBoxEditorTest(ValueCols(), {{Variant(AnsiString("Anna")), Variant(AnsiString("1"))}}) {}
-};
+class ComboValuePathsTest : public ComboNameOptTest {};
 
 TEST_F(ComboValuePathsTest, InKeyModeATextByCodeChoosesItsItemWhateverTheCaseAndAnyOtherIsIgnored) {
     Fill({"Alpha", "Beta"}, {"1", "2"});

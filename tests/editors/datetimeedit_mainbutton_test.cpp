@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "datetimeedit_fixture.h"
 #include "framework/rtl/DateUtils.h"
-#include "tests/support/editorform_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
@@ -23,13 +22,9 @@ Variant DateV(int Y, int M, int D, int H = 0, int N = 0) {
     return Variant::FromDate(EncodeDate(Y, M, D) + EncodeTime(H, N, 0, 0));
 }
 
-class DateMainButtonTest : public BoundEditorTest<TDBDateTimeEditEh> {
+class DateMainButtonTest : public DateTimeEditorTest {
 protected:
-    DateMainButtonTest() : BoundEditorTest({{u"at", store::mdtDateTime, 8}}, {{DateV(2024, 3, 5, 14, 30)}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Date"));
-    }
+    DateMainButtonTest() : DateTimeEditorTest({{u"at", store::mdtDateTime, 8}}, {{DateV(2024, 3, 5, 14, 30)}}) {}
     TEditButtonControlEh* MainButton() { return Edit->ButtonControls().front().EditButtonControl; }
     void ClickAt(ui::TControl* C, int X, int Y) {
         ui::MouseInput(ui::WM_LBUTTONDOWN, At(C, X, Y));

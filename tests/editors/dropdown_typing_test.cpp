@@ -3,9 +3,9 @@
 // without the blanks and separators of the empty slots.
 #include <gtest/gtest.h>
 
-#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "combobox_fixture.h"
+#include "datetimeedit_fixture.h"
 #include "framework/rtl/DateUtils.h"
-#include "tests/support/editorform_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
@@ -18,13 +18,9 @@ std::vector<memdstest::TCol> TextCols() {
     return {{u"name", mdtString, 21, 20}};
 }
 
-class ComboTypingTest : public BoundEditorTest<TDBComboBoxEh> {
+class ComboTypingTest : public ComboBoxEditorTest {
 protected:
-    ComboTypingTest() : BoundEditorTest(TextCols(), {{Variant(AnsiString("Anna"))}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Combo"));
-    }
+    ComboTypingTest() : ComboBoxEditorTest(TextCols(), {{Variant(AnsiString("Anna"))}}) {}
 };
 
 TEST_F(ComboTypingTest, CharactersSharingAListKeysCodeAreTypedWhileTheListIsOpen) {
@@ -41,14 +37,7 @@ TEST_F(ComboTypingTest, CharactersSharingAListKeysCodeAreTypedWhileTheListIsOpen
     EXPECT_EQ(Edit->PopupList()->ItemIndex(), -1) << "the list did not move";
 }
 
-class DateMRUTest : public BoundEditorTest<TDBDateTimeEditEh> {
-protected:
-    DateMRUTest() : BoundEditorTest({{u"born", store::mdtDate, 8}}, {{Variant::Null()}}) {}
-    void SetUp() override {
-        BoundEditorTest::SetUp();
-        SetUpForm(CreateEditor("Date"));
-    }
-};
+class DateMRUTest : public DateTimeEditorTest {};
 
 TEST_F(DateMRUTest, TheListMatchesTheTypedElementsWithoutRegardToTheEmptySlots) {
     Edit->MRUList()->SetActive(true);

@@ -16,13 +16,6 @@ using namespace editors;
 
 namespace {
 
-bool Has(const std::string& Stream, const std::string& Name) {
-    // Names are written with their length before them: "Text" must not match inside "EditText".
-    const auto n = static_cast<int32_t>(Name.size());
-    std::string key(reinterpret_cast<const char*>(&n), sizeof n);
-    return Stream.find(key + Name) != std::string::npos;
-}
-
 // Puts Value in place of the integer stored under Name.
 std::string WithInteger(std::string Stream, const std::string& Name, int64_t Value) {
     const auto at = Stream.find(Name);
@@ -43,13 +36,6 @@ protected:
     void SetUp() override {
         NumberEditorTest::SetUp();
         SetUpForm(CreateEditor("Edit"));
-    }
-    // A new editor of the same name, as a form being read makes it.
-    void Renew() {
-        Edit->Free();
-        Edit = rtl::Create<TDBNumberEditEh>(Form);
-        Edit->SetName("Edit");
-        Edit->SetParent(Form);
     }
 };
 
@@ -162,8 +148,8 @@ TEST_F(NumberStreamTest, EachPropertyIsWrittenUnderItsRuleAndReadBackExactly) {
         if (*c.Field) Bind(c.Field);
         c.Set(Edit);
         const std::string stream = Written();
-        for (const auto& name : c.Written) EXPECT_TRUE(Has(stream, name)) << name;
-        for (const auto& name : c.NotWritten) EXPECT_FALSE(Has(stream, name)) << name;
+        for (const auto& name : c.Written) EXPECT_TRUE(HasStored(stream, name)) << name;
+        for (const auto& name : c.NotWritten) EXPECT_FALSE(HasStored(stream, name)) << name;
         Renew();
         if (*c.Field) Bind(c.Field);
         ReadBack(stream);
@@ -223,19 +209,19 @@ using TextStreamTest = DBEditStreamTest;
 TEST_F(TextStreamTest, TextGoesOnlyForAnUnboundEditorWithATextAndAlignmentOnlyWhenSet) {
     Bind("name");
     std::string stream = Written();
-    EXPECT_FALSE(Has(stream, "Text")) << "a bound editor's text is the field's";
-    EXPECT_FALSE(Has(stream, "Alignment"));
+    EXPECT_FALSE(HasStored(stream, "Text")) << "a bound editor's text is the field's";
+    EXPECT_FALSE(HasStored(stream, "Alignment"));
 
     Edit->SetDataField("");
     Edit->SetDataSource(nullptr);
     Edit->SetText("");
-    EXPECT_FALSE(Has(Written(), "Text"));
+    EXPECT_FALSE(HasStored(Written(), "Text"));
 
     Edit->SetText("Kept");
     Edit->SetAlignment(ui::taRightJustify);
     stream = Written();
-    ASSERT_TRUE(Has(stream, "Text"));
-    ASSERT_TRUE(Has(stream, "Alignment"));
+    ASSERT_TRUE(HasStored(stream, "Text"));
+    ASSERT_TRUE(HasStored(stream, "Alignment"));
     Edit->SetText("Other");
     Edit->SetAlignment(ui::taLeftJustify);
     ReadBack(stream);
