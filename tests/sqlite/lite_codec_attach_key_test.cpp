@@ -17,11 +17,7 @@ class CodecAttachKeyTest : public LiteTest {
 protected:
     rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, const AnsiString& Key,
                                              TLiteEncryptionAlgorithm Algorithm = leBlowfish) {
-        auto c = NewConnection(Path, false);
-        c->SetProp(pidDirect, Variant(true));
-        c->SetProp(pidForceCreateDatabase, Variant(true));
-        c->SetProp(pidEncryptionAlgorithm, Variant(int(Algorithm)));
-        c->SetProp(pidEncryptionKey, Variant(Key));
+        auto c = NewDirectConnection(Path, Key, Algorithm);
         c->Connect("");
         return c;
     }

@@ -13,12 +13,7 @@ namespace {
 class CodecDamageTest : public LiteTest {
 protected:
     rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, TLiteEncryptionAlgorithm Algorithm) {
-        auto c = NewConnection(Path, false);
-        c->SetProp(pidDirect, Variant(true));
-        c->SetProp(pidForceCreateDatabase, Variant(true));
-        c->SetProp(pidEncryptionAlgorithm, Variant(int(Algorithm)));
-        c->SetProp(pidEncryptionKey, Variant(AnsiString("k")));
-        return c;
+        return NewDirectConnection(Path, "k", Algorithm);
     }
 };
 

@@ -9,11 +9,7 @@ namespace {
 class CodecTempStoreTest : public LiteTest {
 protected:
     rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, const AnsiString& Key) {
-        auto c = NewConnection(Path, false);
-        c->SetProp(pidDirect, Variant(true));
-        c->SetProp(pidForceCreateDatabase, Variant(true));
-        c->SetProp(pidEncryptionAlgorithm, Variant(int(leAES128)));
-        c->SetProp(pidEncryptionKey, Variant(Key));
+        auto c = NewDirectConnection(Path, Key, leAES128);
         c->Connect("");
         return c;
     }

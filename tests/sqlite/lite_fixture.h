@@ -65,6 +65,17 @@ protected:
         return c;
     }
 
+    // A connection of direct mode to a file encrypted under Key (made when missing), not yet connected.
+    rtl::TOwnedPtr<TSQLiteConnection> NewDirectConnection(const std::string& Path, const AnsiString& Key,
+                                                          TLiteEncryptionAlgorithm Algorithm) {
+        auto c = NewConnection(Path, false);
+        c->SetProp(pidDirect, Variant(true));
+        c->SetProp(pidForceCreateDatabase, Variant(true));
+        c->SetProp(pidEncryptionAlgorithm, Variant(int(Algorithm)));
+        c->SetProp(pidEncryptionKey, Variant(Key));
+        return c;
+    }
+
     TSQLiteConnection* Open(bool SharedCache = false) {
         Conn = NewConnection(DbPath, SharedCache);
         Conn->Connect("");

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "data/access/DBAccess.h"
-#include "tests/sqlite/lite_fixture.h"
-#include "tests/support/lite_connection_fixture.h"
+#include "tests/sqlite/lite_uni_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
 namespace {
@@ -15,14 +14,10 @@ namespace {
 using namespace litetest;
 using daccess::TCustomDADataSet;
 
-class LiteIdentityTest : public LiteTest {
+class LiteIdentityTest : public LiteUniTest {
 protected:
     void SetUp() override {
-        LiteTest::SetUp();
-        Uni.reset(rtl::Create<TLiteTestConnection>(nullptr));
-        Uni->SetLoginPrompt(false);
-        Uni->Database = DbPath;
-        Uni->Props = {{pidBusyTimeout, Variant(350)}, {pidForeignKeys, Variant(false)}};
+        LiteUniTest::SetUp();
         Uni->ExecSQL("CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT, kind INTEGER NOT NULL DEFAULT 0)");
         Uni->ExecSQL("CREATE TABLE marks (title TEXT NOT NULL, shelf TEXT)");
         Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
@@ -30,21 +25,6 @@ protected:
         Uni->ExecSQL("INSERT INTO marks (rowid, title, shelf) VALUES (40, 'old', 'A')");
         Uni->ExecSQL("INSERT INTO shelves VALUES ('A', 'first')");
     }
-    void TearDown() override {
-        DataSets.clear();
-        Uni.reset();
-        LiteTest::TearDown();
-    }
-    TCustomDADataSet* Query(const AnsiString& SQL, bool Extended) {
-        DataSets.emplace_back(Uni->CreateDataSet());
-        TCustomDADataSet* ds = DataSets.back().get();
-        ds->SetSQL(SQL);
-        ds->Options()->SetExtendedFieldsInfo(Extended);
-        return ds;
-    }
-
-    rtl::TOwnedPtr<TLiteTestConnection> Uni;
-    std::vector<rtl::TOwnedPtr<TCustomDADataSet>> DataSets;
 };
 
 TEST_F(LiteIdentityTest, OnlyTheIntegerPrimaryKeyIsGeneratedByTheEngine) {

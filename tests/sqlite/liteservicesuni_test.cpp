@@ -7,8 +7,7 @@
 
 #include "data/access/DBAccess.h"
 #include "data/sqlite/LiteServicesUni.h"
-#include "tests/sqlite/lite_fixture.h"
-#include "tests/support/lite_connection_fixture.h"
+#include "tests/sqlite/lite_uni_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
 namespace {
@@ -16,36 +15,17 @@ namespace {
 using namespace litetest;
 using daccess::TCustomDADataSet;
 
-class LiteServicesTest : public LiteTest {
+class LiteServicesTest : public LiteUniTest {
 protected:
     void SetUp() override {
-        LiteTest::SetUp();
-        Uni.reset(rtl::Create<TLiteTestConnection>(nullptr));
-        Uni->SetLoginPrompt(false);
-        Uni->Database = DbPath;
-        Uni->Props = {{pidBusyTimeout, Variant(350)}, {pidForeignKeys, Variant(false)}};
+        LiteUniTest::SetUp();
         Uni->ExecSQL(
             "CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT DEFAULT 'untitled', "
             "kind INTEGER NOT NULL DEFAULT 0, shelf TEXT)");
         Uni->ExecSQL("INSERT INTO notes (id, title, kind) VALUES (40, 'old', 1)");
         Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
     }
-    void TearDown() override {
-        DataSets.clear();
-        Uni.reset();
-        LiteTest::TearDown();
-    }
-    TCustomDADataSet* Query(const AnsiString& SQL, bool Extended) {
-        DataSets.emplace_back(Uni->CreateDataSet());
-        TCustomDADataSet* ds = DataSets.back().get();
-        ds->SetSQL(SQL);
-        ds->Options()->SetExtendedFieldsInfo(Extended);
-        return ds;
-    }
     std::vector<std::string> Column(const std::string& SQL) { return ReadColumn(DbPath, SQL); }
-
-    rtl::TOwnedPtr<TLiteTestConnection> Uni;
-    std::vector<rtl::TOwnedPtr<TCustomDADataSet>> DataSets;
 };
 
 // A new record left empty is stored as the table's defaults, as a record with one value is for
