@@ -164,7 +164,6 @@ private:
     daccess::TCRConnection* PooledIConnection(TUniProvider* Provider);
 
     AnsiString FProviderName;
-    TUniProvider* FProvider = nullptr;
     int32_t FPort = 0;
     AnsiString FDatabase;
     rtl::TOwnedPtr<TUniConnectionSpecificOptions> FSpecificOptions;

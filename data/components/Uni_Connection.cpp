@@ -73,7 +73,6 @@ void TUniConnection::SetProviderName(const AnsiString& Value) {
     const AnsiString name = rtl::Trim(Value);
     if (rtl::SameText(name, FProviderName)) return;
     if (Connected()) db::DatabaseError(SNotAllowedOnActiveConnection, this);
-    FProvider = name.empty() ? nullptr : UniProviders().GetProvider(name);
     FreeIConnection();
     FProviderName = name;
     FMacrosChanged = true;
@@ -81,9 +80,9 @@ void TUniConnection::SetProviderName(const AnsiString& Value) {
 
 TUniProvider* TUniConnection::ProviderIfAny() const {
     if (FProviderName.empty()) return nullptr;
-    // A provider registered after the name was set is found now.
-    if (!FProvider) const_cast<TUniConnection*>(this)->FProvider = UniProviders().GetProvider(FProviderName);
-    return FProvider;
+    // Asked of the registry every time: a provider registered after the name was set is found,
+    // and one registered again or taken away is never reached through a freed instance.
+    return UniProviders().GetProvider(FProviderName);
 }
 
 void TUniConnection::CheckProvider() const {
@@ -91,8 +90,9 @@ void TUniConnection::CheckProvider() const {
 }
 
 TUniProvider* TUniConnection::GetProvider() const {
-    CheckProvider();
-    return FProvider;
+    TUniProvider* provider = ProviderIfAny();
+    if (!provider) RaiseProviderNotRegistered(FProviderName);
+    return provider;
 }
 
 const daccess::TCRConnectionClass& TUniConnection::GetIConnectionClass() const {
