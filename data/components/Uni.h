@@ -164,8 +164,6 @@ private:
     daccess::TCRConnection* PooledIConnection(TUniProvider* Provider);
 
     AnsiString FProviderName;
-    // The registry's instance as last looked up; refreshed on every use.
-    mutable TUniProvider* FProvider = nullptr;
     int32_t FPort = 0;
     AnsiString FDatabase;
     rtl::TOwnedPtr<TUniConnectionSpecificOptions> FSpecificOptions;
@@ -291,7 +289,6 @@ public:
 
     // Passes the text to the provider command again when the connection's macros changed since.
     void RefreshMacroVersion();
-    void CheckTextTranslated();
     // The connection this statement works on, typed; null when none.
     TUniConnection* UsedUniConnection() const;
     // The provider descriptor each position maps to, in descriptor order.
@@ -343,8 +340,6 @@ private:
     bool FCreatingParams = false;
     bool FDestroying = false;
     int FMacroVersion = 0;
-    // The text could not be translated when it was set: the command holds no text until it can.
-    bool FTextUntranslated = false;
     bool FEnableUniSQL = true;
 };
 

@@ -73,17 +73,16 @@ void TUniConnection::SetProviderName(const AnsiString& Value) {
     const AnsiString name = rtl::Trim(Value);
     if (rtl::SameText(name, FProviderName)) return;
     if (Connected()) db::DatabaseError(SNotAllowedOnActiveConnection, this);
-    FProvider = name.empty() ? nullptr : UniProviders().GetProvider(name);
     FreeIConnection();
     FProviderName = name;
     FMacrosChanged = true;
 }
 
 TUniProvider* TUniConnection::ProviderIfAny() const {
-    // Asked of the registry each time: a provider registered after the name was set is found now,
-    // and an instance unregistered or replaced since is never used once freed.
-    FProvider = FProviderName.empty() ? nullptr : UniProviders().GetProvider(FProviderName);
-    return FProvider;
+    if (FProviderName.empty()) return nullptr;
+    // Asked of the registry every time: a provider registered after the name was set is found,
+    // and one registered again or taken away is never reached through a freed instance.
+    return UniProviders().GetProvider(FProviderName);
 }
 
 void TUniConnection::CheckProvider() const {
@@ -91,9 +90,9 @@ void TUniConnection::CheckProvider() const {
 }
 
 TUniProvider* TUniConnection::GetProvider() const {
-    TUniProvider* prov = ProviderIfAny();
-    if (!prov) RaiseProviderNotRegistered(FProviderName);
-    return prov;
+    TUniProvider* provider = ProviderIfAny();
+    if (!provider) RaiseProviderNotRegistered(FProviderName);
+    return provider;
 }
 
 const daccess::TCRConnectionClass& TUniConnection::GetIConnectionClass() const {

@@ -439,16 +439,14 @@ void TCipher_RC4::Reset() {
     if (Initialized()) Init(FKey.data(), KeySize());
 }
 
-void TCipher_RC4::EncryptBuffer(void* Buffer, size_t Size) {
-    CheckInitialized();
+void TCipher_RC4::KeyStream(uint8_t* Buffer, size_t Size) noexcept {
     uint32_t* S = FSchedule.data();
     uint32_t i = S[256], j = S[257];
-    auto* p = static_cast<uint8_t*>(Buffer);
     for (size_t n = 0; n < Size; ++n) {
         i = (i + 1) & 255;
         j = (j + S[i]) & 255;
         std::swap(S[i], S[j]);
-        p[n] ^= static_cast<uint8_t>(S[(S[i] + S[j]) & 255]);
+        Buffer[n] ^= static_cast<uint8_t>(S[(S[i] + S[j]) & 255]);
     }
     S[256] = i;
     S[257] = j;
@@ -456,7 +454,29 @@ void TCipher_RC4::EncryptBuffer(void* Buffer, size_t Size) {
 
 void TCipher_RC4::EncodeBlock(const uint8_t* In, uint8_t* Out) {
     if (Out != In) std::memcpy(Out, In, 32);
-    EncryptBuffer(Out, 32);
+    KeyStream(Out, 32);
+}
+
+void TCipher_RC4::DecryptBuffer(void* Buffer, size_t Size) {
+    CheckInitialized();
+    auto* p = static_cast<uint8_t*>(Buffer);
+    uint8_t* feedback = FeedbackBlock();
+    uint8_t work[32];
+    for (; Size >= 32; p += 32, Size -= 32) {
+        std::memcpy(work, p, 32);
+        KeyStream(p, 32);
+        if (Mode() != cmECB) {
+            XORBuffers(p, feedback, 32, p);
+            std::memcpy(feedback, work, 32);
+        }
+    }
+    if (Size) {
+        // As in encryption: the enciphered chaining block serves as the last key stream.
+        std::memcpy(work, feedback, 32);
+        KeyStream(work, 32);
+        XORBuffers(p, work, Size, p);
+    }
+    ProtectBuffer(work, sizeof work);
 }
 
 }  // namespace crypto

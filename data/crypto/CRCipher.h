@@ -83,20 +83,25 @@ private:
     int FRounds = 16;
 };
 
-// A stream cipher; its 32-byte "block" is 32 key-stream bytes XORed into the data, and reset
-// returns to the start of the key stream.
+// A stream cipher run as a block cipher: its 32-byte "block" is 32 key-stream bytes XORed into
+// the data, chained by the mode like any other block, and reset returns to the start of the key
+// stream.
 class TCipher_RC4 : public TSymmetricAlgorithm {
 public:
     TCipher_RC4();
     const char* ClassName() const noexcept override { return "TCipher_RC4"; }
     void Reset() override;
-    void EncryptBuffer(void* Buffer, size_t Size) override;
-    void DecryptBuffer(void* Buffer, size_t Size) override { EncryptBuffer(Buffer, Size); }
+    // Blocks take the key stream in order, so they are undone front to back.
+    void DecryptBuffer(void* Buffer, size_t Size) override;
 
 protected:
     void Init(const uint8_t* Key, int Size) override;
     void EncodeBlock(const uint8_t* In, uint8_t* Out) override;
     void DecodeBlock(const uint8_t* In, uint8_t* Out) override { EncodeBlock(In, Out); }
+
+private:
+    // XORs the next Size key-stream bytes into Buffer.
+    void KeyStream(uint8_t* Buffer, size_t Size) noexcept;
 };
 
 }  // namespace crypto

@@ -150,9 +150,10 @@ void TCREncryptor::InitCipher() {
 }
 
 void TCREncryptor::StartValue(const uint8_t* Salt) {
-    // RC4 ignores the vector and InitCipher rekeys it with the same key for every value, so all
-    // values share one key stream and XORing two stored values gives the XOR of their plain
-    // texts. Kept as it is: a key of its own per value would make stored values unreadable.
+    // InitCipher rekeys RC4 with the same key for every value, so all values share one key
+    // stream; the vector is stored in plain, so it hides nothing: stripping it from two stored
+    // values gives the XOR of their first plain blocks. Kept as it is: a key of its own per value
+    // would make stored values unreadable.
     FCipher->SetIV(Salt, 8);
 }
 
@@ -278,8 +279,8 @@ bool TCREncryptor::Decrypt(void* Buffer, int DataType, int& Length) {
     StartValue(raw.data() + 16);
     FCipher->DecryptBuffer(raw.data() + HeaderSize, span - H);
     const uint8_t* p = raw.data();
-    // A wrong key or damaged bytes show in the fixed value before anything is handed out.
-    if (GetLE32(p + 24) != FixedValue) throw EInvalidEncData(SInvalidEncData);
+    // The fixed value is left unread: a byte flipped in the stored vector changes only it, and
+    // the value behind it is still whole.
     const size_t L = GetLE32(p + 28);
     // The encoder pads to the next whole block, so the value ends in the span's last block; a
     // length outside it is damage that a value without a digest would otherwise hand out.

@@ -68,6 +68,8 @@ protected:
     virtual void DecodeBlocks(const uint8_t* In, uint8_t* Out, size_t Count);
     void Code(void* Buffer, size_t Size, TPAction Action) override;
     void CheckInitialized() const;
+    // The chaining block: the vector after a reset, then the last enciphered block.
+    uint8_t* FeedbackBlock() noexcept { return FFeedback.data(); }
 
     std::vector<uint32_t> FSchedule;
     TBytes FKey;

@@ -210,13 +210,17 @@ TEST(Encryptor, StoredLayoutMatchesValuesWrittenByHand) {
 
 TEST(Encryptor, StreamCipherValuesShareOneKeyStream) {
     // Every RC4 value is enciphered from the start of the password key's stream whatever its
-    // random bytes; stored values depend on it.
+    // random bytes; stored values depend on it. The first block is chained from the stored
+    // vector, so with the vectors taken off two values' first blocks XOR to their plain ones.
     auto e = MakeEncryptor(eaRC4, ehTag);
     TBytes a(40, 'A'), b(40, 'B');
     TBytes ea = EncryptToStored(*e, a, mdtBytes), eb = EncryptToStored(*e, b, mdtBytes);
     EXPECT_NE(TBytes(ea.begin() + 16, ea.begin() + 24), TBytes(eb.begin() + 16, eb.begin() + 24));
-    EXPECT_EQ(TBytes(ea.begin() + 24, ea.begin() + 28), TBytes(eb.begin() + 24, eb.begin() + 28));
-    for (size_t i = 32; i < 72; ++i) EXPECT_EQ(ea[i] ^ eb[i], 'A' ^ 'B') << i;
+    for (size_t i = 24; i < 56; ++i) {
+        uint8_t va = i < 32 ? ea[i - 8] : 0, vb = i < 32 ? eb[i - 8] : 0;
+        uint8_t plain = i < 32 ? 0 : 'A' ^ 'B';
+        EXPECT_EQ((ea[i] ^ va) ^ (eb[i] ^ vb), plain) << i;
+    }
 }
 
 TEST(Encryptor, ValueWithoutTagIsLeftAlone) {
