@@ -10,6 +10,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/StdCtrls.h"
 #include "tests/support/memds_fixture.h"
 #include "tests/support/ui_fixture.h"
 
@@ -99,10 +100,32 @@ protected:
     // Bound, shown and focused, as a user meets it.
     void ShowFocused(std::initializer_list<const char16_t*> Names) {
         Bind(Names);
+        ShowAndFocus();
+    }
+    void ShowAndFocus() {
         Form->Show();
         Pump();
         Grid->SetFocus();
         Pump();
+    }
+    // Count more people with ids from 100 and nothing else set, and the first record current.
+    void AddPeople(int Count) {
+        for (int i = 0; i < Count; ++i) {
+            People.DS->Append();
+            F("id")->SetAsInteger(100 + i);
+            People.DS->Post();
+        }
+        People.DS->First();
+    }
+    // The grid's selection options as a highlight case sets them.
+    void SetSelectionOptions(bool RowSelect, bool AlwaysShow, bool RowHighlight) {
+        TDBGridOptions o = Grid->Options() - TDBGridOptions{dgRowSelect, dgAlwaysShowSelection};
+        if (RowSelect) o.Include(dgRowSelect);
+        if (AlwaysShow) o.Include(dgAlwaysShowSelection);
+        Grid->SetOptions(o);
+        TDBGridEhOptions oe = Grid->OptionsEh() - TDBGridEhOptions{dghRowHighlight};
+        if (RowHighlight) oe.Include(dghRowHighlight);
+        Grid->SetOptionsEh(oe);
     }
     // A key pressed with the modifiers held.
     void KeyWith(const std::vector<int>& Mods, uint16_t K) {
@@ -111,6 +134,16 @@ protected:
         Pump();
         for (int m : Mods) ui::KeyInput(static_cast<uint16_t>(m), false);
         Pump();
+    }
+    // A vertical bar on the form right of the grid, taken as the grid's own.
+    ui::TScrollBar* AttachVertBar() {
+        auto* bar = rtl::Create<ui::TScrollBar>(Form);
+        bar->SetKind(ui::TScrollBarKind::sbVertical);
+        bar->SetBounds(320, 10, 17, 150);
+        bar->SetParent(Form);
+        Grid->VertScrollBar()->SetExtScrollBar(bar);
+        Pump();
+        return bar;
     }
     TColumnEh* Col(int I) { return Grid->Columns()->Items(I); }
     db::TField* F(const char* Name) { return People.F(Name); }

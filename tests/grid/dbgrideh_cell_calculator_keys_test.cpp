@@ -4,16 +4,16 @@
 
 #include "controls/editors/CalculatorEh.h"
 #include "framework/ui/Clipbrd.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class CellCalculatorKeysTest : public DBGridTest {
+class CellCalculatorKeysTest : public DBGridTypingTest {
 protected:
     CellCalculatorKeysTest() : Prices({{u"price", store::mdtFloat, 8}}, {{Variant(2.5)}, {Variant(7.0)}}) {}
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridTypingTest::SetUp();
         Prices.DS->Open();
         Src->SetDataSet(Prices.DS.get());
         ShowFocused({u"price"});
@@ -23,13 +23,8 @@ protected:
         ASSERT_NE(Editor(), nullptr);
         Before = Editor()->Text();
     }
-    TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
     void Open() {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(ui::VK_DOWN, true, true);
-        ui::KeyInput(ui::VK_DOWN, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
+        AltKey(ui::VK_DOWN);
         ASSERT_TRUE(Editor()->ListVisible());
         ASSERT_EQ(Editor()->ActiveList(), static_cast<ui::TWinControl*>(Editor()->Calculator()));
     }
@@ -38,16 +33,6 @@ protected:
         ui::KeyPressInput(static_cast<uint16_t>(Letter), static_cast<char>(Letter - 'A' + 1));
         ui::KeyInput(ui::VK_CONTROL, false);
         Pump();
-    }
-    void Key(uint16_t K, char C = 0) {
-        ui::KeyPressInput(K, C);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
     }
     editors::TPopupCalculatorEh* Calc() { return Editor()->Calculator(); }
     double Price() { return Prices.F("price")->AsFloat(); }

@@ -15,12 +15,7 @@ class DragAutoScrollTest : public DBGridUserTest {
 protected:
     void SetUp() override {
         DBGridUserTest::SetUp();
-        for (int i = 0; i < 30; ++i) {
-            People.DS->Append();
-            F("id")->SetAsInteger(100 + i);
-            People.DS->Post();
-        }
-        People.DS->First();
+        AddPeople(30);
         ShowFocused({u"id", u"name", u"born", u"cid", u"flag"});
         Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
         for (int i = 0; i < 5; ++i) Col(i)->SetWidth(90);

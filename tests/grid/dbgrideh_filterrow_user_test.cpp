@@ -21,31 +21,11 @@ protected:
         SavedCenter = CurrentGridCenter();
         SetCurrentGridCenter(&Center);
         Grid->SetCenter(&Center);
-        Form->Show();
-        Pump();
-        Grid->SetFocus();
-        Pump();
+        ShowAndFocus();
     }
     void TearDown() override {
         DBGridUserTest::TearDown();
         SetCurrentGridCenter(SavedCenter);
-    }
-    void Key(uint16_t K, char C = 0) {
-        ui::KeyPressInput(K, C);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void ClickAt(TPoint Screen) {
-        ui::ResetDoubleClick();
-        ui::MouseInput(ui::WM_LBUTTONDOWN, Screen);
-        Pump();
-        ui::MouseInput(ui::WM_LBUTTONUP, Screen);
-        Pump();
     }
     TPoint InFilterCell(int DataCol) {
         const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), Grid->TitleRowCount() - 1);

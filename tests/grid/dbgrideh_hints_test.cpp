@@ -5,17 +5,15 @@
 
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Forms.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_hint_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class GridHintTest : public DBGridTest {
+class GridHintTest : public DBGridHintTest {
 protected:
-    // A pause of 0 waits for the timers' shortest interval.
-    static constexpr int AtOnce = static_cast<int>(rtl::TTimerService::MinimumInterval);
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridHintTest::SetUp();
         Bind({u"id", u"name", u"cid"});
         Col(0)->SetWidth(80);
         Col(1)->SetWidth(24);  // cuts every name
@@ -28,23 +26,6 @@ protected:
         Grid->SetShowHint(true);
         Form->Show();
         Grid->SetFocus();
-        Pump();
-    }
-    ui::THintWindow* Hint() { return ui::Application()->HintWindow(); }
-    // Client centre of a grid cell.
-    TPoint Centre(int DataCol, int GridRow) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), GridRow);
-        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    }
-    // Moves the mouse onto the point and lets the given time pass.
-    void HoverAt(TPoint P, int Wait) {
-        ui::MouseInput(ui::WM_MOUSEMOVE, Grid->ClientToScreen(P));
-        Pump();
-        Clock.Advance(Wait);
-        Pump();
-    }
-    void Leave() {
-        ui::MouseInput(ui::WM_MOUSEMOVE, Form->ClientToScreen(TPoint{390, 280}));
         Pump();
     }
     int Pause(TPoint P) {

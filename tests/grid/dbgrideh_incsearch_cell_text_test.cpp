@@ -7,20 +7,12 @@
 #include <functional>
 
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class IncSearchCellTest : public DBGridTest {
-protected:
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-};
+class IncSearchCellTest : public DBGridKeysTest {};
 
 TEST_F(IncSearchCellTest, TheTypedTextFollowsWhatTheCellShows) {
     struct TCase {
@@ -43,10 +35,7 @@ TEST_F(IncSearchCellTest, TheTypedTextFollowsWhatTheCellShows) {
     Bind({u"id", u"name", u"born", u"flag"});
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
-    Form->Show();
-    Pump();
-    Grid->SetFocus();
-    Pump();
+    ShowAndFocus();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Setup(Col(c.DataCol));
@@ -67,10 +56,7 @@ TEST_F(IncSearchCellTest, TheSearchEndsAPauseAfterTheLastCharacter) {
     Bind({u"id", u"name"});
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
-    Form->Show();
-    Pump();
-    Grid->SetFocus();
-    Pump();
+    ShowAndFocus();
     Grid->SetCol(Grid->DataToGridCol(1));
     Pump();
     Type(Cyr("Б").c_str());
@@ -91,10 +77,7 @@ TEST_F(IncSearchCellTest, AnEditorShownAlwaysStepsAsideForTheSearchAndComesBack)
     Bind({u"id", u"name"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgAlwaysShowEditor});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
-    Form->Show();
-    Pump();
-    Grid->SetFocus();
-    Pump();
+    ShowAndFocus();
     Grid->SetCol(Grid->DataToGridCol(1));
     Pump();
     ASSERT_TRUE(Grid->EditorMode());
@@ -117,10 +100,7 @@ TEST_F(IncSearchCellTest, AnEditorShownAlwaysStepsAsideForTheSearchAndComesBack)
 // An input method starting its composition opens the cell editor for the text to come.
 TEST_F(IncSearchCellTest, AnInputMethodCompositionOpensTheCellEditor) {
     Bind({u"id", u"name"});
-    Form->Show();
-    Pump();
-    Grid->SetFocus();
-    Pump();
+    ShowAndFocus();
     ASSERT_FALSE(Grid->EditorMode());
     Grid->Perform(ui::WM_IME_STARTCOMPOSITION, 0, 0);
     Pump();

@@ -12,7 +12,7 @@
 #include "framework/rtl/Ownership.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/Themes.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_paint_fixture.h"
 
 namespace gridtest {
 namespace {
@@ -22,10 +22,10 @@ using ui::TDrawRecord;
 
 ui::TColorRef Rgb(ui::TColor C) { return ui::ColorToRGB(C); }
 
-class IndicatorPaintTest : public DBGridTest {
+class IndicatorPaintTest : public DBGridPaintTest {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridPaintTest::SetUp();
         ui::ThemeServices().SetThemesEnabled(true);
         // Flat: the cells are drawn straight onto the window's surface.
         Grid->SetFlat(true);
@@ -33,25 +33,12 @@ protected:
     void TearDown() override {
         ui::ThemeServices().SetThemesEnabled(true);
         ui::TPopupMenu::SetPresenter(nullptr);
-        DBGridTest::TearDown();
+        DBGridPaintTest::TearDown();
     }
-    ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
     void Show() {
         Bind({u"id", u"name"});
         Form->Show();
         Pump();
-    }
-    void PaintAll() {
-        Surface()->Clear();
-        Grid->Invalidate();
-        Pump();
-        Grid->UpdateWindow();
-    }
-    TRect CellRect(int C, int R) {
-        TRect r = Grid->SingleCellRect(C, R);
-        const ui::TPoint o = Grid->ClientToParent(ui::TPoint{0, 0}, Form);
-        r.Offset(o.X, o.Y);
-        return r;
     }
     int CurrentGridRow() { return Grid->TitleRowCount() + Grid->DataLink()->ActiveRecord(); }
     // The one-pixel rows of a shaded glyph inside Box, top to bottom: (y, first x, end x, colour).

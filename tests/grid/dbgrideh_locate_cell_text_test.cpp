@@ -61,12 +61,7 @@ TEST_F(LocateCellTextTest, TheSearchComparesTheShownOrTheFieldsTextFromAfterTheC
 // A search that finds nothing leaves the grid as it was: the same record current on the same
 // row, the records around it where they were.
 TEST_F(LocateCellTextTest, NothingFoundLeavesTheRecordOnItsRow) {
-    for (int i = 0; i < 27; ++i) {
-        People.DS->Append();
-        F("id")->SetAsInteger(100 + i);
-        People.DS->Post();
-    }
-    People.DS->First();
+    AddPeople(27);
     Pump();
     People.DS->MoveBy(12);
     Pump();

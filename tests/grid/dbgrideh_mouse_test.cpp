@@ -30,14 +30,6 @@ protected:
         const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
-    void AddPeople(int Count) {
-        for (int i = 0; i < Count; ++i) {
-            People.DS->Append();
-            F("id")->SetAsInteger(100 + i);
-            People.DS->Post();
-        }
-        People.DS->First();
-    }
     std::vector<int> SelectedIds() {
         std::vector<int> ids;
         TBookmarkListEh* list = Grid->SelectedRecords();

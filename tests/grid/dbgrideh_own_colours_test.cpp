@@ -47,13 +47,7 @@ TEST_F(OwnColoursTest, SelectedAndHighlightedCellsFollowTheFocus) {
          ui::clNone},
     };
     for (const TCase& c : cases) {
-        TDBGridOptions o = Grid->Options() - TDBGridOptions{dgRowSelect, dgAlwaysShowSelection};
-        if (c.RowSelect) o.Include(dgRowSelect);
-        if (c.AlwaysShow) o.Include(dgAlwaysShowSelection);
-        Grid->SetOptions(o);
-        TDBGridEhOptions oe = Grid->OptionsEh() - TDBGridEhOptions{dghRowHighlight};
-        if (c.RowHighlight) oe.Include(dghRowHighlight);
-        Grid->SetOptionsEh(oe);
+        SetSelectionOptions(c.RowSelect, c.AlwaysShow, c.RowHighlight);
         if (c.Focus)
             Grid->SetFocus();
         else

@@ -4,7 +4,7 @@
 
 #include "controls/grid/DBGridEh_Style.h"
 #include "framework/ui/Themes.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_paint_fixture.h"
 #include "tests/grid/tree_dataset.h"
 
 namespace gridtest {
@@ -26,30 +26,17 @@ public:
     }
 };
 
-class OwnStylePaintTest : public DBGridTest {
+class OwnStylePaintTest : public DBGridPaintTest {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridPaintTest::SetUp();
         Own.reset(rtl::Create<TLimeStyle>());
         Form->SetBounds(0, 0, 800, 400);
         Grid->SetBounds(10, 10, 700, 200);
     }
     void TearDown() override {
         CurrentGridStyle()->SetDrawFocusFrame(true);
-        DBGridTest::TearDown();
-    }
-    void ShowRows(int Rows) {
-        Grid->DataLink()->SetBufferCount(Rows);
-        Grid->SetRowCount(Grid->TitleRowCount() + Rows);
-        Form->Show();
-        Pump();
-    }
-    ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
-    void PaintAll() {
-        Surface()->Clear();
-        Grid->Invalidate();
-        Pump();
-        Grid->UpdateWindow();
+        DBGridPaintTest::TearDown();
     }
     rtl::TOwnedPtr<TLimeStyle> Own;
 };

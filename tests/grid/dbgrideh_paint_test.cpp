@@ -12,7 +12,7 @@
 #include "controls/grid/DBGridEh_Style.h"
 #include "framework/rtl/Streams.h"
 #include "framework/ui/Themes.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_paint_fixture.h"
 #include "tests/grid/tree_dataset.h"
 #include "tests/grid/unnumbered_dataset.h"
 
@@ -22,35 +22,15 @@ namespace {
 using ui::TDrawOp;
 using ui::TDrawRecord;
 
-class GridPaintTest : public DBGridTest {
+class GridPaintTest : public DBGridPaintTest {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridPaintTest::SetUp();
         ui::ThemeServices().SetThemesEnabled(true);
     }
     void TearDown() override {
         ui::ThemeServices().SetThemesEnabled(true);
-        DBGridTest::TearDown();
-    }
-    ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
-    // The grid shows Rows data rows of the link's window.
-    void ShowRows(int Rows) {
-        Grid->DataLink()->SetBufferCount(Rows);
-        Grid->SetRowCount(Grid->TitleRowCount() + Rows);
-        Form->Show();
-        Pump();
-    }
-    void PaintAll() {
-        Surface()->Clear();
-        Grid->Invalidate();
-        Pump();
-        Grid->UpdateWindow();
-    }
-    ui::TPoint Origin() { return Grid->ClientToParent(ui::TPoint{0, 0}, Form); }
-    TRect CellRect(int C, int R) {
-        TRect r = Grid->SingleCellRect(C, R);
-        const ui::TPoint o = Origin();
-        return TRect{r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
+        DBGridPaintTest::TearDown();
     }
     static bool Inside(const TRect& Inner, const TRect& Outer) {
         return Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&

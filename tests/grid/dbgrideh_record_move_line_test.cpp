@@ -7,33 +7,21 @@
 
 #include "controls/grid/DbUtilsEh.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class RecordMoveLineTest : public DBGridTest {
+class RecordMoveLineTest : public DBGridUserTest {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
-        for (int i = 0; i < 17; ++i) {
-            People.DS->Append();
-            F("id")->SetAsInteger(100 + i);
-            People.DS->Post();
-        }
-        People.DS->First();
+        DBGridUserTest::SetUp();
+        AddPeople(17);
         ShowFocused({u"id", u"name"});
         Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
         Pump();
     }
-    void Mouse(ui::UINT Msg, TPoint P) {
-        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
-        Pump();
-    }
-    TPoint InIndicator(int DataRow) {
-        const TRect r = Grid->SingleCellRect(0, Grid->TitleRowCount() + DataRow);
-        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    }
+    TPoint InIndicator(int DataRow) { return InCell(0, DataRow); }
     TRect RowRect(int DataRow) { return Grid->SingleCellRect(0, Grid->TitleRowCount() + DataRow); }
     ui::TRecordingSurface* Surface() { return static_cast<ui::TRecordingSurface*>(Form->Surface()); }
     // The lines drawn since the last look, in grid client coordinates.

@@ -8,21 +8,17 @@
 #include <vector>
 
 #include "framework/ui/Messages.h"
+#include "tests/grid/grid_user_input.h"
 #include "tests/grid/record_view_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class RecordMovingTest : public DBGridTest {
+class RecordMovingTest : public DBGridUserTest {
 protected:
     void SetUp() override {
-        DBGridTest::SetUp();
-        for (int i = 0; i < 17; ++i) {
-            People.DS->Append();
-            F("id")->SetAsInteger(100 + i);
-            People.DS->Post();
-        }
-        People.DS->First();
+        DBGridUserTest::SetUp();
+        AddPeople(17);
         ShowFocused({u"id", u"name"});
         Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
         Grid->OnMoveRecords = [this](rtl::TObject*, const std::vector<db::TBookmark>&, int ToRecNo, int, bool CheckOnly,
@@ -31,14 +27,6 @@ protected:
             Result = true;
         };
         Pump();
-    }
-    void Mouse(ui::UINT Msg, TPoint P) {
-        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
-        Pump();
-    }
-    TPoint InCell(int GridCol, int DataRow) {
-        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
-        return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
     int LastDataRow() { return Grid->RowCount() - 1; }
     std::vector<int> Drops;

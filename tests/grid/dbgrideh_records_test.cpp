@@ -748,13 +748,7 @@ TEST_F(StyleTest, DataCellHighlightByFocusCurrentRowAndOptions) {
         {"row select, focused", true, false, false, true, false, false, true, ui::clHighlight},
     };
     for (const Case& c : cases) {
-        TDBGridOptions o = Grid->Options() - TDBGridOptions{dgRowSelect, dgAlwaysShowSelection};
-        if (c.RowSelect) o.Include(dgRowSelect);
-        if (c.AlwaysShow) o.Include(dgAlwaysShowSelection);
-        Grid->SetOptions(o);
-        TDBGridEhOptions oe = Grid->OptionsEh() - TDBGridEhOptions{dghRowHighlight};
-        if (c.RowHighlight) oe.Include(dghRowHighlight);
-        Grid->SetOptionsEh(oe);
+        SetSelectionOptions(c.RowSelect, c.AlwaysShow, c.RowHighlight);
         if (c.Focus)
             Grid->SetFocus();
         else

@@ -311,12 +311,7 @@ TEST_F(GridSettingsTest, UnderRowSelectLeftAndRightScroll) {
 
 TEST_F(GridSettingsTest, AFreedGridGivesItsExternalBarBack) {
     ShowFocused({u"id", u"name"});
-    auto* bar = rtl::Create<ui::TScrollBar>(Form);
-    bar->SetKind(ui::TScrollBarKind::sbVertical);
-    bar->SetBounds(320, 10, 17, 150);
-    bar->SetParent(Form);
-    Grid->VertScrollBar()->SetExtScrollBar(bar);
-    Pump();
+    auto* bar = AttachVertBar();
     Grid->Free();
     Grid = nullptr;
     bar->Scroll(ui::TScrollCode::scBottom);

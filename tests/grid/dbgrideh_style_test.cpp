@@ -320,12 +320,7 @@ TEST_F(GridCenterTest, APressOnTheIndicatorTitleOpensTheMenuBelowItOrSelectsAll)
 
 TEST_F(GridCenterTest, AnExternalVerticalBarShowsTheRecordsAndScrollsTheDataset) {
     Show();
-    auto* bar = rtl::Create<ui::TScrollBar>(Form);
-    bar->SetKind(ui::TScrollBarKind::sbVertical);
-    bar->SetBounds(320, 10, 17, 150);
-    bar->SetParent(Form);
-    Grid->VertScrollBar()->SetExtScrollBar(bar);
-    Pump();
+    auto* bar = AttachVertBar();
     // Sequenced, the three records all in view: the page spans 1..3, the window's own bar stays
     // hidden.
     const int page = Grid->VisibleDataRowCount();

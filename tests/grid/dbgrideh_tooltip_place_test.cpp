@@ -4,37 +4,21 @@
 
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Forms.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_hint_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class ToolTipPlaceTest : public DBGridTest {
+class ToolTipPlaceTest : public DBGridHintTest {
 protected:
-    static constexpr int AtOnce = static_cast<int>(rtl::TTimerService::MinimumInterval);
     void SetUp() override {
-        DBGridTest::SetUp();
+        DBGridHintTest::SetUp();
         Bind({u"id", u"name"});
         Col(0)->SetWidth(80);
         Col(1)->SetToolTips(true);
         Grid->SetShowHint(true);
         Form->Show();
         Grid->SetFocus();
-        Pump();
-    }
-    ui::THintWindow* Hint() { return ui::Application()->HintWindow(); }
-    TPoint Centre(int DataCol, int GridRow) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), GridRow);
-        return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    }
-    void HoverAt(TPoint P) {
-        ui::MouseInput(ui::WM_MOUSEMOVE, Grid->ClientToScreen(P));
-        Pump();
-        Clock.Advance(AtOnce);
-        Pump();
-    }
-    void Leave() {
-        ui::MouseInput(ui::WM_MOUSEMOVE, Form->ClientToScreen(TPoint{390, 280}));
         Pump();
     }
     int TextWidth(const AnsiString& Text, ui::TFont* Font) {

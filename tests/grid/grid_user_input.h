@@ -6,7 +6,24 @@
 
 namespace gridtest {
 
-class DBGridUserTest : public DBGridTest {
+// Keys and characters as the keyboard gives them.
+class DBGridKeysTest : public DBGridTest {
+public:
+    void Type(const char* Text) {
+        for (const char* p = Text; *p; ++p) {
+            ui::CharInput(*p);
+            Pump();
+        }
+    }
+    // Without a character, Enter and Escape type their own and other keys none.
+    void Key(uint16_t K, char C = 0) {
+        if (!C) C = K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0;
+        ui::KeyPressInput(K, C);
+        Pump();
+    }
+};
+
+class DBGridUserTest : public DBGridKeysTest {
 public:
     void KeyWith(uint16_t Mod, uint16_t K) {
         ui::KeyInput(Mod, true);
@@ -19,10 +36,14 @@ public:
         ui::MouseInput(Msg, At(Grid, P.X, P.Y));
         Pump();
     }
-    void Click(TPoint P) {
+    void Click(TPoint P) { ClickAt(At(Grid, P.X, P.Y)); }
+    // A click at a screen point, on whatever control is there.
+    void ClickAt(TPoint Screen) {
         ui::ResetDoubleClick();
-        Mouse(ui::WM_LBUTTONDOWN, P);
-        Mouse(ui::WM_LBUTTONUP, P);
+        ui::MouseInput(ui::WM_LBUTTONDOWN, Screen);
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, Screen);
+        Pump();
     }
     // The middle of a data row's cell (rows counted from 0 below the titles).
     TPoint InCell(int GridCol, int DataRow) {
@@ -32,7 +53,7 @@ public:
 };
 
 // A grid test that types into the current cell as a user does.
-class DBGridTypingTest : public DBGridTest {
+class DBGridTypingTest : public DBGridKeysTest {
 public:
     TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
     void AltKey(uint16_t K) {
@@ -44,16 +65,6 @@ public:
     }
     void GoTo(int DataCol) {
         Grid->SetCol(Grid->DataToGridCol(DataCol));
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void Key(uint16_t K) {
-        ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
         Pump();
     }
 };
