@@ -289,6 +289,7 @@ public:
 
     // Passes the text to the provider command again when the connection's macros changed since.
     void RefreshMacroVersion();
+    void CheckTextTranslated();
     // The connection this statement works on, typed; null when none.
     TUniConnection* UsedUniConnection() const;
     // The provider descriptor each position maps to, in descriptor order.
@@ -340,6 +341,8 @@ private:
     bool FCreatingParams = false;
     bool FDestroying = false;
     int FMacroVersion = 0;
+    // The text could not be translated when it was set: the command holds no text until it can.
+    bool FTextUntranslated = false;
     bool FEnableUniSQL = true;
 };
 
