@@ -3,21 +3,11 @@
 #include "data/components/Uni.h"
 #include "data/components/UniConsts.h"
 #include "test_provider.h"
+#include "tests/support/error_message_fixture.h"
 
 using namespace components;
 
-namespace {
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const rtl::Exception& e) {
-        return e.Message();
-    }
-    return "<no exception>";
-}
-
-}  // namespace
+using rtltest::MessageOf;
 
 // A connection that named its provider before the provider's class was registered again, or
 // taken away, must reach the instance in the registry now, never the one that was freed.

@@ -13,16 +13,8 @@ namespace {
 
 const std::string Secret = "SECRET-VALUE";
 
-class CodecAttachKeyTest : public LiteTest {
+class CodecAttachKeyTest : public LiteDirectTest {
 protected:
-    rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, const AnsiString& Key,
-                                             TLiteEncryptionAlgorithm Algorithm = leBlowfish) {
-        auto c = NewDirectConnection(Path, Key, Algorithm);
-        c->Connect("");
-        return c;
-    }
-    AnsiString Path(const char* Name) { return (Dir / Name).string(); }
-
     // Attaches a new file under the clause, writes the secret into it and detaches it.
     void WriteAttached(TSQLiteConnection* C, const AnsiString& File, const AnsiString& Clause) {
         Exec(C, "ATTACH '" + File + "' AS o " + Clause);

@@ -14,16 +14,7 @@ bool HasText(const std::string& path, const std::string& text) { return ReadAll(
 
 const std::string Secret = "SECRET-VALUE";
 
-class CodecAttachTest : public LiteTest {
-protected:
-    rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, const AnsiString& Key,
-                                             TLiteEncryptionAlgorithm Algorithm = leBlowfish) {
-        auto c = NewDirectConnection(Path, Key, Algorithm);
-        c->Connect("");
-        return c;
-    }
-    AnsiString Path(const char* Name) { return (Dir / Name).string(); }
-};
+using CodecAttachTest = LiteDirectTest;
 
 }  // namespace
 

@@ -141,4 +141,16 @@ inline TSymbolResolver Hiding(std::set<std::string> hidden) {
     };
 }
 
+// Connected direct-mode connections to encrypted files in the fixture's folder.
+class LiteDirectTest : public LiteTest {
+protected:
+    rtl::TOwnedPtr<TSQLiteConnection> Direct(const std::string& Path, const AnsiString& Key,
+                                             TLiteEncryptionAlgorithm Algorithm = leBlowfish) {
+        auto c = NewDirectConnection(Path, Key, Algorithm);
+        c->Connect("");
+        return c;
+    }
+    AnsiString Path(const char* Name) { return (Dir / Name).string(); }
+};
+
 }  // namespace litetest
