@@ -257,12 +257,12 @@ org_main_group() {
     type_on_page 200 34 "$1"
     type_on_page 200 60 "$2"
     if [ -z "$(saved "SELECT id FROM sources WHERE form_recieve = 1 AND ownership = 3")" ]; then
-      # "1. Полная", the first item, and "Муниципальная", the third (the clicks wait for the
-      # program at rest).
+      # "1. Полная", the first item, and "Муниципальная", the third: rows as high as the
+      # card's font, 12 pixels (the clicks wait for the program at rest).
       on_page 200 126
       on_page 200 145
       on_page 600 126
-      on_page 600 177
+      on_page 600 168
     fi
     on_page 200 297
     row=$(saved "SELECT source_name || '|' || source_fullname FROM sources")
