@@ -165,7 +165,7 @@ void TDADumpProcessor::BackupObjects(const AnsiString& Query) {
     } else {
         rtl::TOwnedPtr<rtl::TStringList> all(rtl::Create<rtl::TStringList>());
         FDump->Connection()->GetTableNames(all.get(), false);
-        OrderTables(all.get());
+        SelectRowTables(all.get());
         for (int i = 0; i < all->Count(); ++i) tables->Add(QuoteName(all->Strings(i)));
     }
     const int n = tables->Count();

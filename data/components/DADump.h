@@ -109,9 +109,9 @@ public:
     // Whether the output is UTF-8 (with a byte-order mark at the start of a stream) rather than the
     // single-byte code page.
     virtual bool OutputUTF8() { return false; }
-    // Puts the tables of a whole-database backup in the order their rows can be restored in
-    // (names as the server gives them).
-    virtual void OrderTables(rtl::TStrings* /*Tables*/) {}
+    // Of the tables a whole-database backup is given (names as the connection lists them), keeps
+    // those that hold rows of their own, in the order their rows can be restored in.
+    virtual void SelectRowTables(rtl::TStrings* /*Tables*/) {}
     // A restore runs PrepareRestore before it starts a transaction of its own (not inside a
     // caller's), BeginRestore inside the transaction before the first statement, CheckRestore
     // before its own commit, and FinishRestore once its transaction has ended, also after a

@@ -72,7 +72,8 @@ void TUniDump::BeginConnection() {
 void TUniDump::AddHeader(AnsiString& Text) {
     TUniConnection* conn = Connection();
     if (!conn) throw rtl::Exception(daccess::SConnectionNotDefined);
-    const AnsiString provider = conn->ProviderName();
+    // The provider's own name, not the connection's setting, which may differ in letter case.
+    const AnsiString provider = conn->GetProvider()->ProviderName();
     Text = rtl::Format(
         "-- %s version: %s\r\n-- %s server version: %s\r\n-- %s client version: %s\r\n-- Script date %s\r\n"
         "-- ---------------------------------------------------------------------- \r\n-- Server: %s\r\n"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "data/sqlite/LiteConstsUni.h"
@@ -177,11 +178,32 @@ bool TLiteScriptLexer::ScanStatement(components::TScannedStatement& Statement) {
 
 namespace sqlite {
 
-void TCustomLiteDumpProcessor::OrderTables(rtl::TStrings* Tables) {
+void TCustomLiteDumpProcessor::SelectRowTables(rtl::TStrings* Tables) {
+    rtl::TOwnedPtr<daccess::TSQLInfo> info(GetSQLInfo());
+    // The listed names carry quotes where they need them; the catalogue's do not. The engine tells
+    // names apart without regard to the case of ASCII letters only.
+    auto key = [&](const rtl::AnsiString& Name) { return rtl::LowerCase(info->UnQuote(Name)); };
+    std::set<rtl::AnsiString> views;
+    {
+        rtl::TOwnedPtr<daccess::TCustomDADataSet> ds(CreateQuery());
+        ds->SetSQL("SELECT name FROM sqlite_master WHERE type = 'view'");
+        ds->Open();
+        for (; !ds->Eof(); ds->Next()) views.insert(rtl::LowerCase(ds->Fields()[0]->AsString()));
+        ds->Close();
+    }
+    if (!views.empty()) {
+        Tables->BeginUpdate();
+        rtl::TryFinally(
+            [&] {
+                for (int i = Tables->Count() - 1; i >= 0; --i)
+                    if (views.count(key(Tables->Strings(i)))) Tables->Delete(i);
+            },
+            [&] { Tables->EndUpdate(); });
+    }
     const int n = Tables->Count();
     if (n < 2) return;
-    std::map<rtl::AnsiString, int> index;  // lower-case name -> place in Tables
-    for (int i = 0; i < n; ++i) index[rtl::AnsiLowerCase(Tables->Strings(i))] = i;
+    std::map<rtl::AnsiString, int> index;  // key of the name -> place in Tables
+    for (int i = 0; i < n; ++i) index[key(Tables->Strings(i))] = i;
     std::vector<std::vector<int>> parents(static_cast<size_t>(n));
     rtl::TOwnedPtr<daccess::TCustomDADataSet> ds(CreateQuery());
     ds->SetSQL(
@@ -189,8 +211,8 @@ void TCustomLiteDumpProcessor::OrderTables(rtl::TStrings* Tables) {
         "WHERE m.type = 'table'");
     ds->Open();
     for (; !ds->Eof(); ds->Next()) {
-        const auto child = index.find(rtl::AnsiLowerCase(ds->Fields()[0]->AsString()));
-        const auto parent = index.find(rtl::AnsiLowerCase(ds->Fields()[1]->AsString()));
+        const auto child = index.find(rtl::LowerCase(ds->Fields()[0]->AsString()));
+        const auto parent = index.find(rtl::LowerCase(ds->Fields()[1]->AsString()));
         if (child != index.end() && parent != index.end() && child->second != parent->second)
             parents[static_cast<size_t>(child->second)].push_back(parent->second);
     }
@@ -299,6 +321,8 @@ void TCustomLiteDumpProcessor::BackupRows(const rtl::AnsiString& Table, bool Nam
     TSQLite3API* api = conn->API();
     sqlite3_stmt* stmt = rs->LiteCommand()->Stmt();
     const bool storedUTF8 = conn->IsUTF8();
+    // A one-way read learns its row count only at the end; it is asked ahead for the listener.
+    const int count = FDump->OnBackupProgress ? CountQueryRows() : 0;
     rtl::AnsiString line;
     int number = 0;
     do {
@@ -311,9 +335,23 @@ void TCustomLiteDumpProcessor::BackupRows(const rtl::AnsiString& Table, bool Nam
         }
         line += ");";
         WriteLine(line);
-        // The row count of a one-way read is not known ahead.
-        RowWritten(Table, TableNum, TableCount, ++number, 0);
+        RowWritten(Table, TableNum, TableCount, ++number, count);
     } while (rs->DumpNextRow());
+}
+
+int TCustomLiteDumpProcessor::CountQueryRows() {
+    rtl::AnsiString sql = rtl::TrimRight(FQuery->SQL());
+    while (!sql.empty() && sql.back() == ';') sql = rtl::TrimRight(sql.substr(0, sql.size() - 1));
+    rtl::TOwnedPtr<daccess::TCustomDADataSet> q(CreateQuery());
+    // On a line of its own, so that a comment ending the text does not swallow it.
+    q->SetSQL("SELECT count(*) FROM (" + sql + "\n)");
+    try {
+        q->Open();
+    } catch (const rtl::Exception&) {
+        // The text the engine has already read is a query; should it not nest, progress is not counted.
+        return 0;
+    }
+    return q->IsEmpty() ? 0 : q->Fields()[0]->AsInteger();
 }
 
 void TCustomLiteDumpProcessor::PrepareRestore() {

@@ -321,9 +321,10 @@ public:
 
     bool OutputUTF8() override { return detail::UsesUnicode(FDump->Connection()); }
 
-    // Parents before their children, so that a restore meets every referenced row first; else by
-    // name.
-    void OrderTables(rtl::TStrings* Tables) override;
+    // Views are left out: their rows are their tables', and a restore cannot write into them. The
+    // tables go parents before their children, so that a restore meets every referenced row first;
+    // else by name.
+    void SelectRowTables(rtl::TStrings* Tables) override;
 
     // A restore's rows may come before the rows, or even the tables, they refer to (the engine's
     // own text dump makes its tables in the order they were made): enforcement is off while the
@@ -339,6 +340,8 @@ private:
     // Out: a number, X'..' for a blob, NULL, a quoted text, or CAST(X'..' AS TEXT) for a text
     // holding a zero character, which a quoted literal would cut.
     void AppendLiteral(rtl::AnsiString& Out, TSQLite3API* API, sqlite3_stmt* Stmt, int Col, bool StoredUTF8);
+    // The number of rows the open query gives, read by a query of its own; 0 when it cannot be.
+    int CountQueryRows();
     bool FStreamRows = false;       // the query is read by BackupRows from its statement
     bool FInexact = false;          // the last literal lost characters the code page lacks
     bool FForeignKeysWere = false;  // enforcement was on before the restore
