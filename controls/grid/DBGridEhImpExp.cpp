@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/rtl/Assert.h"
+#include "framework/rtl/Bcd.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -956,18 +957,8 @@ void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
         WriteByte(s, 1);
         return;
     }
-    switch (f->DataType()) {
-        case db::ftUnknown:
-        case db::ftCursor:
-        case db::ftADT:
-        case db::ftArray:
-        case db::ftReference:
-        case db::ftDataSet:
-        case db::ftVariant:
-        case db::ftInterface:
-        case db::ftIDispatch: WriteByte(s, 1); return;
-        default: break;
-    }
+    // A lookup goes by its keys and a null is a null, whatever the field's type: a null cell
+    // clears the target where "no value" would leave it.
     if (IsLookup(f)) {
         rtl::TOwnedPtr<rtl::TStringList> keys(rtl::Create<rtl::TStringList>());
         for (db::TField* k : KeyFieldsOf(f)) keys->Add(k->AsString());
@@ -979,6 +970,15 @@ void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
         return;
     }
     switch (f->DataType()) {
+        case db::ftUnknown:
+        case db::ftCursor:
+        case db::ftADT:
+        case db::ftArray:
+        case db::ftReference:
+        case db::ftDataSet:
+        case db::ftVariant:
+        case db::ftInterface:
+        case db::ftIDispatch: WriteByte(s, 1); return;
         case db::ftSmallint:
         case db::ftInteger:
         case db::ftWord:
@@ -986,14 +986,23 @@ void TDBGridEhExportAsVCLDBIF::WriteCell(TColumnEh* Column, TColCellParamsEh*) {
             WriteByte(s, 3);
             WriteInt32(s, f->AsInteger());
             return;
+        case db::ftBCD:
+        case db::ftFMTBcd: {
+            // A double holds fifteen digits: a decimal with more goes as its text, which every
+            // field reads back exactly, rather than rounded.
+            rtl::TBcd back;
+            if (!rtl::TryDoubleToBcd(f->AsFloat(), back) || !rtl::BcdEqual(back, f->AsBCD())) {
+                text(5, f->AsString());
+                return;
+            }
+            [[fallthrough]];
+        }
         case db::ftFloat:
         case db::ftCurrency:
-        case db::ftBCD:
         case db::ftDate:
         case db::ftTime:
         case db::ftDateTime:
-        case db::ftTimeStamp:
-        case db::ftFMTBcd: {
+        case db::ftTimeStamp: {
             WriteByte(s, 4);
             const double d = f->AsFloat();
             uint8_t b[8];
@@ -1445,8 +1454,8 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
     if (FColCount == 0 && !FEof) FormatError();
 }
 
-// Reads the next tagged value into FValue; tag 0 marks the end. A short stream or an unknown tag
-// raises the format error rather than yielding a half-read value.
+// Reads the next tagged value into FValue; tag 0 marks the end, an unknown tag is no value and
+// carries no payload. A short stream raises the format error rather than yielding a half-read value.
 void TDBGridEhImportAsVCLDBIF::ReadValue() {
     if (FEof) return;
     uint8_t tag;
