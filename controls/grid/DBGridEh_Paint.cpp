@@ -1,6 +1,7 @@
 // The data grid's paint cycle, cell frames and backgrounds, the indicator column and the drawing
 // helpers the cell painters share.
 #include <algorithm>
+#include <functional>
 
 #include "controls/grid/DBGridEh_PaintPrims.h"
 #include "controls/grid/DBGridEh_Style.h"
@@ -34,6 +35,17 @@ void TCustomDBGridEh::Paint() {
     } else {
         FDuplicateLineFlags.clear();
     }
+    // Group cells note that they were painted in this paint.
+    std::function<void(THeadTreeNode*)> unpaint = [&](THeadTreeNode* First) {
+        if (!First) return;
+        THeadTreeNode* n = First;
+        do {
+            n->Painted = false;
+            unpaint(n->FirstChild);
+            n = n->NextSibling;
+        } while (n != First);
+    };
+    unpaint(FHeadTree->FirstChild);
     FPaintColumnsTaken = false;
     FPaintColumns.clear();
     for (int i = 0; i < FColumns->Count(); ++i) FPaintColumns.push_back(PaintValues(i));

@@ -157,35 +157,45 @@ void TCustomDBGridEh::DrawTitleGroupCells(int ACol, int ARow, THeadTreeNode* Nod
 
     const TRect& cell = CellRect;
     TRect slice{std::max(group.Left, cell.Left), group.Top, std::min(group.Right, cell.Right), group.Bottom};
-    bool widened = false;
-    if (group.Right > cell.Right && !(ACol == FixedCols() - 1 && LeftCol() != FixedCols())) {
-        ++slice.Right;
-        widened = true;
-    }
+    if (group.Right > cell.Right && !(ACol == FixedCols() - 1 && LeftCol() != FixedCols())) ++slice.Right;
     const bool is3D = State.Contains(gdFixed) && FOptionsEh.Contains(dghFixed3D);
     const bool themed = IsCellThemed(ACol, ARow, is3D);
     const bool startsHere = group.Left >= cell.Left;
     const bool endsHere = group.Right <= cell.Right;
+    // The frame takes the leaf cells' inner rectangle, so that a group's edges line up with theirs.
     TRect frame = slice;
+    int startInset = 0, endInset = 0;  // of the frame from the group's own edges
     if (is3D) {
         ++frame.Top;
         --frame.Bottom;
+        if (themed) {
+            frame = TRect{frame.Left - (startsHere ? 1 : 0), frame.Top - 1, frame.Right + 1, frame.Bottom + 1};
+            startInset = -1;
+            endInset = -1;
+        } else if (!Flat()) {
+            frame = TRect{frame.Left + 1, frame.Top + 1, frame.Right - 1, frame.Bottom - 1};
+            startInset = 1;
+            endInset = 1;
+        }
+        // A flat frame keeps the slice: its raised top and left edge cover one pixel only.
     }
+    // The caption is laid out across the whole group and clipped to this slice: the margins reach
+    // from this slice's text area to where the group's text area starts and ends, the same in
+    // every slice.
     TRect text = frame;
     int leftMargin = 0, rightMargin = 0;
-    const int leftGap = group.Left - cell.Left;
-    if (leftGap >= 0)
+    if (startsHere)
         text.Left += 2;
     else
-        leftMargin = leftGap + 2;
-    const int rightGap = cell.Right - group.Right + (widened ? 1 : 0);
-    if (rightGap >= 0)
+        leftMargin = group.Left + startInset + 2 - text.Left;
+    if (endsHere)
         text.Right -= 2;
     else
-        rightMargin = rightGap + 2;
+        rightMargin = text.Right - (group.Right - endInset - 2);
     bool fill = true;
     if (themed) {
-        FillCellBackground(true, TRect{group.Left, frame.Top, group.Right, frame.Bottom}, true, frame, false, false);
+        FillCellBackground(true, TRect{group.Left - 1, frame.Top, group.Right + 1, frame.Bottom}, true, frame, false,
+                           false);
         fill = false;
     } else if (Flat() && editors::ThemesActive() && is3D) {
         editors::FillGradientVertical(C, frame, ui::clBtnHighlight, C->Brush()->Color());
