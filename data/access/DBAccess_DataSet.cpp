@@ -144,7 +144,9 @@ void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL* Value) {
     }
     FUpdateObject = Value;
     if (Value) {
-        if (Value->DataSet() && Value->DataSet() != this) Value->DataSet()->SetUpdateObject(nullptr);
+        // A copy names the dataset of its original without serving it: that dataset keeps its own.
+        TCustomDADataSet* served = Value->DataSet();
+        if (served && served != this && served->UpdateObject() == Value) served->SetUpdateObject(nullptr);
         Value->SetDataSet(this);
         Value->FreeNotification(this);
     }

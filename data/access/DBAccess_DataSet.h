@@ -139,7 +139,11 @@ public:
     // --- IMacrosOwner ---
     bool MacrosOwnerActive() override { return false; }
     AnsiString MacrosOwnerSQLText() override { return FSQL; }
-    void MacrosChanged() override { SQLChanged(); }
+    // The prepared statement holds the old expansion.
+    void MacrosChanged() override {
+        UnPrepare();
+        SQLChanged();
+    }
 
 protected:
     friend class TCustomDADataSet;

@@ -246,15 +246,14 @@ void TDATransaction::StartTransaction() {
     try {
         rtl::TryFinally(
             [&] {
-                for (;;) {
-                    try {
-                        FITransaction->BeginWork();
-                        break;
-                    } catch (const EFailOver& e) {
-                        if (e.ConnLostCause() != clTransStart || !single) throw;
-                        single->RestoreAfterFailover();
-                        PrepareConnections(false);
-                    }
+                try {
+                    FITransaction->BeginWork();
+                } catch (const EFailOver& e) {
+                    if (e.ConnLostCause() != clTransStart || !single) throw;
+                    // Restored once; a second loss goes to the caller.
+                    single->RestoreAfterFailover();
+                    PrepareConnections(false);
+                    FITransaction->BeginWork();
                 }
             },
             [&] {
@@ -406,7 +405,13 @@ void TDATransaction::RollbackToSavepoint(const AnsiString& Name) {
 void TDATransaction::AutoStart() {
     ++FTrUsers;
     if (FTrUsers == 1 && !GetActive()) {
-        StartTransaction();
+        try {
+            StartTransaction();
+        } catch (...) {
+            // Counted, the next user would run outside a transaction that never started.
+            --FTrUsers;
+            throw;
+        }
         FExplicitlyStarted = false;
     }
 }
