@@ -321,8 +321,16 @@ AnsiString TCustomDASQLMonitor::GetParamValue(const db::TParam* Param) {
     if (Param->IsNull()) return "<NULL>";
     const db::TFieldType t = Param->DataType();
     switch (t) {
-        case db::ftDate: return rtl::DateToStr(Param->AsDateTime());
-        case db::ftDateTime: return rtl::DateTimeToStr(Param->AsDateTime());
+        case db::ftDate:
+        case db::ftDateTime:
+            // A value that is no date (a string put into a date parameter) is shown as it is: the
+            // statement may work without the trace, so the trace must not fail it.
+            try {
+                const rtl::TDateTime value = Param->AsDateTime();
+                return t == db::ftDate ? rtl::DateToStr(value) : rtl::DateTimeToStr(value);
+            } catch (const rtl::Exception&) {
+                return rtl::VarToStr(Param->Value());
+            }
         case db::ftBytes:
         case db::ftVarBytes: return "<BLOB:" + rtl::IntToStr(static_cast<int>(Param->AsBytes().size())) + ">";
         case db::ftCursor: return "<CURSOR>";

@@ -1,0 +1,198 @@
+// What the SQL monitor tells the monitor tool and OnSQL of prepared statements, connects and a
+// transaction component, checked on a real database file and over loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "data/access/DASQLMonitor.h"
+#include "data/access/DBMonitorClient.h"
+#include "framework/rtl/Clock.h"
+#include "lite_dataset_fixture.h"
+#include "loopback_server.h"
+
+using namespace daccess;
+using litedataset::LiteDataSetFixture;
+
+namespace {
+
+using TMessagePtr = std::unique_ptr<TMonitorMessage, rtl::TObjectDeleter>;
+
+struct StatementEventsTest : LiteDataSetFixture {
+    void SetUp() override {
+        LiteDataSetFixture::SetUp();
+        Conn->SetName("conn1");
+        Conn->SetUsername("u");
+        Conn->SetServer("s");
+        // Made while its owner loads, so it has not reached for the monitor tool yet.
+        Owner.reset(rtl::Create<rtl::TComponent>(nullptr));
+        Owner->SetComponentStateFlag(rtl::csLoading, true);
+        Monitor = rtl::Create<TCustomDASQLMonitor>(Owner.get());
+        Owner->SetComponentStateFlag(rtl::csLoading, false);
+        Monitor->SetOptions({});
+        Monitor->OnSQL = [this](rtl::TObject*, const AnsiString& Text, TDATraceFlag Flag) {
+            if (Flag == tfQPrepare) Prepares.push_back(Text);
+        };
+    }
+    void TearDown() override {
+        Owner.reset();
+        LiteDataSetFixture::TearDown();
+    }
+    rtl::TOwnedPtr<rtl::TComponent> Owner;
+    TCustomDASQLMonitor* Monitor = nullptr;
+    std::vector<AnsiString> Prepares;
+};
+
+std::vector<TMessagePtr> DecodeAll(const std::string& Bytes) {
+    std::vector<TMessagePtr> out;
+    TBufferMessageUnpacker reader(Bytes);
+    while (reader.Remaining() > 0) {
+        int kind = 0;
+        if (TMessagePtr msg = ReadMonitorMessage(reader, kind)) out.push_back(std::move(msg));
+    }
+    return out;
+}
+
+template <class T>
+std::vector<T*> Events(const std::vector<TMessagePtr>& Messages, int EventType) {
+    std::vector<T*> out;
+    for (const TMessagePtr& m : Messages)
+        if (auto* e = dynamic_cast<T*>(m.get()); e && e->EventType == EventType) out.push_back(e);
+    return out;
+}
+
+WideString W(const AnsiString& s) { return rtl::AnsiToWide(s); }
+
+}  // namespace
+
+TEST_F(StatementEventsTest, PrepareConnectAndTransactionEventsAsTheToolReceivesThem) {
+    // The process has one client: what an earlier monitor queued must be gone before this one
+    // points it elsewhere, and the clock far from any connect that failed then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (GetDBMonitor()->QueuedCount() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(GetDBMonitor()->QueuedCount(), 0);
+    rtl::TScopedManualClock clock(46000.0, 0x60000000);
+    looptest::TCapture capture;
+    ASSERT_TRUE(capture.Valid());
+    Monitor->DBMonitorOptions()->Host = "127.0.0.1";
+    Monitor->DBMonitorOptions()->Port = capture.Port();
+    Monitor->DBMonitorOptions()->ReconnectTimeout = 7000;
+    Monitor->DBMonitorOptions()->SendTimeout = 2000;
+    Monitor->SetActive(true);
+    // Switched on while active: the client takes the settings and starts.
+    Monitor->SetOptions({moDBMonitor, moHandled});
+    EXPECT_EQ(GetDBMonitor()->ReconnectTimeout, 7000);
+    EXPECT_EQ(GetDBMonitor()->SendTimeout, 2000);
+    EXPECT_EQ(GetDBMonitor()->Caption, u"DataAccess");
+
+    TCustomDADataSet* q = Query("SELECT id FROM sources WHERE kind = :k   \r\n");
+    q->SetName("q");
+    q->Params()->Items(0)->SetAsInteger(1);
+    q->Prepare();
+    q->UnPrepare();
+    Conn->Disconnect();
+    Conn->Connect();
+    rtl::TOwnedPtr<TDATransaction> tr(Conn->CreateTransaction());
+    tr->SetName("tr1");
+    tr->SetDefaultConnection(Conn.get());
+    tr->StartTransaction();
+    tr->Commit();
+    Monitor->SetActive(false);
+    GetDBMonitor()->ReconnectTimeout = 5000;
+    GetDBMonitor()->SendTimeout = 1000;
+
+    // OnSQL hears the statement without the object part, trimmed, and with its parameters.
+    EXPECT_EQ(Prepares,
+              (std::vector<AnsiString>{"Prepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1",
+                                       "Unprepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1"}));
+
+    const std::vector<TMessagePtr> messages = DecodeAll(capture.Join());
+    const AnsiString conn = "conn1$" + MonitorAddressText(Conn.get());
+    const AnsiString query = "q$" + MonitorAddressText(q);
+    const struct {
+        int Type;
+        const char* Word;
+    } statements[] = {{ET_PREPARE, "Prepare"}, {ET_UNPREPARE, "Unprepare"}};
+    for (const auto& s : statements) {
+        SCOPED_TRACE(s.Word);
+        auto starts = Events<TEventStartMessage>(messages, s.Type);
+        auto ends = Events<TEventEndMessage>(messages, s.Type);
+        ASSERT_EQ(starts.size(), 1u);
+        ASSERT_EQ(ends.size(), 1u);
+        EXPECT_EQ(starts[0]->Description, W(AnsiString("SQL ") + s.Word + " [" + query + "; " + conn +
+                                            "] : SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1"));
+        EXPECT_EQ(starts[0]->SQL, u"SELECT id FROM sources WHERE kind = :k");
+        ASSERT_EQ(starts[0]->Params.size(), 1u);
+        EXPECT_EQ(starts[0]->Params[0].Name, u"k");
+        EXPECT_EQ(starts[0]->Params[0].DataType, u"Integer");
+        EXPECT_EQ(starts[0]->Params[0].Value, u"1");
+        EXPECT_EQ(starts[0]->ObjectType, OK_DATASET);
+        EXPECT_EQ(starts[0]->ParentName, u"conn1");
+        EXPECT_EQ(ends[0]->EventID, starts[0]->EventID);
+    }
+
+    // A connect tells the tool who connected where; a disconnect does not.
+    auto connects = Events<TEventStartMessage>(messages, ET_CONNECT);
+    ASSERT_FALSE(connects.empty());
+    EXPECT_EQ(connects.back()->SQL, u"Username=u\r\nServer=s");
+    EXPECT_EQ(connects.back()->Description, W("Connect: u@s [" + conn + "] "));
+    EXPECT_EQ(connects.back()->ObjectType, OK_CONNECTION);
+    EXPECT_EQ(connects.back()->ParentID, 0);
+    auto disconnects = Events<TEventStartMessage>(messages, ET_DISCONNECT);
+    ASSERT_EQ(disconnects.size(), 1u);
+    EXPECT_TRUE(disconnects[0]->SQL.empty());
+
+    // A transaction component has no user or server of its own; its connection is its parent.
+    const AnsiString trPart = " [tr1$" + MonitorAddressText(tr.get()) + "] ";
+    auto starts = Events<TEventStartMessage>(messages, ET_TRANSACTION_START);
+    auto commits = Events<TEventStartMessage>(messages, ET_COMMIT);
+    ASSERT_EQ(starts.size(), 1u);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(starts[0]->Description, W("Start: " + trPart));
+    EXPECT_EQ(commits[0]->Description, W("Commit: " + trPart));
+    EXPECT_EQ(starts[0]->ObjectType, OK_TRANSACTION);
+    EXPECT_EQ(starts[0]->ParentName, u"conn1");
+    EXPECT_EQ(starts[0]->ParentType, OK_CONNECTION);
+}
+
+// A value the parameter's type cannot read is the caller's business and the server's; without a
+// monitor the statement prepares, so it must prepare with one.
+TEST_F(StatementEventsTest, ATextInADateParameterIsTracedAsItIsAndTheStatementStillPrepares) {
+    Monitor->SetActive(true);
+    TCustomDADataSet* q = Query("SELECT id FROM sources WHERE name = :d");
+    db::TParam* d = q->Params()->Items(0);
+    d->SetDataType(db::ftDateTime);
+    d->SetValue(Variant(AnsiString("abc")));
+    EXPECT_NO_THROW(q->Prepare());
+    EXPECT_TRUE(q->Prepared());
+    ASSERT_FALSE(Prepares.empty());
+    EXPECT_EQ(Prepares.front(), "Prepare: SELECT id FROM sources WHERE name = :d\r\n:d(DateTime)=abc");
+}
+
+TEST(SQLMonitorSettings, TheToolSettingsCopyOnlyToTheirOwnKind) {
+    rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));
+    owner->SetComponentStateFlag(rtl::csLoading, true);
+    auto* monitor = rtl::Create<TCustomDASQLMonitor>(owner.get());
+    owner->SetComponentStateFlag(rtl::csLoading, false);
+    rtl::TOwnedPtr<TDBMonitorOptions> source(rtl::Create<TDBMonitorOptions>());
+    EXPECT_EQ(source->Host, "");
+    EXPECT_EQ(source->Port, 1000);
+    EXPECT_EQ(source->ReconnectTimeout, 5000);
+    EXPECT_EQ(source->SendTimeout, 1000);
+    source->Host = "tool";
+    source->Port = 1234;
+    source->ReconnectTimeout = 9000;
+    source->SendTimeout = 3000;
+    monitor->SetDBMonitorOptions(source.get());
+    TDBMonitorOptions* got = monitor->DBMonitorOptions();
+    EXPECT_NE(got, source.get());
+    EXPECT_EQ(got->Host, "tool");
+    EXPECT_EQ(got->Port, 1234);
+    EXPECT_EQ(got->ReconnectTimeout, 9000);
+    EXPECT_EQ(got->SendTimeout, 3000);
+
+    rtl::TOwnedPtr<rtl::TStringList> other(rtl::Create<rtl::TStringList>());
+    other->Add("kept");
+    EXPECT_NO_THROW(other->Assign(source.get()));
+    EXPECT_EQ(other->Count(), 1);
+}
