@@ -1,5 +1,5 @@
-// The connection component over the fake provider: a refused login, when a login prompt is
-// needed, the transactions the connection forwards to and lets go of, and login values taken
+// The connection component over the fake provider: when a login is asked for and what a refusal
+// does, the transactions the connection forwards to and lets go of, and login values taken
 // from another connection.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,40 @@ public:
     static inline int Runs = 0;
 };
 
+// A login dialog that accepts.
+class TAcceptingDialog : public TCustomConnectDialog {
+    RTL_CLASS(TAcceptingDialog, TCustomConnectDialog)
+public:
+    using TCustomConnectDialog::TCustomConnectDialog;
+    bool Execute() override {
+        ++Runs;
+        return true;
+    }
+    static inline int Runs = 0;
+};
+
 }  // namespace
+
+TEST_F(LifecycleFixture, InDisconnectedModeOnlyTheFirstOperationAsksForTheLogin) {
+    ConnectDialogClassHook = [] { return &TAcceptingDialog::StaticClass(); };
+    TAcceptingDialog::Runs = 0;
+    Conn->SetLoginPrompt(true);
+    Conn->Options()->SetDisconnectedMode(true);
+    Conn->ExecSQL("DELETE FROM t");
+    Conn->ExecSQL("DELETE FROM t");
+    EXPECT_FALSE(Conn->Connected());
+    EXPECT_EQ(Conn->Fake()->ConnectCount, 2);
+    EXPECT_EQ(TAcceptingDialog::Runs, 1);
+    EXPECT_TRUE(Conn->LoginPrompt());
+
+    // An explicit connect always asks; after the explicit close the next operation asks again.
+    Conn->Connect();
+    EXPECT_EQ(TAcceptingDialog::Runs, 2);
+    Conn->Disconnect();
+    Conn->ExecSQL("DELETE FROM t");
+    EXPECT_EQ(TAcceptingDialog::Runs, 3);
+    ConnectDialogClassHook = nullptr;
+}
 
 TEST_F(LifecycleFixture, ARefusedLoginFailsLoudlyOnlyForAStreamedOrDesignTimeConnect) {
     ConnectDialogClassHook = [] { return &TRefusingDialog::StaticClass(); };
