@@ -777,9 +777,16 @@ Variant TCustomDAConnection::ExecSQLEx(const AnsiString& Text, const std::vector
     return ExecuteForResult(false);
 }
 
-Variant TCustomDAConnection::ExecProc(const AnsiString& Name, const std::vector<Variant>& Params) {
+void TCustomDAConnection::PrepareProcCall(const AnsiString& Name) {
     CheckSQL();
+    // Emptied first: a parameter of the last statement must not stand in for one of the same name
+    // that this procedure describes otherwise.
+    FCommand->SetSQLText({});
     FCommand->PrepareStoredProc(Name);
+}
+
+Variant TCustomDAConnection::ExecProc(const AnsiString& Name, const std::vector<Variant>& Params) {
+    PrepareProcCall(Name);
     db::TParams* params = FCommand->Params();
     db::TParam* result = FCommand->FindResultParam();
     size_t next = 0;
@@ -796,8 +803,7 @@ Variant TCustomDAConnection::ExecProc(const AnsiString& Name, const std::vector<
 
 Variant TCustomDAConnection::ExecProcEx(const AnsiString& Name, const std::vector<Variant>& Params) {
     CheckPairs(Params);
-    CheckSQL();
-    FCommand->PrepareStoredProc(Name);
+    PrepareProcCall(Name);
     SetPairs(Params, true);
     return ExecuteForResult(false);
 }
@@ -811,22 +817,24 @@ void TCustomDAConnection::ReadNames(rtl::TStrings* List, const AnsiString& Kind,
     rtl::TryFinally(
         [&] {
             rtl::TOwnedPtr<TDAMetaData> meta(CreateMetaData());
+            // Names of an earlier read must not pass for this one's when it fails.
+            List->Clear();
             meta->SetMetaDataKind(Kind);
             if (Local) meta->Restrictions()->Add("SCOPE=LOCAL");
             meta->Open();
-            std::vector<AnsiString> names;
             auto value = [&](std::u16string_view column, bool& exists) -> AnsiString {
                 db::TField* field = meta->FindField(WideString(column));
                 exists = field != nullptr;
                 if (!field || field->IsNull()) return {};
                 return field->AsString();
             };
-            for (meta->First(); !meta->Eof(); meta->Next()) names.push_back(AddRow(value));
-            meta->Close();
             List->BeginUpdate();
-            List->Clear();
-            for (const AnsiString& name : names) List->Add(name);
-            List->EndUpdate();
+            rtl::TryFinally(
+                [&] {
+                    for (meta->First(); !meta->Eof(); meta->Next()) List->Add(AddRow(value));
+                },
+                [&] { List->EndUpdate(); });
+            meta->Close();
         },
         [&] {
             if (Counted) InternalDisconnect();
@@ -846,7 +854,9 @@ void TCustomDAConnection::GetTableNames(rtl::TStrings* List, bool AllTables) {
         } else {
             const AnsiString current = GetCurrentSchema();
             // Both sides without regard to case: a schema reported in upper case is still the current one.
-            if (!current.empty() && rtl::AnsiCompareText(schema, current) != 0) name = schema + "." + name;
+            // A table reported without a schema is the current schema's.
+            if (!current.empty() && !schema.empty() && rtl::AnsiCompareText(schema, current) != 0)
+                name = schema + "." + name;
         }
         return name;
     });

@@ -310,6 +310,7 @@ private:
     bool ExecuteConnectDialog(const rtl::TComponentClass* DialogClass);
     void ReleaseITransactions();
     Variant ExecuteForResult(bool NullWhenNone);
+    void PrepareProcCall(const AnsiString& Name);
     void SetPairs(const std::vector<Variant>& Params, bool UnbindInputs);
     template <class F>
     void ReadNames(rtl::TStrings* List, const AnsiString& Kind, bool Local, bool Counted, F&& AddRow);

@@ -127,7 +127,7 @@ TEST_F(SQLTest, NameListsComeFromTheMetadataDataset) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<AnsiString>{"organisations", "sources"}));
     ExpectMessage([&] { Conn->GetDatabaseNames(list.get()); }, SUnsupportedMetaDataKind);
-    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(list->Count(), 0);
     EXPECT_EQ(Conn->ConnectCount(), 0);
     rtl::TOwnedPtr<TDAMetaData> meta(Conn->CreateMetaData());
     meta->SetMetaDataKind("NoSuchKind");
