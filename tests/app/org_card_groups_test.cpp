@@ -1,0 +1,155 @@
+// The organisation card's groups of a stored source, driven as a user drives them: each posts as
+// the focus leaves it or its page, and the kind filters of the document pages narrow their
+// journals to the chosen kind until the page changes.
+
+#include "app/cards/OrgFormUnit.h"
+#include "card_fixture.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/grid/DBGridEh.h"
+
+namespace apptest {
+namespace {
+
+class OrgCardGroupsTest : public CardFixture {
+public:
+    void SetUp() override {
+        CardFixture::SetUp();
+        LogInAs(1, u8"Администратор", alAdministrator);
+        Raw(u8"UPDATE sources SET ownership = 1, form_recieve = 1 WHERE id = 1");
+        // As the sources journal leaves it: every year.
+        DBMod->SetYear(0);
+        DBMod->zSources->Close();
+        DBMod->zSources->Open();
+        DBMod->zLSources->Open();
+        ASSERT_TRUE(DBMod->zSources->Locate(u"id", rtl::Variant(1), {}));
+    }
+    TOrgForm* Card() { return OrgForm; }
+    void ClickTab(int Index) {
+        ui::TPageControl* pc = Card()->PageControl1;
+        const ui::TRect r = pc->TabRect(Index);
+        Click(pc->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+    }
+    static void Click(ui::TPoint At) {
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, At);
+        ui::MouseInput(ui::WM_LBUTTONUP, At);
+    }
+    using CardFixture::Click;
+    static bool Editing(VUdeVizov* Q) {
+        return Q->Active() && (Q->State() == db::dsEdit || Q->State() == db::dsInsert);
+    }
+};
+
+// The main group, the contacts and the renamings are written as the focus leaves each, before
+// "Сохранить"; the card then closes without a question.
+TEST_F(OrgCardGroupsTest, EachGroupIsWrittenAsTheFocusLeavesIt) {
+    RunModal(Card(), {[this] { TypeInto(Card(), "edFundNum", "F-12"); },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT coalesce(fund_num, '') FROM sources WHERE id = 1"), "");
+                          Click(Card()->edDirector);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT fund_num FROM sources WHERE id = 1"), "F-12");
+                          EXPECT_FALSE(Editing(DBMod->zSources.get()));
+                          TypeInto(Card(), "edAddress", A(u8"Садовая, 5"));
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT count(*) FROM organisations"), "0");
+                          Click(Card()->edStorage);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT source_id || ':' || address FROM organisations"), U(u8"1:Садовая, 5"));
+                          ClickTab(6);
+                      },
+                      [this] {
+                          DBMod->zRenames->Append();
+                          TypeInto(Card(), "edRenameDocNum", "17");
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT count(*) FROM renames"), "0");
+                          Click(Card()->mmHistRefer);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT source_id || ':' || document_num FROM renames"), "1:17");
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
+// A passport is written as the focus enters its document grid and as its page is left for
+// another; its documents follow it there.
+TEST_F(OrgCardGroupsTest, APassportIsWrittenAsItsGridIsEnteredAndItsPageLeft) {
+    const std::string year = std::to_string(ThisYear);
+    Raw(reinterpret_cast<const char8_t*>(
+        ("INSERT INTO passport (id, year_of, source_id, staff) VALUES (1, " + year + ", 1, 2)").c_str()));
+    RunModal(Card(), {[this] { ClickTab(1); },
+                      [this, year] {
+                          EXPECT_TRUE(Messages.empty());
+                          EXPECT_EQ(Card()->edPassYear->Text(), year);
+                          TypeInto(Card(), "edStaff", "9");
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT staff FROM passport WHERE id = 1"), "2");
+                          Click(Card()->grDocs);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT staff FROM passport WHERE id = 1"), "9");
+                          TypeInto(Card(), "edArea", "40");
+                      },
+                      [this] { ClickTab(2); },
+                      [this] {
+                          EXPECT_EQ(Card()->PageControl1->ActivePageIndex(), 2);
+                          EXPECT_EQ(Sql("SELECT CAST(area AS INTEGER) FROM passport WHERE id = 1"), "40");
+                          EXPECT_FALSE(DBMod->zPassport->Active());
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
+// The inventory and event kind combos narrow their journals to the kind at the chosen position,
+// "Все" to every kind; a page change starts each page from every kind again.
+TEST_F(OrgCardGroupsTest, KindCombosNarrowTheirJournalsUntilThePageChanges) {
+    Raw(u8"INSERT INTO opisi (id, num, kind_id, source_id, year_of) VALUES (3, 3, 2, 1, 2001);"
+        u8"INSERT INTO events (id, num, kind_id, source_id, year_of) VALUES (1, 1, 1, 1, 2001), (2, 2, 5, 1, 2002),"
+        u8" (3, 3, 5, 2, 2002);");
+    const auto choose = [](editors::TDBComboBoxEh* Combo, int Index) {
+        Combo->SetFocus();
+        Combo->SetItemIndex(Index);
+    };
+    RunModal(Card(), {[this] { ClickTab(2); },
+                      [&] {
+                          EXPECT_EQ(DBMod->zOpisi->RecordCount(), 2) << "both of this source's inventories";
+                          choose(Card()->cbOpisKindFilter, 2);
+                      },
+                      [&] {
+                          EXPECT_EQ(DBMod->FKind, 2);
+                          EXPECT_EQ(DBMod->zOpisi->RecordCount(), 1);
+                          EXPECT_EQ(DBMod->zOpisi->FieldByName("id")->AsInteger(), 3);
+                          choose(Card()->cbOpisKindFilter, 0);
+                      },
+                      [&] {
+                          EXPECT_EQ(DBMod->zOpisi->RecordCount(), 2);
+                          choose(Card()->cbOpisKindFilter, 1);
+                      },
+                      [this] { ClickTab(5); },
+                      [&] {
+                          EXPECT_EQ(DBMod->FKind, 0);
+                          EXPECT_EQ(Card()->cbEventKindFilter->ItemIndex(), 0);
+                          EXPECT_EQ(DBMod->zEvents->RecordCount(), 2);
+                          choose(Card()->cbEventKindFilter, 5);
+                      },
+                      [&] {
+                          EXPECT_EQ(DBMod->zEvents->RecordCount(), 1);
+                          EXPECT_EQ(DBMod->zEvents->FieldByName("id")->AsInteger(), 2);
+                          ClickTab(2);
+                      },
+                      [&] {
+                          EXPECT_EQ(Card()->cbOpisKindFilter->ItemIndex(), 0);
+                          EXPECT_EQ(DBMod->zOpisi->RecordCount(), 2);
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
+}  // namespace
+}  // namespace apptest
