@@ -1,6 +1,6 @@
 // The organisation card's groups of a stored source, driven as a user drives them: each posts as
-// the focus leaves it or its page, and the kind filters of the document pages narrow their
-// journals to the chosen kind until the page changes.
+// the focus leaves it or its page, the kind filters of the document pages narrow their journals
+// to the chosen kind until the page changes, and a transfer deleted there frees its inventories.
 
 #include "app/cards/OrgFormUnit.h"
 #include "card_fixture.h"
@@ -146,6 +146,43 @@ TEST_F(OrgCardGroupsTest, KindCombosNarrowTheirJournalsUntilThePageChanges) {
                       [&] {
                           EXPECT_EQ(Card()->cbOpisKindFilter->ItemIndex(), 0);
                           EXPECT_EQ(DBMod->zOpisi->RecordCount(), 2);
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
+// A transfer deleted on the card takes its links to the inventories it transferred with it, and
+// an inventory no other transfer holds is no longer marked transferred.
+TEST_F(OrgCardGroupsTest, ATransferDeletedOnTheCardFreesItsInventories) {
+    Raw(u8"UPDATE opisi SET transfered = 1;"
+        u8"INSERT INTO transfer (id, num, kind_id, source_id, year_of, is_described) VALUES (5, 1, 1, 1, 2001, 1),"
+        u8" (6, 1, 1, 2, 2001, 1);"
+        u8"INSERT INTO opis_transfered (opis_id, transfer_id) VALUES (1, 5), (2, 6);");
+    RunModal(Card(), {[this] { ClickTab(3); },
+                      [this] {
+                          ASSERT_EQ(DBMod->zTransfer->RecordCount(), 1);
+                          Answers = {ui::IDYES};
+                          Click(Card()->btnDelTransfer);
+                      },
+                      [this] {
+                          EXPECT_TRUE(DBMod->zTransfer->IsEmpty());
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_EQ(Sql("SELECT group_concat(id) FROM transfer"), "6");
+    EXPECT_EQ(Sql("SELECT group_concat(opis_id || ':' || transfer_id) FROM opis_transfered"), "2:6");
+    EXPECT_EQ(Sql("SELECT group_concat(id || ':' || transfered) FROM opisi ORDER BY id"), "1:0,2:1");
+}
+
+// The protocol's number beside "Документы описаны по" takes digits only; the transfers' one any text.
+TEST_F(OrgCardGroupsTest, TheDescribedProtocolNumberTakesDigits) {
+    RunModal(Card(), {[this] { ClickTab(2); }, [this] { TypeInto(Card(), "edDescribedNum", "12a"); },
+                      [this] {
+                          EXPECT_EQ(dynamic_cast<ui::TCustomEdit*>(Named(Card(), "edDescribedNum"))->Text(), "12");
+                          ClickTab(3);
+                      },
+                      [this] { TypeInto(Card(), "edTransferedNum", "12a"); },
+                      [this] {
+                          EXPECT_EQ(dynamic_cast<ui::TCustomEdit*>(Named(Card(), "edTransferedNum"))->Text(), "12a");
                           Click(Card()->btnCancel);
                       }});
     EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
