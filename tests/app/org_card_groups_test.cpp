@@ -188,5 +188,45 @@ TEST_F(OrgCardGroupsTest, TheDescribedProtocolNumberTakesDigits) {
     EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
 }
 
+// The ellipsis of "Отрасль/рубрика" opens the rubric picker: a rubric chosen shows as its text and
+// becomes the source's, written as the focus leaves the main group; a picker closed without a
+// choice changes nothing.
+TEST_F(OrgCardGroupsTest, TheRubricPickedBecomesTheSources) {
+    Raw(u8"INSERT INTO branches (id, branch_name, parent_id, code) VALUES (900, 'Культура', 0, '09')");
+    bool choose = false;
+    int picked = 0;
+    Card()->PickRubric = [&](int32_t& Id, AnsiString& Text) {
+        ++picked;
+        if (!choose) return false;
+        Id = 900;
+        Text = A(u8"09. Культура");
+        return true;
+    };
+    const auto ellipsis = [this] {
+        editors::TDBEditEh* e = Card()->edBranch;
+        Click(e->ClientToScreen(ui::Point(e->ClientWidth() - 6, e->ClientHeight() / 2)));
+    };
+    RunModal(Card(), {ellipsis,
+                      [&] {
+                          EXPECT_EQ(picked, 1);
+                          EXPECT_EQ(Card()->edBranch->Text(), "");
+                          EXPECT_FALSE(Editing(DBMod->zSources.get()));
+                          choose = true;
+                          ellipsis();
+                      },
+                      [&] {
+                          EXPECT_EQ(picked, 2);
+                          EXPECT_EQ(Card()->edBranch->Text(), A(u8"09. Культура"));
+                          EXPECT_TRUE(Editing(DBMod->zSources.get()));
+                          EXPECT_EQ(DBMod->zSources->FieldByName("rubric_id")->AsInteger(), 900);
+                          Click(Card()->edDirector);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT rubric_id FROM sources WHERE id = 1"), "900");
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
 }  // namespace
 }  // namespace apptest
