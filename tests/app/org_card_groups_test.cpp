@@ -228,5 +228,41 @@ TEST_F(OrgCardGroupsTest, TheRubricPickedBecomesTheSources) {
     EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
 }
 
+// In the passport's document grid a click on a line's kind of documentation opens its editor, a
+// double click there steps it to the next kind, and the line is written as the passport page is
+// left.
+TEST_F(OrgCardGroupsTest, ADoubleClickStepsADocumentLinesKind) {
+    const std::string year = std::to_string(ThisYear);
+    Raw(reinterpret_cast<const char8_t*>(("INSERT INTO passport (id, year_of, source_id) VALUES (1, " + year +
+                                          ", 1); INSERT INTO documents (id, passport_id, doctype, total) VALUES "
+                                          "(1, 1, 1, 5);")
+                                             .c_str()));
+    RunModal(Card(), {[this] { ClickTab(1); },
+                      [this] {
+                          grid::TDBGridEh* g = Card()->grDocs;
+                          ASSERT_EQ(DBMod->zDocs->RecordCount(), 1);
+                          const ui::TRect r = g->SingleCellRect(g->DataToGridCol(0), g->FixedRows());
+                          Click(g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+                      },
+                      [this] {
+                          grid::TDBGridEh* g = Card()->grDocs;
+                          // The kind's editor is open under the mouse.
+                          EXPECT_TRUE(g->EditorMode());
+                          EXPECT_EQ(DBMod->zDocs->FieldByName("doctype")->AsInteger(), 1);
+                          const ui::TRect r = g->SingleCellRect(g->DataToGridCol(0), g->FixedRows());
+                          DoubleClick(g->ClientToScreen(ui::Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)));
+                      },
+                      [this] {
+                          EXPECT_EQ(DBMod->zDocs->FieldByName("doctype")->AsInteger(), 2);
+                          EXPECT_EQ(Sql("SELECT doctype FROM documents WHERE id = 1"), "1");
+                          ClickTab(0);
+                      },
+                      [this] {
+                          EXPECT_EQ(Sql("SELECT doctype FROM documents WHERE id = 1"), "2");
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+}
+
 }  // namespace
 }  // namespace apptest
