@@ -175,7 +175,7 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
     del = Make<ui::TButton>(this, Parent, ("btnDel" + name).c_str(), 106, 18, 90, 25);
     del->SetCaption(T(u8"Удалить"));
     const size_t index = FDocGrids.size();
-    FDocGrids.push_back({grid, Plan.Query, std::move(Plan.Card)});
+    FDocGrids.push_back({grid, Plan.Query, std::move(Plan.Card), std::move(Plan.Delete)});
     add->OnClick = [this, index](rtl::TObject*) {
         const TDocGrid& d = FDocGrids[index];
         d.Card.Add(SourceId());
@@ -185,11 +185,15 @@ grid::TDBGridEh* TOrgForm::AddDocGrid(ui::TWinControl* Parent, TDocGridPlan Plan
         if (d.Query->Active() && !d.Query->IsEmpty()) d.Card.Open();
     };
     del->OnClick = [this, index](rtl::TObject*) {
-        VUdeVizov* q = FDocGrids[index].Query;
-        if (!q->Active() || q->IsEmpty()) return;
+        const TDocGrid& d = FDocGrids[index];
+        if (!d.Query->Active() || d.Query->IsEmpty()) return;
         if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
-                           ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
-            q->Delete();
+                           ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+            return;
+        if (d.Delete)
+            d.Delete();
+        else
+            d.Query->Delete();
     };
     if (Plan.Numbered) AddColumn(grid, "num", u8"№")->SetVisible(false);
     for (const TDocColumn& c : Plan.Columns) {
@@ -414,7 +418,7 @@ void TOrgForm::BuildDocumentPages() {
     CardLabel(tshOpisi, u8"Документы описаны по", l, 436);
     Make<editors::TDBDateTimeEditEh>(this, tshOpisi, "edDescribedDate", 150, 436, 100, 21);
     // The labels stand under the edits they name, the date's wider than its edit.
-    Make<editors::TDBEditEh>(this, tshOpisi, "edDescribedNum", 300, 436, 80, 21);
+    Make<editors::TDBNumberEditEh>(this, tshOpisi, "edDescribedNum", 300, 436, 80, 21);
     edYearDescribed = CardEditor<editors::TDBEditEh>(tshOpisi, "edYearDescribed", DBMod->srcSources.get(),
                                                      "year_described", 390, 436, 80);
     CardLabel(tshOpisi, u8"Дата протокола ЭПМК", 150, 458);
@@ -436,7 +440,9 @@ void TOrgForm::BuildDocumentPages() {
                                                       {"act_num", u8"№ акта"},
                                                       {"units_count", u8"Кол-во дел"},
                                                       {"year_from", u8"Нач. год"},
-                                                      {"year_to", u8"Кон. год"}}});
+                                                      {"year_to", u8"Кон. год"}},
+                                          // Its inventories are no longer transferred by it, as in the journal.
+                                          .Delete = [] { DBMod->DeleteTransfer(); }});
     CardLabel(tshTransfer, u8"Документы переданы по", l, 262);
     Make<editors::TDBDateTimeEditEh>(this, tshTransfer, "edTransferedDate", 150, 262, 100, 21);
     Make<editors::TDBEditEh>(this, tshTransfer, "edTransferedNum", 260, 262, 80, 21);

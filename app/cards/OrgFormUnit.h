@@ -106,6 +106,8 @@ private:
         grid::TDBGridEh* Grid;
         VUdeVizov* Query;
         TDocCard Card;
+        // Deletes the current row; none: the query's own delete.
+        std::function<void()> Delete;
     };
     grid::TColumnEh* AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title);
     // A column of a document grid; a coded column shows its codes' texts.
@@ -126,6 +128,7 @@ private:
         TDocCard Card;
         bool Numbered;
         std::vector<TDocColumn> Columns;
+        std::function<void()> Delete = {};
     };
     // A group of a document page, across the page.
     ui::TGroupBox* DocGroup(ui::TTabSheet* Page, const char* Name, const char8_t* Caption, int Top, int Height);

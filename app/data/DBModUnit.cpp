@@ -20,6 +20,7 @@
 #include "data/components/UniDump.h"
 #include "data/components/Uni.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Text.h"
 #include "framework/rtl/TextSearch.h"
 
 namespace app {
@@ -42,8 +43,11 @@ void TFilterList::Put(const AnsiString& Text) {
     }
     const auto sep = Text.find(FilterSeparator);
     const AnsiString name = Text.substr(0, sep);
-    auto it = std::find_if(FItems.begin(), FItems.end(),
-                           [&](const AnsiString& item) { return item.substr(0, item.find(FilterSeparator)) == name; });
+    // Names are found as a string list finds them: letters of either case.
+    auto it = std::find_if(FItems.begin(), FItems.end(), [&](const AnsiString& item) {
+        const auto at = item.find(FilterSeparator);
+        return at != AnsiString::npos && rtl::AnsiSameText(std::string_view(item).substr(0, at), name);
+    });
     if (sep != AnsiString::npos) {
         if (it != FItems.end())
             *it = Text;
