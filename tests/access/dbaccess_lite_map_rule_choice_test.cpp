@@ -1,5 +1,6 @@
-// Which of a connection's and a dataset's mapping rules a column of a database file takes, the
-// sizes and types that bound a rule, and the refusal of rules whose database side is invalid.
+// Which of a connection's and a dataset's mapping rules a column of a database file takes (by the
+// field's name or its declared type and sizes), what a rule's IgnoreErrors does to a value it
+// cannot convert, and the refusal of rules whose database side is invalid.
 #include <gtest/gtest.h>
 
 #include "data/access/DBAccess.h"
@@ -105,6 +106,26 @@ TEST_F(MapRuleChoiceTest, DeclaredSizesBoundTheRulesInclusivelyAndAnUnknownSizeP
     for (const auto& c : cases) EXPECT_EQ(ds->FieldByName(c.field)->DataType(), c.type) << c.field;
     EXPECT_EQ(ds->FieldByName("n2")->AsString(), rtl::FloatToStr(1.25));
     EXPECT_EQ(ds->FieldByName("v5")->AsString(), "abcde");
+}
+
+TEST_F(MapRuleChoiceTest, ARulesIgnoreErrorsDecidesWhetherAValueItCannotConvertRaises) {
+    Conn->ExecSQL("CREATE TABLE codes (c VARCHAR(10))");
+    Conn->ExecSQL("INSERT INTO codes VALUES ('12x')");
+    TCustomDADataSet* strict = Query("SELECT c AS code FROM codes");
+    AddRule(strict->DataTypeMap(), "code", 0, db::ftInteger);
+    strict->Open();
+    try {
+        strict->FieldByName("code")->AsInteger();
+        FAIL() << "a value that is no number was read";
+    } catch (const EDataMappingError& e) {
+        EXPECT_EQ(e.Message(), "Field: code\r\n12x is an invalid integer value");
+    }
+
+    TCustomDADataSet* lenient = Query("SELECT c AS code FROM codes");
+    AddRule(lenient->DataTypeMap(), "code", 0, db::ftInteger)->SetIgnoreErrors(true);
+    lenient->Open();
+    EXPECT_EQ(lenient->FieldByName("code")->AsInteger(), 0);
+    EXPECT_FALSE(lenient->FieldByName("code")->IsNull());
 }
 
 TEST_F(MapRuleChoiceTest, RulesWithAnInvalidDatabaseSideAreRefusedAndNothingIsRead) {
