@@ -3,10 +3,11 @@
 // cannot convert, and the refusal of rules whose database side is invalid.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/access/DBAccess.h"
 #include "data/sqlite/LiteDataTypeMapUni.h"
 #include "framework/rtl/SysUtils.h"
-#include "expect_raise.h"
 #include "lite_dataset_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
@@ -25,6 +26,15 @@ TDAMapRule* AddRule(TDAMapRules* Rules, const AnsiString& FieldName, uint16_t DB
     rule->SetFieldType(FieldType);
     rule->SetFieldLength(FieldLength);
     return rule;
+}
+
+void ExpectRefused(const std::function<void()>& Action, const char* Message) {
+    try {
+        Action();
+        ADD_FAILURE() << "no refusal: " << Message;
+    } catch (const EInvalidDBTypeMapping& e) {
+        EXPECT_EQ(e.Message(), Message);
+    }
 }
 
 TEST_F(MapRuleChoiceTest, NamesComeBeforeTypesAndTheDataSetsRulesBeforeTheConnections) {
@@ -146,14 +156,14 @@ TEST_F(MapRuleChoiceTest, RulesWithAnInvalidDatabaseSideAreRefusedAndNothingIsRe
         TDAMapRule* rule = AddRule(ds->DataTypeMap(), c.field, c.type, db::ftString, 10);
         rule->SetDBLengthMin(c.lengthMin);
         rule->SetDBScaleMax(c.scaleMax);
-        accesstest::ExpectMessage([&] { ds->Open(); }, c.message);
+        ExpectRefused([&] { ds->Open(); }, c.message);
         EXPECT_FALSE(ds->Active());
 
         Conn->Disconnect();
         TDAMapRule* connRule = AddRule(Conn->DataTypeMap(), c.field, c.type, db::ftString, 10);
         connRule->SetDBLengthMin(c.lengthMin);
         connRule->SetDBScaleMax(c.scaleMax);
-        accesstest::ExpectMessage([&] { Conn->Connect(); }, c.message);
+        ExpectRefused([&] { Conn->Connect(); }, c.message);
         EXPECT_FALSE(Conn->Connected());
         Conn->DataTypeMap()->Clear();
     }
