@@ -163,8 +163,10 @@ void TCRRecordSet::InitFields() {
             f->MapRule = nullptr;
             f->OnDemandConverter = nullptr;
             TCRMapRule* rule = nullptr;
-            TOnDemandConverter* conv =
-                GetMapOnDemandConverter(f->ActualNameAnsi(), f->DataType, rule, f->DBLength, f->DBScale, f->DBType);
+            // By the name the dataset shows, as the fetch path looks the rule up: an alias names
+            // the field, not the table's column.
+            TOnDemandConverter* conv = GetMapOnDemandConverter(rtl::WideToAnsi(f->Name), f->DataType, rule, f->DBLength,
+                                                               f->DBScale, f->DBType);
             if (!rule || RuleDescribesColumn(rule, f)) continue;
             f->MapRule = rule;
             if (!conv) continue;  // the dataset reports the unsupported mapping
@@ -672,7 +674,9 @@ TOnDemandConverter* TCRRecordSet::GetMapOnDemandConverter(const AnsiString& Fiel
 
 TFetchConverter* TCRRecordSet::GetFieldConverter(const AnsiString& FieldName, uint16_t DBType, int32_t DBLength,
                                                  int32_t DBScale) {
-    if (IsEncryptedField(FieldName)) return nullptr;
+    // Rules switched off reach neither the fetch nor the conversion of a column, the connection's
+    // included.
+    if (!FMapRules->Enabled() || IsEncryptedField(FieldName)) return nullptr;
     TCRMapRule* rule = FindMapRule(FieldName, DBType, DBLength, DBScale);
     if (!rule) return nullptr;
     return FMapRules->ConverterManager()->FindFetchConverter(DBType, DBLength, DBScale, rule->DataType());
