@@ -69,6 +69,17 @@ TEST(CRVioTcpConnect, AResetConnectionGivesZeroAndTheSocketErrorText) {
     // The retrying write gives up on a socket that keeps failing.
     EXPECT_EQ(vio.Write("abc", 0, 3), 0);
     EXPECT_TRUE(vio.IsOpen());
+
+    // Waiting on a closed socket fails with its own code and no message.
+    vio.Close();
+    try {
+        vio.WaitForData(0);
+        ADD_FAILURE() << "waited";
+    } catch (const SocketException& e) {
+        EXPECT_EQ(e.ErrorCode(), 2006);
+        EXPECT_EQ(e.Message(), "");
+    }
+    EXPECT_EQ(vio.LastError(), rtl::Format("Socket error on select. WSAGetLastError return %d($%X)", {EBADF, EBADF}));
 }
 
 }  // namespace
