@@ -55,6 +55,9 @@ TDBMonitor::TDBMonitor() = default;
 
 TDBMonitor::~TDBMonitor() {
     if (FSendThread) {
+        // A design-time host may unload this code right after: the sender leaves at once and
+        // what still waits in the ring is dropped.
+        if (IsDesignTime) FAbandoned = true;
         FSendThread->Terminate();
         {
             std::lock_guard<std::mutex> guard(FEventLock);
@@ -165,7 +168,7 @@ void TDBMonitor::WaitForEvent() {
 }
 
 void TDBMonitor::SendPending() {
-    while (FHead.load() != FTail.load()) {
+    while (!FAbandoned.load() && FHead.load() != FTail.load()) {
         int head = FHead.load();
         TMonitorMessage* msg = FRing[static_cast<size_t>(head)];
         try {

@@ -106,6 +106,8 @@ private:
     bool FSignaled = false;
 
     std::unique_ptr<TEventSendThread> FSendThread;
+    // Set when the client goes at design time: the sender stops without emptying the ring.
+    std::atomic<bool> FAbandoned{false};
     rtl::TOwnedPtr<TSocketMessagePacker> FPacker;
     // Built once and kept; tracing threads compare against it, so it is read atomically.
     std::atomic<TStartupMessage*> FStartupMessage{nullptr};
