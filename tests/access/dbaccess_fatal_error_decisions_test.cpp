@@ -163,3 +163,68 @@ TEST_F(FatalErrorDecisionTest, AnErrorThatLeavesTheConnectionUsableIsOnlyReporte
 }
 
 }  // namespace
+
+namespace {
+
+// A command whose failures name the component that ran it, as a server provider's do.
+class TOwnErrorCommand : public fake::TFakeCommand {
+    RTL_CLASS(TOwnErrorCommand, fake::TFakeCommand)
+public:
+    void Execute(int Iters) override {
+        fake::TFakeConnection* conn = FakeConnection();
+        if (conn && conn->FailExecutions > 0) {
+            --conn->FailExecutions;
+            fake::EFakeError error(2, "Execution failed", conn->FatalErrors);
+            error.SetComponent(Component());
+            bool fail = true;
+            conn->DoError(&error, &fail);
+            if (fail) throw error;
+            rtl::Abort();
+        }
+        fake::TFakeCommand::Execute(Iters);
+    }
+};
+
+class TOwnErrorConnection : public TDecidingConnection {
+    RTL_CLASS(TOwnErrorConnection, TDecidingConnection)
+public:
+    using TDecidingConnection::TDecidingConnection;
+    const TCRCommandClass& GetICommandClass() const override { return TOwnErrorCommand::StaticClass(); }
+};
+
+}  // namespace
+
+TEST(FatalErrorHold, AStatementRunAfterAReconnectLeavesNoConnectBehind) {
+    // In disconnected mode the connection closes once no operation holds it any longer.
+    for (const TRetryMode answer : {rmReconnectExecute, rmReconnect}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        rtl::TOwnedPtr<TOwnErrorConnection> conn(rtl::Create<TOwnErrorConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->Options()->SetLocalFailover(true);
+        conn->Options()->SetDisconnectedMode(true);
+        int lost = 0;
+        conn->OnConnectionLost = [&](rtl::TObject*, rtl::TComponent*, TConnLostCause, TRetryMode& Mode) {
+            ++lost;
+            Mode = answer;
+        };
+        rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+        sql->SetConnection(conn.get());
+        sql->SetSQL("UPDATE t SET a = 1");
+        conn->Fake()->FatalErrors = true;
+        conn->Fake()->FailExecutions = 1;
+        if (answer == rmReconnectExecute)
+            sql->Execute();
+        else
+            ExpectMessage([&] { sql->Execute(); }, "Execution failed");
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(conn->Fake()->Executed.size(), answer == rmReconnectExecute ? 1u : 0u);
+        EXPECT_EQ(conn->Fake()->ConnectCount, 2);
+        EXPECT_EQ(conn->ConnectCount(), 0);
+        EXPECT_FALSE(conn->Connected());
+
+        // The next statement connects and closes as any other.
+        sql->Execute();
+        EXPECT_EQ(conn->ConnectCount(), 0);
+        EXPECT_FALSE(conn->Connected());
+    }
+}
