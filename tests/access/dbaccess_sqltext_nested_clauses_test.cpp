@@ -34,7 +34,7 @@ TEST(SQLTextNestedTest, TheConditionIsJoinedToTheStatementsOwnWhere) {
         {"SELECT * FROM t &ORDER", "d = 2", "SELECT * FROM t &ORDER\rWHERE d = 2 "},
         // A block comment before the next clause: the closing bracket goes on its own line.
         {"SELECT * FROM t WHERE a = 1 /* x */ ORDER BY y", "d = 2",
-         "SELECT * FROM t WHERE (a = 1 /* x */\r) AND d = 2  ORDER BY y"},
+         "SELECT * FROM t WHERE (a = 1 /* x */\r\n) AND d = 2  ORDER BY y"},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(Show(AddWhere(c.SQL, c.Arg)), Show(c.Expected)) << c.SQL << " + " << c.Arg;
