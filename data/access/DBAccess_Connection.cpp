@@ -233,6 +233,7 @@ void TCustomDAConnection::SetConnected(bool Value) {
     if (GetConnected() == Value) return;
     if (!Value) {
         FConnectCount = 0;
+        FFailOverHolds = 0;
         FConnectCountPrompt = true;
         if (BeforeDisconnect) BeforeDisconnect(this);
         // A client that meets a lost connection while closing is told once more; a second fatal
@@ -587,7 +588,14 @@ void TCustomDAConnection::ResetOnFatalError() {
 }
 
 void TCustomDAConnection::RestoreAfterFailover() {
+    // The operation repeats under its own connect now; the hold has done its work.
+    ReleaseFailOverHolds();
     for (int i = 0; i < FTransactions->Count(); ++i) FTransactions->Items(i)->RestoreAfterFailover();
+}
+
+void TCustomDAConnection::ReleaseFailOverHolds() {
+    FConnectCount = std::max(FConnectCount - FFailOverHolds, 0);
+    FFailOverHolds = 0;
 }
 
 TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Component) {
@@ -603,7 +611,10 @@ TConnLostCause TCustomDAConnection::DetectConnLostCause(rtl::TComponent* Compone
             result = cause;
             mayRetry = (entry >> 8) != 0;
         }
-        if ((result == clExecute || result == clOpen) && holds) ++FConnectCount;
+        if ((result == clExecute || result == clOpen) && holds) {
+            ++FConnectCount;
+            ++FFailOverHolds;
+        }
         if (result == clConnect) {
             if (Component == this && FConnectCountPrompt) result = clUnknown;
             break;
@@ -657,6 +668,8 @@ void TCustomDAConnection::DoError(rtl::Exception* E, bool* Fail, TConnLostCause&
         if (Fail) *Fail = !Reexecute;
     }
     if (!Reexecute && OnError && error && Fail) OnError(this, *error, *Fail);
+    // Nothing is repeated: a hold would keep the connection counted open for good.
+    if (!Reexecute) ReleaseFailOverHolds();
     if (fatal && FIConnection) {
         FIConnection->SetIsValid(false);
         if (FIConnection->Pool()) FIConnection->Pool()->InvalidateConnection(FIConnection);

@@ -165,6 +165,8 @@ public:
     virtual void RestoreAfterFailover();
     virtual bool IsFailOverAllowed();
     virtual TConnLostCause DetectConnLostCause(rtl::TComponent* Component);
+    // Gives back the connects DetectConnLostCause added to hold the connection.
+    void ReleaseFailOverHolds();
     // The provider connection's error hook.
     virtual void DoError(rtl::Exception* E, bool* Fail, TConnLostCause& Cause, int RetryCount, bool& Reexecute,
                          bool& Reconnect);
@@ -285,6 +287,8 @@ protected:
     TDATransaction* FDefaultTransaction = nullptr;
     TDATransaction* FInternalTransaction = nullptr;
     int FConnectCount = 0;
+    // Connects added to hold the connection for a repeated operation, until it repeats.
+    int FFailOverHolds = 0;
     std::vector<rtl::TObject*> FSQLs;
     TCRConnection* FIConnection = nullptr;
     bool FConnectCountPrompt = true;

@@ -164,11 +164,13 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
     const bool hasWhere = wherePos >= 0;
     // An OR at the top of the new condition would bind looser than the AND that joins it.
     const AnsiString condition = HasTopLevelOr(Condition, ParserClass) ? "(" + Condition + ")" : Condition;
-    const AnsiString tail = hasWhere ? " AND " + condition + " " : AnsiString(1, CR) + "WHERE " + condition + " ";
-    // A line comment before the closing bracket would swallow it.
+    // A line comment before the closing bracket or the new WHERE would swallow it. The server
+    // may end such a comment only at a line feed, so the break after one is CR LF.
     bool commentBefore = prevCode == lcComment;
     if (stop == StopEnd && HasTextAfter(SQL, lastEnd)) commentBefore = true;
-    const AnsiString closing = commentBefore ? AnsiString(1, CR) + ")" : AnsiString(")");
+    const AnsiString lineBreak = commentBefore ? AnsiString("\r\n") : AnsiString(1, CR);
+    const AnsiString closing = commentBefore ? lineBreak + ")" : AnsiString(")");
+    const AnsiString tail = hasWhere ? " AND " + condition + " " : lineBreak + "WHERE " + condition + " ";
 
     switch (stop) {
         case StopClause:

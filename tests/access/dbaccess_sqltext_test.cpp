@@ -39,15 +39,16 @@ TEST(SQLTextTest, AddWhereJoinsOrAddsTheCondition) {
         {"SELECT * FROM (SELECT * FROM u WHERE x = 1) q", "c = 1",
          "SELECT * FROM (SELECT * FROM u WHERE x = 1) q\rWHERE c = 1 "},
         {"SELECT 'x WHERE y' FROM t", "c = 1", "SELECT 'x WHERE y' FROM t\rWHERE c = 1 "},
-        {"SELECT * FROM t /* WHERE a */ ORDER BY x", "c = 1", "SELECT * FROM t /* WHERE a */\rWHERE c = 1  ORDER BY x"},
+        {"SELECT * FROM t /* WHERE a */ ORDER BY x", "c = 1",
+         "SELECT * FROM t /* WHERE a */\r\nWHERE c = 1  ORDER BY x"},
         {"SELECT * FROM t &WHERE", "c = 1", "SELECT * FROM t &WHERE\rWHERE c = 1 "},
         {"SELECT * FROM t WHERE id IN (&ids)", "c = 1", "SELECT * FROM t WHERE (id IN (&ids)) AND c = 1 "},
         {"WITH q AS (SELECT * FROM u WHERE x = 1) SELECT * FROM q", "c = 1",
          "WITH q AS (SELECT * FROM u WHERE x = 1) SELECT * FROM q\rWHERE c = 1 "},
         // A line comment at the end of the old condition: the closing bracket goes on a new line.
-        {"SELECT * FROM t WHERE a = 1 -- note", "c = 1", "SELECT * FROM t WHERE (a = 1 -- note\r) AND c = 1 "},
+        {"SELECT * FROM t WHERE a = 1 -- note", "c = 1", "SELECT * FROM t WHERE (a = 1 -- note\r\n) AND c = 1 "},
         {"SELECT * FROM t WHERE a = 1 -- note\rORDER BY x", "c = 1",
-         "SELECT * FROM t WHERE (a = 1 -- note\r) AND c = 1 \rORDER BY x"},
+         "SELECT * FROM t WHERE (a = 1 -- note\r\n) AND c = 1 \rORDER BY x"},
         // A top-level OR is bracketed; one inside brackets is not; AND-only conditions are untouched.
         {"SELECT * FROM t WHERE a = 1", "b = 2 OR b = 3", "SELECT * FROM t WHERE (a = 1) AND (b = 2 OR b = 3) "},
         {"SELECT * FROM t", "b = 2 or b = 3", "SELECT * FROM t\rWHERE (b = 2 or b = 3) "},
@@ -68,7 +69,7 @@ TEST(SQLTextTest, AddWhereJoinsOrAddsTheCondition) {
 TEST(SQLTextTest, AddWhereWithCommentsSkippedStillClosesBeforeALineComment) {
     // The comment is not a lexeme then, but the closing bracket must not end up inside it.
     EXPECT_EQ(Show(AddWhere("SELECT * FROM t WHERE a = 1 -- note", "c = 1", store::TSQLParser::StaticClass(), true)),
-              Show("SELECT * FROM t WHERE (a = 1 -- note\r) AND c = 1 "));
+              Show("SELECT * FROM t WHERE (a = 1 -- note\r\n) AND c = 1 "));
     EXPECT_EQ(
         AddWhere("SELECT * FROM t WHERE a = 1 -- note\nORDER BY x", "c = 1", store::TSQLParser::StaticClass(), true),
         "SELECT * FROM t WHERE (a = 1) AND c = 1  -- note\nORDER BY x");
