@@ -1,6 +1,10 @@
 // Copying a dataset's settings to another dataset, and the properties it writes into form
 // resources besides its published ones.
+#include <bit>
+#include <cstring>
+
 #include "data/access/DBAccess_DataSet.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
@@ -17,6 +21,158 @@ bool BoolProperty(const Variant& Value) {
     } catch (const rtl::Exception&) {
         InvalidProperty();
     }
+}
+
+// A value on a form filer: its type code, then its payload. Numbers go as their bits, so a
+// parameter's value reads back exactly as it was.
+template <class T>
+AnsiString RawBytes(const T& Value) {
+    return AnsiString(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+template <class T>
+T FromRawBytes(const AnsiString& Bytes) {
+    if (Bytes.size() != sizeof(T)) InvalidProperty();
+    T value;
+    std::memcpy(&value, Bytes.data(), sizeof value);
+    return value;
+}
+
+void WriteVariant(rtl::TWriter& W, const Variant& Value) {
+    const rtl::TVarType type = Value.VType();
+    switch (type) {
+        case rtl::varEmpty:
+        case rtl::varNull: W.WriteInteger(type); return;
+        case rtl::varBoolean:
+            W.WriteInteger(type);
+            W.WriteBoolean(Value.AsBoolean());
+            return;
+        case rtl::varSmallint:
+        case rtl::varInteger:
+        case rtl::varShortInt:
+        case rtl::varByte:
+        case rtl::varWord:
+        case rtl::varLongWord:
+        case rtl::varInt64:
+            W.WriteInteger(type);
+            W.WriteInteger(Value.AsInt64());
+            return;
+        case rtl::varUInt64:
+            W.WriteInteger(type);
+            W.WriteInteger(std::bit_cast<int64_t>(Value.AsUInt64()));
+            return;
+        case rtl::varSingle:
+        case rtl::varDouble:
+        case rtl::varDate:
+            W.WriteInteger(type);
+            W.WriteInteger(std::bit_cast<int64_t>(Value.AsDouble()));
+            return;
+        case rtl::varCurrency:
+            W.WriteInteger(type);
+            W.WriteInteger(Value.AsCurrency().Value);
+            return;
+        case rtl::varString:
+            W.WriteInteger(type);
+            W.WriteString(AnsiString(Value.StrRef()));
+            return;
+        case rtl::varOleStr: {
+            const std::u16string_view text = Value.WideRef();
+            W.WriteInteger(type);
+            W.WriteString(AnsiString(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)));
+            return;
+        }
+        case rtl::varFMTBcd:
+            W.WriteInteger(type);
+            W.WriteString(RawBytes(Value.AsBcd()));
+            return;
+        case rtl::varSQLTimeStamp:
+            W.WriteInteger(type);
+            W.WriteString(RawBytes(Value.AsSQLTimeStamp()));
+            return;
+        default: break;
+    }
+    if (const rtl::TBytes* bytes = Value.BytesData()) {
+        W.WriteInteger(type);
+        W.WriteString(AnsiString(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        return;
+    }
+    // Better no form than a form that reads back another value.
+    throw rtl::EWriteError("Invalid property value");
+}
+
+Variant ReadVariant(rtl::TReader& R) {
+    const int64_t type = R.ReadInteger();
+    switch (type) {
+        case rtl::varEmpty: return Variant();
+        case rtl::varNull: return Variant::Null();
+        case rtl::varBoolean: return Variant(R.ReadBoolean());
+        case rtl::varSmallint:
+        case rtl::varInteger:
+        case rtl::varShortInt:
+        case rtl::varByte:
+        case rtl::varWord:
+        case rtl::varLongWord:
+        case rtl::varInt64:
+            try {
+                return Variant(static_cast<long long>(R.ReadInteger())).AsType(static_cast<rtl::TVarType>(type));
+            } catch (const rtl::EVariantError&) {
+                InvalidProperty();
+            } catch (const rtl::EConvertError&) {
+                InvalidProperty();
+            }
+        case rtl::varUInt64: return Variant(static_cast<unsigned long long>(std::bit_cast<uint64_t>(R.ReadInteger())));
+        case rtl::varSingle: return Variant(static_cast<float>(std::bit_cast<double>(R.ReadInteger())));
+        case rtl::varDouble: return Variant(std::bit_cast<double>(R.ReadInteger()));
+        case rtl::varDate: return Variant::FromDate(std::bit_cast<double>(R.ReadInteger()));
+        case rtl::varCurrency: return Variant(rtl::Currency::FromScaled(R.ReadInteger()));
+        case rtl::varString: return Variant(R.ReadString());
+        case rtl::varOleStr: {
+            const AnsiString bytes = R.ReadString();
+            if (bytes.size() % sizeof(char16_t) != 0) InvalidProperty();
+            WideString text(bytes.size() / sizeof(char16_t), u'\0');
+            std::memcpy(text.data(), bytes.data(), bytes.size());
+            return Variant(std::move(text));
+        }
+        case rtl::varFMTBcd: return Variant(FromRawBytes<rtl::TBcd>(R.ReadString()));
+        case rtl::varSQLTimeStamp: return Variant(FromRawBytes<rtl::TSQLTimeStamp>(R.ReadString()));
+        case rtl::varArray | rtl::varByte: {
+            const AnsiString bytes = R.ReadString();
+            return Variant::FromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        }
+        default: InvalidProperty();
+    }
+}
+
+void WriteItems(rtl::TWriter& W, const std::vector<TStreamedItem>& Items) {
+    W.WriteListBegin();
+    for (const TStreamedItem& item : Items) {
+        W.WriteListBegin();
+        for (const TStreamedProperty& prop : item) {
+            W.WriteString(prop.Name);
+            WriteVariant(W, prop.Value);
+        }
+        W.WriteListEnd();
+    }
+    W.WriteListEnd();
+}
+
+std::vector<TStreamedItem> ReadItems(rtl::TReader& R) {
+    std::vector<TStreamedItem> items;
+    R.ReadListBegin();
+    while (!R.EndOfList()) {
+        R.ReadListBegin();
+        TStreamedItem item;
+        while (!R.EndOfList()) {
+            TStreamedProperty prop;
+            prop.Name = R.ReadString();
+            prop.Value = ReadVariant(R);
+            item.push_back(std::move(prop));
+        }
+        R.ReadListEnd();
+        items.push_back(std::move(item));
+    }
+    R.ReadListEnd();
+    return items;
 }
 
 }  // namespace
@@ -97,6 +253,33 @@ bool MacroDataNeedsWriting(const TMacros& Macros, const TMacros* Ancestor) {
 // ---------------------------------------------------------------------------------------------
 // Form properties
 
+void DefineFormProperties(rtl::TFiler* Filer, std::initializer_list<const char*> Names,
+                          const std::vector<TFormProperty>& Written,
+                          const std::function<void(const TFormProperty&)>& Read) {
+    for (const char* name : Names) {
+        const TFormProperty* written = nullptr;
+        for (const TFormProperty& p : Written)
+            if (p.Name == name) written = &p;
+        Filer->DefineProperty(
+            name,
+            [name, &Read](rtl::TReader& R) {
+                TFormProperty p{name, {}, {}};
+                if (R.NextValue() == rtl::TValueType::vaList)
+                    p.Items = ReadItems(R);
+                else
+                    p.Value = ReadVariant(R);
+                Read(p);
+            },
+            [written](rtl::TWriter& W) {
+                if (written->Value.IsEmpty())
+                    WriteItems(W, written->Items);
+                else
+                    WriteVariant(W, written->Value);
+            },
+            written != nullptr);
+    }
+}
+
 std::vector<TFormProperty> TCustomDADataSet::WriteFormProperties(const TCustomDADataSet* Ancestor) const {
     std::vector<TFormProperty> out;
     if (ParamDataNeedsWriting(*Params(), Ancestor ? Ancestor->Params() : nullptr))
@@ -110,18 +293,32 @@ std::vector<TFormProperty> TCustomDADataSet::WriteFormProperties(const TCustomDA
 }
 
 void TCustomDADataSet::ReadFormProperty(const TFormProperty& Property) {
-    if (Property.Name == "ParamData")
+    // Macros read from a form come with the form's parameters, not ones to derive again from the
+    // expanded text.
+    if (Property.Name == "ParamData") {
         ReadParamData(*Params(), Property.Items);
-    else if (Property.Name == "MacroData")
+    } else if (Property.Name == "MacroData") {
+        rtl::TScopedValue<bool> keep(FDataSQL->FKeepParams, true);
         ReadMacroData(*Macros(), Property.Items);
-    else if (Property.Name == "Data")
+    } else if (Property.Name == "Data") {
+        rtl::TScopedValue<bool> keep(FDataSQL->FKeepParams, true);
         ReadOldMacroData(*Macros(), Property.Value);
-    else if (Property.Name == "CommandStoredProcName")
+    } else if (Property.Name == "CommandStoredProcName") {
         FDataSQL->FStoredProcName = rtl::VarToStr(Property.Value);
-    else if (Property.Name == "StoredProcIsQuery")
+    } else if (Property.Name == "StoredProcIsQuery") {
         FDataSQL->FStoredProcIsQuery = BoolProperty(Property.Value);
-    else
+    } else {
         InvalidProperty();
+    }
+}
+
+void TCustomDADataSet::DefineProperties(rtl::TFiler* Filer) {
+    store::TMemDataSet::DefineProperties(Filer);
+    std::vector<TFormProperty> written;
+    if (dynamic_cast<rtl::TWriter*>(Filer))
+        written = WriteFormProperties(dynamic_cast<const TCustomDADataSet*>(Filer->Ancestor()));
+    DefineFormProperties(Filer, {"ParamData", "MacroData", "CommandStoredProcName", "StoredProcIsQuery"}, written,
+                         [this](const TFormProperty& Property) { ReadFormProperty(Property); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -562,6 +562,8 @@ public:
     std::vector<TFormProperty> WriteFormProperties(const TCustomDADataSet* Ancestor = nullptr) const;
     // One of the four read back; another name raises "Invalid property value".
     void ReadFormProperty(const TFormProperty& Property);
+    // The four on the form filer.
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     TBeforeExecuteEvent BeforeExecute;
     TAfterExecuteEvent AfterExecute;

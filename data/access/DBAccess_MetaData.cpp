@@ -110,11 +110,30 @@ void TDAMetaData::EndConnection() {
 }
 
 void TDAMetaData::OpenCursorStep(bool InfoQuery) {
-    if (!FConnection) db::DatabaseError(SConnectionNotDefined);
     TCustomDAConnection* conn = FConnection;
-    BeginConnection();
-    rtl::TryFinally([&] { ExecuteWithFailover(conn, clOpen, [&] { TMemDataSet::OpenCursorStep(InfoQuery); }); },
-                    [&] { EndConnection(); });
+    // The open is the connection's current operation also while it connects and lets go, so a
+    // loss there is known as a lost open.
+    if (conn) conn->PushOperation(clOpen, conn->IsFailOverAllowed());
+    rtl::TryFinally(
+        [&] {
+            BeginConnection();
+            rtl::TryFinally(
+                [&] {
+                    for (int attempt = 0;; ++attempt) {
+                        try {
+                            TMemDataSet::OpenCursorStep(InfoQuery);
+                            break;
+                        } catch (const EFailOver&) {
+                            if (attempt >= MaxFailoverRetries) throw;
+                            conn->RestoreAfterFailover();
+                        }
+                    }
+                },
+                [&] { EndConnection(); });
+        },
+        [&] {
+            if (conn) conn->PopOperation();
+        });
 }
 
 void TDAMetaData::OpenStep() {

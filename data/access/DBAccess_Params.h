@@ -1,6 +1,8 @@
 // Macros and parameters of the data-access components, and their streamed form properties.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "data/access/CRAccess_Command.h"
@@ -304,6 +306,13 @@ struct TFormProperty {
     std::vector<TStreamedItem> Items;
     Variant Value;
 };
+
+// Defines Names on a form filer: a writer writes those of Written among them (a property with
+// an empty Value is a collection), a reader hands the one it meets to Read. Values keep their
+// type and every bit of it; a value that cannot be stored raises EWriteError.
+void DefineFormProperties(rtl::TFiler* Filer, std::initializer_list<const char*> Names,
+                          const std::vector<TFormProperty>& Written,
+                          const std::function<void(const TFormProperty&)>& Read);
 
 // The index a provider reads from a dataset's ORDER BY list: fields and descending fields joined
 // by ";".

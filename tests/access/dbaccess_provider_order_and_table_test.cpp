@@ -1,0 +1,52 @@
+// What a provider reads from a dataset's statement: the order of quoted and qualified names and
+// of field numbers, the table remembered from the last open, and when it may start a transaction.
+#include <gtest/gtest.h>
+
+#include "data/access/DBAccess.h"
+#include "lite_dataset_fixture.h"
+
+using namespace daccess;
+using litedataset::LiteDataSetFixture;
+
+namespace {
+
+using ProviderOrderTest = LiteDataSetFixture;
+
+TEST_F(ProviderOrderTest, QuotedQualifiedAndNumberedOrderTerms) {
+    TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources s ORDER BY \"name\" DESC, s.kind, 1 DESC");
+    ds->Open();
+    TProviderIndexDef index;
+    ASSERT_TRUE(ds->ProviderDefaultOrder(index));
+    EXPECT_EQ(index.Fields, "name;kind;id");
+    EXPECT_EQ(index.DescFields, "name;id");
+}
+
+TEST_F(ProviderOrderTest, AClosedDatasetAnswersTheTableOfItsLastOpen) {
+    TCustomDADataSet* ds = Query("SELECT o.title FROM organisations o JOIN sources s ON s.id = o.source_id");
+    ds->Open();
+    ds->Close();
+    ds->SetUpdatingTable("sources");
+    EXPECT_EQ(ds->ProviderTableName(), "organisations");
+    // A new text is another statement: its own table then.
+    ds->SetSQL("SELECT * FROM sources");
+    ds->SetUpdatingTable("");
+    EXPECT_EQ(ds->ProviderTableName(), "sources");
+}
+
+TEST_F(ProviderOrderTest, ATransactionIsStartedOnlyWhenBothCommitOnTheirOwn) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    ds->SetAutoCommit(false);
+    ds->PSStartTransaction();
+    EXPECT_FALSE(ds->ProviderInTransaction());
+    ds->SetAutoCommit(true);
+    Conn->SetAutoCommit(false);
+    ds->PSStartTransaction();
+    EXPECT_FALSE(ds->ProviderInTransaction());
+    Conn->SetAutoCommit(true);
+    ds->PSStartTransaction();
+    EXPECT_TRUE(ds->ProviderInTransaction());
+    ds->ProviderEndTransaction(true);
+    EXPECT_FALSE(ds->ProviderInTransaction());
+}
+
+}  // namespace
