@@ -451,9 +451,9 @@ void ConvertFloat(const TArgs& A) {
         if (D == A.SourceType) NotImplemented();
         Write(A.Dest, x);
     } else if (D == mdtBCD) {
-        // The message shows every digit, so that a value that looks whole at 15 digits is seen not to be.
-        const rtl::TBcd b = FloatToBcd(A, x);
-        Write(A.Dest, DecimalToBcd(A, b, rtl::BcdToStr(b)));
+        // The message shows x as float text, with every digit it needs to read back, so that a
+        // value that looks whole at 15 digits is seen not to be.
+        Write(A.Dest, DecimalToBcd(A, FloatToBcd(A, x), FloatText(x)));
     } else if (D == mdtFmtBCD) {
         Write(A.Dest, ApplyFmtBcdRule(A, FloatToBcd(A, x)));
     } else if (IsAnsiTextType(D) || IsWideTextType(D)) {

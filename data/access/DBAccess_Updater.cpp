@@ -501,7 +501,10 @@ void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType Stateme
                 v = data->GetFieldValue(desc->FieldNo, buf);
             else if (field)
                 v = field->Value();
-            if (field)
+            // A field the store converts shows another type than its column. The record already
+            // holds the column's form; a detour through the field's type can lose the value (a
+            // byte array has no text or number form).
+            if (field && !(desc && buf && data->IsConverted(desc)))
                 p->AssignFieldValue(field, v);
             else
                 p->SetValue(v);
