@@ -52,6 +52,8 @@ public:
     void SetSQL(const AnsiString& Value);
     TDAParams* Params() override { return FParams.get(); }
     TMacros* Macros() const noexcept { return FMacros.get(); }
+    // Copies the given macros.
+    void SetMacros(TMacros* Value) { FMacros->Assign(Value); }
     bool ParamCheck() const noexcept { return FParamCheck; }
     void SetParamCheck(bool Value);
     TDAParam* FindParam(const AnsiString& Name) const { return FParams->FindParam(Name); }
@@ -151,6 +153,8 @@ protected:
     // another SQL command component.
     void AssignTo(rtl::TPersistent* Dest) override;
     void DoAfterExecute(bool Result);
+    // Ends the connection a run began, once.
+    void ReleaseExecuteConnection();
     void CheckICommand();
     void FreeICommand();
     void SetNativeSQL();
@@ -182,6 +186,7 @@ protected:
     bool FNoMacroScan = false;
     bool FKeepParams = false;
     bool FReleased = false;
+    bool FHoldsConnection = false;  // a run's counted connection not yet ended
 };
 
 enum TCompressBlobMode { cbNone, cbClient, cbServer, cbClientServer };

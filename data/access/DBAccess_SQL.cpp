@@ -477,9 +477,13 @@ void TCustomDASQL::ExecuteIters(int Iters) {
     if (Executing()) return;
     TWaitCursor wait;
     BeginConnection(true);
+    // A run started from an event handler of this one holds a connection of its own.
+    const bool outerHolds = FHoldsConnection;
+    FHoldsConnection = true;
     TCustomDAConnection* conn = UsedConnection();
     bool busy = false;
-    // Ended here rather than in the command's hook, which a failing statement never reaches.
+    // A statement that fails keeps its connection until the error leaves: a retry after
+    // fail-over runs on it.
     rtl::TryFinally(
         [&] {
             // The traced text is made only for someone who reads it.
@@ -501,8 +505,15 @@ void TCustomDASQL::ExecuteIters(int Iters) {
         },
         [&] {
             if (busy) store::TData::EndBusyWait();
-            EndConnection();
+            ReleaseExecuteConnection();
+            FHoldsConnection = outerHolds;
         });
+}
+
+void TCustomDASQL::ReleaseExecuteConnection() {
+    if (!FHoldsConnection) return;
+    FHoldsConnection = false;
+    EndConnection();
 }
 
 void TCustomDASQL::DoAfterExecute(bool Result) {
@@ -516,6 +527,8 @@ void TCustomDASQL::DoAfterExecute(bool Result) {
     }
     if (conn && conn->IsMultipleTransactionsSupported())
         if (TDATransaction* tr = UsedTransaction()) tr->AutoCommit(conn->AutoCommit() && FAutoCommit);
+    // The handler sees the connection as the statement leaves it.
+    if (Result) ReleaseExecuteConnection();
     if (AfterExecute) AfterExecute(this, Result);
 }
 

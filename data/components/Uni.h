@@ -490,6 +490,7 @@ public:
     }
     // Copies the given options.
     void SetEncryption(TUniEncryptionOptions* Value) { Encryption()->Assign(Value); }
+    void SetOptions(TUniDataSetOptions* Value) { Options()->Assign(Value); }
 };
 
 class TUniDataSource : public daccess::TCRDataSource {

@@ -76,10 +76,18 @@ AnsiString TUniSQL::GetFinalSQL() {
 void TUniSQL::RefreshMacroVersion() {
     TUniConnection* conn = UsedUniConnection();
     if (!conn || FMacroVersion == conn->MacroVersion()) return;
+    if (FDataSet) {
+        // A prepared query would run the statement it was prepared with, not its new text.
+        const bool reprepare = FDataSet->Prepared() && !FDataSet->Active();
+        if (reprepare) FDataSet->UnPrepare();
+        FMacroVersion = conn->MacroVersion();
+        if (ICommand()) SetNativeSQL();
+        if (reprepare) FDataSet->Prepare();
+        return;
+    }
     daccess::TCRCommand* cmd = ICommand();
-    // A prepared statement is prepared again for its new text; a dataset passes its text at
-    // every open anyway.
-    const bool reprepare = cmd && !FDataSet && cmd->GetPrepared();
+    // A prepared statement is prepared again for its new text.
+    const bool reprepare = cmd && cmd->GetPrepared();
     if (reprepare) cmd->Unprepare();
     if (cmd) SetNativeSQL();
     if (reprepare) {
