@@ -111,11 +111,10 @@ void TDataSetUpdater::ApplyRecord(TUpdateKind UpdateKind, TUpdateAction& Action,
         Action = uaApplied;
     } catch (EDatabaseError& E) {
         if (!FDataSet->OnUpdateError) throw;
-        TUpdateAction action = uaFail;
-        FDataSet->OnUpdateError(FDataSet, E, UpdateKind, action);
-        if (action == uaFail) throw;
-        if (action == uaAbort) rtl::Abort();
-        Action = action;
+        // The handler sees the action as far as it got, as OnUpdateRecord may have set it.
+        FDataSet->OnUpdateError(FDataSet, E, UpdateKind, Action);
+        if (Action == uaFail) throw;
+        if (Action == uaAbort) rtl::Abort();
     }
 }
 
@@ -266,27 +265,35 @@ void TMemDataSet::AddRecordStep(TRecordBuffer Buffer, bool Append) {
 }
 
 void TMemDataSet::NewRecordStep() {
-    AssignDefaultExpressions();
+    auto takeMasterKeys = [this] {
+        TDataSource* master = MasterSource();
+        TDataSet* masterSet = master ? master->DataSet() : nullptr;
+        if (!masterSet || !masterSet->Active() || FMasterFields.empty() || FDetailFields.empty()) return;
+        size_t mp = 0, dp = 0;
+        while (mp < FMasterFields.size() && dp < FDetailFields.size()) {
+            WideString mName = ExtractFieldName(FMasterFields, mp);
+            WideString dName = ExtractFieldName(FDetailFields, dp);
+            TField* mField = masterSet->FindField(mName);
+            TField* dField = FindField(dName);
+            if (!mField || !dField || dField->ReadOnly()) continue;
+            // A null master key leaves the detail key null, not 0, so the record stays with its master.
+            if (mField->IsNull())
+                dField->Clear();
+            else if (dynamic_cast<TLargeintField*>(dField))
+                dField->SetAsLargeInt(mField->AsLargeInt());
+            else
+                dField->SetValue(mField->Value());
+        }
+    };
+    // A default or a master key that does not fit its field drops the new record as a failing
+    // handler does, so that its blobs do not outlive it.
     try {
+        AssignDefaultExpressions();
         TDataSet::NewRecordStep();
+        takeMasterKeys();
     } catch (...) {
         CancelStep();
         throw;
-    }
-    TDataSource* master = MasterSource();
-    TDataSet* masterSet = master ? master->DataSet() : nullptr;
-    if (!masterSet || !masterSet->Active() || FMasterFields.empty() || FDetailFields.empty()) return;
-    size_t mp = 0, dp = 0;
-    while (mp < FMasterFields.size() && dp < FDetailFields.size()) {
-        WideString mName = ExtractFieldName(FMasterFields, mp);
-        WideString dName = ExtractFieldName(FDetailFields, dp);
-        TField* mField = masterSet->FindField(mName);
-        TField* dField = FindField(dName);
-        if (!mField || !dField || dField->ReadOnly()) continue;
-        if (dynamic_cast<TLargeintField*>(dField))
-            dField->SetAsLargeInt(mField->AsLargeInt());
-        else
-            dField->SetValue(mField->Value());
     }
 }
 
