@@ -245,7 +245,9 @@ void TFundCardForm::btnAddClick(rtl::TObject*) {
     OpisForm->ShowModal();
 }
 
-void TFundCardForm::btnDelOpisClick(rtl::TObject*) { DeleteAsked(DBMod->zOpisi.get()); }
+void TFundCardForm::btnDelOpisClick(rtl::TObject*) {
+    DeleteAsked(DBMod->zOpisi.get(), [] { DBMod->zOpisi->Delete(); });
+}
 
 void TFundCardForm::grOpisiDblClick(rtl::TObject*) {
     VUdeVizov* q = DBMod->zOpisi.get();
@@ -254,16 +256,20 @@ void TFundCardForm::grOpisiDblClick(rtl::TObject*) {
 
 void TFundCardForm::btnAddTransferClick(rtl::TObject*) { AddTransfer(0, false); }
 
-void TFundCardForm::btnDelTransferClick(rtl::TObject*) { DeleteAsked(DBMod->zTransfer.get()); }
+// As the transfers journal deletes: the links to the inventories go too, and the inventories are
+// offered again.
+void TFundCardForm::btnDelTransferClick(rtl::TObject*) {
+    DeleteAsked(DBMod->zTransfer.get(), [] { DBMod->DeleteTransfer(); });
+}
 
 // The card its kind names: a transfer of described documents of this source opens in its own card.
 void TFundCardForm::grTransferDblClick(rtl::TObject*) { OpenTransfer(); }
 
-void TFundCardForm::DeleteAsked(VUdeVizov* Query) {
+void TFundCardForm::DeleteAsked(VUdeVizov* Query, const std::function<void()>& Delete) {
     if (!Query->Active() || Query->IsEmpty()) return;
     if (ui::MessageBox(T(u8"Действительно удалить запись?"), T(u8"Внимание! Удаление записи"),
                        ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES)
-        Query->Delete();
+        Delete();
 }
 
 TFundCardForm* FundCardOf(int32_t SourceKind) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/cards/CardForm.h"
 #include "framework/ui/ComCtrls.h"
@@ -89,8 +90,8 @@ private:
     void AddColumn(grid::TDBGridEh* Grid, const char* Field, const char8_t* Title, int Width);
     // The edits a closing card leaves: the source's and the fund inventory's; the pages' queries close.
     void CardClosed();
-    // Asks first; the current row of Query goes on Yes. Nothing without a row.
-    void DeleteAsked(VUdeVizov* Query);
+    // Asks first; Delete takes the current row of Query on Yes. Nothing without a row.
+    void DeleteAsked(VUdeVizov* Query, const std::function<void()>& Delete);
     void ShowPageQueries(int Page);
 };
 

@@ -98,7 +98,16 @@ TOpisForm::TOpisForm(rtl::TComponent* Owner) : TCardForm(Owner, u8"Карточ�
     MakeButtons(436, true);
 }
 
-void TOpisForm::CardShow() { cbOpisKindChange(cbOpisKind); }
+void TOpisForm::CardShow() {
+    // Opened by the inventory journal only: a card shown from a source's card reads it itself.
+    try {
+        if (!DBMod->zVNTD->Active()) DBMod->OpenWaiting(DBMod->zVNTD.get());
+    } catch (const rtl::Exception& e) {
+        // The card is still worth showing without the NTD kinds' names.
+        ui::Application()->HandleException(e);
+    }
+    cbOpisKindChange(cbOpisKind);
+}
 
 void TOpisForm::cbOpisKindChange(rtl::TObject*) {
     APP_ASSERT(cbOpisKind->KeyItems()->Strings(NTDKind - 1) == std::to_string(NTDKind),

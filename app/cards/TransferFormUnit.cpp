@@ -149,14 +149,15 @@ void TTransferForm::btnSelectClick(rtl::TObject*) {
     FSourceId = ShownSource();
     OpisSelectForm->FSourceId = FSourceId;
     if (OpisSelectForm->ShowModal() != ui::mrOk) return;
-    ShowOpisi(OpisSelectForm->FSelectedIds);
+    // A pick of none totals 0 files.
+    ShowOpisi(OpisSelectForm->FSelectedIds, true);
 }
 
-void TTransferForm::ShowOpisi(const AnsiString& Ids) {
+void TTransferForm::ShowOpisi(const AnsiString& Ids, bool Picked) {
     zOpTransfer->Close();
     zOpTransfer->MacroByName("IDs")->SetValue(Ids);
     DBMod->ReadWaiting([&] { zOpTransfer->Open(); });
-    AnsiString sum;
+    AnsiString sum = Picked ? "0" : "";
     if (!zOpTransfer->IsEmpty()) {
         int64_t total = 0;
         zOpTransfer->DisableControls();

@@ -59,8 +59,9 @@ private:
     int32_t ShownSource() const;
     // The button and the picks follow the source: inventories picked for another source go.
     void SourceChanged();
-    // The inventories of the id list (empty: none) in the grid, and their total.
-    void ShowOpisi(const AnsiString& Ids);
+    // The inventories of the id list (empty: none) in the grid, and their total; without rows the
+    // total shows only for a pick.
+    void ShowOpisi(const AnsiString& Ids, bool Picked = false);
     // The ids of the inventories shown, in their order.
     std::vector<int32_t> ShownOpisIds() const;
 };
