@@ -160,5 +160,76 @@ TEST_F(DropDownListsUserTest, BackspaceInAnEmptyCellShowsEveryRecentText) {
     EXPECT_EQ(Editor()->Text(), "");
 }
 
+// The recent texts resized through their grip keep that size in the column for the next time.
+TEST_F(DropDownListsUserTest, RecentTextsResizedByTheGripOpenAtThatSizeNextTime) {
+    ShowFocused({u"id", u"name"});
+    editors::TMRUListEh* mru = Col(1)->MRUList();
+    mru->Items()->SetCommaText("Ma,Mb,Mc,Md");
+    mru->SetActive(true);
+    GoTo(1);
+    Type("m");
+    ASSERT_TRUE(mru->DroppedDown());
+    editors::TMRUListboxEh* list = Editor()->MRUListbox();
+    ASSERT_EQ(list->RowCount(), 4);
+    EXPECT_EQ(list->Width(), Editor()->Width());
+    const int width = list->Width();
+    ui::TControl* grip = list->SizeGrip();
+    ASSERT_TRUE(grip->Visible());
+    const TPoint from = At(grip, 12, 12);
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, from);
+    Pump();
+    ui::MouseInput(ui::WM_MOUSEMOVE, {from.X + 40, from.Y - list->ItemHeight()});
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, {from.X + 40, from.Y - list->ItemHeight()});
+    Pump();
+    EXPECT_EQ(mru->Rows(), 3);
+    EXPECT_EQ(mru->Width(), width + 40);
+    Key(ui::VK_ESCAPE);
+    ASSERT_FALSE(mru->DroppedDown());
+    Key(ui::VK_BACK, '\b');
+    Key(ui::VK_BACK, '\b');
+    ASSERT_TRUE(mru->DroppedDown());
+    EXPECT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(list->Width(), width + 40);
+}
+
+// The lookup list resized through its grip and taken with Enter leaves its size in the column,
+// and opens at that size the next time.
+TEST_F(DropDownListsUserTest, ALookupListResizedByTheGripOpensAtThatSizeNextTime) {
+    ShowFocused({u"id", u"city"});
+    Col(1)->SetDropDownSizing(true);
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    AltKey(ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    TPopupDataGridEh* list = e->DataList();
+    ASSERT_EQ(list->ListRowCount(), 2);
+    const int width = list->Width();
+    ui::TControl* grip = list->SizeGrip();
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(grip->Visible());
+    const TPoint from = At(grip, grip->Width() / 2, grip->Height() / 2);
+    const TPoint to{from.X + 40, from.Y - list->GetDataRowHeight()};
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, from);
+    Pump();
+    ui::MouseInput(ui::WM_MOUSEMOVE, to);
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, to);
+    Pump();
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_EQ(list->ListRowCount(), 1);
+    Key(ui::VK_RETURN);
+    ASSERT_FALSE(e->ListVisible());
+    EXPECT_EQ(Col(1)->DropDownRows(), 1);
+    EXPECT_EQ(Col(1)->DropDownWidth(), width + 40);
+    AltKey(ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    EXPECT_EQ(list->ListRowCount(), 1);
+    EXPECT_EQ(list->Width(), width + 40);
+    Key(ui::VK_ESCAPE);
+}
+
 }  // namespace
 }  // namespace gridtest
