@@ -125,13 +125,13 @@ void TDBGridInplaceEdit::DropDownPickList() {
         list->SetItemIndex(picks->IndexOf(Text()));
     else
         list->SetItemIndex(items->IndexOf(Text()));
-    // As wide as the widest text, never narrower than the editor.
+    // The widest text or the editor's width, whichever is more, with room for the item margins.
     ui::TBitmap probe;
     probe.Canvas()->Font()->Assign(Font());
     list->SetWidth(Width());
     int widest = list->ClientWidth();
-    for (int i = 0; i < count; ++i) widest = std::max(widest, probe.Canvas()->TextWidth(items->Strings(i)) + 4);
-    list->SetClientWidth(widest);
+    for (int i = 0; i < count; ++i) widest = std::max(widest, probe.Canvas()->TextWidth(items->Strings(i)));
+    list->SetClientWidth(widest + 4);
     list->SetResized(false);
     PlaceAndShow(list);
     if (list->SizeGrip()) list->SizeGrip()->ShowGripWindow(c->DropDownSizing());
@@ -393,7 +393,8 @@ bool TDBGridInplaceEdit::ListKeyMessage(ui::TMessage& Message) {
             CloseUp(code == ui::VK_RETURN);
             return true;
         }
-        if (!isChar && code == ui::VK_RETURN && ctrl && !FListVisible) {
+        // Ctrl+Shift+Enter or Ctrl+Alt+Enter are other shortcuts, not a request for the list.
+        if (!isChar && code == ui::VK_RETURN && shift == ui::TShiftState{ui::ssCtrl} && !FListVisible) {
             DropDown();
             ui::TMsg pending;
             ui::PeekMessage(pending, Handle(), ui::WM_CHAR, ui::WM_CHAR, ui::PM_REMOVE);

@@ -57,7 +57,7 @@ TEST_F(DropDownSizeTest, APickListResizedByTheUserLeavesItsRowsAndWidthInTheColu
     editors::TPopupListboxEh* list = e->PickListBox();
     ASSERT_TRUE(e->ListVisible());
     // The pick list is as wide as its texts need, whatever the column's drop-down width says.
-    EXPECT_EQ(list->Width(), e->Width());
+    EXPECT_EQ(list->Width(), e->Width() + 4);
     const int ih = list->ItemHeight();
     list->SetResized(true);
     list->SetClientHeight(4 * ih);
@@ -67,7 +67,7 @@ TEST_F(DropDownSizeTest, APickListResizedByTheUserLeavesItsRowsAndWidthInTheColu
     EXPECT_EQ(Col(1)->DropDownWidth(), e->Width() + 30);
     AltDown();
     EXPECT_EQ(list->Height(), 4 * ih + 4);
-    EXPECT_EQ(list->Width(), e->Width());
+    EXPECT_EQ(list->Width(), e->Width() + 4);
     Key(ui::VK_ESCAPE);
 }
 
