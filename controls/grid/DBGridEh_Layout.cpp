@@ -186,7 +186,11 @@ void TCustomDBGridEh::RebuildLayout() {
         },
         [&] { UnlockPaint(); });
     Invalidate();
-    if (FSelection && FSelection->SelectionType() == gstColumns) FSelection->Columns()->Refresh();
+    // Whatever the kind, the column part may still hold the anchor of the next Shift+click.
+    if (FSelection) {
+        FSelection->Columns()->Refresh();
+        FSelection->UpdateState();
+    }
     if (FFilterEditing) UpdateFilterEdit(false);
     UpdateLineColors();
 }

@@ -310,6 +310,8 @@ void TDBGridEhSelectionCols::Refresh() {
     for (int i = 0; i < Count(); ++i) kept.push_back(Items(i));
     std::stable_sort(kept.begin(), kept.end(), [](TColumnEh* x, TColumnEh* y) { return x->Index() < y->Index(); });
     for (int i = 0; i < Count(); ++i) SetItems(i, kept[static_cast<size_t>(i)]);
+    for (int i = FShiftSelected->Count() - 1; i >= 0; --i)
+        if (!cols || cols->IndexOf(FShiftSelected->Items(i)) < 0) FShiftSelected->Delete(i);
     if (FAnchor && (!cols || cols->IndexOf(FAnchor) < 0)) FAnchor = nullptr;
     if (FShift && (!cols || cols->IndexOf(FShift) < 0)) FShift = nullptr;
 }
