@@ -102,6 +102,9 @@ bool TDASQLGenerator::FieldIsModified(store::TFieldDesc* FieldDesc, store::TData
     if (IsBlobDataType(FieldDesc->DataType)) {
         store::TBlob* newBlob = RecordSet->GetBlob(FieldDesc->FieldNo, NewRecBuf);
         if (FDataSet->ApplyingUpdates()) return newBlob != RecordSet->GetBlob(FieldDesc->FieldNo, OldRecBuf);
+        if (db::TField* f = FDataSet->FieldByNumber(FieldDesc->FieldNo);
+            f && f->InheritsFrom(&db::TBlobField::StaticClass()) && f->Modified())
+            return true;
         return newBlob && newBlob->HasRollback();
     }
     if (auto* mem = RecordSet == FMemData ? FMemData : dynamic_cast<store::TMemData*>(RecordSet))
