@@ -136,7 +136,8 @@ bool TDADataSetUpdater::PrepareUpdateQuery(const AnsiString& SQL, TStatementType
             sql->SetConnection(FDADataSet->UsedConnection());
         if (auto* ds = dynamic_cast<TCustomDADataSet*>(FUpdateQuery); ds && !ds->Connection())
             ds->SetConnection(FDADataSet->UsedConnection());
-        if (SQL.empty()) return true;
+        // The user's component runs its own text: a text the caller gives never replaces it.
+        return true;
     }
     TCustomDASQL* own = nullptr;
     if (!FUpdateQuery) {
@@ -897,7 +898,8 @@ bool TDADataSetUpdater::PerformRowSQL(const AnsiString& SQL, TStatementTypes Sta
         if (rtl::Trim(query->SQL()).empty()) db::DatabaseError(SUpdateSQLEmpty);
         if (!query->Connection()) query->SetConnection(conn);
     }
-    AnsiString text = SQL;
+    // The user's component runs its own text.
+    AnsiString text = query ? AnsiString() : SQL;
     if (!query) {
         query = RowQuery(lock ? 0 : 1);
         if (text.empty() && uo) text = uo->GetSQLText(type);
@@ -1011,6 +1013,12 @@ void TDADataSetUpdater::CopyRow(TCustomDADataSet* Source, bool Compare, void* Ta
 // Quick refresh: the records the server changed or no longer has
 
 namespace {
+// The store's current record holds a cached change not yet applied: the server has not seen it,
+// and neither its absence there nor the server's values may undo it.
+bool ChangePendingInStore(store::TMemData* Data) {
+    return Data->GetUpdateStatus() != store::isUnmodified && Data->GetUpdateResult() != store::urApplied;
+}
+
 // One text per key: values of different records never give the same text.
 std::string KeyText(store::TData* Data, const void* RecBuf, const std::vector<store::TFieldDesc*>& Keys) {
     std::string key;
@@ -1061,7 +1069,11 @@ void TDADataSetUpdater::RunRowQuery(TCustomDADataSet* Query, TStatementType Stat
         FDADataSet->SetMasterParams(params);
     const TStatementTypes types = StatementTypeBit(StatementType);
     ExecuteWatched(params, types, [&] { ExecuteUpdateQuery(types); });
-    if (FDADataSet->AfterUpdateExecute) FDADataSet->AfterUpdateExecute(FDADataSet, types, params);
+}
+
+void TDADataSetUpdater::AfterRowQuery(TCustomDADataSet* Query, TStatementType StatementType) {
+    if (FDADataSet->AfterUpdateExecute)
+        FDADataSet->AfterUpdateExecute(FDADataSet, StatementTypeBit(StatementType), Query->Params());
 }
 
 void TDADataSetUpdater::RemoveDeletedRecords(const std::vector<store::TFieldDesc*>& Keys) {
@@ -1079,7 +1091,7 @@ void TDADataSetUpdater::RemoveDeletedRecords(const std::vector<store::TFieldDesc
             for (data->SetToBegin();;) {
                 data->GetNextRecord(buf);
                 if (data->GetEof()) break;
-                if (!present.count(KeyText(data, buf, Keys))) {
+                if (!ChangePendingInStore(data) && !present.count(KeyText(data, buf, Keys))) {
                     gone.emplace_back();
                     data->GetBookmark(gone.back());
                 }
@@ -1090,12 +1102,16 @@ void TDADataSetUpdater::RemoveDeletedRecords(const std::vector<store::TFieldDesc
         data->SetToBookmark(b);
         data->RemoveRecord();
     }
+    AfterRowQuery(query, stRefreshCheckDeleted);
 }
 
 void TDADataSetUpdater::ReadChangedRecords(const std::vector<store::TFieldDesc*>& Keys) {
     TCustomDADataSet* query = RowQuery(2);
     RunRowQuery(query, stRefreshQuick);
-    if (!query->Active()) return;
+    if (!query->Active()) {
+        AfterRowQuery(query, stRefreshQuick);
+        return;
+    }
     FDADataSet->FRowsAffected = query->RecordCount();
     auto* data = static_cast<store::TMemData*>(FDADataSet->IRecordSet());
     std::map<std::string, store::TRecBookmark> records;
@@ -1119,6 +1135,7 @@ void TDADataSetUpdater::ReadChangedRecords(const std::vector<store::TFieldDesc*>
                 auto it = records.find(KeyText(query, Keys));
                 if (it != records.end()) {
                     data->SetToBookmark(it->second);
+                    if (ChangePendingInStore(data)) continue;
                     data->GetRecord(buf);
                     CopyRow(query, false, buf);
                     data->PutRecord(buf);
@@ -1138,6 +1155,7 @@ void TDADataSetUpdater::ReadChangedRecords(const std::vector<store::TFieldDesc*>
         [&] { data->FreeRecBuf(buf); });
     query->Close();
     if (!data->IndexFieldNames().empty()) data->SortItems();
+    AfterRowQuery(query, stRefreshQuick);
 }
 
 bool TDADataSetUpdater::PerformRefreshQuick(bool CheckDeleted) {
@@ -1170,8 +1188,11 @@ bool TDADataSetUpdater::PerformRefreshQuick(bool CheckDeleted) {
                     // The condition names the current record's key: without one there is nothing to read.
                     if (!kept.empty()) {
                         ds->First();
-                        if (kept.size() == 1 ? ds->Locate(rtl::AnsiToWide(keyNames), kept[0], {})
-                                             : ds->Locate(rtl::AnsiToWide(keyNames), rtl::VarArrayOf(kept), {}))
+                        // A record whose cached change is pending may carry a key the server
+                        // does not know yet: it is not read again by it.
+                        if ((kept.size() == 1 ? ds->Locate(rtl::AnsiToWide(keyNames), kept[0], {})
+                                              : ds->Locate(rtl::AnsiToWide(keyNames), rtl::VarArrayOf(kept), {})) &&
+                            !CachedChangePending())
                             ReadChangedRecords(keys);
                     }
                 },
@@ -1398,10 +1419,9 @@ bool TDADataSetUpdater::CachedChangePending() {
 }
 
 void TDADataSetUpdater::BeforeEdit() {
-    // A cached insert not yet applied has no row on the server to read.
-    const bool refresh = FDADataSet->RefreshOptions().Contains(roBeforeEdit) &&
-                         !(FDADataSet->CachedUpdates() && FDADataSet->UpdateStatus() == db::usInserted &&
-                           FDADataSet->UpdateResult() != store::urApplied);
+    // A cached change not yet applied is the user's newer word on the record: reading the
+    // server's row over it would give the change up (and an insert has no row there yet).
+    const bool refresh = FDADataSet->RefreshOptions().Contains(roBeforeEdit) && !CachedChangePending();
     // A cached record with a change not yet applied was locked when that change began.
     const bool lock = FDADataSet->LockMode() == lmPessimistic && !CachedChangePending();
     TStatementTypes types = 0;

@@ -247,6 +247,8 @@ protected:
     virtual int ExecuteBatch();
     // Generates the statement of StatementType and opens it on Query with the record's values.
     void RunRowQuery(TCustomDADataSet* Query, TStatementType StatementType);
+    // Told once the rows the query returned are in the store.
+    void AfterRowQuery(TCustomDADataSet* Query, TStatementType StatementType);
     void RemoveDeletedRecords(const std::vector<store::TFieldDesc*>& Keys);
     void ReadChangedRecords(const std::vector<store::TFieldDesc*>& Keys);
     // Target is a record buffer of the store; without one, the dataset's current record.

@@ -1,0 +1,65 @@
+// Record locks that fail or guard a delete give their transaction back.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/access/expect_raise.h"
+#include "tests/access/writeback_fixture.h"
+
+namespace {
+
+using namespace daccess;
+
+class RecordLockFailuresTest : public writeback::WriteBackFixture {
+protected:
+    // The result code another client gets when it tries to write.
+    int OtherWriter(const std::string& SQL) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(Conn->Database.c_str(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    }
+};
+
+TEST_F(RecordLockFailuresTest, ALockThatFindsNoRowRefusesTheEdit) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetName("Sources");
+    ds->SetLockMode(lmPessimistic);
+    ds->SetSQLLock("SELECT * FROM sources WHERE id = :OLD_id");
+    ds->Open();
+    Conn->ExecSQL("DELETE FROM sources WHERE id = 1");
+    accesstest::ExpectMessage([&] { ds->Edit(); }, "Refresh failed. Found 0 records");
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(OtherWriter("UPDATE sources SET kind = 0 WHERE id = 5"), SQLITE_OK);
+}
+
+TEST_F(RecordLockFailuresTest, ALockedDeleteEndsItsTransactionWhetherItRanOrFailed) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetName("Sources");
+    ds->SetLockMode(lmPessimistic);
+    ds->SetSQLLock("UPDATE sources SET id = id WHERE id = :OLD_id");
+    ds->Open();
+    ds->Delete();
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(Column("SELECT id FROM sources ORDER BY id"), (std::vector<std::string>{"2", "3", "4", "5"}));
+
+    // The delete statement finds nothing: the row stays and the lock is given back.
+    ds->SetSQLDelete("DELETE FROM sources WHERE id = :OLD_id AND kind = 99");
+    accesstest::ExpectMessage([&] { ds->Delete(); }, "Update failed. Found 0 records");
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(OtherWriter("UPDATE sources SET kind = 0 WHERE id = 5"), SQLITE_OK);
+
+    // The lock finds nothing: the delete does not start.
+    Conn->ExecSQL("DELETE FROM sources WHERE id = 2");
+    ds->First();
+    ASSERT_EQ(ds->FieldByName("id")->AsInteger(), 2);
+    accesstest::ExpectMessage([&] { ds->Delete(); }, "Update failed. Found 0 records");
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(ds->RecordCount(), 4);
+}
+
+}  // namespace
