@@ -371,18 +371,32 @@ std::vector<TFormProperty> TCustomDASQL::WriteFormProperties(const TCustomDASQL*
 }
 
 void TCustomDASQL::ReadFormProperty(const TFormProperty& Property) {
-    if (Property.Name == "ParamData")
+    // Macros read from a form come with the form's parameters, not ones to derive again from the
+    // expanded text.
+    if (Property.Name == "ParamData") {
         ReadParamData(*FParams, Property.Items);
-    else if (Property.Name == "MacroData")
+    } else if (Property.Name == "MacroData") {
+        rtl::TScopedValue<bool> keep(FKeepParams, true);
         ReadMacroData(*FMacros, Property.Items);
-    else if (Property.Name == "Data")
+    } else if (Property.Name == "Data") {
+        rtl::TScopedValue<bool> keep(FKeepParams, true);
         ReadOldMacroData(*FMacros, Property.Value);
-    else if (Property.Name == "CommandStoredProcName")
+    } else if (Property.Name == "CommandStoredProcName") {
         FStoredProcName = rtl::VarToStr(Property.Value);
-    else if (Property.Name == "StoredProcIsQuery")
+    } else if (Property.Name == "StoredProcIsQuery") {
         FStoredProcIsQuery = BoolProperty(Property.Value);
-    else
+    } else {
         InvalidProperty();
+    }
+}
+
+void TCustomDASQL::DefineProperties(rtl::TFiler* Filer) {
+    rtl::TComponent::DefineProperties(Filer);
+    std::vector<TFormProperty> written;
+    if (dynamic_cast<rtl::TWriter*>(Filer))
+        written = WriteFormProperties(dynamic_cast<const TCustomDASQL*>(Filer->Ancestor()));
+    DefineFormProperties(Filer, {"ParamData", "MacroData", "CommandStoredProcName", "StoredProcIsQuery"}, written,
+                         [this](const TFormProperty& Property) { ReadFormProperty(Property); });
 }
 
 void TCustomDASQL::AssignTo(rtl::TPersistent* Dest) {

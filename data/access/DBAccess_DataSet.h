@@ -152,6 +152,8 @@ protected:
     // Connection, ParamCheck, text, macros, parameters, Debug, AutoCommit and the procedure into
     // another SQL command component.
     void AssignTo(rtl::TPersistent* Dest) override;
+    // The four form properties above, through the form filer.
+    void DefineProperties(rtl::TFiler* Filer) override;
     void DoAfterExecute(bool Result);
     // Ends the connection a run began, once.
     void ReleaseExecuteConnection();

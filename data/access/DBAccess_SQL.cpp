@@ -452,9 +452,9 @@ void TCustomDASQL::UnPrepare() {
     if (!Prepared()) return;
     rtl::TryFinally(
         [&] {
-            TCustomDASQLMonitor::SQLUnprepare(this, GetFinalSQL(), FParams.get(), true);
+            TCustomDASQLMonitor::SQLUnprepare(this, GetFinalSQL(), FParams.get(), true, FDebug);
             ICommand()->Unprepare();
-            TCustomDASQLMonitor::SQLUnprepare(this, GetFinalSQL(), FParams.get(), false);
+            TCustomDASQLMonitor::SQLUnprepare(this, GetFinalSQL(), FParams.get(), false, FDebug);
         },
         [&] { EndConnection(); });
 }
