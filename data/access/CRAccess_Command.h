@@ -99,7 +99,8 @@ public:
 class TCRCursor : public store::TSharedObject {
 public:
     const char* ClassName() const noexcept override { return "TCRCursor"; }
-    virtual void NativeCheck() = 0;
+    // Whether the cursor is open on the server.
+    virtual bool NativeCheck() = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -221,7 +221,7 @@ class TUniCursor : public daccess::TCRCursor {
 public:
     const char* ClassName() const noexcept override { return "TUniCursor"; }
     void Disconnect() override;
-    void NativeCheck() override;
+    bool NativeCheck() override;
 
     daccess::TCRCursor* NativeCursor() const noexcept { return FNativeCursor.get(); }
     void SetNativeCursor(rtl::TSharedRef<daccess::TCRCursor> Value) noexcept { FNativeCursor = std::move(Value); }

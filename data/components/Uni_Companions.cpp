@@ -19,9 +19,7 @@ void TUniCursor::Disconnect() {
     if (FNativeCursor) FNativeCursor->Disconnect();
 }
 
-void TUniCursor::NativeCheck() {
-    if (FNativeCursor) FNativeCursor->NativeCheck();
-}
+bool TUniCursor::NativeCheck() { return FNativeCursor && FNativeCursor->NativeCheck(); }
 
 // ---------------------------------------------------------------------------------------------
 // Parameters

@@ -19,7 +19,7 @@ using DataSetOpenTest = LiteDataSetFixture;
 
 class TAnyCursor : public TCRCursor {
 public:
-    void NativeCheck() override {}
+    bool NativeCheck() override { return true; }
 };
 
 // A link that keeps a window of rows, as a grid does, and notes the events it hears.

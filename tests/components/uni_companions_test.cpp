@@ -14,7 +14,7 @@ using namespace unitest;
 class TProviderCursor : public daccess::TCRCursor {
 public:
     const char* ClassName() const noexcept override { return "TProviderCursor"; }
-    void NativeCheck() override {}
+    bool NativeCheck() override { return true; }
 };
 
 store::TSharedObject* NewProviderCursor() { return store::CreateSharedObject<TProviderCursor>(); }
@@ -109,11 +109,13 @@ TEST_F(UniCompanionsTest, ACursorParameterGetsItsObjectFromTheProvider) {
     p->SetDataType(db::ftCursor);
     auto* wrapper = dynamic_cast<TUniCursor*>(p->HeldObject());
     ASSERT_NE(wrapper, nullptr);
+    EXPECT_FALSE(wrapper->NativeCheck()) << "no native cursor yet";
     store::TSharedObject* native = p->GetParamObject();
     ASSERT_NE(native, nullptr);
     EXPECT_STREQ(native->ClassName(), "TProviderCursor");
     EXPECT_EQ(native, wrapper->NativeCursor());
     EXPECT_EQ(p->GetParamObject(), native) << "asked again, the same object";
+    EXPECT_TRUE(wrapper->NativeCheck()) << "the native cursor's answer";
 
     // A native cursor of another class is replaced by the provider's.
     wrapper->SetNativeCursor(rtl::TSharedRef<daccess::TCRCursor>::Adopt(store::CreateSharedObject<TUniCursor>()));

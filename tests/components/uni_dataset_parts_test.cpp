@@ -57,7 +57,7 @@ TEST_F(UniDataSetPartsTest, ClauseOperationsUseTheProvidersParserAndTheConnectio
 // A provider's cursor as a provider that has them would hand out.
 class TNativeCursor : public daccess::TCRCursor {
 public:
-    void NativeCheck() override {}
+    bool NativeCheck() override { return true; }
 };
 
 TEST_F(UniDataSetPartsTest, ACursorSQLiteCannotReadIsRefusedAndNotHeld) {
