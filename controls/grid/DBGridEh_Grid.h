@@ -343,6 +343,8 @@ public:
     void FocusFieldColumn(db::TField* Field);
     // Makes the data column current as a key or a click would (OnColExit, OnColEnter).
     void SelectDataColumn(int DataCol);
+    // A data column set by the program is moved to as SelectDataColumn moves.
+    void SetCol(int Value) override;
     const AnsiString& EditText() const noexcept { return FEditText; }
     void SetEditText(const AnsiString& Value) { FEditText = Value; }
 

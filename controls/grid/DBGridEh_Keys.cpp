@@ -155,7 +155,7 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
             if (Col() != before) return;
         }
         if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-        SetCol(ACol);
+        TCustomGridEh::SetCol(ACol);
         ColEnter();
     }
     if (block) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
@@ -164,6 +164,17 @@ void TCustomDBGridEh::GoToColumn(int ACol, int Step, bool Extend) {
 }
 
 void TCustomDBGridEh::SelectDataColumn(int DataCol) { GoToColumn(DataCol + FIndicatorColCount, 0); }
+
+// The editor's text belongs to the column it was typed in: a column set by the program is left
+// as a key leaves it, so that text is written first (or refused, keeping the column).
+void TCustomDBGridEh::SetCol(int Value) {
+    if (Value == Col()) return;
+    if (Value < FIndicatorColCount || Value >= ColCount()) {
+        TCustomGridEh::SetCol(Value);
+        return;
+    }
+    GoToColumn(Value, 0);
+}
 
 // Past the last column the next record (appended when allowed) continues at the first column;
 // on the last record the same record does. Backward the mirror.

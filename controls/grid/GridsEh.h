@@ -247,7 +247,7 @@ public:
 
     // --- current cell, selection, scrolling ---
     int Col() const noexcept { return FCurrent.X; }
-    void SetCol(int Value);
+    virtual void SetCol(int Value);
     int Row() const noexcept { return FCurrent.Y; }
     void SetRow(int Value);
     int LeftCol() const noexcept { return FTopLeft.X; }
