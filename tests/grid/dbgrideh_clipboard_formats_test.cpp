@@ -14,13 +14,6 @@ namespace {
 
 using std::string;
 
-string StreamBytes(rtl::TStream* S) {
-    string r(static_cast<size_t>(S->Size()), '\0');
-    S->SetPosition(0);
-    if (!r.empty()) S->ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
-    return r;
-}
-
 // Two text cells, a float and a variant cell per record.
 class ClipboardFormatsTest : public DBGridTest {
 protected:

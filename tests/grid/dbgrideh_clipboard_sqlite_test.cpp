@@ -2,61 +2,29 @@
 // rows land in the records from the current one and the rest are appended, a cleared block stores
 // NULLs, and deleted records leave the table.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "data/components/Uni.h"
-#include "data/sqlite/SQLiteUniProvider.h"
-#include "tests/grid/dbgrid_fixture.h"
-#include "tests/support/lite_file_fixture.h"
+#include "tests/grid/grid_sqlite_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class ClipboardSQLiteTest : public uitest::UiTest {
+class ClipboardSQLiteTest : public GridSQLiteFileTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        char tmpl[] = "/tmp/velmorat_gridclip_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        File = (Dir / "velmorat.sdb").string();
-        litetest::RawExec(File,
-                          "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), n INTEGER);"
-                          "INSERT INTO t VALUES (1, 'Фонд 1', 10), (2, 'Фонд 2', 20), (3, 'Фонд 3', NULL);");
-        Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
-        Conn->SetLoginPrompt(false);
-        sqlite::RegisterSQLiteUniProvider();
-        Conn->SetProviderName("SQLite");
-        Conn->SetDatabase(File);
-        Query.reset(rtl::Create<components::VUdeVizov>(nullptr));
-        Query->SetConnection(Conn.get());
-        Query->SetSQL("SELECT id, name, n FROM t ORDER BY id");
-        Query->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
-        Grid = rtl::Create<TDBGridEh>(Form);
-        Grid->SetBounds(0, 0, 300, 200);
-        Grid->SetParent(Form);
-        for (const char16_t* n : {u"id", u"name", u"n"}) Grid->Columns()->Add()->SetFieldName(n);
+        GridSQLiteFileTest::SetUp();
+        CreateFile(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), n INTEGER);"
+            "INSERT INTO t VALUES (1, 'Фонд 1', 10), (2, 'Фонд 2', 20), (3, 'Фонд 3', NULL);");
+        OpenQuery("SELECT id, name, n FROM t ORDER BY id", false);
+        CreateGrid(300, {u"id", u"name", u"n"});
         Grid->SetDataSource(Src);
         Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect} - TDBGridOptions{dgConfirmDelete});
-        Form->Show();
-        Pump();
+        ShowGrid(false);
         ui::Clipboard()->Clear();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        Query.reset();
-        Conn.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-        UiTest::TearDown();
     }
     // Every row of the table as "id:name:n", "-" for NULL.
     std::vector<std::string> Stored() {
@@ -70,13 +38,6 @@ protected:
         ui::Clipboard()->SetData(ui::CF_TEXT, std::move(b));
         GridClipboardPaste(Grid, false);
     }
-
-    std::filesystem::path Dir;
-    std::string File;
-    rtl::TOwnedPtr<components::TUniConnection> Conn;
-    rtl::TOwnedPtr<components::VUdeVizov> Query;
-    db::TDataSource* Src = nullptr;
-    TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(ClipboardSQLiteTest, PasteClearAndDeleteReachTheFile) {

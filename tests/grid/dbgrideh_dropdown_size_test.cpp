@@ -9,16 +9,7 @@
 namespace gridtest {
 namespace {
 
-class DropDownSizeTest : public DBGridTypingTest {
-public:
-    void AltDown() {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(ui::VK_DOWN, true, true);
-        ui::KeyInput(ui::VK_DOWN, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
-    }
-};
+using DropDownSizeTest = DBGridTypingTest;
 
 TEST_F(DropDownSizeTest, TheDataListTakesTheColumnsWidthButNeverLessThanTheEditors) {
     ShowFocused({u"id", u"city"});
@@ -33,7 +24,7 @@ TEST_F(DropDownSizeTest, TheDataListTakesTheColumnsWidthButNeverLessThanTheEdito
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Setting);
         Col(1)->SetDropDownWidth(c.Setting);
-        AltDown();
+        AltKey(ui::VK_DOWN);
         ASSERT_TRUE(e->ListVisible());
         EXPECT_EQ(e->DataList()->Width(), c.Expected);
         Key(ui::VK_ESCAPE);
@@ -41,7 +32,7 @@ TEST_F(DropDownSizeTest, TheDataListTakesTheColumnsWidthButNeverLessThanTheEdito
     }
     // Fitted to its columns, still not narrower than the editor.
     Col(1)->SetDropDownWidth(-1);
-    AltDown();
+    AltKey(ui::VK_DOWN);
     EXPECT_GE(e->DataList()->Width(), editor);
     Key(ui::VK_ESCAPE);
 }
@@ -53,7 +44,7 @@ TEST_F(DropDownSizeTest, APickListResizedByTheUserLeavesItsRowsAndWidthInTheColu
     GoTo(1);
     Key(ui::VK_F2);
     TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
-    AltDown();
+    AltKey(ui::VK_DOWN);
     editors::TPopupListboxEh* list = e->PickListBox();
     ASSERT_TRUE(e->ListVisible());
     // The pick list is as wide as its texts need, whatever the column's drop-down width says.
@@ -65,7 +56,7 @@ TEST_F(DropDownSizeTest, APickListResizedByTheUserLeavesItsRowsAndWidthInTheColu
     Key(ui::VK_ESCAPE);
     EXPECT_EQ(Col(1)->DropDownRows(), 4);
     EXPECT_EQ(Col(1)->DropDownWidth(), e->Width() + 30);
-    AltDown();
+    AltKey(ui::VK_DOWN);
     EXPECT_EQ(list->Height(), 4 * ih + 4);
     EXPECT_EQ(list->Width(), e->Width() + 4);
     Key(ui::VK_ESCAPE);

@@ -16,13 +16,6 @@ namespace {
 
 using std::string;
 
-string Bytes(rtl::TStream* S) {
-    string r(static_cast<size_t>(S->Size()), '\0');
-    S->SetPosition(0);
-    if (!r.empty()) S->ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
-    return r;
-}
-
 string Dbl(double V) {
     string r(8, '\0');
     std::memcpy(r.data(), &V, 8);
@@ -88,7 +81,7 @@ protected:
     string Export(const rtl::ClassRef& Class, bool All = true) {
         rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
         ExportGridToStream(Class, Grid, s.get(), All);
-        return Bytes(s.get());
+        return StreamBytes(s.get());
     }
     void Import(const rtl::ClassRef& Class, const string& Data, bool All = false) {
         rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());

@@ -1,64 +1,28 @@
 // Values chosen from a cell's drop-down list in a grid over a table of a SQLite file: what the file
 // holds, as another client reads it, once the row is left.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "data/components/Uni.h"
-#include "data/sqlite/SQLiteUniProvider.h"
-#include "tests/grid/dbgrid_fixture.h"
-#include "tests/support/lite_file_fixture.h"
+#include "tests/grid/grid_sqlite_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class GridListChoiceSQLiteTest : public uitest::UiTest {
+class GridListChoiceSQLiteTest : public GridSQLiteFileTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        char tmpl[] = "/tmp/velmorat_listchoice_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        File = (Dir / "velmorat.sdb").string();
-        litetest::RawExec(File,
-                          "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), kind INTEGER);"
-                          "INSERT INTO notes VALUES (1, 'Опись', 1), (2, 'Фонд', NULL), (3, 'Дело', 3);");
-        Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
-        Conn->SetLoginPrompt(false);
-        sqlite::RegisterSQLiteUniProvider();
-        Conn->SetProviderName("SQLite");
-        Conn->SetDatabase(File);
-        Query.reset(rtl::Create<components::VUdeVizov>(nullptr));
-        Query->SetConnection(Conn.get());
-        Query->SetSQL("SELECT id, name, kind FROM notes ORDER BY id");
-        Query->SpecificOptions()->Add("SQLite.FetchAll=True");
-        Query->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
-        Grid = rtl::Create<TDBGridEh>(Form);
-        Grid->SetBounds(0, 0, 400, 200);
-        Grid->SetParent(Form);
-        for (const char16_t* n : {u"name", u"kind"}) Grid->Columns()->Add()->SetFieldName(n);
+        GridSQLiteFileTest::SetUp();
+        CreateFile(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), kind INTEGER);"
+            "INSERT INTO notes VALUES (1, 'Опись', 1), (2, 'Фонд', NULL), (3, 'Дело', 3);");
+        OpenQuery("SELECT id, name, kind FROM notes ORDER BY id");
+        CreateGrid(400, {u"name", u"kind"});
         Grid->Columns()->Items(0)->PickList()->SetCommaText(Cyr("Опись,Фонд,Дело"));
         Grid->Columns()->Items(1)->PickList()->SetCommaText(Cyr("опись,фонд,дело"));
         Grid->Columns()->Items(1)->KeyList()->SetCommaText("1,2,3");
-        Grid->SetDataSource(Src);
-        Form->Show();
-        Pump();
-        Grid->SetFocus();
-        Pump();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        Query.reset();
-        Conn.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-        UiTest::TearDown();
+        BindAndShow(true);
     }
     void Key(uint16_t K) {
         ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
@@ -89,13 +53,6 @@ protected:
     std::vector<std::string> Stored(const char* Column) {
         return litetest::ReadColumn(File, std::string("SELECT ") + Column + " FROM notes ORDER BY id");
     }
-
-    std::filesystem::path Dir;
-    std::string File;
-    rtl::TOwnedPtr<components::TUniConnection> Conn;
-    rtl::TOwnedPtr<components::VUdeVizov> Query;
-    db::TDataSource* Src = nullptr;
-    TDBGridEh* Grid = nullptr;
 };
 
 // A text list stores the text, a key list the key of the text; Esc in the list stores nothing.

@@ -2,18 +2,13 @@
 // file then holds as another client reads it.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "data/components/Uni.h"
-#include "data/sqlite/SQLiteUniProvider.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_sqlite_fixture.h"
 #include "tests/grid/transfer_bytes.h"
-#include "tests/support/lite_file_fixture.h"
 
 namespace gridtest {
 namespace {
@@ -44,53 +39,22 @@ std::vector<std::string> StoredRow(const std::string& File, const std::string& S
     return out;
 }
 
-class GridPasteToSQLiteTest : public uitest::UiTest {
+class GridPasteToSQLiteTest : public GridSQLiteFileTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        char tmpl[] = "/tmp/velmorat_paste_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        File = (Dir / "velmorat.sdb").string();
-        litetest::RawExec(File,
-                          "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, price REAL);"
-                          "INSERT INTO notes VALUES (1, 'Опись', 5, 1.25), (2, 'Фонд', NULL, 2.5), (3, NULL, 7, NULL);"
-                          "CREATE TABLE kinds (id INTEGER PRIMARY KEY, born DATE, seen DATETIME, flag BOOLEAN, "
-                          "big BIGINT, ratio DOUBLE);"
-                          "INSERT INTO kinds VALUES (1, '1990-03-04', '2001-12-31 23:59:58', 1, 9007199254740993, "
-                          "0.30000000000000004), (2, NULL, NULL, 0, -1, 1);");
-        Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
-        Conn->SetLoginPrompt(false);
-        sqlite::RegisterSQLiteUniProvider();
-        Conn->SetProviderName("SQLite");
-        Conn->SetDatabase(File);
-        Query.reset(rtl::Create<components::VUdeVizov>(nullptr));
-        Query->SetConnection(Conn.get());
-        Query->SetSQL("SELECT id, name, qty, price FROM notes ORDER BY id");
-        Query->SpecificOptions()->Add("SQLite.FetchAll=True");
-        Query->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
-        Grid = rtl::Create<TDBGridEh>(Form);
-        Grid->SetBounds(0, 0, 400, 200);
-        Grid->SetParent(Form);
-        for (const char16_t* n : {u"name", u"qty", u"price"}) Grid->Columns()->Add()->SetFieldName(n);
+        GridSQLiteFileTest::SetUp();
+        CreateFile(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, price REAL);"
+            "INSERT INTO notes VALUES (1, 'Опись', 5, 1.25), (2, 'Фонд', NULL, 2.5), (3, NULL, 7, NULL);"
+            "CREATE TABLE kinds (id INTEGER PRIMARY KEY, born DATE, seen DATETIME, flag BOOLEAN, "
+            "big BIGINT, ratio DOUBLE);"
+            "INSERT INTO kinds VALUES (1, '1990-03-04', '2001-12-31 23:59:58', 1, 9007199254740993, "
+            "0.30000000000000004), (2, NULL, NULL, 0, -1, 1);");
+        OpenQuery("SELECT id, name, qty, price FROM notes ORDER BY id");
+        CreateGrid(400, {u"name", u"qty", u"price"});
         Grid->SetEditActions({geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh});
-        Grid->SetDataSource(Src);
-        Form->Show();
-        Pump();
-        Grid->SetFocus();
-        Pump();
+        BindAndShow(true);
         ui::Clipboard()->Clear();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        Query.reset();
-        Conn.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-        UiTest::TearDown();
     }
     std::vector<std::string> Notes(int Id) {
         return StoredRow(File, "SELECT name, qty, price FROM notes WHERE id = " + std::to_string(Id));
@@ -102,13 +66,6 @@ protected:
         if (Ctrl) ui::KeyInput(ui::VK_CONTROL, false);
         Pump();
     }
-
-    std::filesystem::path Dir;
-    std::string File;
-    rtl::TOwnedPtr<components::TUniConnection> Conn;
-    rtl::TOwnedPtr<components::VUdeVizov> Query;
-    db::TDataSource* Src = nullptr;
-    TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(GridPasteToSQLiteTest, CopiedRowPastedOntoAnotherStoresItsValuesAndNulls) {

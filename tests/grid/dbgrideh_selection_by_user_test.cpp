@@ -2,16 +2,12 @@
 // when it reports a change, and what clearing a selected block or column leaves in a SQLite file.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "data/components/Uni.h"
-#include "data/sqlite/SQLiteUniProvider.h"
+#include "tests/grid/grid_sqlite_fixture.h"
 #include "tests/grid/grid_user_input.h"
-#include "tests/support/lite_file_fixture.h"
 
 namespace gridtest {
 namespace {
@@ -36,15 +32,6 @@ protected:
             rows.push_back(row);
         }
         return rows;
-    }
-    void TitleClick(int DataCol, uint16_t Mod = 0) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), 0);
-        const TPoint band{(r.Left + r.Right) / 2, r.Bottom - 2};
-        Mouse(ui::WM_MOUSEMOVE, band);
-        if (Mod) ui::KeyInput(Mod, true);
-        Click(band);
-        if (Mod) ui::KeyInput(Mod, false);
-        Pump();
     }
     int Changes = 0;
 };
@@ -137,87 +124,29 @@ TEST_F(SelectionByUserTest, ExtendingAfterTheAnchorColumnIsDeletedStartsAtTheCli
 
 // Clearing what the user selected, in a grid over a table of a SQLite file, as the engine then
 // stores it.
-class SelectionClearsSQLiteTest : public uitest::UiTest {
+class SelectionClearsSQLiteTest : public GridUserInput<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        char tmpl[] = "/tmp/velmorat_selclear_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        File = (Dir / "velmorat.sdb").string();
-        litetest::RawExec(File,
-                          "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, price REAL);"
-                          "INSERT INTO notes VALUES (1, 'a', 5, 1.25), (2, 'b', 6, 2.5), (3, 'c', 7, 3.5);");
-        Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
-        Conn->SetLoginPrompt(false);
-        sqlite::RegisterSQLiteUniProvider();
-        Conn->SetProviderName("SQLite");
-        Conn->SetDatabase(File);
-        Query.reset(rtl::Create<components::VUdeVizov>(nullptr));
-        Query->SetConnection(Conn.get());
-        Query->SetSQL("SELECT id, name, qty, price FROM notes ORDER BY id");
-        Query->SpecificOptions()->Add("SQLite.FetchAll=True");
-        Query->Open();
-        auto* src = rtl::Create<db::TDataSource>(Form);
-        src->SetDataSet(Query.get());
-        Grid = rtl::Create<TDBGridEh>(Form);
-        Grid->SetBounds(0, 0, 400, 200);
-        Grid->SetParent(Form);
-        for (const char16_t* n : {u"name", u"qty", u"price"}) {
-            TColumnEh* c = Grid->Columns()->Add();
-            c->SetFieldName(n);
-            c->SetWidth(60);
-        }
+        GridUserInput::SetUp();
+        CreateFile(
+            "CREATE TABLE notes (id INTEGER PRIMARY KEY, name VARCHAR(40), qty INTEGER, price REAL);"
+            "INSERT INTO notes VALUES (1, 'a', 5, 1.25), (2, 'b', 6, 2.5), (3, 'c', 7, 3.5);");
+        OpenQuery("SELECT id, name, qty, price FROM notes ORDER BY id");
+        CreateGrid(400, {u"name", u"qty", u"price"});
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) Grid->Columns()->Items(i)->SetWidth(60);
         Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
         Grid->SetEditActions(TDBGridEhEditActions{geaDeleteEh});
-        Grid->SetDataSource(src);
-        Form->Show();
-        Pump();
-        Grid->SetFocus();
-        Pump();
+        BindAndShow(true);
         ui::Application()->MessageBoxHandler = [](const AnsiString&, const AnsiString&, unsigned) { return ui::IDOK; };
     }
     void TearDown() override {
         ui::Application()->MessageBoxHandler = nullptr;
-        if (Form) Form->Free();
-        Form = nullptr;
-        Query.reset();
-        Conn.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-        UiTest::TearDown();
+        GridUserInput::TearDown();
     }
     std::vector<std::string> Stored() {
         return litetest::ReadColumn(File,
                                     "SELECT quote(name)||','||quote(qty)||','||quote(price) FROM notes ORDER BY id");
     }
-    void KeyWith(uint16_t Mod, uint16_t K) {
-        ui::KeyInput(Mod, true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        ui::KeyInput(Mod, false);
-        Pump();
-    }
-    void TitleClick(int DataCol) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), 0);
-        const TPoint band{(r.Left + r.Right) / 2, r.Bottom - 2};
-        ui::MouseInput(ui::WM_MOUSEMOVE, At(Grid, band.X, band.Y));
-        Pump();
-        ClickAt(At(Grid, band.X, band.Y));
-    }
-    void ClickAt(TPoint Screen) {
-        ui::ResetDoubleClick();
-        ui::MouseInput(ui::WM_LBUTTONDOWN, Screen);
-        Pump();
-        ui::MouseInput(ui::WM_LBUTTONUP, Screen);
-        Pump();
-    }
-
-    std::filesystem::path Dir;
-    std::string File;
-    rtl::TOwnedPtr<components::TUniConnection> Conn;
-    rtl::TOwnedPtr<components::VUdeVizov> Query;
-    TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(SelectionClearsSQLiteTest, CtrlDelClearsOnlyTheSelectedBlockOrColumn) {

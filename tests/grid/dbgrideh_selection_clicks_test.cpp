@@ -19,16 +19,6 @@ protected:
         Grid->OnSelectionChanged = [this](rtl::TObject*) { ++Changes; };
         Pump();
     }
-    // A click in the band at the foot of a data column's title, with a modifier held.
-    void TitleClick(int DataCol, uint16_t Mod = 0) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), 0);
-        const TPoint band{(r.Left + r.Right) / 2, r.Bottom - 2};
-        Mouse(ui::WM_MOUSEMOVE, band);
-        if (Mod) ui::KeyInput(Mod, true);
-        Click(band);
-        if (Mod) ui::KeyInput(Mod, false);
-        Pump();
-    }
     std::vector<int> Listed() {
         std::vector<int> r;
         TDBGridEhSelectionCols* cols = Grid->Selection()->Columns();

@@ -1,62 +1,28 @@
 // The grid over a query on a SQLite file: a re-sort through IndexFieldNames, which reaches the
 // grid as a dataset change, keeps the current record on the current row.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "data/components/Uni.h"
-#include "data/sqlite/SQLiteUniProvider.h"
-#include "tests/grid/dbgrid_fixture.h"
-#include "tests/support/lite_file_fixture.h"
+#include "tests/grid/grid_sqlite_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class GridSQLiteTest : public uitest::UiTest {
+class GridSQLiteTest : public GridSQLiteFileTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        char tmpl[] = "/tmp/velmorat_grid_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        Dir = tmpl;
-        File = (Dir / "velmorat.sdb").string();
+        GridSQLiteFileTest::SetUp();
         std::string sql = "CREATE TABLE sources (id INTEGER PRIMARY KEY, name TEXT, n INTEGER);";
         for (int i = 1; i <= 60; ++i)
             sql += "INSERT INTO sources VALUES (" + std::to_string(i) + ", 'Фонд " + std::to_string(i) + "', " +
                    (i % 10 == 0 ? std::string("NULL") : std::to_string(i * 37 % 101)) + ");";
-        litetest::RawExec(File, sql);
-        Conn.reset(rtl::Create<components::TUniConnection>(nullptr));
-        Conn->SetLoginPrompt(false);
-        sqlite::RegisterSQLiteUniProvider();
-        Conn->SetProviderName("SQLite");
-        Conn->SetDatabase(File);
-        Query.reset(rtl::Create<components::VUdeVizov>(nullptr));
-        Query->SetConnection(Conn.get());
-        Query->SetSQL("SELECT id, name, n FROM sources");
-        Query->SpecificOptions()->Add("SQLite.FetchAll=True");
-        Query->Open();
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
-        Grid = rtl::Create<TDBGridEh>(Form);
-        Grid->SetBounds(0, 0, 300, 200);
-        Grid->SetParent(Form);
-        for (const char16_t* n : {u"id", u"name", u"n"}) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetDataSource(Src);
-        Form->Show();
-        Pump();
-    }
-    void TearDown() override {
-        if (Form) Form->Free();
-        Form = nullptr;
-        Query.reset();
-        Conn.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(Dir, ec);
-        UiTest::TearDown();
+        CreateFile(sql);
+        OpenQuery("SELECT id, name, n FROM sources");
+        CreateGrid(300, {u"id", u"name", u"n"});
+        BindAndShow(false);
     }
     // The ids the grid's rows show, top to bottom.
     std::vector<std::string> ShownIds() {
@@ -68,13 +34,6 @@ protected:
         }
         return ids;
     }
-
-    std::filesystem::path Dir;
-    std::string File;
-    rtl::TOwnedPtr<components::TUniConnection> Conn;
-    rtl::TOwnedPtr<components::VUdeVizov> Query;
-    db::TDataSource* Src = nullptr;
-    TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(GridSQLiteTest, AResortKeepsTheCurrentRecordOnTheCurrentRowInTheEnginesOrder) {

@@ -23,34 +23,48 @@ public:
     }
 };
 
-class DBGridUserTest : public DBGridKeysTest {
+// Keys with a modifier held and mouse input on the grid, over any fixture that holds a Grid.
+template <class Base>
+class GridUserInput : public Base {
 public:
     void KeyWith(uint16_t Mod, uint16_t K) {
         ui::KeyInput(Mod, true);
         ui::KeyPressInput(K, 0);
-        Pump();
+        this->Pump();
         ui::KeyInput(Mod, false);
-        Pump();
+        this->Pump();
     }
     void Mouse(ui::UINT Msg, TPoint P) {
-        ui::MouseInput(Msg, At(Grid, P.X, P.Y));
-        Pump();
+        ui::MouseInput(Msg, this->At(this->Grid, P.X, P.Y));
+        this->Pump();
     }
-    void Click(TPoint P) { ClickAt(At(Grid, P.X, P.Y)); }
+    void Click(TPoint P) { ClickAt(this->At(this->Grid, P.X, P.Y)); }
     // A click at a screen point, on whatever control is there.
     void ClickAt(TPoint Screen) {
         ui::ResetDoubleClick();
         ui::MouseInput(ui::WM_LBUTTONDOWN, Screen);
-        Pump();
+        this->Pump();
         ui::MouseInput(ui::WM_LBUTTONUP, Screen);
-        Pump();
+        this->Pump();
     }
     // The middle of a data row's cell (rows counted from 0 below the titles).
     TPoint InCell(int GridCol, int DataRow) {
-        const TRect r = Grid->SingleCellRect(GridCol, Grid->TitleRowCount() + DataRow);
+        const TRect r = this->Grid->SingleCellRect(GridCol, this->Grid->TitleRowCount() + DataRow);
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
+    // A click in the band at the foot of a data column's title, with a modifier held.
+    void TitleClick(int DataCol, uint16_t Mod = 0) {
+        const TRect r = this->Grid->SingleCellRect(this->Grid->DataToGridCol(DataCol), 0);
+        const TPoint band{(r.Left + r.Right) / 2, r.Bottom - 2};
+        Mouse(ui::WM_MOUSEMOVE, band);
+        if (Mod) ui::KeyInput(Mod, true);
+        Click(band);
+        if (Mod) ui::KeyInput(Mod, false);
+        this->Pump();
+    }
 };
+
+class DBGridUserTest : public GridUserInput<DBGridKeysTest> {};
 
 // A grid test that types into the current cell as a user does.
 class DBGridTypingTest : public DBGridKeysTest {

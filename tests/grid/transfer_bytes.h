@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
 
@@ -24,6 +25,14 @@ inline std::string Wide(const std::string& Ansi) {
         r += static_cast<char>(c & 0xFF);
         r += static_cast<char>(c >> 8);
     }
+    return r;
+}
+
+// Everything a stream holds, from its start.
+inline std::string StreamBytes(rtl::TStream* S) {
+    std::string r(static_cast<size_t>(S->Size()), '\0');
+    S->SetPosition(0);
+    if (!r.empty()) S->ReadBuffer(r.data(), static_cast<int64_t>(r.size()));
     return r;
 }
 
