@@ -23,6 +23,20 @@ bool BoolProperty(const Variant& Value) {
     }
 }
 
+// The integer types whose values fit an Int64 payload; a 64-bit unsigned one goes as its bits.
+bool IsSignedIntegerCode(int64_t Type) noexcept {
+    switch (Type) {
+        case rtl::varSmallint:
+        case rtl::varInteger:
+        case rtl::varShortInt:
+        case rtl::varByte:
+        case rtl::varWord:
+        case rtl::varLongWord:
+        case rtl::varInt64: return true;
+        default: return false;
+    }
+}
+
 // A value on a form filer: its type code, then its payload. Numbers go as their bits, so a
 // parameter's value reads back exactly as it was.
 template <class T>
@@ -40,22 +54,17 @@ T FromRawBytes(const AnsiString& Bytes) {
 
 void WriteVariant(rtl::TWriter& W, const Variant& Value) {
     const rtl::TVarType type = Value.VType();
+    if (IsSignedIntegerCode(type)) {
+        W.WriteInteger(type);
+        W.WriteInteger(Value.AsInt64());
+        return;
+    }
     switch (type) {
         case rtl::varEmpty:
         case rtl::varNull: W.WriteInteger(type); return;
         case rtl::varBoolean:
             W.WriteInteger(type);
             W.WriteBoolean(Value.AsBoolean());
-            return;
-        case rtl::varSmallint:
-        case rtl::varInteger:
-        case rtl::varShortInt:
-        case rtl::varByte:
-        case rtl::varWord:
-        case rtl::varLongWord:
-        case rtl::varInt64:
-            W.WriteInteger(type);
-            W.WriteInteger(Value.AsInt64());
             return;
         case rtl::varUInt64:
             W.WriteInteger(type);
@@ -102,24 +111,19 @@ void WriteVariant(rtl::TWriter& W, const Variant& Value) {
 
 Variant ReadVariant(rtl::TReader& R) {
     const int64_t type = R.ReadInteger();
+    if (IsSignedIntegerCode(type)) {
+        try {
+            return Variant(static_cast<long long>(R.ReadInteger())).AsType(static_cast<rtl::TVarType>(type));
+        } catch (const rtl::EVariantError&) {
+            InvalidProperty();
+        } catch (const rtl::EConvertError&) {
+            InvalidProperty();
+        }
+    }
     switch (type) {
         case rtl::varEmpty: return Variant();
         case rtl::varNull: return Variant::Null();
         case rtl::varBoolean: return Variant(R.ReadBoolean());
-        case rtl::varSmallint:
-        case rtl::varInteger:
-        case rtl::varShortInt:
-        case rtl::varByte:
-        case rtl::varWord:
-        case rtl::varLongWord:
-        case rtl::varInt64:
-            try {
-                return Variant(static_cast<long long>(R.ReadInteger())).AsType(static_cast<rtl::TVarType>(type));
-            } catch (const rtl::EVariantError&) {
-                InvalidProperty();
-            } catch (const rtl::EConvertError&) {
-                InvalidProperty();
-            }
         case rtl::varUInt64: return Variant(static_cast<unsigned long long>(std::bit_cast<uint64_t>(R.ReadInteger())));
         case rtl::varSingle: return Variant(static_cast<float>(std::bit_cast<double>(R.ReadInteger())));
         case rtl::varDouble: return Variant(std::bit_cast<double>(R.ReadInteger()));

@@ -50,6 +50,19 @@ inline Slot WideSlot(const std::u16string& s) {
     return r;
 }
 
+// The integer a slot holds as the type reads it.
+inline int64_t StoredInteger(const Slot& s, TMemDataType t) {
+    switch (t) {
+        case mdtInt8: return s.As<int8_t>();
+        case mdtUInt8: return s.As<uint8_t>();
+        case mdtInt16: return s.As<int16_t>();
+        case mdtUInt16: return s.As<uint16_t>();
+        case mdtInt32: return s.As<int32_t>();
+        case mdtUInt32: return s.As<uint32_t>();
+        default: return s.As<int64_t>();
+    }
+}
+
 // One conversion: the pair and the destination's limits; Length is the default for both sides.
 template <int32_t Length>
 struct TCall {

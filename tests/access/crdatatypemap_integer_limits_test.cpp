@@ -19,17 +19,6 @@ namespace {
 using Call = TCall<40>;
 using IntegerLimitsTest = ConvertTest<Call>;
 
-int64_t Stored(const Slot& s, TMemDataType t) {
-    switch (t) {
-        case mdtInt8: return s.As<int8_t>();
-        case mdtUInt8: return s.As<uint8_t>();
-        case mdtInt16: return s.As<int16_t>();
-        case mdtUInt16: return s.As<uint16_t>();
-        case mdtInt32: return s.As<int32_t>();
-        default: return s.As<uint32_t>();
-    }
-}
-
 // The value in each form a numeric or text source holds it.
 Slot SourceOf(TMemDataType source, int64_t v) {
     switch (source) {
@@ -62,13 +51,13 @@ TEST_F(IntegerLimitsTest, EveryBoundedTypeFromEverySourceKind) {
                 EXPECT_EQ(Error({source, b.Type}, SourceOf(source, limit)), "");
                 Slot dst;
                 Get({source, b.Type}, SourceOf(source, limit), dst);
-                EXPECT_EQ(Stored(dst, b.Type), limit);
+                EXPECT_EQ(StoredInteger(dst, b.Type), limit);
 
                 EXPECT_EQ(Error({source, b.Type}, SourceOf(source, past)),
                           "Value is out of range: " + rtl::IntToStr(past));
                 Slot clamped;
                 Get({source, b.Type, 40, 0, true}, SourceOf(source, past), clamped);
-                EXPECT_EQ(Stored(clamped, b.Type), limit);
+                EXPECT_EQ(StoredInteger(clamped, b.Type), limit);
                 // Nothing past the destination's own size is touched.
                 EXPECT_EQ(clamped.Bytes[4], 0xAB);
             }
@@ -93,7 +82,7 @@ TEST_F(IntegerLimitsTest, NarrowerIntoWiderTypesKeepSignOrZeroExtension) {
         SCOPED_TRACE(std::to_string(c.Source) + " -> " + std::to_string(c.Dest));
         Slot dst;
         Get({c.Source, c.Dest}, c.Value, dst);
-        EXPECT_EQ(Stored(dst, c.Dest), c.Stored);
+        EXPECT_EQ(StoredInteger(dst, c.Dest), c.Stored);
     }
     // Into Int64 nothing is checked: the full unsigned 32-bit range carries over unsigned.
     Slot wide;

@@ -22,18 +22,6 @@ using NumericConvertTest = ConvertTest<Call>;
 
 rtl::TBcd Bcd(const char* text) { return rtl::StrToBcd(text); }
 
-int64_t ReadSigned(const Slot& s, TMemDataType t) {
-    switch (t) {
-        case mdtInt8: return s.As<int8_t>();
-        case mdtUInt8: return s.As<uint8_t>();
-        case mdtInt16: return s.As<int16_t>();
-        case mdtUInt16: return s.As<uint16_t>();
-        case mdtInt32: return s.As<int32_t>();
-        case mdtUInt32: return s.As<uint32_t>();
-        default: return s.As<int64_t>();
-    }
-}
-
 Slot IntegerSlot(TMemDataType t, int64_t v) {
     Slot s;
     switch (t) {
@@ -75,7 +63,7 @@ TEST_F(NumericConvertTest, IntegersKeepTheirRangeOrRefuse) {
         EXPECT_EQ(Error({c.Source, c.Dest}, src), c.Error ? c.Error : "");
         Slot dst;
         Get({c.Source, c.Dest, 0, 0, true}, src, dst);
-        EXPECT_EQ(ReadSigned(dst, c.Dest), c.Clamped);
+        EXPECT_EQ(StoredInteger(dst, c.Dest), c.Clamped);
     }
 }
 
@@ -104,7 +92,7 @@ TEST_F(NumericConvertTest, FloatsToIntegersNeedAWholeValue) {
             EXPECT_EQ(Error({source, c.Dest}, Slot(c.Value)), c.Error);
             Slot dst;
             Get({source, c.Dest, 0, 0, true}, Slot(c.Value), dst);
-            EXPECT_EQ(ReadSigned(dst, c.Dest), c.Ignored);
+            EXPECT_EQ(StoredInteger(dst, c.Dest), c.Ignored);
         }
     }
 }

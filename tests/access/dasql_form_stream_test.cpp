@@ -2,10 +2,9 @@
 // stored-procedure settings go with it, and macros read from the form keep the form's parameters.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
+#include "form_stream_params.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Streams.h"
 
@@ -56,15 +55,7 @@ rtl::TBytes OldMacroData(const AnsiString& Name, const AnsiString& Value, bool A
 TEST(SQLFormStream, ParametersAndMacrosTravelWithTheForm) {
     TCommandModule source;
     TDAParams* params = source.Command->Params();
-    params->ParamByName("a")->SetDataType(db::ftInteger);
-    params->ParamByName("a")->SetValue(Variant(42));
-    params->ParamByName("b")->SetDataType(db::ftFloat);
-    params->ParamByName("b")->SetValue(Variant(0.1 + 0.2));
-    params->ParamByName("c")->SetDataType(db::ftString);
-    params->ParamByName("c")->SetParamType(db::ptInputOutput);
-    params->ParamByName("c")->SetValue(Variant(AnsiString("Fond \xc0")));
-    source.Command->Macros()->MacroByName("where")->SetValue("AND d IS NULL");
-    source.Command->Macros()->MacroByName("where")->SetActive(false);
+    accesstest::SetFormParamsAndMacro(params, source.Command->Macros());
     // One the text does not name: the form keeps it all the same.
     params->CreateParam(db::ftWideString, "note", db::ptInput)->SetValue(Variant(WideString(u"\u0424")));
     source.Command->ReadFormProperty({"CommandStoredProcName", {}, Variant("archive_sources")});
@@ -160,16 +151,7 @@ TEST(SQLFormStream, ADamagedValueIsRefusedAndChangesNothing) {
     TCommandModule source;
     source.Command->ParamByName("a")->SetValue(Variant(7));
     AnsiString bytes = Written(source);
-    // The integer's type code sits right after its value marker: make it a type no value has.
-    const AnsiString value("Value", 5);
-    const size_t at = bytes.find(value);
-    ASSERT_NE(at, AnsiString::npos);
-    const size_t code = at + value.size() + 1;
-    int64_t type = 0;
-    std::memcpy(&type, bytes.data() + code, sizeof type);
-    ASSERT_EQ(type, rtl::varInteger);
-    type = 0x7777;
-    std::memcpy(bytes.data() + code, &type, sizeof type);
+    ASSERT_TRUE(accesstest::DamageFirstValueType(bytes.data(), bytes.size()));
 
     TCommandModule read;
     read.Command->ParamByName("b")->SetValue(Variant(3));

@@ -3,51 +3,25 @@
 // and its connection as the monitor tool receives them.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "data/access/DASQLMonitor.h"
-#include "data/access/DBMonitorClient.h"
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/DateUtils.h"
-#include "lite_dataset_fixture.h"
 #include "loopback_server.h"
+#include "monitored_lite_fixture.h"
 
 using namespace daccess;
-using litedataset::LiteDataSetFixture;
+using namespace monitortest;
 
 namespace {
 
-struct MonitorEventsTest : LiteDataSetFixture {
-    void SetUp() override {
-        LiteDataSetFixture::SetUp();
-        Conn->SetName("conn1");
-        Conn->SetUsername("u");
-        Conn->SetServer("s");
-        // Made while its owner loads, so it has not activated yet.
-        Owner.reset(rtl::Create<rtl::TComponent>(nullptr));
-        Owner->SetComponentStateFlag(rtl::csLoading, true);
-        Monitor = rtl::Create<TCustomDASQLMonitor>(Owner.get());
-        Owner->SetComponentStateFlag(rtl::csLoading, false);
-        Monitor->SetOptions({});
-        Monitor->OnSQL = [this](rtl::TObject*, const AnsiString& Text, TDATraceFlag Flag) {
-            if (Flag == tfConnect || Flag == tfTransact) Traces.push_back(Text);
-        };
-    }
-    void TearDown() override {
-        Owner.reset();
-        LiteDataSetFixture::TearDown();
-    }
-    rtl::TOwnedPtr<rtl::TComponent> Owner;
-    TCustomDASQLMonitor* Monitor = nullptr;
-    std::vector<AnsiString> Traces;
+struct MonitorEventsTest : MonitoredLiteFixture {
+    bool Hears(TDATraceFlag Flag) const override { return Flag == tfConnect || Flag == tfTransact; }
 };
 
 TEST_F(MonitorEventsTest, TheRememberedActiveTakesEffectAtTheFirstTraceOrWhenLoadingEnds) {
     EXPECT_FALSE(Monitor->Active());
     Conn->Connect();
     EXPECT_TRUE(Monitor->Active());
-    EXPECT_EQ(Traces, (std::vector<AnsiString>{"Connect: u@s"}));
+    EXPECT_EQ(Heard, (std::vector<AnsiString>{"Connect: u@s"}));
 
     // While the monitor itself loads, a new value is only remembered.
     Monitor->SetComponentStateFlag(rtl::csLoading, true);
@@ -57,20 +31,20 @@ TEST_F(MonitorEventsTest, TheRememberedActiveTakesEffectAtTheFirstTraceOrWhenLoa
     Monitor->Loaded();
     EXPECT_FALSE(Monitor->Active());
     Conn->Disconnect();
-    EXPECT_EQ(Traces.size(), 1u);
+    EXPECT_EQ(Heard.size(), 1u);
 }
 
 TEST_F(MonitorEventsTest, SavepointsAreHeardWhenTheyBeginAndWhenTheyEnd) {
     Monitor->SetActive(true);
     Conn->Connect();
     Conn->StartTransaction();
-    Traces.clear();
+    Heard.clear();
     Conn->Savepoint("sp1");
     Conn->RollbackToSavepoint("sp1");
     Conn->ReleaseSavepoint("sp1");
-    EXPECT_EQ(Traces, (std::vector<AnsiString>{"Savepoint sp1 ", "Savepoint sp1 ", "Rollback to savepoint sp1 ",
-                                               "Rollback to savepoint sp1 ", "Release savepoint sp1 ",
-                                               "Release savepoint sp1 "}));
+    EXPECT_EQ(Heard, (std::vector<AnsiString>{"Savepoint sp1 ", "Savepoint sp1 ", "Rollback to savepoint sp1 ",
+                                              "Rollback to savepoint sp1 ", "Release savepoint sp1 ",
+                                              "Release savepoint sp1 "}));
     Conn->Rollback();
 }
 
@@ -91,18 +65,6 @@ TEST(MonitorParamTexts, DatesShowAsDateTexts) {
 
 // --- what the monitor tool receives ---
 
-using TMessagePtr = std::unique_ptr<TMonitorMessage, rtl::TObjectDeleter>;
-
-std::vector<TMessagePtr> DecodeAll(const std::string& Bytes) {
-    std::vector<TMessagePtr> out;
-    TBufferMessageUnpacker reader(Bytes);
-    while (reader.Remaining() > 0) {
-        int kind = 0;
-        if (TMessagePtr msg = ReadMonitorMessage(reader, kind)) out.push_back(std::move(msg));
-    }
-    return out;
-}
-
 template <class T>
 T* FindEvent(const std::vector<TMessagePtr>& Messages, int EventType) {
     for (const TMessagePtr& m : Messages)
@@ -113,8 +75,7 @@ T* FindEvent(const std::vector<TMessagePtr>& Messages, int EventType) {
 TEST_F(MonitorEventsTest, TheToolLearnsWhichObjectAndConnectionEachEventConcerns) {
     // The process has one client: whatever an earlier monitor queued must be gone first, and the
     // clock far from any connect that failed then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (GetDBMonitor()->QueuedCount() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    WaitForMonitorQueue();
     ASSERT_EQ(GetDBMonitor()->QueuedCount(), 0);
     rtl::TScopedManualClock clock(46000.0, 0x50000000);
     looptest::TCapture capture;

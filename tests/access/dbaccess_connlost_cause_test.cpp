@@ -3,22 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "data/access/DBAccess.h"
-#include "tests/support/fake_provider.h"
+#include "tests/access/fake_connection.h"
 
 using namespace daccess;
 
 namespace {
 
-class TLostConnection : public TCustomDAConnection {
-    RTL_CLASS(TLostConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-};
+using TLostConnection = accesstest::TFakeFetchingConnection;
 
 struct Entry {
     TConnLostCause Cause;

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstring>
 
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
+#include "form_stream_params.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Streams.h"
 
@@ -38,15 +38,7 @@ void Copy(TQueryModule& Source, TQueryModule& Target) {
 TEST(DataSetFormStream, ParametersAndMacrosTravelWithTheForm) {
     TQueryModule source;
     TDAParams* params = source.Query->Params();
-    params->ParamByName("a")->SetDataType(db::ftInteger);
-    params->ParamByName("a")->SetValue(Variant(42));
-    params->ParamByName("b")->SetDataType(db::ftFloat);
-    params->ParamByName("b")->SetValue(Variant(0.1 + 0.2));
-    params->ParamByName("c")->SetDataType(db::ftString);
-    params->ParamByName("c")->SetParamType(db::ptInputOutput);
-    params->ParamByName("c")->SetValue(Variant(AnsiString("Fond \xc0")));
-    source.Query->MacroByName("where")->SetValue("AND d IS NULL");
-    source.Query->MacroByName("where")->SetActive(false);
+    accesstest::SetFormParamsAndMacro(params, source.Query->Macros());
 
     TQueryModule read;
     read.Query->Params()->Clear();
@@ -150,17 +142,8 @@ TEST(DataSetFormStream, ADamagedValueIsRefusedAndChangesNothing) {
     source.Query->ParamByName("a")->SetValue(Variant(7));
     rtl::TMemoryStream stream;
     rtl::WriteComponentToStream(source.Root.get(), stream);
-    // The integer's type code sits right after its value marker: make it a type no value has.
-    const AnsiString bytes(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
-    const AnsiString value = AnsiString("Value", 5);
-    const size_t at = bytes.find(value);
-    ASSERT_NE(at, AnsiString::npos);
-    const size_t code = at + value.size() + 1;
-    int64_t type = 0;
-    std::memcpy(&type, bytes.data() + code, sizeof type);
-    ASSERT_EQ(type, rtl::varInteger);
-    type = 0x7777;
-    std::memcpy(static_cast<char*>(stream.Memory()) + code, &type, sizeof type);
+    ASSERT_TRUE(
+        accesstest::DamageFirstValueType(static_cast<char*>(stream.Memory()), static_cast<size_t>(stream.Size())));
     stream.SetPosition(0);
 
     TQueryModule read;

@@ -5,27 +5,14 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
-#include "tests/support/fake_provider.h"
+#include "tests/access/fake_connection.h"
 
 using namespace daccess;
 using accesstest::ExpectMessage;
 
 namespace {
 
-class TDecidingConnection : public TCustomDAConnection {
-    RTL_CLASS(TDecidingConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-    fake::TFakeConnection* Fake() {
-        CreateIConnection();
-        return static_cast<fake::TFakeConnection*>(IConnection());
-    }
-};
+using TDecidingConnection = accesstest::TFakeFetchingConnection;
 
 struct FatalErrorDecisionTest : ::testing::Test {
     void SetUp() override {

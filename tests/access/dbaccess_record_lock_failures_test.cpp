@@ -12,17 +12,7 @@ namespace {
 
 using namespace daccess;
 
-class RecordLockFailuresTest : public writeback::WriteBackFixture {
-protected:
-    // The result code another client gets when it tries to write.
-    int OtherWriter(const std::string& SQL) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(Conn->Database.c_str(), &db), SQLITE_OK);
-        const int rc = sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return rc;
-    }
-};
+using RecordLockFailuresTest = writeback::WriteBackFixture;
 
 TEST_F(RecordLockFailuresTest, ALockThatFindsNoRowRefusesTheEdit) {
     TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");

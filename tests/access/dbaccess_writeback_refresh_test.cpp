@@ -27,15 +27,6 @@ protected:
             "UPDATE notes SET counter = counter + 1 WHERE id = NEW.id; END");
         Conn->ExecSQL("INSERT INTO notes (id, title) VALUES (1, 'first')");
     }
-
-    // The result code another client gets when it tries to write.
-    int OtherWriter(const std::string& SQL) {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(Conn->Database.c_str(), &db), SQLITE_OK);
-        const int rc = sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        return rc;
-    }
 };
 
 // --- refresh ---

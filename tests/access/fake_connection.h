@@ -21,4 +21,14 @@ public:
     }
 };
 
+// One whose datasets fetch from the fake provider too.
+class TFakeFetchingConnection : public TFakeProviderConnection {
+    RTL_CLASS(TFakeFetchingConnection, TFakeProviderConnection)
+public:
+    using TFakeProviderConnection::TFakeProviderConnection;
+    const daccess::TCRRecordSetClass& GetIRecordSetClass() const override {
+        return fake::TFakeRecordSet::StaticClass();
+    }
+};
+
 }  // namespace accesstest

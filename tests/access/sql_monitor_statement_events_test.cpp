@@ -2,56 +2,18 @@
 // transaction component, checked on a real database file and over loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
-#include "data/access/DASQLMonitor.h"
-#include "data/access/DBMonitorClient.h"
 #include "framework/rtl/Clock.h"
-#include "lite_dataset_fixture.h"
 #include "loopback_server.h"
+#include "monitored_lite_fixture.h"
 
 using namespace daccess;
-using litedataset::LiteDataSetFixture;
+using namespace monitortest;
 
 namespace {
 
-using TMessagePtr = std::unique_ptr<TMonitorMessage, rtl::TObjectDeleter>;
-
-struct StatementEventsTest : LiteDataSetFixture {
-    void SetUp() override {
-        LiteDataSetFixture::SetUp();
-        Conn->SetName("conn1");
-        Conn->SetUsername("u");
-        Conn->SetServer("s");
-        // Made while its owner loads, so it has not reached for the monitor tool yet.
-        Owner.reset(rtl::Create<rtl::TComponent>(nullptr));
-        Owner->SetComponentStateFlag(rtl::csLoading, true);
-        Monitor = rtl::Create<TCustomDASQLMonitor>(Owner.get());
-        Owner->SetComponentStateFlag(rtl::csLoading, false);
-        Monitor->SetOptions({});
-        Monitor->OnSQL = [this](rtl::TObject*, const AnsiString& Text, TDATraceFlag Flag) {
-            if (Flag == tfQPrepare) Prepares.push_back(Text);
-        };
-    }
-    void TearDown() override {
-        Owner.reset();
-        LiteDataSetFixture::TearDown();
-    }
-    rtl::TOwnedPtr<rtl::TComponent> Owner;
-    TCustomDASQLMonitor* Monitor = nullptr;
-    std::vector<AnsiString> Prepares;
+struct StatementEventsTest : MonitoredLiteFixture {
+    bool Hears(TDATraceFlag Flag) const override { return Flag == tfQPrepare; }
 };
-
-std::vector<TMessagePtr> DecodeAll(const std::string& Bytes) {
-    std::vector<TMessagePtr> out;
-    TBufferMessageUnpacker reader(Bytes);
-    while (reader.Remaining() > 0) {
-        int kind = 0;
-        if (TMessagePtr msg = ReadMonitorMessage(reader, kind)) out.push_back(std::move(msg));
-    }
-    return out;
-}
 
 template <class T>
 std::vector<T*> Events(const std::vector<TMessagePtr>& Messages, int EventType) {
@@ -68,8 +30,7 @@ WideString W(const AnsiString& s) { return rtl::AnsiToWide(s); }
 TEST_F(StatementEventsTest, PrepareConnectAndTransactionEventsAsTheToolReceivesThem) {
     // The process has one client: what an earlier monitor queued must be gone before this one
     // points it elsewhere, and the clock far from any connect that failed then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (GetDBMonitor()->QueuedCount() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    WaitForMonitorQueue();
     ASSERT_EQ(GetDBMonitor()->QueuedCount(), 0);
     rtl::TScopedManualClock clock(46000.0, 0x60000000);
     looptest::TCapture capture;
@@ -102,9 +63,8 @@ TEST_F(StatementEventsTest, PrepareConnectAndTransactionEventsAsTheToolReceivesT
     GetDBMonitor()->SendTimeout = 1000;
 
     // OnSQL hears the statement without the object part, trimmed, and with its parameters.
-    EXPECT_EQ(Prepares,
-              (std::vector<AnsiString>{"Prepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1",
-                                       "Unprepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1"}));
+    EXPECT_EQ(Heard, (std::vector<AnsiString>{"Prepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1",
+                                              "Unprepare: SELECT id FROM sources WHERE kind = :k\r\n:k(Integer)=1"}));
 
     const std::vector<TMessagePtr> messages = DecodeAll(capture.Join());
     const AnsiString conn = "conn1$" + MonitorAddressText(Conn.get());
@@ -165,8 +125,8 @@ TEST_F(StatementEventsTest, ATextInADateParameterIsTracedAsItIsAndTheStatementSt
     d->SetValue(Variant(AnsiString("abc")));
     EXPECT_NO_THROW(q->Prepare());
     EXPECT_TRUE(q->Prepared());
-    ASSERT_FALSE(Prepares.empty());
-    EXPECT_EQ(Prepares.front(), "Prepare: SELECT id FROM sources WHERE name = :d\r\n:d(DateTime)=abc");
+    ASSERT_FALSE(Heard.empty());
+    EXPECT_EQ(Heard.front(), "Prepare: SELECT id FROM sources WHERE name = :d\r\n:d(DateTime)=abc");
 }
 
 TEST(SQLMonitorSettings, TheToolSettingsCopyOnlyToTheirOwnKind) {

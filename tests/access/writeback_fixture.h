@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +60,14 @@ protected:
     std::vector<std::string> Column(const std::string& SQL) { return litetest::ReadColumn(Conn->Database, SQL); }
     // Bytes the connection's code page would not let through.
     void RawExec(const std::string& SQL) { litetest::RawExec(Conn->Database, SQL); }
+    // The result code another client gets when it tries to write.
+    int OtherWriter(const std::string& SQL) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(Conn->Database.c_str(), &db), SQLITE_OK);
+        const int rc = sqlite3_exec(db, SQL.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    }
 
     std::vector<Statement> Ran;
     std::vector<rtl::TOwnedPtr<TCRDataSource>> MasterSources;
