@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/cards/OpisFormUnit.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 #include "program_fixture.h"
 
 namespace apptest {
@@ -50,6 +51,10 @@ public:
     void OpenJournal() {
         DBMod->SetYear(ThisYear);
         DBMod->zOpisi->Open();
+    }
+    void OpenDocJournals() {
+        DBMod->SetYear(ThisYear);
+        for (VUdeVizov* q : DBMod->DocJournals()) q->Open();
     }
 
     // Shows Form modally and runs the steps, one each time its loop has nothing left to do; the
@@ -97,9 +102,40 @@ public:
         e->SelectAll();
         Type(Text);
     }
+    // Focus on a combo and Down pressed Times from no item: the item Times - 1.
+    static void PickDown(ui::TWinControl* Combo, int Times) {
+        Combo->SetFocus();
+        for (int i = 0; i < Times; ++i) Key(ui::VK_DOWN);
+    }
+    // A date typed as its digits into the emptied editor.
+    static void TypeDate(ui::TForm* Form, const char* Name, const char* Digits) {
+        auto* e = dynamic_cast<editors::TDBDateTimeEditEh*>(Named(Form, Name));
+        ASSERT_NE(e, nullptr) << Name;
+        e->SetFocus();
+        e->SelectAll();
+        Key(ui::VK_DELETE);
+        e->SetSelStart(0);
+        Type(Digits);
+    }
+    // What a named editor shows.
+    static std::string Shown(ui::TForm* Form, const char* Name) {
+        auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Form, Name));
+        return e ? rtl::AnsiToUTF8(e->Text()) : "<none>";
+    }
 
     ScriptedServices Scripted;
     std::deque<int> Answers;
+};
+
+// The inventory card, with the administrator logged in and the inventories' journal open.
+class OpisCardFixture : public CardFixture {
+public:
+    void SetUp() override {
+        CardFixture::SetUp();
+        LogInAs(1, u8"Администратор", alAdministrator);
+        OpenJournal();
+    }
+    TOpisForm* Card() { return OpisForm; }
 };
 
 }  // namespace apptest

@@ -77,8 +77,7 @@ public:
     void SetUp() override {
         CardFixture::SetUp();
         LogInAs(1, u8"Администратор", alAdministrator);
-        DBMod->SetYear(ThisYear);
-        for (VUdeVizov* q : DBMod->DocJournals()) q->Open();
+        OpenDocJournals();
     }
     // Every row of every table, read as another client.
     std::string Snapshot() {

@@ -3,32 +3,12 @@
 
 #include "fund_card_fixture.h"
 #include "controls/grid/DBLookupEh.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {
 
 class FundCardTypedValuesTest : public FundCardFixture {
 public:
-    // Focus on a combo and Down pressed Times from no item: the item Times - 1.
-    static void PickDown(ui::TWinControl* Combo, int Times) {
-        Combo->SetFocus();
-        for (int i = 0; i < Times; ++i) Key(ui::VK_DOWN);
-    }
-    // A date typed as its digits into the emptied editor.
-    static void TypeDate(ui::TForm* Form, const char* Name, const char* Digits) {
-        auto* e = dynamic_cast<editors::TDBDateTimeEditEh*>(Named(Form, Name));
-        ASSERT_NE(e, nullptr) << Name;
-        e->SetFocus();
-        e->SelectAll();
-        Key(ui::VK_DELETE);
-        e->SetSelStart(0);
-        Type(Digits);
-    }
-    static std::string Text(ui::TForm* Form, const char* Name) {
-        auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Form, Name));
-        return e ? rtl::AnsiToUTF8(e->Text()) : "<none>";
-    }
     std::string Stored(const std::string& Columns, const std::string& Id) {
         return Sql("SELECT " + Columns + " FROM sources WHERE id = " + Id);
     }
@@ -64,14 +44,14 @@ TEST_F(FundCardTypedValuesTest, CollectionTypedAndShownBack) {
     LocateSource(std::stoi(id));
     EXPECT_EQ(Open(std::stoi(id), {[&] {
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbCurator->Text()), U(u8"Иванова"));
-                       EXPECT_EQ(Text(card, "edName"), U(u8"Открытки"));
-                       EXPECT_EQ(Text(card, "edFullName"), U(u8"Собрание почтовых открыток"));
-                       EXPECT_EQ(Text(card, "edFundNum"), "12-a");
+                       EXPECT_EQ(Shown(card, "edName"), U(u8"Открытки"));
+                       EXPECT_EQ(Shown(card, "edFullName"), U(u8"Собрание почтовых открыток"));
+                       EXPECT_EQ(Shown(card, "edFundNum"), "12-a");
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbOwnership->Text()), U(u8"Гос. субъекта федерации"));
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbFormRecieve->Text()), U(u8"2.2 Групповая"));
-                       EXPECT_EQ(Text(card, "edOriginNote"), U(u8"Дар музея"));
-                       EXPECT_EQ(Text(card, "edOriginDate"), "05.06.2001");
-                       EXPECT_EQ(Text(card, "edOriginNum"), "17/3");
+                       EXPECT_EQ(Shown(card, "edOriginNote"), U(u8"Дар музея"));
+                       EXPECT_EQ(Shown(card, "edOriginDate"), "05.06.2001");
+                       EXPECT_EQ(Shown(card, "edOriginNum"), "17/3");
                        Click(card->btnCancel);
                    }}),
               ui::mrCancel);
@@ -121,10 +101,10 @@ TEST_F(FundCardTypedValuesTest, PersonalFundTypedAndShownBack) {
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbOwnership->Text()), U(u8"Негосударственная"));
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbFormRecieve->Text()), U(u8"2.1 Повидовая"));
                        EXPECT_EQ(rtl::AnsiToUTF8(person->cbFundStatus->Text()), U(u8"семейный"));
-                       EXPECT_EQ(Text(card, "edOriginDate"), "01.02.2003");
-                       EXPECT_EQ(Text(card, "edContractDate"), "11.12.2013");
-                       EXPECT_EQ(Text(card, "edAddress"), U(u8"ул. Ленина, 5"));
-                       EXPECT_EQ(Text(card, "edStorage"), U(u8"Шкаф 9"));
+                       EXPECT_EQ(Shown(card, "edOriginDate"), "01.02.2003");
+                       EXPECT_EQ(Shown(card, "edContractDate"), "11.12.2013");
+                       EXPECT_EQ(Shown(card, "edAddress"), U(u8"ул. Ленина, 5"));
+                       EXPECT_EQ(Shown(card, "edStorage"), U(u8"Шкаф 9"));
                        Click(card->btnCancel);
                    }}),
               ui::mrCancel);

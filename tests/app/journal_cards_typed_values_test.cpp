@@ -19,8 +19,7 @@ public:
     void SetUp() override {
         CardFixture::SetUp();
         LogInAs(1, u8"Администратор", alAdministrator);
-        DBMod->SetYear(ThisYear);
-        for (VUdeVizov* q : DBMod->DocJournals()) q->Open();
+        OpenDocJournals();
     }
     static void Focus(ui::TForm* Card, const char* Name) {
         auto* c = dynamic_cast<ui::TWinControl*>(Named(Card, Name));
@@ -28,10 +27,6 @@ public:
         c->SetFocus();
     }
     static void TypeText(ui::TForm* Card, const char* Name, const char8_t* Text) { TypeInto(Card, Name, A(Text)); }
-    static std::string Shown(ui::TForm* Card, const char* Name) {
-        auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Card, Name));
-        return e ? rtl::AnsiToUTF8(e->Text()) : "?";
-    }
 };
 
 struct TTyped {

@@ -17,14 +17,8 @@ namespace {
 
 const std::string Missing = U(u8"Заполните, пожалуйста, следующие поля: ");
 
-class OpisCardTest : public CardFixture {
+class OpisCardTest : public OpisCardFixture {
 public:
-    void SetUp() override {
-        CardFixture::SetUp();
-        LogInAs(1, u8"Администратор", alAdministrator);
-        OpenJournal();
-    }
-    TOpisForm* Card() { return OpisForm; }
     VUdeVizov* Q() { return DBMod->zOpisi.get(); }
     // A new inventory with what the card requires, or less.
     void NewComplete() {

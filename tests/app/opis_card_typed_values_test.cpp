@@ -4,37 +4,11 @@
 
 #include "card_fixture.h"
 #include "controls/grid/DBLookupEh.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {
 
-class OpisCardTypedValuesTest : public CardFixture {
-public:
-    void SetUp() override {
-        CardFixture::SetUp();
-        LogInAs(1, u8"Администратор", alAdministrator);
-        OpenJournal();
-    }
-    TOpisForm* Card() { return OpisForm; }
-    static void PickDown(ui::TWinControl* Combo, int Times) {
-        Combo->SetFocus();
-        for (int i = 0; i < Times; ++i) Key(ui::VK_DOWN);
-    }
-    static void TypeDate(ui::TForm* Form, const char* Name, const char* Digits) {
-        auto* e = dynamic_cast<editors::TDBDateTimeEditEh*>(Named(Form, Name));
-        ASSERT_NE(e, nullptr) << Name;
-        e->SetFocus();
-        e->SelectAll();
-        Key(ui::VK_DELETE);
-        e->SetSelStart(0);
-        Type(Digits);
-    }
-    static std::string Text(ui::TForm* Form, const char* Name) {
-        auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Form, Name));
-        return e ? rtl::AnsiToUTF8(e->Text()) : "<none>";
-    }
-};
+class OpisCardTypedValuesTest : public OpisCardFixture {};
 
 TEST_F(OpisCardTypedValuesTest, TypedAndShownBack) {
     DBMod->SetKind(0);
@@ -92,14 +66,14 @@ TEST_F(OpisCardTypedValuesTest, TypedAndShownBack) {
     ASSERT_TRUE(DBMod->zOpisi->Locate(u"id", rtl::Variant(std::stoi(id)), {}));
     RunModal(Card(), {[this] {
                  EXPECT_EQ(rtl::AnsiToUTF8(Card()->cbSource->Text()), U(u8"Собрание"));
-                 EXPECT_EQ(Text(Card(), "edRegDate"), "03.04.2020");
+                 EXPECT_EQ(Shown(Card(), "edRegDate"), "03.04.2020");
                  EXPECT_TRUE(Card()->cbNTDKind->Visible());
                  EXPECT_EQ(rtl::AnsiToUTF8(Card()->cbNTDKind->Text()), U(u8"Проектная"));
                  EXPECT_EQ(rtl::AnsiToUTF8(Card()->cbPlan->Text()), U(u8"  май"));
                  EXPECT_EQ(rtl::AnsiToUTF8(Card()->cbResult->Text()), U(u8"утверждена"));
-                 EXPECT_EQ(Text(Card(), "edEpmkNum"), "15/2");
-                 EXPECT_EQ(Text(Card(), "edNumFrom"), "3");
-                 EXPECT_EQ(Text(Card(), "edReturnDate"), "08.09.2020");
+                 EXPECT_EQ(Shown(Card(), "edEpmkNum"), "15/2");
+                 EXPECT_EQ(Shown(Card(), "edNumFrom"), "3");
+                 EXPECT_EQ(Shown(Card(), "edReturnDate"), "08.09.2020");
                  Click(Card()->btnCancel);
              }});
 }

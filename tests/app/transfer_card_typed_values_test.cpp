@@ -4,30 +4,12 @@
 
 #include "transfer_fixture.h"
 #include "controls/grid/DBLookupEh.h"
-#include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
 namespace {
 
 class TransferCardTypedValuesTest : public TransferFixture {
 public:
-    static void PickDown(ui::TWinControl* Combo, int Times) {
-        Combo->SetFocus();
-        for (int i = 0; i < Times; ++i) Key(ui::VK_DOWN);
-    }
-    static void TypeDate(ui::TForm* Form, const char* Name, const char* Digits) {
-        auto* e = dynamic_cast<editors::TDBDateTimeEditEh*>(Named(Form, Name));
-        ASSERT_NE(e, nullptr) << Name;
-        e->SetFocus();
-        e->SelectAll();
-        Key(ui::VK_DELETE);
-        e->SetSelStart(0);
-        Type(Digits);
-    }
-    static std::string Text(ui::TForm* Form, const char* Name) {
-        auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Form, Name));
-        return e ? rtl::AnsiToUTF8(e->Text()) : "<none>";
-    }
     int Add(bool Described, std::vector<std::function<void()>> Steps) {
         int result = 0;
         Drive([&] { result = AddTransfer(0, Described); }, std::move(Steps));
@@ -99,10 +81,10 @@ TEST_F(TransferCardTypedValuesTest, DescribedTypedAndShownBack) {
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbPlan->Text()), U(u8"  январь"));
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbSource->Text()), U(u8"Завод"));
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbKind->Text()), U(u8"документы личного происхождения"));
-                       EXPECT_EQ(Text(card, "edActDate"), "09.02.2021");
-                       EXPECT_EQ(Text(card, "edActNum"), "15/2");
+                       EXPECT_EQ(Shown(card, "edActDate"), "09.02.2021");
+                       EXPECT_EQ(Shown(card, "edActNum"), "15/2");
                        EXPECT_EQ(Ids(card->zOpTransfer.get()), "1,4");
-                       EXPECT_EQ(Text(card, "edLostCount"), "2");
+                       EXPECT_EQ(Shown(card, "edLostCount"), "2");
                        Click(card->btnCancel);
                    }}),
               ui::mrCancel);
@@ -138,7 +120,7 @@ TEST_F(TransferCardTypedValuesTest, UndescribedTypedAndShownBack) {
     DBMod->SetYear(2021);
     EXPECT_EQ(Open(std::stoi(id), {[&] {
                        EXPECT_EQ(rtl::AnsiToUTF8(card->cbSource->Text()), U(u8"Собрание"));
-                       EXPECT_EQ(Text(card, "edReceiptDate"), "10.02.2021");
+                       EXPECT_EQ(Shown(card, "edReceiptDate"), "10.02.2021");
                        EXPECT_EQ(rtl::AnsiToUTF8(card->edNoteDates->Text()), U(u8"письма\r\nфото"));
                        Click(card->btnCancel);
                    }}),
