@@ -349,6 +349,7 @@ void TCustomDADataSet::SetIRecordSet(std::unique_ptr<store::TData> Value) {
     rs->SetComponent(this);
     if (FICommand) {
         FICommand->SetProp(pidAutoCommit, FAutoCommit);
+        FICommand->SetProp(pidScanParams, FDataSQL->ParamCheck());
         FICommand->AfterExecute = [this](bool Result) { DoAfterExecute(Result); };
     }
 }

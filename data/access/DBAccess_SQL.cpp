@@ -302,7 +302,8 @@ void TCustomDASQL::SetSQLText(const AnsiString& Text) {
 
 void TCustomDASQL::SetParamCheck(bool Value) {
     FParamCheck = Value;
-    if (FICommand) FICommand->SetProp(pidScanParams, Value);
+    // A dataset's statement is its record set's command, not one of ours.
+    if (TCRCommand* cmd = ICommand()) cmd->SetProp(pidScanParams, Value);
     if (Value) SQLChanged();
 }
 
