@@ -937,24 +937,28 @@ void CheckUserName(const AnsiString& Name) {
 
 bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
     CheckUserName(Name);
-    // Names are compared as stored. A name written by another tool with characters outside the
-    // program's code page reaches the dialog with those shown as '?', and that is what the user
-    // picks: such a name also matches its shown form. The stored text is read as its UTF-8 bytes,
-    // in hex, past the program's code page.
+    // The database compares the names, by the users table's own rule for its text. A name written
+    // by another tool with characters outside the program's code page reaches the dialog with
+    // those shown as '?', and that is what the user picks: such a name also matches its shown
+    // form. The stored text is read as its UTF-8 bytes, in hex, past the program's code page.
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
         "SELECT user_id, user_name, password, access, active, "
-        "hex(CAST(user_name AS BLOB)) FROM v_user WHERE user_name IS NOT NULL");
+        "hex(CAST(user_name AS BLOB)), user_name = :name FROM v_user WHERE user_name IS NOT NULL");
+    q->Params()->Items(0)->SetAsString(Name);
     OpenWaiting(q.get());
-    const std::string typed = rtl::AnsiToUTF8(Name);
     TUser user;
     AnsiString password;
     int active = 0, found = 0;
     for (q->First(); !q->Eof(); q->Next()) {
-        rtl::TBytes bytes;
-        rtl::HexToBytes(q->Fields()[5]->AsString(), bytes);
-        const std::string stored(bytes.begin(), bytes.end());
-        const bool shownOtherwise = rtl::AnsiToUTF8(rtl::UTF8ToAnsi(stored)) != stored;
-        if (stored != typed && !(shownOtherwise && q->Fields()[1]->AsString() == Name)) continue;
+        bool same = IntOrZero(q->Fields()[6]) == 1;
+        if (!same) {
+            rtl::TBytes bytes;
+            rtl::HexToBytes(q->Fields()[5]->AsString(), bytes);
+            const std::string stored(bytes.begin(), bytes.end());
+            const bool shownOtherwise = rtl::AnsiToUTF8(rtl::UTF8ToAnsi(stored)) != stored;
+            same = shownOtherwise && q->Fields()[1]->AsString() == Name;
+        }
+        if (!same) continue;
         // Two rows of one name refuse it whatever the password.
         if (++found > 1) return false;
         user.Id = q->Fields()[0]->AsInteger();

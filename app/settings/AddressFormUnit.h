@@ -19,7 +19,7 @@ public:
     ui::TButton* Button1;
 
     // Reads the two lists, each on its own: a file that is missing or unreadable leaves its list
-    // empty, without a message.
+    // empty and is told in the error box; the other list is read all the same.
     void FormCreate();
 };
 

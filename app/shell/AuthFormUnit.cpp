@@ -50,8 +50,10 @@ void TAuthForm::FormShow(rtl::TObject*) {
 void TAuthForm::btnOkClick(rtl::TObject*) {
     const AnsiString name = cbUsername->Text();
     if (DBMod->CheckLogin(name, edPassword->Text())) {
-        DBMod->RememberUser(name);
+        // The user is in before the name is remembered: a settings file that cannot take it is
+        // told, and keeps nobody out.
         SetModalResult(ui::mrOk);
+        DBMod->RememberUser(name);
         return;
     }
     DBMod->Services().MessageBox(T(u8"Пароль не верен, попробуйте еще раз"), T(u8"Авторизация"), TMsgIcon::Information);
