@@ -39,30 +39,42 @@ public:
     int Retries = 0;
 };
 
+// Another program's write lock, or its read lock (a query of its own stepping), leaves the file
+// readable.
 TEST_F(LockedDatabaseStartTest, StartUpAndReadsGoOnAtOnce) {
-    Raw(u8"INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');"
-        u8"INSERT INTO files (id, file_name) VALUES (7, 'unused.txt');");
-    // Forked with no module alive: a child holding its files-folder lock would keep the clean-up off.
-    Mod.reset();
-    std::optional<TLockHolder> lock(TLockHolder::Write);
-    ASSERT_TRUE(lock->Held());
-    StartCounting();
-    EXPECT_TRUE(Mod->zServer->Connected());
-    EXPECT_TRUE(Mod->zUsers->Active() && Mod->zEPMK->Active());
-    EXPECT_EQ(Services.Messages, std::vector<std::string>{});
-    EXPECT_EQ(Retries, 0);
-    for (VUdeVizov* q : Mod->DocJournals()) Mod->OpenWaiting(q);
-    Mod->OpenWaiting(Mod->zSources.get());
-    Mod->SetYear(ThisYear - 1);
-    Mod->SetSourceKind(1);
-    EXPECT_EQ(Retries, 0);
-    EXPECT_EQ(Mod->zSources->RecordCount(), 1);
-    EXPECT_EQ(One("SELECT count(*) FROM files"), "1") << "the clean-up waits for a later start";
-    ASSERT_TRUE(lock->Release());
-    lock.reset();
-    // What start-up put off is done at the next start.
-    StartCounting();
-    EXPECT_EQ(One("SELECT count(*) FROM files"), "0");
+    Raw(u8"INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'a');");
+    for (const TLockHolder::TLock kind : {TLockHolder::Write, TLockHolder::Read}) {
+        SCOPED_TRACE(kind == TLockHolder::Write ? "write lock" : "read lock");
+        Raw(u8"INSERT INTO files (id, file_name) VALUES (7, 'unused.txt');");
+        // Forked with no module alive: a child holding its files-folder lock would keep the
+        // clean-up off.
+        Mod.reset();
+        std::optional<TLockHolder> lock(kind);
+        ASSERT_TRUE(lock->Held());
+        StartCounting();
+        EXPECT_TRUE(Mod->zServer->Connected());
+        EXPECT_TRUE(Mod->zUsers->Active() && Mod->zEPMK->Active());
+        EXPECT_EQ(Services.Messages, std::vector<std::string>{});
+        EXPECT_EQ(Retries, 0);
+        for (VUdeVizov* q : Mod->DocJournals()) Mod->OpenWaiting(q);
+        Mod->OpenWaiting(Mod->zSources.get());
+        Mod->SetYear(ThisYear - 1);
+        Mod->SetSourceKind(1);
+        Mod->SetYear(ThisYear);
+        Mod->SetSourceKind(0);
+        EXPECT_EQ(Retries, 0);
+        EXPECT_EQ(Mod->zSources->RecordCount(), 1);
+        EXPECT_EQ(One("SELECT count(*) FROM files"), "1") << "the clean-up waits for a later start";
+        ASSERT_TRUE(lock->Release());
+        lock.reset();
+        // The clean-up's refused delete left nothing open: a write goes through at once.
+        EXPECT_EQ(Mod->NextNumber(jOpisi, 1), 1);
+        EXPECT_EQ(Retries, 0);
+        Raw(u8"DELETE FROM numbers;");
+        // What start-up put off is done at the next start.
+        StartCounting();
+        EXPECT_EQ(One("SELECT count(*) FROM files"), "0");
+    }
 }
 
 TEST_F(LockedDatabaseStartTest, AnExclusiveLockIsWaitedOutAndOneHeldForGoodIsTold) {
