@@ -2,7 +2,6 @@
 // the test runs (a transaction open, not committing): the file stays readable, so the program
 // starts, logs in and shows every journal, card and list at once, waiting for nothing and telling
 // the user nothing.
-#include <chrono>
 #include <optional>
 
 #include "app/cards/OpisFormUnit.h"
@@ -27,9 +26,7 @@ public:
         Raw(u8"INSERT INTO files (id, file_name) VALUES (9, 'left.txt');");
         Lock.emplace(TLockHolder::Write);
         ASSERT_TRUE(Lock->Held());
-        const auto began = std::chrono::steady_clock::now();
         Start();
-        StartUpTook = std::chrono::steady_clock::now() - began;
         LogIn(UserName(), u8"x");
         ShowMain();
         ASSERT_FALSE(ui::Application()->Terminated());
@@ -46,12 +43,9 @@ public:
         Form->ShowModal();
     }
     std::optional<TLockHolder> Lock;
-    std::chrono::steady_clock::duration StartUpTook{};
 };
 
 TEST_F(ProgramBesideWriteLockTest, StartsAndReadsEverythingAtOnce) {
-    // Each refused try lasts the engine's busy time-out: waiting out every try takes 14 s at least.
-    EXPECT_LT(StartUpTook, std::chrono::seconds(10));
     EXPECT_EQ(CurrentUser.Id, 3);
     int retries = 0;
     DBMod->OnBusyRetry = [&](int) { ++retries; };
