@@ -465,9 +465,10 @@ void TDBMod::DataModuleCreate() {
     if (zServer->Connected())
         sqlite::TLiteUtils::RegisterFunction(
             zServer.get(), "my_lower",
+            // Always text, a null taken as the empty text: a view comparing its result never meets
+            // a null it did not expect.
             [](const sqlite::TLiteFunctionArgs& Args) -> rtl::Variant {
-                if (Args.empty() || Args[0].IsNull()) return rtl::Variant::Null();
-                return rtl::Variant(MyLower(rtl::VarToStr(Args[0])));
+                return rtl::Variant(Args.empty() ? AnsiString() : MyLower(rtl::VarToStr(Args[0])));
             },
             1);
     FDocFilter.Put("");

@@ -391,8 +391,17 @@ void TDBMod::RemoveUnusedFiles() {
             return copies;
         };
         for (const auto& [id, name] : readCopies()) issued.insert(id);
-        // Rows first, copies after: the same order as every removal.
-        WithBusyRetry([&] { zServer->ExecSQL("DELETE FROM files WHERE id NOT IN (" + used + ")"); });
+        // Rows first, copies after: the same order as every removal. The delete alone takes the
+        // write lock, so it runs only when a row is unused, and is tried once: another program
+        // holding that lock puts the clean-up off to a later start instead of holding this one up.
+        bool unused = false;
+        WithBusyRetry([&] {
+            rtl::TOwnedPtr<VUdeVizov> q = TaskQuery("SELECT 1 FROM files WHERE id NOT IN (" + used + ") LIMIT 1");
+            q->Open();
+            unused = !q->IsEmpty();
+            q->Close();
+        });
+        if (unused) zServer->ExecSQL("DELETE FROM files WHERE id NOT IN (" + used + ")");
         const std::map<int64_t, std::string> copies = readCopies();
         std::set<int64_t> still;  // numbers still the program's after the clean-up
         for (const auto& [id, name] : copies) still.insert(id);

@@ -224,8 +224,8 @@ TEST_F(MadeByTheProgram, EveryQueryHasItsStatementParametersLinkOrderAndSource) 
     }
 }
 
-// The Part's notation of a journal's persistent fields: "name kind" joined by ", ", the kind one
-// of integer, small, date or text(N).
+// A journal's fields written out: "name kind" joined by ", ", the kind one of integer, small, date
+// or text(N).
 struct DeclaredField {
     std::string Name;
     db::TFieldType Type;
