@@ -419,7 +419,10 @@ bool TCustomDBGridEh::FilterRowUpEntry(ui::TShiftState Shift) {
     if (!(DataSet()->Bof() || Shift.Contains(ui::ssCtrl))) return false;
     int col = CurrentDataCol();
     if (FOptions.Contains(dgRowSelect)) {
-        col = FFilterCol >= 0 ? FFilterCol : GridToDataCol(LeftCol());
+        // The column filtered last, while it is in view; else the first one in view.
+        const int remembered = FFilterCol >= 0 ? DataToGridCol(FFilterCol) : -1;
+        const bool inView = remembered >= LeftCol() && remembered <= ComputeLayout().Horz.LastWholeCell;
+        col = inView ? FFilterCol : GridToDataCol(LeftCol());
         while (col < FColumns->Count() && !ColumnFilterable(col)) ++col;
     }
     if (!ColumnFilterable(col)) return false;

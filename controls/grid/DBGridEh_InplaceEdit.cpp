@@ -221,17 +221,24 @@ bool TCustomDBGridEh::CanModifyCell() {
 }
 
 bool TCustomDBGridEh::CanShowEditor() {
-    if (LayoutLocked() || !TCustomGridEh::CanShowEditor() || FIncSearchActive) return false;
-    TColumnEh* c = CurrentColumn();
-    if (!c) return false;
-    const TColumnCellKindEh kind = c->CellKind();
-    if (kind == cckCheckBox || kind == cckImage || kind == cckGraphic) return false;
-    TColCellParamsEh params;
-    c->FillColCellParams(&params);
-    c->GetColCellParams(false, &params);
-    if (!params.TextEditing) return false;
-    return !(FSelectionType != gstNon && FOptionsEh.Contains(dghClearSelection) &&
-             FAllowedSelections.Contains(gstRectangle));
+    if (LayoutLocked() || !TCustomGridEh::CanShowEditor()) return false;
+    // The current cell's own say: its kind, text editing, the search and a block selection.
+    const bool cellTakesEditor = [&] {
+        if (FIncSearchActive) return false;
+        TColumnEh* c = CurrentColumn();
+        if (!c) return false;
+        const TColumnCellKindEh kind = c->CellKind();
+        if (kind == cckCheckBox || kind == cckImage || kind == cckGraphic) return false;
+        TColCellParamsEh params;
+        c->FillColCellParams(&params);
+        c->GetColCellParams(false, &params);
+        if (!params.TextEditing) return false;
+        return !(FSelectionType != gstNon && FOptionsEh.Contains(dghClearSelection) &&
+                 FAllowedSelections.Contains(gstRectangle));
+    }();
+    // An editor left over the cell before (one shown always) must not stay where none may be.
+    if (!cellTakesEditor) HideEdit();
+    return cellTakesEditor;
 }
 
 void TCustomDBGridEh::CopyValueFromPreviousRecord() {

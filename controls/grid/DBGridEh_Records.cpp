@@ -213,11 +213,12 @@ void TCustomDBGridEh::ScrollDataRows(int DY, const TRect& Area) {
 
 void TCustomDBGridEh::LinkActiveChanged(bool Active) {
     QueryMemTable();
-    if (!Active) HideEditor();
     if (FSelection)
         FSelection->LinkActiveChanged(Active);
     else
         FSelectedRecords->SetLinkActive(Active);
+    // After the selection, which brings an editor shown always back as it clears.
+    if (!Active) HideEditor();
     if (FColumns) FColumns->ClearFieldReferences();
     if (FMemTable) {
         RecordViewChanged(-1, rvcResetEh, -1);
