@@ -593,10 +593,14 @@ void TDBGridInplaceEdit::Change() {
 void TDBGridInplaceEdit::DrawRequiredState(ui::TCanvas* Canvas) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
-    if (!g || !c || !c->HighlightRequired() || !g->DataLink()->Active()) return;
-    db::TField* f = c->Field();
-    const db::TDataSetState state = g->DataSet()->State();
-    bool draw = f && (state == db::dsEdit || state == db::dsInsert) && f->Required() && f->IsNull();
+    if (!g || !c) return;
+    bool draw = false;
+    if (c->HighlightRequired() && g->DataLink()->Active()) {
+        db::TField* f = c->Field();
+        const db::TDataSetState state = g->DataSet()->State();
+        draw = f && (state == db::dsEdit || state == db::dsInsert) && f->Required() && f->IsNull();
+    }
+    // The column's handler has the last word either way, as it has for the cells.
     if (c->OnCheckDrawRequiredState) c->OnCheckDrawRequiredState(this, Text(), draw);
     if (!draw) return;
     const TRect r = GetTextRect();
