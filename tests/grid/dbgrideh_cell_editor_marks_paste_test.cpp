@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/ui/Clipbrd.h"
+#include "framework/ui/ImgList.h"
 #include "framework/ui/Messages.h"
 #include "framework/ui/StdCtrls.h"
 #include "tests/grid/grid_user_input.h"
@@ -125,6 +126,137 @@ TEST_F(CellEditorTest, ACancelModeFromAnotherControlClosesTheDroppedListWithoutT
     EXPECT_EQ(e->Text(), Cyr("Орёл"));
     Key(ui::VK_RETURN);
     EXPECT_EQ(Cid(), "2");
+}
+
+
+// The flag column as a key list: Yes, No, Maybe for 1, 0, 2.
+class KeyListEditorTest : public CellEditorTest {
+protected:
+    TDBGridInplaceEdit* OpenFlag() {
+        ShowFocused({u"id", u"flag"});
+        Col(1)->PickList()->SetCommaText("Yes,No,Maybe");
+        Col(1)->KeyList()->SetCommaText("1,0,2");
+        GoTo(1);
+        Key(ui::VK_F2);
+        return Editor();
+    }
+    std::string Flag() { return F("flag")->IsNull() ? "null" : std::string(F("flag")->AsString()); }
+    // A press and release on the upper or lower half of the editor's main button.
+    void PressMainButton(TDBGridInplaceEdit* E, bool Bottom) {
+        editors::TEditButtonControlEh* b = E->ButtonControls().front().Button;
+        const TPoint p = b->ClientToScreen(TPoint{b->Width() / 2, Bottom ? b->Height() - 2 : 1});
+        ui::ResetDoubleClick();
+        ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, p);
+        Pump();
+    }
+};
+
+TEST_F(KeyListEditorTest, WithOnNotInListBackspaceAndDeleteEditTheTextAndTheOpenListFollows) {
+    std::vector<AnsiString> asked;
+    TDBGridInplaceEdit* e = OpenFlag();
+    Col(1)->OnNotInList = [&](rtl::TObject*, const AnsiString& Text, bool&) { asked.push_back(Text); };
+    ASSERT_EQ(e->Text(), "Yes");
+    AltKey(ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    ASSERT_EQ(e->PickListBox()->ItemIndex(), 0);
+    e->SetSel(3, 3);
+    ui::KeyPressInput(ui::VK_BACK, '\b');
+    Pump();
+    EXPECT_EQ(e->Text(), "Ye");
+    EXPECT_EQ(e->CaretPos(), 2);
+    EXPECT_EQ(People.DS->State(), db::dsEdit);
+    EXPECT_EQ(Grid->FEditText, "Ye");
+    EXPECT_EQ(e->PickListBox()->ItemIndex(), -1);
+    // Typing completes again, and the list selects the entry.
+    Type("s");
+    EXPECT_EQ(e->Text(), "Yes");
+    EXPECT_EQ(e->PickListBox()->ItemIndex(), 0);
+    // Delete takes the character after the caret.
+    e->SetSel(0, 0);
+    Key(ui::VK_DELETE);
+    EXPECT_EQ(e->Text(), "es");
+    EXPECT_EQ(e->CaretPos(), 0);
+    Key(ui::VK_ESCAPE);
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(asked, (std::vector<AnsiString>{"es"}));
+    EXPECT_EQ(Flag(), "null");
+}
+
+TEST_F(KeyListEditorTest, TheLowerUpDownButtonStepsForwardThroughAListButDownThroughNumbers) {
+    TDBGridInplaceEdit* e = OpenFlag();
+    Col(1)->SetButtonStyle(cbsUpDown);
+    Grid->InvalidateEditor();
+    Pump();
+    ASSERT_EQ(e->EditStyle(), cesUpDown);
+    PressMainButton(e, true);
+    EXPECT_EQ(Flag(), "0");
+    PressMainButton(e, false);
+    EXPECT_EQ(Flag(), "1");
+    Key(ui::VK_ESCAPE);
+    Key(ui::VK_ESCAPE);
+
+    // A number typed before the step is written first, then stepped.
+    Col(0)->SetButtonStyle(cbsUpDown);
+    GoTo(0);
+    Key(ui::VK_F2);
+    ASSERT_EQ(e->EditStyle(), cesUpDown);
+    e->SelectAll();
+    Type("41");
+    PressMainButton(e, false);
+    EXPECT_EQ(F("id")->AsInteger(), 42);
+    PressMainButton(e, true);
+    PressMainButton(e, true);
+    EXPECT_EQ(F("id")->AsInteger(), 40);
+}
+
+TEST_F(CellEditorTest, CtrlEnterClicksTheEllipsisButtonAndTypesNothing) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->SetButtonStyle(cbsEllipsis);
+    int clicks = 0;
+    Grid->OnEditButtonClick = [&](rtl::TObject*) { ++clicks; };
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Editor();
+    ASSERT_EQ(e->EditStyle(), cesEllipsis);
+    ui::KeyInput(ui::VK_CONTROL, true);
+    ui::KeyPressInput(ui::VK_RETURN, '\n');
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(e->Text(), Cyr("Анна"));
+    EXPECT_EQ(People.DS->State(), db::dsBrowse);
+}
+
+TEST_F(CellEditorTest, AnImageBesideTheTextIsKeptOutOfTheTextAndShowsTheArrow) {
+    ShowFocused({u"id", u"name"});
+    auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);
+    Col(0)->SetImageList(images);
+    Col(0)->SetShowImageAndText(true);
+    GoTo(0);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->Text(), "10");
+    EXPECT_EQ(e->EditRect().Left, 2 + 16 + 5);
+    EXPECT_EQ(e->ImageIndex(), 10);
+
+    // Over the image the arrow shows and a press leaves the caret where it was.
+    auto at = [&](int X) { return e->ClientToScreen(TPoint{X, e->Height() / 2}); };
+    ui::MouseInput(ui::WM_MOUSEMOVE, at(40));
+    Pump();
+    EXPECT_EQ(ui::GetCursorShape(), ui::crIBeam);
+    ui::MouseInput(ui::WM_MOUSEMOVE, at(6));
+    Pump();
+    EXPECT_EQ(ui::GetCursorShape(), ui::crArrow);
+    e->SetSel(2, 2);
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, at(6));
+    ui::MouseInput(ui::WM_LBUTTONUP, at(6));
+    Pump();
+    EXPECT_EQ(e->CaretPos(), 2);
+    EXPECT_EQ(e->SelLength(), 0);
 }
 
 }  // namespace
