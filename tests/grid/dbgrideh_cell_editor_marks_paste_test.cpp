@@ -259,5 +259,41 @@ TEST_F(CellEditorTest, AnImageBesideTheTextIsKeptOutOfTheTextAndShowsTheArrow) {
     EXPECT_EQ(e->SelLength(), 0);
 }
 
+TEST_F(KeyListEditorTest, ACellTheParametersMakeReadOnlyKeepsItsValueAgainstDeleteBackspaceAndPaste) {
+    ShowFocused({u"id", u"flag", u"city"});
+    Col(1)->PickList()->SetCommaText("Yes,No,Maybe");
+    Col(1)->KeyList()->SetCommaText("1,0,2");
+    for (int i : {1, 2}) {
+        Col(i)->OnNotInList = [](rtl::TObject*, const AnsiString&, bool&) {};
+        Col(i)->SetOnGetCellParams([](TColumnEh*, bool EditMode, TColCellParamsEh* P) {
+            if (EditMode) P->ReadOnly = true;
+        });
+    }
+    ui::Clipboard()->SetAsText("zzz");
+    for (int i : {1, 2}) {
+        SCOPED_TRACE(i);
+        GoTo(i);
+        Key(ui::VK_F2);
+        TDBGridInplaceEdit* e = Editor();
+        ASSERT_TRUE(e->ReadOnly());
+        const AnsiString before = e->Text();
+        e->SelectAll();
+        Key(ui::VK_DELETE);
+        EXPECT_EQ(e->Text(), before);
+        e->SelectAll();
+        Paste();
+        EXPECT_EQ(e->Text(), before);
+        e->SetSel(1, 1);
+        Key(ui::VK_DELETE);
+        ui::KeyPressInput(ui::VK_BACK, '\b');
+        Pump();
+        EXPECT_EQ(e->Text(), before);
+        EXPECT_EQ(People.DS->State(), db::dsBrowse);
+        Key(ui::VK_ESCAPE);
+    }
+    EXPECT_EQ(Flag(), "1");
+    EXPECT_EQ(F("cid")->AsInteger(), 2);
+}
+
 }  // namespace
 }  // namespace gridtest
