@@ -1197,6 +1197,9 @@ protected:
     int TreeIndent() const;
     // A left press in the node's own expander (the last level of the indent) toggles the node.
     bool TreeAreaPress(int X, int Y);
+    // Whether the editor may change the cell's field: the column's answer unless the cell
+    // parameters forced the editor's ReadOnly.
+    bool FieldModifiable(bool TryEdit);
     // The grid's edit text (and lookup key) follow the editor's text after a deletion.
     void TextEditedByKey();
     // Puts an accepted completion into the editor and the grid.

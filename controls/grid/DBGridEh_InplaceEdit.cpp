@@ -518,10 +518,21 @@ void TDBGridInplaceEdit::EditButtonDown(bool Bottom) {
     }
 }
 
+// The cell parameters may have made the cell read-only (or writable) whatever the column says;
+// every change the editor makes past the edit control asks here.
+bool TDBGridInplaceEdit::FieldModifiable(bool TryEdit) {
+    TCustomDBGridEh* g = DBGrid();
+    TColumnEh* c = Column();
+    if (!g || !c) return false;
+    if (!FReadOnlyForced) return c->CanModifyField(TryEdit);
+    if (ReadOnly()) return false;
+    return TryEdit ? g->CanModifyCurrentCell() : g->DataLink()->Active();
+}
+
 void TDBGridInplaceEdit::UpDownClick(bool Bottom) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
-    if (!g || !c || !c->CanModifyField(true)) return;
+    if (!g || !c || !FieldModifiable(true)) return;
     if (g->GetCellEditText(g->Col(), g->Row()) != Text()) {
         g->SetEditText(Text());
         g->WriteEditText();
@@ -600,10 +611,14 @@ void TDBGridInplaceEdit::Change() {
 void TDBGridInplaceEdit::DrawRequiredState(ui::TCanvas* Canvas) {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
-    if (!g || !c || !c->HighlightRequired() || !g->DataLink()->Active()) return;
-    db::TField* f = c->Field();
-    const db::TDataSetState state = g->DataSet()->State();
-    bool draw = f && (state == db::dsEdit || state == db::dsInsert) && f->Required() && f->IsNull();
+    if (!g || !c) return;
+    bool draw = false;
+    if (c->HighlightRequired() && g->DataLink()->Active()) {
+        db::TField* f = c->Field();
+        const db::TDataSetState state = g->DataSet()->State();
+        draw = f && (state == db::dsEdit || state == db::dsInsert) && f->Required() && f->IsNull();
+    }
+    // The column's handler has the last word either way, as it has for the cells.
     if (c->OnCheckDrawRequiredState) c->OnCheckDrawRequiredState(this, Text(), draw);
     if (!draw) return;
     const TRect r = GetTextRect();
@@ -634,7 +649,7 @@ void TDBGridInplaceEdit::PaintEdit(ui::TCanvas* DC) {
 void TDBGridInplaceEdit::TextEditedByKey() {
     TCustomDBGridEh* g = DBGrid();
     TColumnEh* c = Column();
-    if (!g || !c || !c->CanModifyField(true)) return;
+    if (!g || !c || !FieldModifiable(true)) return;
     g->SetEditText(Text());
     if (FEditStyle != cesDataList) return;
     Variant key = Variant::Null();
@@ -653,7 +668,7 @@ bool TDBGridInplaceEdit::DeleteInKeyColumn(bool Backspace) {
     db::TField* f = c->Field();
     const int len = GetTextLen();
     const bool all = len > 0 && SelStart() == 0 && SelLength() == len;
-    if (!Backspace && all && c->CanModifyField(true)) {
+    if (!Backspace && all && FieldModifiable(true)) {
         if (FEditStyle == cesDataList) {
             if (LookupKeysModifiable(f)) {
                 f->DataSet()->Edit();
@@ -683,7 +698,7 @@ bool TDBGridInplaceEdit::DeleteInKeyColumn(bool Backspace) {
         count = 1;
     }
     t.erase(static_cast<size_t>(start), static_cast<size_t>(count));
-    if (!c->CanModifyField(true)) return true;
+    if (!FieldModifiable(true)) return true;
     TCustomMaskEdit::SetText(t);
     SetSel(start, start);
     TextEditedByKey();
@@ -770,7 +785,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     }
     const TColumnCellKindEh kind = c->CellKind();
     const bool keyColumn = kind == cckLookup || kind == cckKeyPickList;
-    if (Key == ui::VK_DELETE && Shift.Empty() && keyColumn && c->CanModifyField(false)) {
+    if (Key == ui::VK_DELETE && Shift.Empty() && keyColumn && FieldModifiable(false)) {
         DeleteInKeyColumn(false);
         Key = 0;
         return;
@@ -819,7 +834,7 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     }
     editors::TSpecRowEh* spec = c->DropDownSpecRow();
     if (FEditStyle == cesDataList && spec->Visible() && shortcut == spec->ShortCut()) {
-        if (c->CanModifyField(true)) {
+        if (FieldModifiable(true)) {
             const AnsiString text = spec->TextOfCell(0);
             TCustomMaskEdit::SetText(text);
             g->SetEditText(text);
@@ -882,7 +897,7 @@ void TDBGridInplaceEdit::DoPaste() {
         TInplaceEdit::DoPaste();
         return;
     }
-    if (!g->OperationsAllowEdit() || !c->CanModifyField(false)) return;
+    if (!g->OperationsAllowEdit() || !FieldModifiable(false)) return;
     AnsiString clip;
     const bool hasText = ClipboardText(clip) && !clip.empty();
     const int start = SelStart();
@@ -933,7 +948,7 @@ void TDBGridInplaceEdit::DoPaste() {
 void TDBGridInplaceEdit::MouseDown(ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
     TInplaceEdit::MouseDown(Button, Shift, X, Y);
     TColumnEh* c = Column();
-    if (Button == ui::mbLeft && Shift.Contains(ui::ssDouble) && c && c->DblClickNextVal())
+    if (Button == ui::mbLeft && Shift.Contains(ui::ssDouble) && c && c->DblClickNextVal() && FieldModifiable(false))
         c->SetNextFieldValue(Shift.Contains(ui::ssShift) ? -1 : 1);
 }
 
