@@ -284,6 +284,8 @@ public:
 
     int IdentCase() const override { return 2; }
     bool ParamQuoteAllowed() const override { return false; }
+    // Also a name the engine would read as one of its keywords.
+    bool QuotesNeeded(const AnsiString& Value) const override;
     void ParseTablesInfo(const AnsiString& SQL, daccess::TCRTablesInfo* TablesInfo) override;
 };
 

@@ -398,6 +398,13 @@ void TSQLiteCommand::BindParam(int Index, TParamDesc* Param) {
 // ---------------------------------------------------------------------------------------------
 // SQL information
 
+bool TSQLiteInfo::QuotesNeeded(const AnsiString& Value) const {
+    if (TSQLInfo::QuotesNeeded(Value)) return true;
+    // Bare, a column named "order" breaks every statement made with it. The list is the linked
+    // engine's; a word it does not hold stays bare, as before.
+    return !Value.empty() && ::sqlite3_keyword_check(Value.data(), static_cast<int>(Value.size())) != 0;
+}
+
 void TSQLiteInfo::ParseTablesInfo(const AnsiString& SQL, TCRTablesInfo* TablesInfo) {
     TSQLInfo::ParseTablesInfo(SQL, TablesInfo);
     for (int i = 0; i < TablesInfo->Count(); ++i) {

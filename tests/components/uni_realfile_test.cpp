@@ -237,8 +237,8 @@ TEST_F(UniRealFileTest, AViewIsAnUpdatingTable) {
 
     // A name that is neither a table nor a view of the query is still refused.
     VUdeVizov* wrong = Query("SELECT * FROM TrackView");
-    wrong->SetUpdatingTable("Nothing");
-    EXPECT_EQ(MessageOf([&] { wrong->Open(); }), "Wrong UpdatingTable value - table Nothing is unknown");
+    wrong->SetUpdatingTable("Nowhere");
+    EXPECT_EQ(MessageOf([&] { wrong->Open(); }), "Wrong UpdatingTable value - table Nowhere is unknown");
 }
 
 // Writes raise the provider's errors as the universal class, with their text and code.
