@@ -491,20 +491,24 @@ void TMemData::InsertRecord(void* RecBuf) {
     FCurrentItem = item;
     FBof = FEof = false;
     PutRecord(RecBuf);
-    // The new row stays visible until the filter is next applied, so that the row the user has
-    // just posted does not vanish under the cursor and the count matches the visible rows.
-    item->FilterState = fsVisible;
     CommitBlobs(RecBuf);
     if (!FSortColumns.empty()) {
         int dir = before ? CompareRecords(ItemRecord(item), ItemRecord(before)) : -1;
         MoveToSortedPlace(dir < 0 ? -1 : (dir > 0 ? 1 : 0));
     }
-    ++FRecordCount;
-    ReorderItems(item, rmInsert);
+    // Marked first: the statuses shown decide whether the row is seen.
     if (FCachedUpdates && !FLocalUpdate) {
         AddCacheItem(item);
         item->Status = isInserted;
         item->UpdateResult = urNone;
+    }
+    // A row the filter hides takes no number: the others keep theirs.
+    if (IsItemHidden(item)) {
+        item->Order = 0;
+        FRecordNoCache.clear();
+    } else {
+        ++FRecordCount;
+        ReorderItems(item, rmInsert);
     }
 }
 
@@ -523,12 +527,18 @@ void TMemData::UpdateRecord(void* RecBuf) {
     }
     int dir = FSortColumns.empty() ? 0 : CompareRecords(RecBuf, ItemRecord(item));
     PutRecord(RecBuf);
-    // Kept visible until the filter is next applied: the posted row stays current.
-    item->FilterState = fsVisible;
     if (!FSortColumns.empty()) {
         MoveToSortedPlace(dir);
         ReorderItems(nullptr, rmAll);
-    } else if (wasHidden) {
+        return;
+    }
+    // The new values may show a hidden row or hide a shown one: only then do numbers change.
+    const bool hidden = IsItemHidden(item);
+    if (hidden == wasHidden) return;
+    if (hidden) {
+        --FRecordCount;
+        ReorderItems(item, rmDelete);
+    } else {
         ++FRecordCount;
         ReorderItems(item, rmInsert);
     }

@@ -266,25 +266,60 @@ TEST_F(MemStore, FarJumpsLandOnTheRightRow) {
     }
 }
 
-// A row posted with values the filter would hide stays visible and current, and counted, until
-// the filter is applied again.
-TEST_F(MemStore, PostedRowStaysVisibleUntilTheFilterIsApplied) {
+// A row posted with values the filter hides leaves sight at once: it is not counted, the other
+// rows keep whole numbers, and reading the position moves on to the next shown row. A hidden row
+// edited back into the filter comes back.
+TEST_F(MemStore, PostedRowTheFilterHidesLeavesSight) {
     data.FilterFunc = [this](void* rec) { return rtl::VarToStr(data.GetFieldValue(2, rec)) != "hidden"; };
     Fill(5);
     data.FilterUpdated();
+    bool numbersOk = false;
+    struct Case {
+        int RecNo;
+        const char* Name;
+        std::vector<int> Ids;
+    };
+    // Early and late rows take the two ways of renumbering.
+    const Case updates[] = {{2, "hidden", {1, 3, 4, 5}}, {3, "hidden", {1, 3, 5}}};
+    for (const Case& c : updates) {
+        data.SetRecordNo(c.RecNo);
+        Update(c.Name);
+        EXPECT_EQ(data.GetRecordCount(), static_cast<int>(c.Ids.size()));
+        EXPECT_EQ(VisibleIds(data, &numbersOk), c.Ids);
+        EXPECT_TRUE(numbersOk);
+    }
     data.SetRecordNo(2);
     Update("hidden");
-    EXPECT_EQ(data.GetRecordCount(), 5);
-    EXPECT_EQ(CurrentId(data), 2);
+    EXPECT_EQ(CurrentId(data), 5);  // the hidden row gives way to the next shown one
     EXPECT_EQ(data.GetRecordNo(), 2);
-    InsertRow(data, 50, "hidden");
-    EXPECT_EQ(data.GetRecordCount(), 6);
-    EXPECT_EQ(CurrentId(data), 50);
-    EXPECT_EQ(VisibleIds(data).size(), 6u);
 
+    data.SetRecordNo(1);
+    InsertRow(data, 50, "hidden");
+    EXPECT_EQ(data.GetRecordCount(), 2);
+    EXPECT_EQ(CurrentId(data), 1);
+    EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{1, 5}));
+    EXPECT_TRUE(numbersOk);
+    data.SetToEnd();
+    InsertRow(data, 60);
+    EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{1, 5, 60}));
+    EXPECT_TRUE(numbersOk);
+
+    // Applying the filter again finds the same rows.
     data.FilterUpdated();
-    EXPECT_EQ(data.GetRecordCount(), 4);
-    EXPECT_EQ(VisibleIds(data), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(VisibleIds(data), (std::vector<int>{1, 5, 60}));
+
+    // Edited back before anything read the position, the hidden row comes back.
+    data.SetRecordNo(1);
+    TBuf buf(data, false);
+    data.GetRecord(buf.get());
+    data.PutFieldAsVariant(2, buf.get(), Variant("hidden"));
+    data.UpdateRecord(buf.get());
+    EXPECT_EQ(data.GetRecordCount(), 2);
+    data.PutFieldAsVariant(2, buf.get(), Variant("back"));
+    data.UpdateRecord(buf.get());
+    EXPECT_EQ(data.GetRecordCount(), 3);
+    EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{1, 5, 60}));
+    EXPECT_TRUE(numbersOk);
 }
 
 TEST_F(MemStore, FilterHidingEverythingGivesEof) {
@@ -449,6 +484,25 @@ TEST_F(CachedStore, LeavingCachedModeCancels) {
     data.SetCachedUpdates(false);
     EXPECT_EQ(data.GetRecordCount(), 5);
     EXPECT_TRUE(data.CacheItems().empty());
+}
+
+// Showing only the inserted rows, a new row is seen and counted as inserted, and an edited
+// unchanged row that now shows as modified stays out of sight.
+TEST_F(CachedStore, OnlyTheShownStatusesAreCounted) {
+    data.SetVisibleStatuses(StatusBit(isInserted));
+    EXPECT_EQ(data.GetRecordCount(), 0);
+    data.SetToEnd();
+    InsertRow(data, 10);
+    EXPECT_EQ(data.GetRecordCount(), 1);
+    bool numbersOk = false;
+    EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{10}));
+    EXPECT_TRUE(numbersOk);
+    data.SetVisibleStatuses(StatusBit(isInserted) | StatusBit(isUnmodified));
+    data.SetRecordNo(2);
+    Update("changed");
+    EXPECT_EQ(data.GetRecordCount(), 5);
+    EXPECT_EQ(VisibleIds(data, &numbersOk), (std::vector<int>{1, 3, 4, 5, 10}));
+    EXPECT_TRUE(numbersOk);
 }
 
 // Heap values and blobs survive edits, rollback copies and cancellation with their references
