@@ -73,6 +73,16 @@ TEST_F(UniFilterExpressionOnFileTest, FilterMeetsTheStoredValuesByTheirColumnTyp
     for (const Case& c : cases) EXPECT_EQ(Visible(c.Filter, c.Options), c.Ids) << rtl::AnsiToUTF8(c.Filter);
 }
 
+TEST_F(UniFilterExpressionOnFileTest, UnicodeTextsMatchAsTheyAreStored) {
+    // Texts read as wide strings, one of them outside the code page.
+    Conn->SpecificOptions()->Add("SQLite.UseUnicode=True");
+    Raw(reinterpret_cast<const char*>(u8"INSERT INTO journal (id, source_name, qty) VALUES (7, 'Ωmega архив', 2)"));
+    EXPECT_EQ(Visible("source_name = " + A(u8"'*АРХИВ*'"), {db::foCaseInsensitive}), (std::vector<int>{1, 7}));
+    EXPECT_EQ(Visible("source_name LIKE '_MEGA*'"), (std::vector<int>{}));
+    EXPECT_EQ(Visible("source_name LIKE '_MEGA*'", {db::foCaseInsensitive}), (std::vector<int>{7}));
+    EXPECT_EQ(Visible("source_name IS NULL"), (std::vector<int>{4, 5}));
+}
+
 TEST_F(UniFilterExpressionOnFileTest, RefreshFiltersTheRowsReadAgain) {
     EXPECT_EQ(Visible("source_name = '*abc*' AND qty >= 1"), (std::vector<int>{1, 6}));
     // Refreshing reads the columns again: the filter must follow them.
