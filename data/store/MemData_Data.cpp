@@ -181,6 +181,9 @@ void TData::Reopen() {
 }
 
 void TData::InitFields() {
+    // An open store re-reading its columns filters on: its expression is built again over the new
+    // descriptors.
+    const bool reparse = FCreatesOwnFields && FFilterExpression;
     if (FCreatesOwnFields) {
         {
             // Clearing is no change anyone hears of.
@@ -193,6 +196,7 @@ void TData::InitFields() {
     }
     ApplyLayout();
     if (FieldsChangedEvent) FieldsChangedEvent();
+    if (reparse) ParseFilter(FFilterText);
 }
 
 void TData::ApplyLayout() {
@@ -215,6 +219,8 @@ void TData::ApplyLayout() {
 }
 
 void TData::ClearFields() {
+    // The expression points at the descriptors.
+    FreeFilterExpression();
     FComplexSlots.clear();
     FFields.Clear();
     if (FieldsChangedEvent) FieldsChangedEvent();
