@@ -71,4 +71,14 @@ TEST_F(UniFixture, CyrillicNamesSortWithOrWithoutLetterCase) {
     }
 }
 
+TEST_F(UniFixture, ColumnNamedWithABlankSortsWhenBracketed) {
+    VUdeVizov* q = Query("SELECT id, kind AS \"source kind\" FROM sources ORDER BY id");
+    q->Open();
+    q->SetIndexFieldNames("[source kind] DESC; id DESC");
+    EXPECT_EQ(Ids(q), (std::vector<int>{5, 3, 1, 6, 4, 2}));
+    EXPECT_NE(MessageOf([&] { q->SetIndexFieldNames("source kind"); }).find("Field source not found"),
+              std::string::npos);
+    EXPECT_EQ(Ids(q), (std::vector<int>{5, 3, 1, 6, 4, 2}));
+}
+
 }  // namespace

@@ -176,3 +176,22 @@ TEST(MemDataSetCalcFields, WideTextAndDatesKeepTheirWholeValueAndSort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemDataSetPersistentFields, TextFieldsTakeTheDefinitionsSizeOthersMustMatchTheType) {
+    const AnsiString longName = "twenty characters ok";
+    TFixture fx(PeopleCols(), {{Variant(1), Variant(longName), Variant(int16_t(1))}});
+    auto* name = AddField<TStringField>(fx.DS.get(), u"name", fkData, 5);
+    fx.DS->Open();
+    EXPECT_EQ(name->Size(), 20);
+    EXPECT_EQ(name->AsString(), longName);
+    fx.DS->Close();
+
+    TFixture other(PeopleCols(), {});
+    AddField<TIntegerField>(other.DS.get(), u"name");
+    EXPECT_NE(ErrorOf([&] { other.DS->Open(); }).find("Type mismatch for field 'name'"), std::string::npos);
+    EXPECT_FALSE(other.DS->Active());
+}
+
+}  // namespace
