@@ -489,7 +489,10 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
 
 void TCRRecordSet::ProcessFetchedBlock(TItemBlock* Block, int FetchedRows, bool FetchBack) {
     if (FetchedRows <= 0) return;
-    if (HasFilter() && !FFetchAll) {
+    // A filtered store counts only the rows it shows, whether it reads them all at once or not: a
+    // reopen reads every row with the filter already in place, and adding the block's size would
+    // count and number the hidden rows too.
+    if (HasFilter()) {
         TRecordItem* first = FBlockMan.BlockItem(Block, FetchBack ? FetchedRows - 1 : 0);
         RenumberItems(first, FPartlyUsedBlock, FetchBack);
     } else if (!FetchBack && !FPartlyUsedBlock) {

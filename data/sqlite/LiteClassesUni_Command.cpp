@@ -3,6 +3,7 @@
 #include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteConstsUni.h"
 #include "data/store/DAConsts.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -127,6 +128,9 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
         TSQLite3API* api = FLiteConnection->API();
         // A statement that text prepares to nothing (only a comment) has no handle: nothing to run.
         if (FStmt) {
+            // Told to whoever asks while the engine runs it: a function of the statement that runs
+            // the same statement again would reset it under its own step and start over endlessly.
+            rtl::TScopedValue<bool> running(FExecuting, true);
             api->sqlite3_reset(FStmt.get());
             BindParams();
             const bool changesRows = api->sqlite3_column_count(FStmt.get()) == 0;
