@@ -239,6 +239,7 @@ void TCalculatorEh::ClearAll() {
     SetDisplayText("0");
     FOperator = '=';
     FOperand = 0;
+    FPastedEntry = false;
 }
 
 void TCalculatorEh::ShowError() {
@@ -247,6 +248,10 @@ void TCalculatorEh::ShowError() {
 }
 
 void TCalculatorEh::BeginNumber() {
+    if (FPastedEntry) {
+        FPastedEntry = false;
+        FStatus = 0;
+    }
     if (FStatus != 0) return;
     FStatus = 1;
     SetDisplayText("0");
@@ -256,7 +261,14 @@ void TCalculatorEh::CopyToClipboard() { ui::Clipboard()->SetAsText(DisplayText()
 
 void TCalculatorEh::PasteFromClipboard() {
     if (!ui::Clipboard()->HasFormat(ui::CF_TEXT)) return;
-    SetDisplayValue(rtl::StrToFloat(rtl::Trim(ui::Clipboard()->AsText())));
+    const double x = rtl::StrToFloat(rtl::Trim(ui::Clipboard()->AsText()));
+    // A number pasted over a shown result is an operand as a typed one is, so a pending
+    // operator takes it; as a recalled value, it gives way to the next number typed.
+    if (FStatus == 0) {
+        FStatus = 1;
+        FPastedEntry = true;
+    }
+    SetDisplayValue(x);
 }
 
 void TCalculatorEh::UpdateEqualsCaption() {
@@ -300,6 +312,7 @@ void TCalculatorEh::ProcessKey(char Key) {
         // An empty text cannot be read back: a zero typed on "0" keeps "0".
         SetDisplayText(s.empty() ? AnsiString("0") : s);
     } else if (IsOperatorKey(Key)) {
+        FPastedEntry = false;
         if (FStatus == 1) {
             FStatus = 0;
             double v = DisplayValue();
@@ -329,6 +342,7 @@ void TCalculatorEh::ProcessKey(char Key) {
     } else if (Key == 'R' || Key == 'S') {
         if (FStatus < 2) {
             FStatus = 0;
+            FPastedEntry = false;
             const double v = DisplayValue();
             if (Key == 'R') {
                 if (v == 0)

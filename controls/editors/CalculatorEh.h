@@ -72,7 +72,8 @@ public:
     void ClearAll();
     void ShowError();
     void CopyToClipboard();
-    // EConvertError for a clipboard text that is not a number; the display is then unchanged.
+    // Enters the clipboard's number as the operand; the next digit typed starts a new one.
+    // EConvertError for a text that is not a number; the display is then unchanged.
     void PasteFromClipboard();
 
     // The frame's height: what the window adds to a client area of no size.
@@ -117,6 +118,8 @@ private:
     int FStatus = 0;
     char FOperator = '=';
     double FOperand = 0;
+    // The number shown was pasted: typing replaces it rather than extending it.
+    bool FPastedEntry = false;
     ui::TPanel* FPanel1 = nullptr;
     ui::TLabel* FTextBox = nullptr;
     TSpeedButtonEh* FEqual = nullptr;

@@ -395,8 +395,9 @@ void TCustomDBNumberEditEh::DataChanged() {
 
 void TCustomDBNumberEditEh::InternalSetValue(const Variant& AValue) {
     if (AValue.IsNull() || AValue.IsEmpty()) {
-        SetTextGuarded(AnsiString());
+        // The value first: the text's change event shows the image of the value it now holds.
         FValue = Variant::Null();
+        SetTextGuarded(AnsiString());
         return;
     }
     FValue = Variant(VariantToDouble(AValue));
