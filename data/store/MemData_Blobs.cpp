@@ -759,7 +759,8 @@ int64_t TCompressedBlobData::GetSize() {
 }
 
 void TCompressedBlobData::SetSize(int64_t Value) {
-    if (IsCompressed() && Value != 0 && Value != GetSize()) Failed(__LINE__);
+    // Bytes cut off or added belong to the value, not to its zlib stream: expand it first.
+    if (Value != 0 && IsCompressed() && Value != GetSize()) SetCompressed(false);
     TCRBlobData::SetSize(Value);
 }
 
