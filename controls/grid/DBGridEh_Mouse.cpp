@@ -336,10 +336,8 @@ void TCustomDBGridEh::DataCellPress(ui::TMouseButton Button, ui::TShiftState Shi
     const bool shiftRange = Shift.Contains(ssShift) && multi && (rowSelect || onIndicator);
     if (Cell.Y != old.Y && !shiftRange) ds->MoveBy(Cell.Y - old.Y);
     if (!onIndicator) GoToColumn(Cell.X, 0);
-    if (!MouseCapture()) {
-        TCustomControl::MouseDown(Button, Shift, X, Y);
-        return;
-    }
+    // A press the grid holds no mouse for (the middle button) only moves the current cell.
+    if (!MouseCapture()) return;
     const int dataCol = GridToDataCol(Cell.X);
     if (FAutoDragPending && !Shift.Contains(ssShift) && Button == mbLeft && !onIndicator &&
         IsCellSelected(Cell.X, Row(), dataCol)) {
