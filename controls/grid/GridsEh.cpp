@@ -560,6 +560,8 @@ void TCustomGridEh::SetGridSize(int NewColCount, int NewRowCount) {
         SizeArraysTo(cols + FContraColCount, rows + FContraRowCount);
         FColCount = cols;
         FRowCount = rows;
+        // An edit in a cell that is gone is not stored into any other.
+        if (FEditorCell.X >= cols || FEditorCell.Y >= rows) FEditorCell = TGridCoord{-1, -1};
         if (FFixedCols > cols - 1) FFixedCols = std::max(cols - 1, 0);
         if (FFixedRows > rows - 1) FFixedRows = std::max(rows - 1, 0);
         TGridCoord cur{std::min(FCurrent.X, cols - 1), std::min(FCurrent.Y, rows - 1)};
@@ -672,6 +674,22 @@ void TCustomGridEh::AdjustGridSize(int Index, int Amount, bool Rows) {
         }
         return std::clamp(v, 0, newCount - 1);
     };
+    // The editor's text belongs to the cell it was loaded from: it moves with that cell, and a
+    // removed cell takes its text with it rather than leaving it to be stored in another.
+    auto followEditor = [&](int v) {
+        if (v < Index) return v;
+        if (Amount < 0 && v < Index - Amount) return -1;
+        return v + Amount;
+    };
+    if (FEditorCell.X >= 0 && FEditorCell.Y >= 0) {
+        const int e = followEditor(Rows ? FEditorCell.Y : FEditorCell.X);
+        if (e < 0)
+            FEditorCell = TGridCoord{-1, -1};
+        else if (Rows)
+            FEditorCell.Y = e;
+        else
+            FEditorCell.X = e;
+    }
     TGridCoord cur = FCurrent;
     if (Rows) {
         cur.Y = follow(cur.Y);
