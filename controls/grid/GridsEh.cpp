@@ -416,16 +416,22 @@ void TCustomGridEh::InvalidateGridRect(const TGridRect& R) {
 
 void TCustomGridEh::InvalidateCell(int ACol, int ARow) { InvalidateGridRect(TGridRect{ACol, ARow, ACol, ARow}); }
 
+// The last cell of an axis a whole column or row reaches: the contra cells at the far edge show
+// the same column or row's data and are repainted with it.
+static int LastShownOfAxis(const TGridAxisLayoutEh& A) {
+    return A.ContraCount > 0 ? A.TotalCount - 1 : A.LastWholeCell + 1;
+}
+
 void TCustomGridEh::InvalidateColumn(int ACol) {
     if (!HandleAllocated()) return;
     const TGridLayoutEh L = ComputeLayout();
-    InvalidateGridRect(TGridRect{ACol, 0, ACol, L.Vert.LastWholeCell + 1});
+    InvalidateGridRect(TGridRect{ACol, 0, ACol, LastShownOfAxis(L.Vert)});
 }
 
 void TCustomGridEh::InvalidateRow(int ARow) {
     if (!HandleAllocated()) return;
     const TGridLayoutEh L = ComputeLayout();
-    InvalidateGridRect(TGridRect{0, ARow, L.Horz.LastWholeCell + 1, ARow});
+    InvalidateGridRect(TGridRect{0, ARow, LastShownOfAxis(L.Horz), ARow});
 }
 
 void TCustomGridEh::InvalidateGrid() { Invalidate(); }
@@ -748,7 +754,7 @@ void TCustomGridEh::MoveColumn(int FromIndex, int ToIndex) {
     if (HandleAllocated()) {
         const TGridLayoutEh L = ComputeLayout();
         InvalidateGridRect(
-            TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), L.Vert.LastWholeCell + 1});
+            TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), LastShownOfAxis(L.Vert)});
     }
     ColumnMoved(FromIndex, ToIndex);
     if (!FColWidths.empty()) ColWidthsChanged();
@@ -766,7 +772,7 @@ void TCustomGridEh::MoveRow(int FromIndex, int ToIndex) {
     if (HandleAllocated()) {
         const TGridLayoutEh L = ComputeLayout();
         InvalidateGridRect(
-            TGridRect{0, std::min(FromIndex, ToIndex), L.Horz.LastWholeCell + 1, std::max(FromIndex, ToIndex)});
+            TGridRect{0, std::min(FromIndex, ToIndex), LastShownOfAxis(L.Horz), std::max(FromIndex, ToIndex)});
     }
     RowMoved(FromIndex, ToIndex);
     if (!FRowHeights.empty()) RowHeightsChanged();

@@ -109,4 +109,30 @@ TEST_F(GridTest, AJumpPastTheShownRowsPaintsEverythingAndAStepOnlyWhatItUncovers
     EXPECT_TRUE(Drew(1, Grid->ComputeLayout().Vert.LastWholeCell));
 }
 
+// Columns and rows that do not all fit, with a contra column and a contra row at the far edges.
+TEST_F(GridTest, ARepaintedRowOrColumnTakesItsContraCellsAlong) {
+    Grid->SetColCount(10);
+    Grid->SetContraColCount(1);
+    Grid->SetRowCount(20);
+    Grid->SetContraRowCount(1);
+    Place(420, 250);
+    ASSERT_LT(Grid->ComputeLayout().Horz.LastWholeCell + 1, 9);
+    ASSERT_LT(Grid->ComputeLayout().Vert.LastWholeCell + 1, 19);
+    PaintAll();
+    Grid->InvalidateRow(2);
+    Paint();
+    EXPECT_TRUE(Drew(0, 2));
+    EXPECT_TRUE(Drew(10, 2)) << "the contra column's cell of the row";
+    EXPECT_FALSE(Drew(1, 3));
+    Grid->InvalidateColumn(2);
+    Paint();
+    EXPECT_TRUE(Drew(2, 0));
+    EXPECT_TRUE(Drew(2, 20)) << "the contra row's cell of the column";
+    EXPECT_FALSE(Drew(3, 1));
+    Grid->MoveColumn(1, 2);
+    Paint();
+    EXPECT_TRUE(Drew(1, 20));
+    EXPECT_TRUE(Drew(2, 20));
+}
+
 }  // namespace
