@@ -536,7 +536,14 @@ void TCustomGridEh::UpdateDefaultLineColor() { FDefaultLineColor = FFlat ? clGra
 void TCustomGridEh::SetGridOptions(TGridOptionsEh Value) {
     if (Value == FGridOptions) return;
     if (Value.Contains(gopRowSelect)) Value.Exclude(gopAlwaysShowEditor);
+    const bool wasByPixels = HorzScrollsByPixels();
     FGridOptions = Value;
+    // Scrolling by columns shows the first column whole: a part left hidden by pixel scrolling
+    // could not be scrolled back into view.
+    if (wasByPixels && !HorzScrollsByPixels()) {
+        FDataOffset = 0;
+        FHorzPixelPos = 0;
+    }
     if (!FEditorMode) {
         if (Value.Contains(gopAlwaysShowEditor))
             ShowEditor();

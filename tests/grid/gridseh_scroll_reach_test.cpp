@@ -74,4 +74,23 @@ TEST_F(GridScrollReach, WithoutColumnLinesThePixelPositionMatchesThePicture) {
     EXPECT_EQ(Grid->GetScrollPos(ui::SB_HORZ), 3 * 64 + 5);
 }
 
+TEST_F(GridScrollReach, LeavingPixelScrollingShowsTheFirstColumnWholeAndComingBackStartsFromIt) {
+    Grid->SetScrollBars(ui::TScrollStyle::ssHorizontal);
+    Grid->SetColCount(20);
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopRowSelect});
+    Place(320, 200);
+    Grid->ScrollHorzPixels(14 * 65 + 7);
+    ASSERT_EQ(Grid->LeftCol(), 15);
+    ASSERT_EQ(Grid->DataOffset(), 7);
+    Grid->SetGridOptions(Grid->GridOptions() - TGridOptionsEh{gopRowSelect});
+    EXPECT_EQ(Grid->DataOffset(), 0);
+    EXPECT_EQ(Grid->CellRangeRect(TGridRect{15, 1, 15, 1}, false).Left, 65)
+        << "nothing of it hides under the fixed column";
+    Grid->SetLeftCol(2);
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopRowSelect});
+    EXPECT_EQ(Grid->LeftCol(), 2);
+    EXPECT_EQ(Grid->HorzPixelPos(), 65);
+    EXPECT_EQ(Grid->GetScrollPos(ui::SB_HORZ), 65);
+}
+
 }  // namespace
