@@ -416,16 +416,22 @@ void TCustomGridEh::InvalidateGridRect(const TGridRect& R) {
 
 void TCustomGridEh::InvalidateCell(int ACol, int ARow) { InvalidateGridRect(TGridRect{ACol, ARow, ACol, ARow}); }
 
+// The last cell of an axis a whole column or row reaches: the contra cells at the far edge show
+// the same column or row's data and are repainted with it.
+static int LastShownOfAxis(const TGridAxisLayoutEh& A) {
+    return A.ContraCount > 0 ? A.TotalCount - 1 : A.LastWholeCell + 1;
+}
+
 void TCustomGridEh::InvalidateColumn(int ACol) {
     if (!HandleAllocated()) return;
     const TGridLayoutEh L = ComputeLayout();
-    InvalidateGridRect(TGridRect{ACol, 0, ACol, L.Vert.LastWholeCell + 1});
+    InvalidateGridRect(TGridRect{ACol, 0, ACol, LastShownOfAxis(L.Vert)});
 }
 
 void TCustomGridEh::InvalidateRow(int ARow) {
     if (!HandleAllocated()) return;
     const TGridLayoutEh L = ComputeLayout();
-    InvalidateGridRect(TGridRect{0, ARow, L.Horz.LastWholeCell + 1, ARow});
+    InvalidateGridRect(TGridRect{0, ARow, LastShownOfAxis(L.Horz), ARow});
 }
 
 void TCustomGridEh::InvalidateGrid() { Invalidate(); }
@@ -530,7 +536,14 @@ void TCustomGridEh::UpdateDefaultLineColor() { FDefaultLineColor = FFlat ? clGra
 void TCustomGridEh::SetGridOptions(TGridOptionsEh Value) {
     if (Value == FGridOptions) return;
     if (Value.Contains(gopRowSelect)) Value.Exclude(gopAlwaysShowEditor);
+    const bool wasByPixels = HorzScrollsByPixels();
     FGridOptions = Value;
+    // Scrolling by columns shows the first column whole: a part left hidden by pixel scrolling
+    // could not be scrolled back into view.
+    if (wasByPixels && !HorzScrollsByPixels()) {
+        FDataOffset = 0;
+        FHorzPixelPos = 0;
+    }
     if (!FEditorMode) {
         if (Value.Contains(gopAlwaysShowEditor))
             ShowEditor();
@@ -560,6 +573,8 @@ void TCustomGridEh::SetGridSize(int NewColCount, int NewRowCount) {
         SizeArraysTo(cols + FContraColCount, rows + FContraRowCount);
         FColCount = cols;
         FRowCount = rows;
+        // An edit in a cell that is gone is not stored into any other.
+        if (FEditorCell.X >= cols || FEditorCell.Y >= rows) FEditorCell = TGridCoord{-1, -1};
         if (FFixedCols > cols - 1) FFixedCols = std::max(cols - 1, 0);
         if (FFixedRows > rows - 1) FFixedRows = std::max(rows - 1, 0);
         TGridCoord cur{std::min(FCurrent.X, cols - 1), std::min(FCurrent.Y, rows - 1)};
@@ -672,6 +687,22 @@ void TCustomGridEh::AdjustGridSize(int Index, int Amount, bool Rows) {
         }
         return std::clamp(v, 0, newCount - 1);
     };
+    // The editor's text belongs to the cell it was loaded from: it moves with that cell, and a
+    // removed cell takes its text with it rather than leaving it to be stored in another.
+    auto followEditor = [&](int v) {
+        if (v < Index) return v;
+        if (Amount < 0 && v < Index - Amount) return -1;
+        return v + Amount;
+    };
+    if (FEditorCell.X >= 0 && FEditorCell.Y >= 0) {
+        const int e = followEditor(Rows ? FEditorCell.Y : FEditorCell.X);
+        if (e < 0)
+            FEditorCell = TGridCoord{-1, -1};
+        else if (Rows)
+            FEditorCell.Y = e;
+        else
+            FEditorCell.X = e;
+    }
     TGridCoord cur = FCurrent;
     if (Rows) {
         cur.Y = follow(cur.Y);
@@ -730,7 +761,7 @@ void TCustomGridEh::MoveColumn(int FromIndex, int ToIndex) {
     if (HandleAllocated()) {
         const TGridLayoutEh L = ComputeLayout();
         InvalidateGridRect(
-            TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), L.Vert.LastWholeCell + 1});
+            TGridRect{std::min(FromIndex, ToIndex), 0, std::max(FromIndex, ToIndex), LastShownOfAxis(L.Vert)});
     }
     ColumnMoved(FromIndex, ToIndex);
     if (!FColWidths.empty()) ColWidthsChanged();
@@ -748,7 +779,7 @@ void TCustomGridEh::MoveRow(int FromIndex, int ToIndex) {
     if (HandleAllocated()) {
         const TGridLayoutEh L = ComputeLayout();
         InvalidateGridRect(
-            TGridRect{0, std::min(FromIndex, ToIndex), L.Horz.LastWholeCell + 1, std::max(FromIndex, ToIndex)});
+            TGridRect{0, std::min(FromIndex, ToIndex), LastShownOfAxis(L.Horz), std::max(FromIndex, ToIndex)});
     }
     RowMoved(FromIndex, ToIndex);
     if (!FRowHeights.empty()) RowHeightsChanged();

@@ -11,6 +11,11 @@ using namespace ui;
 
 static constexpr int ScrollSteps = 127;
 
+// Pixel scrolling counts each column as the layout does: with no vertical lines it has none.
+static int ColumnLineWidth(TGridOptionsEh Options, int GridLineWidth) {
+    return Options.Contains(gopFixedVertLine) || Options.Contains(gopVertLine) ? GridLineWidth : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Current cell and selection
 
@@ -221,15 +226,16 @@ void TCustomGridEh::ModifyScrollBar(int ScrollBar, int ScrollCode, bool FromScro
     const TGridLayoutEh L = ComputeLayout();
     if (horz && FColCount == 1) {
         const int colWidth = ColExtent(this, 0);
-        const int visible = L.Horz.ClientExtent - L.Horz.FixedEnd;
+        // Contra columns cover the right edge: the column shows only left of them.
+        const int visible = L.Horz.ScrollLimit - L.Horz.FixedEnd;
         const int maxOfs = std::max(0, colWidth - visible);
         int ofs = FSingleColumnOffset;
         const int charW = std::max(1, MeasureTextExtent("0").cx);
         switch (ScrollCode) {
             case SB_LINEUP: ofs -= charW * direction; break;
             case SB_LINEDOWN: ofs += charW * direction; break;
-            case SB_PAGEUP: ofs -= (L.Horz.ClientExtent - L.Horz.FixedEnd) * direction; break;
-            case SB_PAGEDOWN: ofs += (L.Horz.ClientExtent - L.Horz.FixedEnd) * direction; break;
+            case SB_PAGEUP: ofs -= visible * direction; break;
+            case SB_PAGEDOWN: ofs += visible * direction; break;
             case SB_THUMBPOSITION: ofs = Pos; break;
             case SB_THUMBTRACK:
                 if (tracking) ofs = Pos;
@@ -312,8 +318,9 @@ void TCustomGridEh::UpdateScrollPos() {
     const TGridCoord maxTL = MaxTopLeft(TGridCoord{FColCount - 1, FRowCount - 1}, L);
     if (hasH) {
         if (HorzScrollsByPixels()) {
+            const int lw = ColumnLineWidth(FGridOptions, FGridLineWidth);
             int pos = FDataOffset;
-            for (int c = FFixedCols; c < FTopLeft.X; ++c) pos += ColExtent(this, c) + FGridLineWidth;
+            for (int c = FFixedCols; c < FTopLeft.X; ++c) pos += ColExtent(this, c) + lw;
             FHorzPixelPos = pos;
             TScrollInfo cur;
             GetScrollInfo(SB_HORZ, cur);
@@ -329,7 +336,7 @@ void TCustomGridEh::UpdateScrollPos() {
             }
         } else if (FColCount == 1) {
             const int width = ColExtent(this, 0);
-            const int visible = L.Horz.ClientExtent - L.Horz.FixedEnd;
+            const int visible = L.Horz.ScrollLimit - L.Horz.FixedEnd;
             if (FSingleColumnOffset >= 1 && width - FSingleColumnOffset < visible) {
                 ModifyScrollBar(SB_HORZ, SB_THUMBPOSITION, true, width - visible);
             } else if (GetScrollPos(SB_HORZ) != FSingleColumnOffset) {
@@ -348,8 +355,9 @@ void TCustomGridEh::UpdateScrollPos() {
 
 void TCustomGridEh::UpdateHorzExtent() {
     if (!HorzScrollsByPixels()) return;
+    const int lw = ColumnLineWidth(FGridOptions, FGridLineWidth);
     int extent = 0;
-    for (int c = FFixedCols; c < FColCount; ++c) extent += ColExtent(this, c) + FGridLineWidth;
+    for (int c = FFixedCols; c < FColCount; ++c) extent += ColExtent(this, c) + lw;
     FHorzPixelExtent = extent;
     const TGridLayoutEh L = ComputeLayout();
     FHorzPixelPage = std::max(0, L.Horz.ScrollLimit - L.Horz.FixedEnd);
@@ -373,12 +381,14 @@ void TCustomGridEh::UpdateScrollRange() {
         if (!hasH) return;
         if (HorzScrollsByPixels()) {
             const TGridLayoutEh L = ComputeLayoutFor(width, height);
+            const int lw = L.Horz.LineWidth;
             int total = 0;
-            for (int c = FFixedCols; c < FColCount; ++c) total += ColExtent(this, c) + FGridLineWidth;
-            const int end = total + L.Horz.FixedEnd - width;
+            for (int c = FFixedCols; c < FColCount; ++c) total += ColExtent(this, c) + lw;
+            // Contra columns cover the right edge: the columns scroll in the room left of them.
+            const int end = total + L.Horz.FixedEnd - L.Horz.ScrollLimit;
             if (end < FHorzPixelPos) ScrollHorzPixels(end - FHorzPixelPos);
             FHorzPixelExtent = total;
-            FHorzPixelPage = std::max(0, width - L.Horz.FixedEnd);
+            FHorzPixelPage = std::max(0, L.Horz.ScrollLimit - L.Horz.FixedEnd);
             TScrollInfo si;
             si.fMask = SIF_ALL;
             si.nMin = 0;
@@ -387,7 +397,8 @@ void TCustomGridEh::UpdateScrollRange() {
             si.nPos = FHorzPixelPos;
             SetScrollInfo(SB_HORZ, si, true);
         } else if (FColCount == 1) {
-            SetScrollRange(SB_HORZ, 0, std::max(0, ColExtent(this, 0) - width), true);
+            const TGridAxisLayoutEh H = ComputeLayoutFor(width, height).Horz;
+            SetScrollRange(SB_HORZ, 0, std::max(0, ColExtent(this, 0) - (H.ScrollLimit - H.FixedEnd)), true);
         } else {
             const TGridLayoutEh L = ComputeLayoutFor(width, height);
             const int maxLeft = MaxTopLeft(TGridCoord{FColCount - 1, FRowCount - 1}, L).X;
@@ -425,10 +436,11 @@ void TCustomGridEh::ScrollHorzPixels(int Distance) {
     const int newPos = std::clamp(FHorzPixelPos + Distance, 0, maxPos);
     const int applied = newPos - FHorzPixelPos;
     if (applied != 0) {
+        const int lw = ColumnLineWidth(FGridOptions, FGridLineWidth);
         int rest = newPos;
         int col = FFixedCols;
-        while (col < FColCount - 1 && rest >= ColExtent(this, col) + FGridLineWidth) {
-            rest -= ColExtent(this, col) + FGridLineWidth;
+        while (col < FColCount - 1 && rest >= ColExtent(this, col) + lw) {
+            rest -= ColExtent(this, col) + lw;
             ++col;
         }
         FTopLeft.X = col;
