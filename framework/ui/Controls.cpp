@@ -714,7 +714,10 @@ void TControl::CMParentColorChanged(TMessage& Message) {
 
 void TControl::CMParentShowHintChanged(TMessage& Message) {
     (void)Message;
-    if (FParentShowHint && FParent) FShowHint = FParent->ShowHint();
+    if (!FParentShowHint || !FParent || FShowHint == FParent->ShowHint()) return;
+    FShowHint = FParent->ShowHint();
+    // Children that follow this control follow the parent too.
+    Perform(CM_SHOWHINTCHANGED);
 }
 
 void TControl::CMHitTest(TCMHitTest& Message) { Message.Result = HTCLIENT; }

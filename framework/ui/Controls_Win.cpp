@@ -1272,6 +1272,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_SHOWINGCHANGED: CMShowingChanged(Message); return;
         case CM_INVALIDATE: CMInvalidate(Message); return;
         case CM_CTL3DCHANGED: CMCtl3DChanged(Message); return;
+        case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); return;
         case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); return;
         default: TControl::Dispatch(Message);
     }
