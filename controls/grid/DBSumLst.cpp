@@ -281,22 +281,43 @@ void TDBSumListProducer::SumsChanged() {
     RecalcAll();
 }
 
+namespace {
+db::TDataSet* MasterOf(db::TDataSet* DataSet) {
+    return editors::DataSetOfSourceProperty(
+        DataSet, [](rtl::TObject* O) -> rtl::TObject* { return static_cast<db::TDataSet*>(O)->MasterDataSource(); });
+}
+
+rtl::TSharedRef<TDBSumListProducer::TEventRelay> Relay(TDBSumListProducer* Producer, db::TDataSet* DS,
+                                                       db::TDataSetNotifyEvent db::TDataSet::*Slot,
+                                                       void (TDBSumListProducer::*Handler)(db::TDataSet*),
+                                                       bool PassOnFirst) {
+    auto r = rtl::TSharedRef<TDBSumListProducer::TEventRelay>::Adopt(new TDBSumListProducer::TEventRelay);
+    r->Producer = Producer;
+    r->Handler = Handler;
+    r->PassOnFirst = PassOnFirst;
+    r->DataSet = DS;
+    r->Slot = Slot;
+    r->Saved = std::move(DS->*Slot);
+    DS->*Slot = TRelayCall{r};
+    return r;
+}
+
+void ReleaseRelay(TDBSumListProducer::TEventRelay& R) {
+    db::TDataSetNotifyEvent& slot = R.DataSet->*(R.Slot);
+    const auto* call = slot.target<TRelayCall>();
+    // Put the saved handler back only while the slot is still ours; a later hook keeps our
+    // relay as its saved handler, which from now on only passes events through.
+    if (call && call->Relay.get() == &R) slot = std::move(R.Saved);
+    R.Producer = nullptr;
+}
+}  // namespace
+
 void TDBSumListProducer::HookDataSetEvents() {
     if (!FDataSet || FEventsHooked) return;
-    FMaster = editors::DataSetOfSourceProperty(
-        FDataSet, [](rtl::TObject* O) -> rtl::TObject* { return static_cast<db::TDataSet*>(O)->MasterDataSource(); });
+    FMaster = MasterOf(FDataSet);
     auto hook = [this](db::TDataSet* DS, db::TDataSetNotifyEvent db::TDataSet::*Slot,
-                       void (TDBSumListProducer::*Handler)(db::TDataSet*), bool PassOnFirst) {
-        auto r = rtl::TSharedRef<TEventRelay>::Adopt(new TEventRelay);
-        r->Producer = this;
-        r->Handler = Handler;
-        r->PassOnFirst = PassOnFirst;
-        r->DataSet = DS;
-        r->Slot = Slot;
-        r->Saved = std::move(DS->*Slot);
-        DS->*Slot = TRelayCall{r};
-        FRelays.push_back(std::move(r));
-    };
+                       void (TDBSumListProducer::*Handler)(db::TDataSet*),
+                       bool PassOnFirst) { FRelays.push_back(Relay(this, DS, Slot, Handler, PassOnFirst)); };
     hook(FDataSet, &db::TDataSet::AfterEdit, &TDBSumListProducer::HandleAfterEdit, false);
     hook(FDataSet, &db::TDataSet::AfterInsert, &TDBSumListProducer::HandleAfterInsert, false);
     hook(FDataSet, &db::TDataSet::AfterOpen, &TDBSumListProducer::HandleAfterOpen, false);
@@ -313,14 +334,7 @@ void TDBSumListProducer::HookDataSetEvents() {
 }
 
 void TDBSumListProducer::UnhookRelays() {
-    for (const auto& r : FRelays) {
-        db::TDataSetNotifyEvent& slot = r->DataSet->*(r->Slot);
-        const auto* call = slot.target<TRelayCall>();
-        // Put the saved handler back only while the slot is still ours; a later hook keeps our
-        // relay as its saved handler, which from now on only passes events through.
-        if (call && call->Relay == r) slot = std::move(r->Saved);
-        r->Producer = nullptr;
-    }
+    for (const auto& r : FRelays) ReleaseRelay(*r);
     FRelays.clear();
 }
 
@@ -704,7 +718,30 @@ void TDBSumListProducer::HandleBeforeDelete(db::TDataSet*) {
 
 void TDBSumListProducer::HandleAfterCancel(db::TDataSet*) { FInsertPending = false; }
 
-void TDBSumListProducer::HandleAfterOpen(db::TDataSet*) { RecalcAll(); }
+void TDBSumListProducer::HandleAfterOpen(db::TDataSet*) {
+    // A master source given to the dataset since the hooking is watched from this open on, or
+    // the sums would stay those of the first master record. Only a producer that hooked the
+    // events itself holds relays.
+    if (FEventsHooked && FDataSet && !FRelays.empty()) {
+        if (db::TDataSet* master = MasterOf(FDataSet); master != FMaster) {
+            if (FMaster) {
+                std::erase_if(FRelays, [](const rtl::TSharedRef<TEventRelay>& r) {
+                    if (r->Handler != &TDBSumListProducer::HandleMasterAfterScroll) return false;
+                    ReleaseRelay(*r);
+                    return true;
+                });
+                if (FMaster != FDataSet) FMaster->RemoveFreeNotification(FWatcher.get());
+            }
+            FMaster = master;
+            if (FMaster) {
+                FRelays.push_back(Relay(this, FMaster, &db::TDataSet::AfterScroll,
+                                        &TDBSumListProducer::HandleMasterAfterScroll, true));
+                FMaster->FreeNotification(FWatcher.get());
+            }
+        }
+    }
+    RecalcAll();
+}
 
 void TDBSumListProducer::HandleAfterClose(db::TDataSet*) {
     DropCachedFields();

@@ -50,7 +50,13 @@ bool TDataSource::IsLinkedTo(TDataSet* DataSet) const {
 void TDataSource::SetDataSet(TDataSet* Value) {
     if (Value == FDataSet) return;
     if (Value && IsLinkedTo(Value)) DatabaseError(msg::SCircularDataLink, this);
-    if (FDataSet) FDataSet->RemoveDataSource(this);
+    if (FDataSet) {
+        FDataSet->RemoveDataSource(this);
+        // The links see the source close before they see the other dataset: a swap between two
+        // open datasets would otherwise leave them showing the old one's records.
+        FDataSet = nullptr;
+        UpdateState();
+    }
     FDataSet = Value;
     if (Value) Value->AddDataSource(this);
     UpdateState();
