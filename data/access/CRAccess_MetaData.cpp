@@ -454,7 +454,8 @@ void TCRSimpleLoader::WriteColumnValue(int Col, int /*Row*/, const Variant& Valu
 }
 
 void TCRSimpleLoader::PutColumnData(int Col, int Row, const Variant& Value) {
-    if (FLastRow >= 0 && Row == FLastRow + 2) LoadRow();
+    // A row already flushed is in the table: starting the next one must not write it again.
+    if (FLastRow >= FLoadedRows && Row == FLastRow + 2) LoadRow();
     TCRLoader::PutColumnData(Col, Row, Value);
 }
 

@@ -297,9 +297,9 @@ bool TDAScriptProcessor::ExecuteStatement(AnsiString text, int StatementKind) {
     if (omit) return false;
     bool stop = false;
     rtl::TryFinally([&] { stop = FScript->ExecuteSQL(text); }, [&] { AfterStatement(); });
-    if (stop) return true;
+    // A statement whose error handler stopped the script has been dealt with like any other.
     if (FScript->AfterExecute) FScript->AfterExecute(this, text);
-    return false;
+    return stop;
 }
 
 // =============================================================================================
