@@ -612,7 +612,9 @@ void TCustomDBGridEh::ChangeScale(int M, int D) {
 void TCustomDBGridEh::WMSize(ui::TWMSize& Message) {
     TCustomGridEh::WMSize(Message);
     if (FUpdateNesting > 0) {
+        // The layout waits for the lock; an external bar still shows the new page at once.
         FSizeChangedWhileLocked = true;
+        UpdateExtHorzScrollBar();
         return;
     }
     if (!FAutoFitColWidths || ComponentState().Contains(rtl::csDesigning)) {
