@@ -528,7 +528,12 @@ void TPopupListboxEh::DrawItem(int Index, TRect R, TOwnerDrawState State) {
     c->Font()->SetColor(selected ? clHighlightText : Font()->Color());
     c->FillRect(textRect);
     if (Index < Count()) c->TextRect(textRect, R.Left + FImages->Width() + 5, R.Top, ItemText(Index));
-    if (Index == ItemIndex()) c->DrawFocusRect(textRect);
+}
+
+TRect TPopupListboxEh::ItemFocusRect(int Index, const TRect& ItemRect) const {
+    TRect r = TCustomListBox::ItemFocusRect(Index, ItemRect);
+    if (FImages) r.Left = std::min(r.Left + FImages->Width() + 4, r.Right);
+    return r;
 }
 
 void TPopupListboxEh::DrawPopupBorder(HDC DC) { DrawRaisedPopupBorder(DC, Width(), Height()); }

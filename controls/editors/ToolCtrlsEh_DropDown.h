@@ -160,6 +160,8 @@ protected:
     void WndProc(ui::TMessage& Message) override;
     void KeyPress(char& Key) override;
     void DrawItem(int Index, ui::TRect Rect, ui::TOwnerDrawState State) override;
+    // The image column stays out of the focus frame.
+    ui::TRect ItemFocusRect(int Index, const ui::TRect& ItemRect) const override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     virtual void DrawPopupBorder(ui::HDC DC);
     // The frame is 2 pixels wide with Ctl3D and none without; the window is made again.

@@ -524,6 +524,9 @@ protected:
     void PaintWindow(HDC DC) override;
     void WMSize(TWMSize& Message) override;
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
+    // Where the focus frame of the focused item goes: the whole item unless a descendant keeps
+    // part of the row (an image column) out of it.
+    virtual TRect ItemFocusRect(int Index, const TRect& ItemRect) const;
     int ItemHeightOf(int Index) const;
     // A selection made by the user: OnClick follows.
     void UserSelect(int Index, TShiftState Shift);
@@ -549,6 +552,10 @@ protected:
     bool FExtendedSelect = true;
     bool FSorted = false;
     bool FTracking = false;
+    // The window itself was told it has the focus (WM_SETFOCUS through its default handling)
+    // and not yet that it lost it; a list that never takes the focus may be told so to draw
+    // like a focused one.
+    bool FWindowFocused = false;
     std::vector<bool> FSelected;
     AnsiString FTypeAhead;
     uint32_t FTypeAheadTick = 0;

@@ -327,6 +327,7 @@ void TCustomListBox::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomListBox::CreateWnd() {
+    FWindowFocused = false;
     TWinControl::CreateWnd();
     UpdateScrollBar();
 }
@@ -381,7 +382,10 @@ struct TListBoxWindowProc {
         M.Result = 1;
     }
     static void GetDlgCode(TList&, TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
-    static void FocusChanged(TList& L, TMessage&) { L.Invalidate(); }
+    static void FocusChanged(TList& L, TMessage& M) {
+        L.FWindowFocused = M.Msg == WM_SETFOCUS;
+        L.Invalidate();
+    }
     static void Paint(TList& L, TMessage& M) {
         if (auto* dc = reinterpret_cast<TCanvas*>(M.WParam)) L.PaintWindow(dc);
     }
@@ -507,7 +511,7 @@ void TCustomListBox::PaintWindow(HDC DC) {
     c->Brush()->SetColor(Color());
     const TRect client = GetClientRect();
     c->FillRect(client);
-    const bool focused = Focused();
+    const bool focused = Focused() || FWindowFocused;
     for (int i = FTopIndex, n = Count(); i < n; ++i) {
         const TRect r = ItemRect(i);
         if (r.Top >= client.Bottom) break;
@@ -519,10 +523,12 @@ void TCustomListBox::PaintWindow(HDC DC) {
         c->Brush()->SetColor(sel ? clHighlight : Color());
         c->Font()->SetColor(sel ? clHighlightText : Font()->Color());
         DrawItem(i, r, st);
-        if (st.Contains(odFocused)) c->DrawFocusRect(r);
+        if (st.Contains(odFocused)) c->DrawFocusRect(ItemFocusRect(i, r));
     }
     c->SetSurface(nullptr);
 }
+
+TRect TCustomListBox::ItemFocusRect(int /*Index*/, const TRect& ItemRect) const { return ItemRect; }
 
 // ---------------------------------------------------------------------------------------------
 // The combo box's drop-down list
