@@ -1103,6 +1103,8 @@ void TDBLookupGridEh::SetLookupOptions(TDBLookupGridEhOptions Value) {
     if (Value.Contains(dlgAutoSortMarkingEh)) e.Include(dghAutoSortMarking);
     if (Value.Contains(dlgMultiSortMarkingEh)) e.Include(dghMultiSortMarking);
     SetOptionsEh(e);
+    // Row lines change the row height: the rows the grid is sized for stay whole.
+    SetListRowCount(FListRowCount);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// What the lookup combo box keeps and shows after the focus leaves it: a text, value or key the
-// program gives, a free text of an unbound control that no list value matches, and the special
-// row picked from the open list.
+// What the lookup combo box keeps, shows and writes: a text, value or key the program gives, a
+// free text that no list value matches (kept by an unbound control, offered to OnNotInList by a
+// bound one), the special row picked from the open list, datasets closing and opening, and the
+// list field shown.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -87,6 +88,68 @@ TEST_F(LookupComboValuesTest, TheSpecialRowPickedFromTheListStoresItsValueAndKee
     Data.DS->Next();
     Data.DS->First();
     EXPECT_EQ(Combo->EditText(), "(none)") << "the record shown again";
+}
+
+TEST_F(LookupComboValuesTest, ATextTheHandlerAddsToTheListIsWrittenAsItsKey) {
+    Bind();
+    Combo->SetStyle(csDropDownEh);
+    int asked = 0;
+    Combo->OnNotInList = [&](rtl::TObject*, const AnsiString& Text, bool& Recheck) {
+        ++asked;
+        EXPECT_EQ(Text, "Delta");
+        List.DS->Append();
+        List.F("id")->SetAsInteger(5);
+        List.F("name")->SetAsString("Delta");
+        List.DS->Post();
+        Recheck = true;
+    };
+    Focus(Combo);
+    Combo->SetSel(0, 6);
+    Type("Delta");
+    EXPECT_EQ(Combo->EditText(), "Delta");
+    EXPECT_TRUE(Combo->KeyValue().IsNull());
+    Focus(Other);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Combo->KeyValue(), Variant(5));
+    EXPECT_EQ(Data.F("src")->AsInteger(), 5);
+    EXPECT_EQ(Combo->EditText(), "Delta");
+    Combo->OnNotInList = nullptr;
+}
+
+TEST_F(LookupComboValuesTest, ClosingEitherDatasetEmptiesTheTextAndOpeningItBringsItBack) {
+    Bind();
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    List.DS->Close();
+    EXPECT_FALSE(Combo->ListActive());
+    EXPECT_EQ(Combo->EditText(), "");
+    List.DS->Open();
+    EXPECT_TRUE(Combo->ListActive());
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    Data.DS->Close();
+    EXPECT_EQ(Combo->EditText(), "");
+    EXPECT_TRUE(Combo->KeyValue().IsNull());
+    Data.DS->Open();
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    EXPECT_EQ(Combo->KeyValue(), Variant(2));
+    EXPECT_FALSE(Combo->Modified());
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+}
+
+TEST_F(LookupComboValuesTest, TheListFieldIndexChoosesTheShownFieldInTheBoxAndItsList) {
+    Bind();
+    Combo->SetListField("id;name");
+    EXPECT_EQ(Combo->EditText(), "2");
+    Combo->SetListFieldIndex(1);
+    EXPECT_EQ(Combo->EditText(), "Alpine");
+    Focus(Combo);
+    Combo->DropDown();
+    EXPECT_EQ(Combo->DataList()->Columns()->Count(), 2);
+    EXPECT_EQ(Combo->DataList()->ListFieldIndex(), 1);
+    Key(ui::VK_DOWN);
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_EQ(Combo->EditText(), "Beta");
+    Combo->SetListFieldIndex(7);
+    EXPECT_EQ(Combo->EditText(), "3") << "out of range: the first";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The lookup list grid on its own, driven through the message queue as a user drives it: presses,
-// double clicks and drags over its rows and special row, typed characters and the move keys.
+// The lookup list grid on its own: presses, double clicks and drags over its rows and special row,
+// typed characters and the move keys, all through the message queue; its height in whole rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +106,31 @@ TEST_F(LookupGridUserTest, TypedCharactersSearchTheShownTextAndMovesStartTheSear
     Type("3");
     EXPECT_EQ(Grid->KeyValue(), Variant(1)) << "a number column is not searched";
     EXPECT_EQ(Grid->SearchText(), "");
+}
+
+TEST_F(LookupGridUserTest, TheRowsStayWholeAsTheSpecialRowTitlesAndRowLinesComeAndGo) {
+    TDBLookupGridEh* g = Grid;
+    g->SetListRowCount(3);
+    const int row = g->GetDataRowHeight();
+    const int h = g->Height();
+    g->SpecRow()->SetVisible(true);
+    EXPECT_EQ(g->ListRowCount(), 3);
+    EXPECT_EQ(g->Height(), h + row);
+    g->SetShowTitles(true);
+    EXPECT_EQ(g->ListRowCount(), 3);
+    EXPECT_GT(g->Height(), h + row);
+    g->SetShowTitles(false);
+    g->SpecRow()->SetVisible(false);
+    EXPECT_EQ(g->Height(), h);
+    g->SetLookupOptions(TDBLookupGridEhOptions{dlgRowLinesEh});
+    EXPECT_TRUE(g->Options().Contains(dgRowLines));
+    EXPECT_FALSE(g->Options().Contains(dgColLines));
+    EXPECT_EQ(g->ListRowCount(), 3);
+    EXPECT_EQ(g->ClientHeight(), 3 * g->GetDataRowHeight());
+    g->SetAutoFit(true);
+    EXPECT_FALSE(g->HorzScrollBar()->Visible());
+    g->SetAutoFit(false);
+    EXPECT_TRUE(g->HorzScrollBar()->Visible());
 }
 
 }  // namespace
