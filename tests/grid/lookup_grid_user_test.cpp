@@ -22,7 +22,8 @@ protected:
                                {Variant(2), Variant(AnsiString("Alpine"))},
                                {Variant(3), Variant(AnsiString("Beta"))},
                                {Variant(4), Variant(AnsiString("Gamma"))}},
-                              {{u"rid", store::mdtInt32, 4}}, {}) {}
+                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
+                              {{Variant(1), Variant(2)}}) {}
     void SetUp() override {
         LookupComboFormTest::SetUp();
         Grid = rtl::Create<TDBLookupGridEh>(Form);
@@ -131,6 +132,25 @@ TEST_F(LookupGridUserTest, TheRowsStayWholeAsTheSpecialRowTitlesAndRowLinesComeA
     EXPECT_FALSE(g->HorzScrollBar()->Visible());
     g->SetAutoFit(false);
     EXPECT_TRUE(g->HorzScrollBar()->Visible());
+}
+
+TEST_F(LookupGridUserTest, TheReceivingFieldFocusesTheGridAndOnlyAWritableOneTakesItsKeys) {
+    TDBLookupGridEh* g = Grid;
+    g->SetLookupSource(DataSrc);
+    g->SetDataField("src");
+    Pump();
+    EXPECT_EQ(g->KeyValue(), Variant(2));
+    Data.F("src")->FocusControl();
+    Pump();
+    EXPECT_TRUE(g->Focused());
+    Data.F("src")->SetReadOnly(true);
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(g->KeyValue(), Variant(2));
+    Data.F("src")->SetReadOnly(false);
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(g->KeyValue(), Variant(3));
+    EXPECT_EQ(Data.F("src")->AsInteger(), 3);
+    EXPECT_EQ(Data.DS->State(), db::dsEdit);
 }
 
 }  // namespace
