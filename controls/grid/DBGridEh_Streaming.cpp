@@ -572,4 +572,16 @@ void TCustomDBGridEh::DefineProperties(rtl::TFiler* Filer) {
         [this](rtl::TWriter& W) { W.WriteCollection(FColumns.get()); }, stored);
 }
 
+void TDBLookupGridColumnEh::DefineProperties(rtl::TFiler* F) {
+    TColumnEh::DefineProperties(F);
+    TGridColumnSpecCellEh* cell = FSpecCell.get();
+    DefineText(
+        F, "SpecCell.Text", [cell] { return cell->Text(); }, [cell](const AnsiString& V) { cell->SetText(V); },
+        cell->TextAssigned());
+    DefineInt(
+        F, "SpecCell.Color", [cell] { return cell->Color(); },
+        [cell](int64_t V) { cell->SetColor(static_cast<ui::TColor>(V)); }, cell->ColorAssigned());
+    DefineFont(F, "SpecCell.Font.", cell->Font(), cell->FontAssigned());
+}
+
 }  // namespace grid

@@ -282,7 +282,8 @@ void TCustomDBLookupComboboxEh::UpdateListFields() {
             SetTextInternal(spec->TextOfCell(FListFieldIndex));
         } else if (LocateKeyInList()) {
             SetTextInternal(ShownText(FDisplayField));
-        } else {
+        } else if (!(IsUnbound() && FUnboundText)) {
+            // A free text an unbound control keeps instead of a key stays shown.
             SetTextInternal(AnsiString());
         }
     }

@@ -199,6 +199,7 @@ TDBLookupGridEh::~TDBLookupGridEh() {
 
 void TDBLookupGridEh::AfterConstruction() {
     TCustomDBGridEh::AfterConstruction();
+    FControlStyle.Include(ui::csReplicatable);
     SetParentColor(false);
     SetOptions(TDBGridOptions{dgColLines, dgRowSelect});
     SetOptionsEh(TDBGridEhOptions(OptionsEh()).Include(dghTraceColSizing));
@@ -624,7 +625,9 @@ void TDBLookupGridEh::MoveListBy(int Distance) {
 }
 
 void TDBLookupGridEh::LookupKeyDown(uint16_t& Key, ui::TShiftState Shift) {
-    if (!CanChangeKeyValue() || !Shift.Empty()) return;
+    // Shift and Ctrl change nothing here (the open list gets Ctrl+PgDn as a page); Alt keys are
+    // the owner's shortcuts.
+    if (!CanChangeKeyValue() || Shift.Contains(ui::ssAlt)) return;
     const int page = std::max(FListRowCount, 1);
     db::TDataSet* ds = DataSet();
     switch (Key) {
@@ -1100,6 +1103,8 @@ void TDBLookupGridEh::SetLookupOptions(TDBLookupGridEhOptions Value) {
     if (Value.Contains(dlgAutoSortMarkingEh)) e.Include(dghAutoSortMarking);
     if (Value.Contains(dlgMultiSortMarkingEh)) e.Include(dghMultiSortMarking);
     SetOptionsEh(e);
+    // Row lines change the row height: the rows the grid is sized for stay whole.
+    SetListRowCount(FListRowCount);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1109,6 +1114,7 @@ TPopupDataGridEh::TPopupDataGridEh(rtl::TComponent* Owner) : TDBLookupGridEh(Own
 
 void TPopupDataGridEh::AfterConstruction() {
     TDBLookupGridEh::AfterConstruction();
+    FControlStyle.Include(ui::csNoDesignVisible);
     SetVisible(false);
     SetShowHint(true);
     FSizeGrip = rtl::Create<editors::TSizeGripEh>(this);

@@ -99,6 +99,10 @@ public:
     void SetIndex(int Value) override;
     void SetWidth(int Value) override;
 
+protected:
+    // The special-row cell's text, colour and font go with the column only where they were given.
+    void DefineProperties(rtl::TFiler* F) override;
+
 private:
     rtl::TOwnedPtr<TGridColumnSpecCellEh> FSpecCell;
     bool FIndexChanging = false;
