@@ -586,7 +586,7 @@ public:
     // The column's always-shown edit buttons at the right of a data cell (Inner: the cell without them).
     void DrawDataCellButtons(TColumnEh* Column, const TRect& ARect, const TRect& Inner, bool Is3D);
     // The typed incremental-search text over the start of the current cell's text.
-    void DrawIncSearchText(TColumnEh* Column, TColCellParamsEh* Params, const TRect& ARect, int DX, int DY);
+    void DrawIncSearchText(TColCellParamsEh* Params, const TRect& ARect, int DX, int DY, bool Wrap);
     // Colour rules of selected fixed cells and highlighted data cells; true when colours were set.
     virtual bool GetSelectedFixedCellColors(int ACol, int ARow, ui::TFont* AFont, ui::TColor& Color, bool Selected,
                                             const TCellAreaEh& Area);

@@ -229,7 +229,8 @@ void TCustomDBGridEh::DrawDefaultDataCell(int ACol, int ARow, const TCellAreaEh&
     if (!Params->BlankFixedCell && FIncSearchActive && Params->State.Contains(gdFocused) &&
         IsCurrentDataRow(Area.DataRow) && ACol == Col() && (FOptions.Contains(dgAlwaysShowSelection) || Focused()) &&
         !Designing() && FUpdateNesting == 0 && IsActiveControl())
-        DrawIncSearchText(Column, Params, themed ? ARect : inner, DX, DY);
+        DrawIncSearchText(Params, themed ? ARect : inner, DX, DY,
+                          values.WordWrap && Column->FitsSeveralLines(RowHeights(ARow)));
 
     if ((paintLineAbove || paintLineBelow) && FOptions.Contains(dgRowLines)) {
         ui::TPen* pen = C->Pen();
@@ -480,8 +481,8 @@ void TCustomDBGridEh::DrawCellButton(TColumnEh* Column, TCanvas* Canvas, ui::TBi
     brush->SetColor(brushColor);
 }
 
-void TCustomDBGridEh::DrawIncSearchText(TColumnEh* Column, TColCellParamsEh* Params, const TRect& ARect, int DX,
-                                        int DY) {
+// Wrap is the cell text's own line breaking, so the typed part breaks where the text under it does.
+void TCustomDBGridEh::DrawIncSearchText(TColCellParamsEh* Params, const TRect& ARect, int DX, int DY, bool Wrap) {
     TCanvas* C = Canvas();
     const AnsiString& text = Params->Text;
     const size_t typed = std::min(FIncSearchText.size(), text.size());
@@ -493,8 +494,7 @@ void TCustomDBGridEh::DrawIncSearchText(TColumnEh* Column, TColCellParamsEh* Par
         flags |= ui::DT_RIGHT;
     else if (Params->Alignment == db::taCenter)
         flags |= ui::DT_CENTER;
-    if (Column->WordWrap() && ARect.Height() > C->TextHeight("W") * 2 - 1)
-        flags = (flags & ~ui::DT_SINGLELINE) | ui::DT_WORDBREAK;
+    if (Wrap) flags = (flags & ~ui::DT_SINGLELINE) | ui::DT_WORDBREAK;
     // The typed part lands over the start of the drawn text: the rest's width is kept free on the right.
     if (Params->Alignment != db::taLeftJustify) r.Right -= C->TextWidth(text.substr(typed));
     ui::TBrush* brush = C->Brush();
