@@ -37,6 +37,18 @@ bool Replace(T& Store, const T& Value) {
     return true;
 }
 
+// Runs Work with the grid's layout held, so the rebuild comes once Work is done: a rebuild
+// halfway may drop a default column left without a field while Work still writes to it.
+template <class Body>
+void HoldingLayout(TCustomDBGridEh* Grid, Body&& Work) {
+    if (!Grid) {
+        Work();
+        return;
+    }
+    Grid->OpenLayoutBracket();
+    rtl::TryFinally(Work, [&] { Grid->CloseLayoutBracket(); });
+}
+
 bool SameFont(ui::TFont* A, ui::TFont* B) { return A->SameFace(*B) && A->Color() == B->Color(); }
 
 // The drop-down's special row of a column shows in the column's font and colour until it has
@@ -535,62 +547,64 @@ void TColumnEh::Assign(rtl::TPersistent* Source) {
         return;
     }
     rtl::TCollection* collection = Collection();
-    if (collection) collection->BeginUpdate();
-    rtl::TryFinally(
-        [&] {
-            RestoreDefaults();
-            SetFieldName(src->FieldName());
-            if (src->Assigned(cvColor)) SetColor(src->Color());
-            if (src->Assigned(cvWidth)) SetWidth(src->Width());
-            if (src->Assigned(cvFont)) SetFont(src->Font());
-            if (src->Assigned(cvAlignment)) SetAlignment(src->Alignment());
-            if (src->Assigned(cvReadOnly)) SetReadOnly(src->ReadOnly());
-            FTitle->Assign(src->Title());
-            SetDropDownRows(src->DropDownRows());
-            SetButtonStyle(src->ButtonStyle());
-            if (src->FPickList) SetPickList(src->FPickList.get());
-            SetPopupMenu(src->PopupMenu());
-            FFitWidth = src->FitWidth();
-            SetAutoFitColWidth(src->AutoFitColWidth());
-            if (src->Assigned(cvWordWrap)) SetWordWrap(src->FWordWrap);
-            SetWordWrap(src->WordWrap());
-            SetEndEllipsis(src->EndEllipsis());
-            SetDropDownWidth(src->DropDownWidth());
-            if (src->Assigned(cvLookupDisplayFields)) SetLookupDisplayFields(src->LookupDisplayFields());
-            SetAutoDropDown(src->AutoDropDown());
-            SetAlwaysShowEditButton(src->AlwaysShowEditButton());
-            if (src->FKeyList) SetKeyList(src->FKeyList.get());
-            if (src->Assigned(cvCheckboxes)) SetCheckboxes(src->Checkboxes());
-            SetIncrement(src->Increment());
-            SetToolTips(src->ToolTips());
-            SetTag(src->Tag());
-            SetVisible(src->Visible());
-            SetImageList(src->ImageList());
-            SetNotInKeyListIndex(src->NotInKeyListIndex());
-            SetMinWidth(src->MinWidth());
-            SetMaxWidth(src->MaxWidth());
-            SetDblClickNextVal(src->DblClickNextVal());
-            SetDropDownSizing(src->DropDownSizing());
-            SetDropDownShowTitles(src->DropDownShowTitles());
-            SetOnGetCellParams(src->OnGetCellParams());
-            OnNotInList = src->OnNotInList;
-            OnUpdateData = src->OnUpdateData;
-            OnEditButtonClick = src->OnEditButtonClick;
-            OnEditButtonDown = src->OnEditButtonDown;
-            FEditButtons->Assign(src->EditButtons());
-            FDropDownBox->Assign(src->DropDownBox());
-            FFooter->Assign(src->Footer());
-            FFooters->Assign(src->Footers());
-            FMRUList->Assign(src->MRUList());
-            SetDisplayFormat(src->DisplayFormat());
-            SetEditMask(src->EditMask());
-            SetShowImageAndText(src->ShowImageAndText());
-            SetHideDuplicates(src->HideDuplicates());
-            SetLayout(src->Layout());
-        },
-        [&] {
-            if (collection) collection->EndUpdate();
-        });
+    HoldingLayout(Grid(), [&] {
+        if (collection) collection->BeginUpdate();
+        rtl::TryFinally(
+            [&] {
+                RestoreDefaults();
+                SetFieldName(src->FieldName());
+                if (src->Assigned(cvColor)) SetColor(src->Color());
+                if (src->Assigned(cvWidth)) SetWidth(src->Width());
+                if (src->Assigned(cvFont)) SetFont(src->Font());
+                if (src->Assigned(cvAlignment)) SetAlignment(src->Alignment());
+                if (src->Assigned(cvReadOnly)) SetReadOnly(src->ReadOnly());
+                FTitle->Assign(src->Title());
+                SetDropDownRows(src->DropDownRows());
+                SetButtonStyle(src->ButtonStyle());
+                if (src->FPickList) SetPickList(src->FPickList.get());
+                SetPopupMenu(src->PopupMenu());
+                FFitWidth = src->FitWidth();
+                SetAutoFitColWidth(src->AutoFitColWidth());
+                if (src->Assigned(cvWordWrap)) SetWordWrap(src->FWordWrap);
+                SetWordWrap(src->WordWrap());
+                SetEndEllipsis(src->EndEllipsis());
+                SetDropDownWidth(src->DropDownWidth());
+                if (src->Assigned(cvLookupDisplayFields)) SetLookupDisplayFields(src->LookupDisplayFields());
+                SetAutoDropDown(src->AutoDropDown());
+                SetAlwaysShowEditButton(src->AlwaysShowEditButton());
+                if (src->FKeyList) SetKeyList(src->FKeyList.get());
+                if (src->Assigned(cvCheckboxes)) SetCheckboxes(src->Checkboxes());
+                SetIncrement(src->Increment());
+                SetToolTips(src->ToolTips());
+                SetTag(src->Tag());
+                SetVisible(src->Visible());
+                SetImageList(src->ImageList());
+                SetNotInKeyListIndex(src->NotInKeyListIndex());
+                SetMinWidth(src->MinWidth());
+                SetMaxWidth(src->MaxWidth());
+                SetDblClickNextVal(src->DblClickNextVal());
+                SetDropDownSizing(src->DropDownSizing());
+                SetDropDownShowTitles(src->DropDownShowTitles());
+                SetOnGetCellParams(src->OnGetCellParams());
+                OnNotInList = src->OnNotInList;
+                OnUpdateData = src->OnUpdateData;
+                OnEditButtonClick = src->OnEditButtonClick;
+                OnEditButtonDown = src->OnEditButtonDown;
+                FEditButtons->Assign(src->EditButtons());
+                FDropDownBox->Assign(src->DropDownBox());
+                FFooter->Assign(src->Footer());
+                FFooters->Assign(src->Footers());
+                FMRUList->Assign(src->MRUList());
+                SetDisplayFormat(src->DisplayFormat());
+                SetEditMask(src->EditMask());
+                SetShowImageAndText(src->ShowImageAndText());
+                SetHideDuplicates(src->HideDuplicates());
+                SetLayout(src->Layout());
+            },
+            [&] {
+                if (collection) collection->EndUpdate();
+            });
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
