@@ -314,7 +314,7 @@ void TCRRecordSet::GetNextRecord(void* RecBuf) {
                 if (FLastItem) FLastItem->Next = nullptr;
             }
             // A forward-only store may have dropped the rows before the new block.
-            cur = (!last || FUniDirectional) ? FFirstItem : last->Next;
+            cur = (!last || (FUniDirectional && !FRowsKept)) ? FFirstItem : last->Next;
         }
         if (!IsItemHidden(cur)) break;
         cur = cur->Next;

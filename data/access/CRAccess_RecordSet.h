@@ -145,6 +145,9 @@ protected:
 
     TCRCommand* FCommand = nullptr;
     bool FUniDirectional = false;
+    // Set by a one-way fetch that kept the rows before its own (a change to them is pending): the
+    // next row is then the one after the last row read, not the first of the list.
+    bool FRowsKept = false;
     int FFetchRows = 25;
     bool FPartlyUsedBlock = false;
     int FFetchedRows = 0;

@@ -1078,10 +1078,32 @@ bool TSQLiteRecordSet::DumpNextRow() {
     return rc == SQLITE_ROW;
 }
 
+namespace {
+
+// The block of a one-way read may take the next rows only while it holds exactly the rows in the
+// list, in order and untouched: a row put in by the user lies in another block, a deleted row's
+// item may since hold a new row or a copy kept for a pending change, and a changed row is cached.
+bool HoldsOnlyUntouchedRows(const TBlockManager& Man, TItemBlock* Block, TRecordItem* First) {
+    if (!Block || Block->UsedCount != Block->ItemCount) return false;
+    int i = 0;
+    for (TRecordItem* item = First; item; item = item->Next, ++i)
+        if (i >= Block->ItemCount || item != Man.BlockItem(Block, i) || item->Status != isUnmodified || item->Rollback)
+            return false;
+    return i == Block->ItemCount;
+}
+
+bool HasPendingChange(TRecordItem* First) {
+    for (TRecordItem* item = First; item; item = item->Next)
+        if (item->Status != isUnmodified || item->Rollback) return true;
+    return false;
+}
+
+}  // namespace
+
 // Contract: the statement stands on a row (cursor state executing or fetching). Reads up to
-// FetchRows rows into a new block (a one-way read reuses its only block) and links them after
-// the rows read so far; a failure drops the block and ends the statement, leaving the rows read
-// before it as they were.
+// FetchRows rows into a new block and links them after the rows read so far; a one-way read
+// drops the rows before and reuses their block when nothing else lies in it. A failure drops the
+// block and ends the statement, leaving the rows read before it as they were.
 bool TSQLiteRecordSet::FetchBlock() {
     TSQLiteConnection* conn = FLiteCommand->LiteConnection();
     TSQLite3API* api = conn->API();
@@ -1095,10 +1117,23 @@ bool TSQLiteRecordSet::FetchBlock() {
         rows = std::max(rows, FBlockRows);
     }
     TItemBlock* block = nullptr;
-    // A forward-only read keeps one block: the rows already handed out are dropped, so none is
-    // read twice.
-    const bool reuse = FUniDirectional && FBlockMan.FirstBlock && FLastItem;
-    const int32_t orderBefore = reuse ? FLastItem->Order : 0;
+    // A forward-only read drops the rows already handed out, so none is read twice, and keeps
+    // one block for them when it can.
+    // Rows with a pending change stay in the list, where the cache finds them, and so do the
+    // rows around them.
+    FRowsKept = FUniDirectional && FLastItem && HasPendingChange(FFirstItem);
+    const bool forwardOnly = FUniDirectional && FLastItem && !FRowsKept;
+    const bool reuse = forwardOnly && HoldsOnlyUntouchedRows(FBlockMan, FBlockMan.FirstBlock, FFirstItem);
+    const int32_t orderBefore = forwardOnly ? FLastItem->Order : 0;
+    if (forwardOnly && !reuse) {
+        // The rows share their blocks with others: each goes on its own.
+        for (TRecordItem* item = FFirstItem; item;) {
+            TRecordItem* next = item->Next;
+            FreeItemWithFields(item);
+            item = next;
+        }
+        FFirstItem = FLastItem = FCurrentItem = nullptr;
+    }
     if (reuse) {
         block = FBlockMan.FirstBlock;
         for (int i = 0; i < block->UsedCount; ++i)
@@ -1155,7 +1190,7 @@ bool TSQLiteRecordSet::FetchBlock() {
         }
         TCRRecordSet::FetchBlock(block, n, false);
         // Record numbers go on from the rows already read.
-        if (reuse)
+        if (forwardOnly)
             for (int i = 0; i < n; ++i) FBlockMan.BlockItem(block, i)->Order = orderBefore + 1 + i;
     } catch (...) {
         // The run ends here: a statement left stepping would hold the file's lock, and a further
