@@ -33,6 +33,8 @@ public:
         // The year of the program's clock, which the data module takes as the current one.
         Y = rtl::YearOf(rtl::Now());
         Seed();
+        BeforeStart();
+        if (HasFatalFailure()) return;
         Start();
         LogIn(UserName(), u8"x");
         ShowMain();
@@ -40,6 +42,9 @@ public:
         MainForm->SetBounds(0, 0, 1000, 600);
         Pump();
     }
+
+    // Whatever a test sets up around the seeded file before the program opens it.
+    virtual void BeforeStart() {}
 
     void Seed() {
         const std::string y = std::to_string(Y), y1 = std::to_string(Y - 1), y2 = std::to_string(Y - 2);

@@ -17,21 +17,11 @@ namespace {
 
 class ProgramBesideWriteLockTest : public JournalsFixture {
 public:
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        MakeDatabase();
-        Y = rtl::YearOf(rtl::Now());
-        Seed();
+    void BeforeStart() override {
         // A files row no entry uses: start-up's clean-up would delete it.
         Raw(u8"INSERT INTO files (id, file_name) VALUES (9, 'left.txt');");
         Lock.emplace(TLockHolder::Write);
         ASSERT_TRUE(Lock->Held());
-        Start();
-        LogIn(UserName(), u8"x");
-        ShowMain();
-        ASSERT_FALSE(ui::Application()->Terminated());
-        MainForm->SetBounds(0, 0, 1000, 600);
-        Pump();
     }
     void TearDown() override {
         if (DBMod) DBMod->OnBusyRetry = nullptr;

@@ -6,6 +6,7 @@
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
@@ -49,21 +50,13 @@ protected:
         const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), 0);
         return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
     }
-    // Title buttons that sort as the application's journals do: through IndexFieldNames.
+    // Title buttons that sort through IndexFieldNames, an up marker descending.
     void SortingTitles() {
         Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking});
         for (int i = 0; i < Grid->Columns()->Count(); ++i) Col(i)->Title()->SetTitleButton(true);
         Grid->OnSortMarkingChanged = [this](rtl::TObject*) {
             ++Notifications;
-            AnsiString names;
-            TColumnsEhList* list = Grid->SortMarkedColumnList();
-            for (int i = 0; i < list->Count(); ++i) {
-                TColumnEh* c = list->Items(i);
-                if (!names.empty()) names += ';';
-                names += rtl::WideToAnsi(c->FieldName());
-                if (c->Title()->SortMarker() == smUpEh) names += " DESC";
-            }
-            People.DS->SetIndexFieldNames(names);
+            People.DS->SetIndexFieldNames(SortMarkedNames(Grid, " DESC", ""));
         };
         Grid->OnTitleBtnClick = [this](rtl::TObject*, int, TColumnEh*) { ++TitleClicks; };
     }

@@ -26,15 +26,7 @@ protected:
         // The journals' handler: the marked columns in marking order, an up marker ascending.
         Grid->OnSortMarkingChanged = [this](rtl::TObject*) {
             ++Sorts;
-            AnsiString names;
-            TColumnsEhList* list = Grid->SortMarkedColumnList();
-            for (int i = 0; i < list->Count(); ++i) {
-                TColumnEh* c = list->Items(i);
-                if (!names.empty()) names += ';';
-                names += rtl::WideToAnsi(c->FieldName());
-                names += c->Title()->SortMarker() == smUpEh ? " ASC" : " DESC";
-            }
-            Query->SetIndexFieldNames(names);
+            Query->SetIndexFieldNames(SortMarkedNames(Grid, " ASC", " DESC"));
         };
         BindAndShow(true);
     }

@@ -23,6 +23,20 @@ public:
     }
 };
 
+// The sort-marked columns in marking order as IndexFieldNames takes them, each name followed by
+// the suffix for its marker: what a sort-marking handler that sorts through IndexFieldNames sets.
+inline AnsiString SortMarkedNames(TDBGridEh* Grid, const char* Up, const char* Down) {
+    AnsiString names;
+    TColumnsEhList* list = Grid->SortMarkedColumnList();
+    for (int i = 0; i < list->Count(); ++i) {
+        TColumnEh* c = list->Items(i);
+        if (!names.empty()) names += ';';
+        names += rtl::WideToAnsi(c->FieldName());
+        names += c->Title()->SortMarker() == smUpEh ? Up : Down;
+    }
+    return names;
+}
+
 // Keys with a modifier held and mouse input on the grid, over any fixture that holds a Grid.
 template <class Base>
 class GridUserInput : public Base {

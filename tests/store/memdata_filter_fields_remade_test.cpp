@@ -15,16 +15,8 @@ class TReshapedStore : public TStore {
 public:
     TReshapedStore() : TStore(Columns(false)) {}
     void DoInitFields() override {
-        for (const TCol& c : Columns(FDropQty)) {
-            auto d = CreateFieldDesc();
-            d->Name = c.Name;
-            d->ColumnName = c.Name;
-            d->DataType = c.Type;
-            d->Size = c.Size;
-            d->Length = static_cast<uint16_t>(c.Length);
-            d->FieldNo = static_cast<uint16_t>(FFields.Count() + 1);
-            FFields.Add(std::move(d));
-        }
+        SetColumns(Columns(FDropQty));
+        TStore::DoInitFields();
     }
     static std::vector<TCol> Columns(bool DropQty) {
         std::vector<TCol> cols = {{u"ID", mdtInt32, 4}, {u"NAME", mdtString, 21, 20}};

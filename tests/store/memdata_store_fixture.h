@@ -46,6 +46,10 @@ public:
         Open();
     }
 
+protected:
+    // The columns the next reading of the descriptors makes.
+    void SetColumns(std::vector<TColumn> columns) { FColumns = std::move(columns); }
+
 private:
     std::vector<TColumn> FColumns;
 };

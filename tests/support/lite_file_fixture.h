@@ -40,4 +40,25 @@ inline std::vector<std::string> ReadColumn(const std::string& File, const std::s
     return out;
 }
 
+struct TRawValue {
+    int Type = 0;  // SQLITE_INTEGER ... SQLITE_NULL
+    std::string Bytes;
+};
+
+// The first column of the first row, as the engine stores it.
+inline TRawValue RawValue(const std::string& File, const std::string& SQL) {
+    sqlite3* opened = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(File.c_str(), &opened, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    TRawDb db(opened, &sqlite3_close);
+    sqlite3_stmt* prepared = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db.get(), SQL.c_str(), -1, &prepared, nullptr), SQLITE_OK) << sqlite3_errmsg(db.get());
+    TRawStatement st(prepared, &sqlite3_finalize);
+    TRawValue v;
+    if (sqlite3_step(st.get()) != SQLITE_ROW) return v;
+    v.Type = sqlite3_column_type(st.get(), 0);
+    const void* p = sqlite3_column_blob(st.get(), 0);
+    if (p) v.Bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+    return v;
+}
+
 }  // namespace litetest
