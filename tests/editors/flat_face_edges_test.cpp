@@ -39,14 +39,14 @@ protected:
 TEST_P(FlatFaceEdges, AHotFlatButtonHasAThinRaisedRingSunkenWhilePressed) {
     for (int style : {bfsDropDown, bfsEllipsis, bfsPlus}) {
         TRaster up(17, 20);
-        DrawEditButtonFace(up.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 0, true, true, true, cbUnchecked);
+        DrawEditButtonFace(up.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 0, true, true, true, editors::cbUnchecked);
         EXPECT_EQ(up.At(0, 0), Sys(clBtnHighlight)) << style;
         EXPECT_EQ(up.At(8, 0), Sys(clBtnHighlight)) << style;
         EXPECT_EQ(up.At(16, 19), Sys(clBtnShadow)) << style;
         EXPECT_EQ(up.At(16, 10), Sys(clBtnShadow)) << style;
 
         TRaster down(17, 20);
-        DrawEditButtonFace(down.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 1, true, true, true, cbUnchecked);
+        DrawEditButtonFace(down.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 1, true, true, true, editors::cbUnchecked);
         EXPECT_EQ(down.At(0, 0), Sys(clBtnShadow)) << style;
         EXPECT_EQ(down.At(16, 19), Sys(clBtnHighlight)) << style;
     }
@@ -54,14 +54,14 @@ TEST_P(FlatFaceEdges, AHotFlatButtonHasAThinRaisedRingSunkenWhilePressed) {
 
 TEST_P(FlatFaceEdges, AFlatCheckBoxIsRingedSunkenWhenHotAndInTheBackColourOtherwise) {
     TRaster cold(17, 17);
-    DrawEditButtonFace(cold.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, false, true, cbChecked);
+    DrawEditButtonFace(cold.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, false, true, editors::cbChecked);
     EXPECT_EQ(cold.At(0, 0), Back);
     EXPECT_EQ(cold.At(16, 16), Back);
     EXPECT_EQ(cold.At(8, 16), Back);
     EXPECT_EQ(cold.At(1, 1), Sys(clBtnShadow)) << "the square's own frame";
 
     TRaster hot(17, 17);
-    DrawEditButtonFace(hot.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, true, true, cbChecked);
+    DrawEditButtonFace(hot.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, true, true, editors::cbChecked);
     EXPECT_EQ(hot.At(0, 0), Sys(clBtnShadow));
     EXPECT_EQ(hot.At(16, 16), Sys(clBtnHighlight));
     EXPECT_EQ(hot.At(1, 1), Sys(clBtnFace)) << "a hot square is framed in the face colour";
