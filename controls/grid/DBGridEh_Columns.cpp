@@ -170,32 +170,50 @@ db::TField* TColumnEh::Field() {
     return FField;
 }
 
+void TColumnEh::ReleaseChanges() {
+    if (FChangesHeld == 0 || --FChangesHeld > 0 || FHeldChange == 0) return;
+    const bool all = FHeldChange == 2;
+    FHeldChange = 0;
+    rtl::TCollectionItem::Changed(all);
+}
+
 void TColumnEh::SetField(db::TField* Value) {
     if (Value == FField) return;
-    FField = Value;
-    if (Value) {
-        FFieldName = Value->FieldName();
-        if (TCustomDBGridEh* g = Grid()) Value->FreeNotification(g);
-    }
-    if (IsDefaultColumn()) {
-        if (!Value) FFieldName.clear();
-        RestoreDefaults();
-        FFitWidth = Width();
-    }
-    UpdateFooterSums();
-    Changed(false);
+    HoldChanges();
+    rtl::TryFinally(
+        [&] {
+            FField = Value;
+            if (Value) {
+                FFieldName = Value->FieldName();
+                if (TCustomDBGridEh* g = Grid()) Value->FreeNotification(g);
+            }
+            if (IsDefaultColumn()) {
+                if (!Value) FFieldName.clear();
+                RestoreDefaults();
+                FFitWidth = Width();
+            }
+            UpdateFooterSums();
+            Changed(false);
+        },
+        [&] { ReleaseChanges(); });
 }
 
 void TColumnEh::SetFieldName(const WideString& Value) {
-    db::TField* f = nullptr;
-    TCustomDBGridEh* g = Grid();
-    if (g && g->DataSet() && !g->Loading() && !Value.empty()) f = g->DataSet()->FindField(Value);
-    FFieldName = Value;
-    SetField(f);
-    // Without a dataset the field stays unknown, yet footers aggregate the column's field by name.
-    UpdateFooterSums();
-    FFitWidth = Width();
-    Changed(false);
+    HoldChanges();
+    rtl::TryFinally(
+        [&] {
+            db::TField* f = nullptr;
+            TCustomDBGridEh* g = Grid();
+            if (g && g->DataSet() && !g->Loading() && !Value.empty()) f = g->DataSet()->FindField(Value);
+            FFieldName = Value;
+            SetField(f);
+            // Without a dataset the field stays unknown, yet footers aggregate the column's field
+            // by name.
+            UpdateFooterSums();
+            FFitWidth = Width();
+            Changed(false);
+        },
+        [&] { ReleaseChanges(); });
 }
 
 void TColumnEh::SetIndex(int Value) {

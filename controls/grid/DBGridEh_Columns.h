@@ -3,6 +3,7 @@
 // binding one field by name, with defaultable properties that follow the grid until assigned.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -735,7 +736,15 @@ public:
     void SetFilterValueList(editors::IMemTableDataFieldValueListEh* Value) noexcept { FFilterValueList = Value; }
 
     // The column changed (or, with AllItems, every column): see the collection's Update.
-    void Changed(bool AllItems) { rtl::TCollectionItem::Changed(AllItems); }
+    // While a field writer runs the change waits for its end: the rebuild it asks for may free
+    // this column.
+    void Changed(bool AllItems) {
+        if (FChangesHeld > 0) {
+            FHeldChange = std::max(FHeldChange, AllItems ? 2 : 1);
+            return;
+        }
+        rtl::TCollectionItem::Changed(AllItems);
+    }
 
     // --- events ---
     TGetColCellParamsEventEh OnGetCellParams() const { return FOnGetCellParams; }
@@ -760,6 +769,10 @@ public:
     virtual void SetAlignment(TAlignment Value);
     virtual void SetAutoFitColWidth(bool Value);
     virtual void SetField(db::TField* Value);
+    // Brackets a writer whose change notice may rebuild the grid and free this column; the held
+    // notice goes out from ReleaseChanges, which must be the writer's last touch of the column.
+    void HoldChanges() noexcept { ++FChangesHeld; }
+    void ReleaseChanges();
     virtual void SetHideDuplicates(bool Value);
     virtual void SetHighlightRequired(bool Value);
     virtual void SetLookupDisplayFields(const WideString& Value);
@@ -832,6 +845,8 @@ private:
     WideString FFieldName;
     db::TField* FField = nullptr;
     int FFitWidth = 0;
+    int FChangesHeld = 0;
+    int FHeldChange = 0;  // 0 none, 1 this column, 2 every column
 
     TAlignment FAlignment = db::taLeftJustify;
     bool FAlwaysShowEditButton = false;

@@ -230,10 +230,13 @@ void TCustomDBGridEh::LinkActiveChanged(bool Active) {
     UpdateVertScrollBar();
 }
 
-// The client width changed with the bar: a layout once the notification is over.
+// The client width changed with the bar: a layout once the notification is over. Only queued:
+// a layout bracket open here is its opener's to close.
 void TCustomDBGridEh::DeferLayout() {
-    LockUpdates();
-    PostLayoutRequest();
+    if (!HandleAllocated()) return;
+    ui::TMsg m;
+    if (!ui::PeekMessage(m, Handle(), CM_DEFERLAYOUT, CM_DEFERLAYOUT, ui::PM_NOREMOVE))
+        ui::PostMessage(Handle(), CM_DEFERLAYOUT, 0, 0);
 }
 
 void TCustomDBGridEh::LinkDataSetChanged() {
