@@ -7,6 +7,7 @@
 #include "controls/editors/CalculatorEh.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/ui/Clipbrd.h"
+#include "tests/editors/drop_host_fixture.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
@@ -59,16 +60,10 @@ TEST_F(CalculatorPasteOperandTest, APastedNumberIsTheOperandOfThePendingOperator
     EXPECT_EQ(Calc->DisplayText(), "7");
 }
 
-class THostForm : public ui::TForm, public editors::IDropDownHostEh {
-    RTL_CLASS(THostForm, ui::TForm)
-public:
-    explicit THostForm(rtl::TComponent* Owner) : ui::TForm(Owner) {}
-    void CloseUp(bool Accept) override { Closes.push_back(Accept); }
-    std::vector<bool> Closes;
-};
+using editorstest::TClosingHostForm;
 
 TEST_F(CalculatorPasteOperandTest, EnterAfterAPastedOperandFinishesTheSumFirst) {
-    rtl::TOwnedPtr<THostForm> host(rtl::Create<THostForm>(nullptr));
+    rtl::TOwnedPtr<TClosingHostForm> host(rtl::Create<TClosingHostForm>(nullptr));
     auto* popup = rtl::Create<TPopupCalculatorEh>(host.get());
     popup->SetParent(host.get());
     editors::IDropDownValueEditorEh* ed = popup;

@@ -8,6 +8,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Messages.h"
+#include "tests/editors/drop_host_fixture.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
@@ -297,21 +298,14 @@ TEST_F(CalculatorTest, AutoSizeKeepsTheClientAreaInsideEachBorder) {
     EXPECT_EQ(Calc->PixelsPerInch(), 120);
 }
 
-// The owner that opened the drop-down: records its CloseUp calls.
-class THostForm : public ui::TForm, public editors::IDropDownHostEh {
-    RTL_CLASS(THostForm, ui::TForm)
-public:
-    explicit THostForm(rtl::TComponent* Owner) : ui::TForm(Owner) {}
-    void CloseUp(bool Accept) override { Closes.push_back(Accept); }
-    std::vector<bool> Closes;
-};
+using editorstest::TClosingHostForm;
 
 class PopupCalculatorTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         uitest::UiTest::SetUp();
         ui::SetTextMeasureSurface(&Measurer);
-        Host = rtl::Create<THostForm>(nullptr);
+        Host = rtl::Create<TClosingHostForm>(nullptr);
         Popup = rtl::Create<editors::TPopupCalculatorEh>(Host);
         Popup->SetParent(Host);
     }
@@ -322,7 +316,7 @@ protected:
     }
     TTallerTextSurface Measurer{DesignExtra()};
     rtl::TScopedFormatSettings Locale;
-    THostForm* Host = nullptr;
+    TClosingHostForm* Host = nullptr;
     editors::TPopupCalculatorEh* Popup = nullptr;
 };
 

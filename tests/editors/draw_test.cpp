@@ -8,6 +8,7 @@
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/ui/Forms.h"
 #include "framework/ui/Themes.h"
+#include "tests/editors/raster_fixture.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ protected:
         FlushButtonBitmapCache();
         ThemeServices().SetThemesEnabled(true);
         UseButtonBitmapCache = true;
-    }
-};
-
-struct TRaster {
-    TBitmap Bmp;
-    TRaster(int W, int H, TColor Fill = clWhite) {
-        Bmp.SetSize(W, H);
-        Bmp.Canvas()->FillSolid(TRect{0, 0, W, H}, Fill);
-    }
-    HDC DC() { return Bmp.Canvas(); }
-    TColor At(int X, int Y) { return Bmp.Canvas()->Pixel(X, Y); }
-    bool SameAs(TRaster& Other) {
-        for (int y = 0; y < Bmp.Height(); ++y)
-            for (int x = 0; x < Bmp.Width(); ++x)
-                if (At(x, y) != Other.At(x, y)) return false;
-        return true;
     }
 };
 

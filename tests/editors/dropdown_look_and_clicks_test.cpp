@@ -8,35 +8,22 @@
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "controls/editors/ToolCtrlsEh_DropDown.h"
 #include "framework/rtl/DateUtils.h"
+#include "tests/editors/drop_host_fixture.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
 
 using namespace ui;
-using editors::IDropDownHostEh;
 using editors::TPopupListboxEh;
 using editors::TPopupMonthCalendarEh;
 
-class TDropHost : public TCustomControl, public IDropDownHostEh {
-    RTL_CLASS(TDropHost, TCustomControl)
-public:
-    explicit TDropHost(rtl::TComponent* Owner) : TCustomControl(Owner) {
-        SetTabStop(true);
-        SetBounds(20, 20, 120, 22);
-    }
-    void CloseUp(bool Accept) override {
-        Closes.push_back(Accept);
-        if (DropDown) DropDown->Hide();
-    }
-    std::vector<bool> Closes;
-    TWinControl* DropDown = nullptr;
-};
+using editorstest::TDropHostControl;
 
 class DropDownLookTest : public uitest::UiTest {
 protected:
     void SetUp() override {
         uitest::UiTest::SetUp();
-        Host = rtl::Create<TDropHost>(Form);
+        Host = rtl::Create<TDropHostControl>(Form);
         Host->SetParent(Form);
         Form->Show();
         Host->SetFocus();
@@ -78,7 +65,7 @@ protected:
             if (r.Op == TDrawOp::FillRect && r.Rect == R && r.Color == TColor(ColorToRGB(C))) return true;
         return false;
     }
-    TDropHost* Host = nullptr;
+    TDropHostControl* Host = nullptr;
 };
 
 TEST_F(DropDownLookTest, TheListFramesItsSelectedRowAsAFocusedListWhileTheEditorKeepsTheFocus) {

@@ -7,32 +7,23 @@
 #include "controls/editors/ToolCtrlsEh_DropDown.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/editors/drop_host_fixture.h"
 #include "tests/support/ui_fixture.h"
 
 namespace {
 
 using namespace ui;
-using editors::IDropDownHostEh;
 using editors::TPopupListboxEh;
 using editors::TPopupMonthCalendarEh;
 using editors::TSizeGripEh;
 
 // An editor stand-in that opened a drop-down: records its CloseUp calls, and closes its drop-down
 // on a cancel mode sent by any other control, as the editors do.
-class THostEdit : public TCustomControl, public IDropDownHostEh {
-    RTL_CLASS(THostEdit, TCustomControl)
+class THostEdit : public editorstest::TDropHostControl {
+    RTL_CLASS(THostEdit, editorstest::TDropHostControl)
 public:
-    explicit THostEdit(rtl::TComponent* Owner) : TCustomControl(Owner) {
-        SetTabStop(true);
-        SetBounds(20, 20, 120, 22);
-    }
-    void CloseUp(bool Accept) override {
-        Closes.push_back(Accept);
-        if (DropDown) DropDown->Hide();
-    }
-    std::vector<bool> Closes;
+    using TDropHostControl::TDropHostControl;
     std::vector<std::string> CancelSenders;
-    TWinControl* DropDown = nullptr;
 
 protected:
     void CMCancelMode(TCMCancelMode& M) override {

@@ -5,11 +5,13 @@
 
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/ui/Themes.h"
+#include "tests/editors/raster_fixture.h"
 
 namespace {
 
 using namespace ui;
 using namespace editors;
+using editorstest::TRaster;
 
 constexpr TColor Back = TColor(0x00123456);
 
@@ -25,14 +27,6 @@ protected:
         ThemeServices().SetThemesEnabled(true);
         UseButtonBitmapCache = true;
     }
-    struct TRaster {
-        TBitmap Bmp;
-        TRaster(int W, int H) {
-            Bmp.SetSize(W, H);
-            Bmp.Canvas()->FillSolid(TRect{0, 0, W, H}, clWhite);
-        }
-        TColor At(int X, int Y) { return Bmp.Canvas()->Pixel(X, Y); }
-    };
     static TColor Sys(TColor C) { return TColor(ColorToRGB(C)); }
 };
 
@@ -46,7 +40,8 @@ TEST_P(FlatFaceEdges, AHotFlatButtonHasAThinRaisedRingSunkenWhilePressed) {
         EXPECT_EQ(up.At(16, 10), Sys(clBtnShadow)) << style;
 
         TRaster down(17, 20);
-        DrawEditButtonFace(down.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 1, true, true, true, editors::cbUnchecked);
+        DrawEditButtonFace(down.Bmp.Canvas(), Rect(0, 0, 17, 20), Back, style, 1, true, true, true,
+                           editors::cbUnchecked);
         EXPECT_EQ(down.At(0, 0), Sys(clBtnShadow)) << style;
         EXPECT_EQ(down.At(16, 19), Sys(clBtnHighlight)) << style;
     }
@@ -54,14 +49,16 @@ TEST_P(FlatFaceEdges, AHotFlatButtonHasAThinRaisedRingSunkenWhilePressed) {
 
 TEST_P(FlatFaceEdges, AFlatCheckBoxIsRingedSunkenWhenHotAndInTheBackColourOtherwise) {
     TRaster cold(17, 17);
-    DrawEditButtonFace(cold.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, false, true, editors::cbChecked);
+    DrawEditButtonFace(cold.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, false, true,
+                       editors::cbChecked);
     EXPECT_EQ(cold.At(0, 0), Back);
     EXPECT_EQ(cold.At(16, 16), Back);
     EXPECT_EQ(cold.At(8, 16), Back);
     EXPECT_EQ(cold.At(1, 1), Sys(clBtnShadow)) << "the square's own frame";
 
     TRaster hot(17, 17);
-    DrawEditButtonFace(hot.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, true, true, editors::cbChecked);
+    DrawEditButtonFace(hot.Bmp.Canvas(), Rect(0, 0, 17, 17), Back, bfsCheckBox, 0, true, true, true,
+                       editors::cbChecked);
     EXPECT_EQ(hot.At(0, 0), Sys(clBtnShadow));
     EXPECT_EQ(hot.At(16, 16), Sys(clBtnHighlight));
     EXPECT_EQ(hot.At(1, 1), Sys(clBtnFace)) << "a hot square is framed in the face colour";
