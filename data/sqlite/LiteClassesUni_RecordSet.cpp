@@ -836,9 +836,17 @@ uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, in
             return ReadDate(Slot, Field, s, len, UTF8, Plan) ? 0 : 1;
         }
         case mdtBCD: {
-            const double v = API->sqlite3_column_type(Stmt, Col) == SQLITE_INTEGER
-                                 ? static_cast<double>(API->sqlite3_column_int64(Stmt, Col))
-                                 : API->sqlite3_column_double(Stmt, Col);
+            // A whole number is scaled in integers: through a double it would lose its last digits
+            // past 2^53.
+            if (API->sqlite3_column_type(Stmt, Col) == SQLITE_INTEGER) {
+                const int64_t whole = API->sqlite3_column_int64(Stmt, Col);
+                int64_t scaled = 0;
+                if (__builtin_mul_overflow(whole, int64_t{10000}, &scaled))
+                    RaiseOutOfRange(Field, rtl::IntToStr(whole));
+                Store64(Slot, scaled);
+                return 0;
+            }
+            const double v = API->sqlite3_column_double(Stmt, Col);
             // Ten-thousandths in 64 bits: a value beyond them is refused rather than stored as garbage.
             const double scaled = std::nearbyint(v * 10000.0);
             if (!(std::fabs(scaled) < 9223372036854775808.0)) RaiseOutOfRange(Field, rtl::FloatToStr(v));
