@@ -567,21 +567,44 @@ bool TryParseByPattern(std::string_view Text, std::string_view Pattern, const rt
     auto digitsOf = [](char Field, size_t Width) -> size_t {
         return Field == 'y' ? (Width <= 2 ? 2 : 4) : Field == 'z' ? 3 : 2;
     };
-    // A column of numeric affinity keeps digits alone ("090507") as a number, without the
-    // leading zeros: they are put back before the pattern is read.
-    std::string padded;
-    if (!Text.empty() && std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-        std::all_of(Pattern.begin(), Pattern.end(), isField)) {
-        size_t total = 0;
-        for (size_t i = 0; i < Pattern.size();) {
+    // A column of numeric affinity keeps a text of digits, with a point or without, as a number:
+    // "090507" loses its leading zero, "13.50" its trailing one, "13.00" its point. Where every
+    // field of the pattern has a width of its own, the zeros are put back before it is read.
+    auto fixedDigits = [&](std::string_view Part, size_t& Total) {
+        Total = 0;
+        for (size_t i = 0; i < Part.size();) {
+            if (!isField(Part[i])) return false;
             size_t e = i;
-            while (e < Pattern.size() && lower(Pattern[e]) == lower(Pattern[i])) ++e;
-            total += digitsOf(lower(Pattern[i]), e - i);
+            while (e < Part.size() && lower(Part[e]) == lower(Part[i])) ++e;
+            if (lower(Part[i]) != 'y' && e - i < 2) return false;
+            Total += digitsOf(lower(Part[i]), e - i);
             i = e;
         }
-        if (Text.size() < total) {
-            padded.assign(total - Text.size(), '0');
-            padded.append(Text);
+        return true;
+    };
+    std::string padded;
+    const size_t point = Pattern.find('.');
+    const size_t textPoint = Text.find('.');
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t leftDigits = 0, rightDigits = 0;
+    if (!Text.empty() &&
+        Pattern.find('.', point == std::string_view::npos ? Pattern.size() : point + 1) == std::string_view::npos &&
+        (point != std::string_view::npos || textPoint == std::string_view::npos) &&
+        Text.find('.', textPoint == std::string_view::npos ? Text.size() : textPoint + 1) == std::string_view::npos &&
+        std::all_of(Text.begin(), Text.end(), [&](char c) { return isDigit(c) || c == '.'; }) &&
+        fixedDigits(Pattern.substr(0, point), leftDigits) &&
+        (point == std::string_view::npos || fixedDigits(Pattern.substr(point + 1), rightDigits))) {
+        const std::string_view left = Text.substr(0, textPoint);
+        const std::string_view right =
+            textPoint == std::string_view::npos ? std::string_view() : Text.substr(textPoint + 1);
+        if (left.size() <= leftDigits && right.size() <= rightDigits) {
+            padded.assign(leftDigits - left.size(), '0');
+            padded.append(left);
+            if (point != std::string_view::npos) {
+                padded += '.';
+                padded.append(right);
+                padded.append(rightDigits - right.size(), '0');
+            }
             Text = padded;
         }
     }
@@ -690,8 +713,10 @@ bool TSQLiteRecordSet::ParseDate(std::string_view Text, TMemDataType DataType, c
                TryParseByPattern(Text, fs.ShortDateFormat, fs, d) || (DataType != mdtTime && time());
     };
     // A text that is no date in any form the column may hold reads as null, not as day 0.
+    // The connection's own forms come first: the general reader would take a time kept as
+    // "9.05" for the ninth of May.
     const bool ok =
-        Plan.CanonicalDates ? TryParseIso(Text, d) || general() : general() || TryParseIso(Text, d) || patterned();
+        Plan.CanonicalDates ? TryParseIso(Text, d) || general() : patterned() || general() || TryParseIso(Text, d);
     if (!ok) return false;
     if (DataType == mdtDate)
         Value = std::trunc(d);

@@ -33,9 +33,14 @@ TEST_F(LiteTest, DatesAndTimesWrittenInAnyFormatOfTheConnectionReadBack) {
         const char* TimeFormat;
         const char* DateTimeText;  // as the file holds it
     } cases[] = {
-        {"yyyymmdd", "", "20230704 09:05:07"},         {"yymmdd", "hhnnss", "230704 090507"},
-        {"dd mm yyyy", "", "04 07 2023 09:05:07"},     {"d.m.yyyy", "h:nn:ss", "4.7.2023 9:05:07"},
-        {"yyyy/m/d", "hh.nn.ss", "2023/7/4 09.05.07"}, {"mm-dd-yy", "hh:mm:ss", "07-04-23 09:05:07"},
+        {"yyyymmdd", "", "20230704 09:05:07"},
+        {"yymmdd", "hhnnss", "230704 090507"},
+        {"dd mm yyyy", "", "04 07 2023 09:05:07"},
+        {"d.m.yyyy", "h:nn:ss", "4.7.2023 9:05:07"},
+        {"yyyy/m/d", "hh.nn.ss", "2023/7/4 09.05.07"},
+        {"mm-dd-yy", "hh:mm:ss", "07-04-23 09:05:07"},
+        // A time column keeps "09.05" as the number 9.05.
+        {"dd.mm.yyyy", "hh.nn", "04.07.2023 09.05"},
     };
     TSQLiteConnection* c = Open();
     for (const auto& k : cases) {
@@ -59,8 +64,34 @@ TEST_F(LiteTest, DatesAndTimesWrittenInAnyFormatOfTheConnectionReadBack) {
         ASSERT_EQ(rows.size(), 1u);
         for (int i = 0; i < 3; ++i) ASSERT_FALSE(rows[0][size_t(i)].IsNull()) << i;
         EXPECT_DOUBLE_EQ(rows[0][0].AsDateTime(), day);
-        EXPECT_NEAR(rows[0][1].AsDateTime(), time, 1e-9);
-        EXPECT_NEAR(rows[0][2].AsDateTime(), day + time, 1e-9);
+        const double kept = std::string(k.TimeFormat).find('s') == std::string::npos && *k.TimeFormat
+                                ? rtl::EncodeTime(9, 5, 0, 0)
+                                : time;
+        EXPECT_NEAR(rows[0][1].AsDateTime(), kept, 1e-9);
+        EXPECT_NEAR(rows[0][2].AsDateTime(), day + kept, 1e-9);
+    }
+
+    // Times that a time column kept as numbers read as the times written.
+    c->SetProp(pidTimeFormat, Variant(AnsiString("hh.nn")));
+    Exec(c, "DROP TABLE IF EXISTS t");
+    Exec(c, "CREATE TABLE t (n INTEGER, tm TIME)");
+    auto ins = Command(c, "INSERT INTO t VALUES (:n, :tm)");
+    const double times[] = {rtl::EncodeTime(13, 50, 0, 0), rtl::EncodeTime(13, 0, 0, 0), rtl::EncodeTime(0, 7, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+        ins->Params(0)->SetDataType(mdtInt32);
+        ins->Params(0)->SetValue(Variant(i));
+        ins->Params(1)->SetDataType(mdtTime);
+        ins->Params(1)->SetValue(Variant::FromDate(times[i]));
+        ins->Execute();
+    }
+    EXPECT_EQ(RawText(DbPath, "SELECT typeof(tm) || ':' || tm FROM t WHERE n = 0"), "real:13.5");
+    auto kept = Query(c, "SELECT tm FROM t ORDER BY n");
+    kept->Open();
+    const auto keptRows = Rows(kept.get());
+    ASSERT_EQ(keptRows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(keptRows[size_t(i)][0].IsNull()) << i;
+        EXPECT_NEAR(keptRows[size_t(i)][0].AsDateTime(), times[i], 1e-9) << i;
     }
 
     // Text that does not fill the pattern, or holds more, is still no date.
