@@ -558,8 +558,8 @@ bool TryParseIso(std::string_view Text, rtl::TDateTime& Value) {
 // Reads Text by a pattern of the date-time formatter, the way FormatDateTime wrote it: y, m, d,
 // h, n (m right after an hour), s and z take digits, quoted text and every other character stand
 // for themselves. Where a field of digits runs straight into the next ("yyyymmdd") it takes its
-// own width; otherwise one digit or more. For the patterns the general reader cannot follow: no
-// separator at all, or one that is not the pattern's own date separator.
+// own width; otherwise one digit or more. The general reader cannot follow a pattern without
+// separators, or with a blank between the parts of a date.
 bool TryParseByPattern(std::string_view Text, std::string_view Pattern, const rtl::TFormatSettings& Settings,
                        rtl::TDateTime& Value) {
     auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
