@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "data/sqlite/LiteConstsUni.h"
 #include "data/store/DAConsts.h"
 #include "framework/rtl/Bcd.h"
+#include "framework/rtl/Clock.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
@@ -553,6 +555,136 @@ bool TryParseIso(std::string_view Text, rtl::TDateTime& Value) {
     return true;
 }
 
+// Reads Text by a pattern of the date-time formatter, the way FormatDateTime wrote it: y, m, d,
+// h, n (m right after an hour), s and z take digits, quoted text and every other character stand
+// for themselves. Where a field of digits runs straight into the next ("yyyymmdd") it takes its
+// own width; otherwise one digit or more. The general reader cannot follow a pattern without
+// separators, or with a blank between the parts of a date.
+bool TryParseByPattern(std::string_view Text, std::string_view Pattern, const rtl::TFormatSettings& Settings,
+                       rtl::TDateTime& Value) {
+    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
+    auto isField = [&](char c) { return std::strchr("ymdhnsz", lower(c)) != nullptr && c != 0; };
+    auto digitsOf = [](char Field, size_t Width) -> size_t {
+        return Field == 'y' ? (Width <= 2 ? 2 : 4) : Field == 'z' ? 3 : 2;
+    };
+    // A column of numeric affinity keeps a text of digits, with a point or without, as a number:
+    // "090507" loses its leading zero, "13.50" its trailing one, "13.00" its point. Where every
+    // field of the pattern has a width of its own, the zeros are put back before it is read.
+    auto fixedDigits = [&](std::string_view Part, size_t& Total) {
+        Total = 0;
+        for (size_t i = 0; i < Part.size();) {
+            if (!isField(Part[i])) return false;
+            size_t e = i;
+            while (e < Part.size() && lower(Part[e]) == lower(Part[i])) ++e;
+            if (lower(Part[i]) != 'y' && e - i < 2) return false;
+            Total += digitsOf(lower(Part[i]), e - i);
+            i = e;
+        }
+        return true;
+    };
+    std::string padded;
+    const size_t point = Pattern.find('.');
+    const size_t textPoint = Text.find('.');
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t leftDigits = 0, rightDigits = 0;
+    if (!Text.empty() &&
+        Pattern.find('.', point == std::string_view::npos ? Pattern.size() : point + 1) == std::string_view::npos &&
+        (point != std::string_view::npos || textPoint == std::string_view::npos) &&
+        Text.find('.', textPoint == std::string_view::npos ? Text.size() : textPoint + 1) == std::string_view::npos &&
+        std::all_of(Text.begin(), Text.end(), [&](char c) { return isDigit(c) || c == '.'; }) &&
+        fixedDigits(Pattern.substr(0, point), leftDigits) &&
+        (point == std::string_view::npos || fixedDigits(Pattern.substr(point + 1), rightDigits))) {
+        const std::string_view left = Text.substr(0, textPoint);
+        const std::string_view right =
+            textPoint == std::string_view::npos ? std::string_view() : Text.substr(textPoint + 1);
+        if (left.size() <= leftDigits && right.size() <= rightDigits) {
+            padded.assign(leftDigits - left.size(), '0');
+            padded.append(left);
+            if (point != std::string_view::npos) {
+                padded += '.';
+                padded.append(right);
+                padded.append(rightDigits - right.size(), '0');
+            }
+            Text = padded;
+        }
+    }
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0, msec = 0;
+    int yearDigits = 0;
+    bool afterHour = false;
+    size_t t = 0, p = 0;
+    while (p < Pattern.size()) {
+        const char c = Pattern[p];
+        if (c == '"' || c == '\'') {
+            const size_t close = Pattern.find(c, p + 1);
+            if (close == std::string_view::npos) return false;
+            const std::string_view literal = Pattern.substr(p + 1, close - p - 1);
+            if (Text.substr(t, literal.size()) != literal) return false;
+            t += literal.size();
+            p = close + 1;
+            continue;
+        }
+        // Names of months and days, and the half-day marks, are not read back here.
+        if (lower(c) == 'a') return false;
+        if (!isField(c)) {
+            if (t >= Text.size() || Text[t] != c) return false;
+            ++t;
+            ++p;
+            continue;
+        }
+        const char f = lower(c);
+        size_t end = p;
+        while (end < Pattern.size() && lower(Pattern[end]) == f) ++end;
+        const size_t width = end - p;
+        if ((f == 'm' || f == 'd') && width > 2) return false;
+        const size_t most = digitsOf(f, width);
+        const bool packed = end < Pattern.size() && isField(Pattern[end]);
+        const size_t least = packed ? most : 1;
+        size_t n = 0;
+        int value = 0;
+        while (n < most && t + n < Text.size() && Text[t + n] >= '0' && Text[t + n] <= '9')
+            value = value * 10 + (Text[t + n++] - '0');
+        if (n < least) return false;
+        t += n;
+        p = end;
+        switch (f) {
+            case 'y':
+                year = value;
+                yearDigits = static_cast<int>(n);
+                break;
+            case 'm':
+                if (afterHour)
+                    minute = value;
+                else
+                    month = value;
+                break;
+            case 'd': day = value; break;
+            case 'h': hour = value; break;
+            case 'n': minute = value; break;
+            case 's': second = value; break;
+            default: msec = value; break;
+        }
+        afterHour = f == 'h';
+    }
+    if (t != Text.size()) return false;
+    const bool hasDate = year >= 0 || month >= 0 || day >= 0;
+    if (hasDate && (year < 0 || month < 0 || day < 0)) return false;
+    rtl::TDateTime date = 0, time = 0;
+    if (hasDate) {
+        if (yearDigits <= 2) {
+            int curY, curM, curD;
+            rtl::DecodeDate(rtl::ClockNow(), curY, curM, curD);
+            const int century = curY - Settings.TwoDigitYearCenturyWindow;
+            year += century / 100 * 100;
+            if (Settings.TwoDigitYearCenturyWindow > 0 && year < century) year += 100;
+        }
+        if (!rtl::TryEncodeDate(year, month, day, date)) return false;
+    }
+    if (hour >= 0 && !rtl::TryEncodeTime(hour, minute, second, msec, time)) return false;
+    if (!hasDate && hour < 0) return false;
+    Value = hasDate ? rtl::ComposeDateTime(date, time) : time;
+    return true;
+}
+
 }  // namespace
 
 bool TSQLiteRecordSet::ParseDate(std::string_view Text, TMemDataType DataType, const TRowPlan& Plan,
@@ -571,8 +703,20 @@ bool TSQLiteRecordSet::ParseDate(std::string_view Text, TMemDataType DataType, c
         spaced[t] = ' ';
         return parse(spaced);
     };
+    // What the connection's own formats wrote, read by them letter for letter.
+    auto patterned = [&] {
+        const rtl::TFormatSettings& fs = Plan.DateSettings;
+        // Digits alone may fit either pattern: the column's type says which was written.
+        auto time = [&] { return TryParseByPattern(Text, fs.ShortTimeFormat, fs, d); };
+        if (DataType == mdtTime && time()) return true;
+        return TryParseByPattern(Text, AnsiString(fs.ShortDateFormat + " " + fs.ShortTimeFormat), fs, d) ||
+               TryParseByPattern(Text, fs.ShortDateFormat, fs, d) || (DataType != mdtTime && time());
+    };
     // A text that is no date in any form the column may hold reads as null, not as day 0.
-    const bool ok = Plan.CanonicalDates ? TryParseIso(Text, d) || general() : general() || TryParseIso(Text, d);
+    // The connection's own forms come first: the general reader would take a time kept as
+    // "9.05" for the ninth of May.
+    const bool ok =
+        Plan.CanonicalDates ? TryParseIso(Text, d) || general() : patterned() || general() || TryParseIso(Text, d);
     if (!ok) return false;
     if (DataType == mdtDate)
         Value = std::trunc(d);
@@ -836,9 +980,17 @@ uint8_t TSQLiteRecordSet::ReadValue(uint8_t* Slot, const TCRFieldDesc* Field, in
             return ReadDate(Slot, Field, s, len, UTF8, Plan) ? 0 : 1;
         }
         case mdtBCD: {
-            const double v = API->sqlite3_column_type(Stmt, Col) == SQLITE_INTEGER
-                                 ? static_cast<double>(API->sqlite3_column_int64(Stmt, Col))
-                                 : API->sqlite3_column_double(Stmt, Col);
+            // A whole number is scaled in integers: through a double it would lose its last digits
+            // past 2^53.
+            if (API->sqlite3_column_type(Stmt, Col) == SQLITE_INTEGER) {
+                const int64_t whole = API->sqlite3_column_int64(Stmt, Col);
+                int64_t scaled = 0;
+                if (__builtin_mul_overflow(whole, int64_t{10000}, &scaled))
+                    RaiseOutOfRange(Field, rtl::IntToStr(whole));
+                Store64(Slot, scaled);
+                return 0;
+            }
+            const double v = API->sqlite3_column_double(Stmt, Col);
             // Ten-thousandths in 64 bits: a value beyond them is refused rather than stored as garbage.
             const double scaled = std::nearbyint(v * 10000.0);
             if (!(std::fabs(scaled) < 9223372036854775808.0)) RaiseOutOfRange(Field, rtl::FloatToStr(v));

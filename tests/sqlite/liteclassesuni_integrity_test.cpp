@@ -175,7 +175,8 @@ TEST_F(LiteTest, BCDValueBeyondSixtyFourBitsIsRefusedNotWrapped) {
     Exec(c, "INSERT INTO t VALUES (1e16)");
     auto big = Query(c, "SELECT n FROM t");
     const std::string msg = MessageOf([&] { big->Open(); });
-    EXPECT_EQ(msg, "Field: n\r\n" + rtl::Format(SValueOutOfRange, {rtl::FloatToStr(1e16)}));
+    // The column keeps 1e16 as a whole number, and the message names it as kept.
+    EXPECT_EQ(msg, "Field: n\r\n" + rtl::Format(SValueOutOfRange, {AnsiString("10000000000000000")}));
 }
 
 // A text where a number field reads is refused, named, instead of being read as 0 or as the number
