@@ -366,10 +366,14 @@ void TCustomDBComboBoxEh::SelectNextItem(bool Up) {
 }
 
 void TCustomDBComboBoxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
-    if (Key == ui::VK_DELETE && FKeyMode && !ReadOnly()) {
-        // The window is read-only in key mode, so Del would do nothing there.
+    if (Key == ui::VK_DELETE && FKeyMode) {
+        // The holder and OnKeyDown hear Del first. The edit's own Del is left out: the window is
+        // read-only in key mode, so it would do nothing there (or beep, with a mask).
+        if (IInplaceEditHolderEh* holder = HolderIntf()) holder->EditorKeyDown(this, Key, Shift);
+        if (Key != 0 && OnKeyDown) OnKeyDown(this, Key, Shift);
+        if (Key == 0) return;
         db::TField* f = Field();
-        if ((IsUnbound() || (f && !f->Required())) && CanChangeValue()) {
+        if (!ReadOnly() && (IsUnbound() || (f && !f->Required())) && CanChangeValue()) {
             InternalSetValue(Variant::Null());
             DataLink()->FlagModified();
             SetModified(true);
@@ -379,7 +383,7 @@ void TCustomDBComboBoxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     }
     TCustomDBEditEh::KeyDown(Key, Shift);
     if (Key == 0) return;
-    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && Shift.Empty() && !ReadOnly() && !FListVisible &&
+    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && !ReadOnly() && !FListVisible &&
         (!WordWrap() || SelLength() == static_cast<int>(EditText().size()))) {
         if (CanChangeValue()) SelectNextItem(Key == ui::VK_UP);
         Key = 0;
