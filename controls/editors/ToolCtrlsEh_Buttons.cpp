@@ -292,7 +292,11 @@ bool TEditButtonActionLinkEh::Execute(rtl::TComponent* Target) {
 }
 
 void TEditButtonActionLinkEh::Update() {
-    if (FAction) FAction->Update();
+    // A listed action is asked the way the form's idle pass asks it: its list first.
+    if (ui::TCustomAction* a = Custom())
+        a->UpdateState();
+    else if (FAction)
+        FAction->Update();
 }
 
 bool TEditButtonActionLinkEh::IsEnabledLinked() const {

@@ -288,11 +288,12 @@ void TColumnsEhPropertyInterceptor::SetColumnsIndex(const AnsiString& Value) {
         ~TEnd() { C->EndUpdate(); }
     } end{columns};
     // Only names that have a column take a place, so a longer stored list never asks for an
-    // index past the columns.
+    // index past the columns. Placed columns sit before Target, so a field shown in two columns
+    // places each of them once and its order comes back as it was stored.
     int target = 0;
     for (int i = 0; i < names->Count(); ++i) {
         const AnsiString& name = names->Strings(i);
-        for (int k = 0; k < columns->Count(); ++k) {
+        for (int k = target; k < columns->Count(); ++k) {
             if (rtl::AnsiCompareStr(rtl::WideToAnsi(columns->Items(k)->FieldName()), name) == 0) {
                 columns->Items(k)->SetIndex(target++);
                 break;

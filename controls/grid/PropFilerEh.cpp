@@ -89,7 +89,7 @@ void TFormStoragePropertyInterceptor::AfterRestore() {
     ui::TCustomForm* f = Form();
     if (!f) return;
     f->SetWindowState(FWindowState);
-    if (FActiveControl) f->SetActiveControl(FActiveControl);
+    f->SetActiveControl(FActiveControl);
     if (f->WindowState() != ui::wsNormal)
         f->SetNormalBoundsRect({FLeft, FTop, FLeft + FWidth, FTop + FHeight});
     else
