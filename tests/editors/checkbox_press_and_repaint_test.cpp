@@ -119,4 +119,29 @@ TEST_F(CheckBoxPressTest, TheCaptionLeavesTheCanvasBrushStyleAsItWas) {
     }
 }
 
+// A handler that writes the data itself may set the state; that write goes no further round.
+TEST_F(CheckBoxPressTest, AStateSetInsideOnUpdateDataIsNotWrittenAgain) {
+    int updates = 0;
+    Edit->OnUpdateData = [&](rtl::TObject*, bool& Handled) {
+        ++updates;
+        Data.F("flag")->SetAsString("0");
+        Edit->SetState(ui::cbGrayed);
+        Handled = true;
+    };
+    Edit->SetChecked(false);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(Data.F("flag")->AsString(), "0") << "the handler's value, not the grayed state's";
+    EXPECT_EQ(Edit->State(), ui::cbGrayed);
+}
+
+TEST_F(CheckBoxPressTest, AFreedDataSourceIsForgottenAndTheBoxStaysUsable) {
+    Src->Free();
+    Src = nullptr;
+    EXPECT_EQ(Edit->DataSource(), nullptr);
+    Focus(Edit);
+    Key(ui::VK_SPACE, ' ');
+    EXPECT_EQ(Edit->DataField(), "flag");
+    EXPECT_NO_THROW(Focus(Other));
+}
+
 }  // namespace

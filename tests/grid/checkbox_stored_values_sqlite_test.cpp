@@ -104,5 +104,24 @@ TEST_F(CheckBoxSQLiteTest, EscTakesTheClickBackAndTheFileKeepsItsValue) {
     EXPECT_EQ(Stored("done"), (std::vector<std::string>{"y", "<null>"}));
 }
 
+// A text in neither list shows grayed, and merely passing through the box does not overwrite it.
+TEST_F(CheckBoxSQLiteTest, AnUnknownTextSurvivesAVisitAndAClickStoresTheCheckedText) {
+    litetest::RawExec(File, "UPDATE tasks SET done = 'maybe' WHERE id = 2");
+    Query->Refresh();
+    Bind("done", "Yes;Y;1", "No;N;0");
+    Query->Last();
+    ASSERT_EQ(Box->State(), ui::cbGrayed);
+    Box->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    if (Query->State() != db::dsBrowse) Query->Post();
+    EXPECT_EQ(Stored("done"), (std::vector<std::string>{"y", "maybe"}));
+    ClickBox();
+    EXPECT_EQ(Box->State(), ui::cbChecked) << "grayed goes to checked";
+    LeaveAndPost();
+    EXPECT_EQ(Stored("done"), (std::vector<std::string>{"y", "Yes"}));
+}
+
 }  // namespace
 }  // namespace gridtest
