@@ -353,6 +353,7 @@ void TCustomDBCheckBoxEh::PaintLayout(ui::TCanvas* C, TCheckBoxStateEh AState, b
 void TCustomDBCheckBoxEh::DrawCaption(ui::TCanvas* C, const ui::TRect& Rect, bool IsFocused) {
     C->Font()->Assign(Font());
     C->Brush()->SetColor(Color());
+    const ui::TBrushStyle savedStyle = C->Brush()->Style();
     C->Brush()->SetStyle(ui::bsClear);
     const AnsiString caption = Caption();
     ui::TRect r = ui::Rect(0, 0, 0, 0);
@@ -374,7 +375,7 @@ void TCustomDBCheckBoxEh::DrawCaption(ui::TCanvas* C, const ui::TRect& Rect, boo
         C->DrawText(caption, r, ui::DT_SINGLELINE);
         C->Font()->SetColor(saved);
     }
-    C->Brush()->SetStyle(ui::bsSolid);
+    C->Brush()->SetStyle(savedStyle);
     if (!IsFocused) return;
     ui::TRect focus = r;
     focus.Inflate(1, 1);

@@ -9,9 +9,9 @@
 namespace grid {
 
 ui::TRect TToolTipsWindow::CalcHintRect(int MaxWidth, const AnsiString& Hint, void* Data) {
-    ui::TRect r = editors::TToolTipsWindow::CalcHintRect(MaxWidth, Hint, Data);
-    if (Data) Font()->SetColor(ui::clWindowText);
-    return r;
+    if (auto* font = static_cast<ui::TFont*>(Data)) Font()->Assign(font);
+    Font()->SetColor(ui::clWindowText);
+    return ui::THintWindow::CalcHintRect(MaxWidth, Hint, Data);
 }
 
 namespace {
