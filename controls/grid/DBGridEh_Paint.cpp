@@ -145,9 +145,7 @@ bool TCustomDBGridEh::IsCellDrawn3D(int ACol, int ARow, TGridDrawState State) co
         result = true;
     else if (FOptionsEh.Contains(dghFrozen3D) && c >= 0 && r >= 0 && c < FFrozenCols && r < dataRows)
         result = true;
-    if (result && r == -1 && c >= 0 && FilterRowVisible() && c < FColumns->Count() &&
-        FColumns->Items(c)->STFilter()->Visible())
-        result = false;
+    if (result && r == -1 && FilterRowVisible() && ColumnFilterable(c)) result = false;
     return result;
 }
 
