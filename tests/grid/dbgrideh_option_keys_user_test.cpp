@@ -1,6 +1,9 @@
-// The options that decide what a user's keys do: Tab between columns, a plain move over a record
-// selection, and Ctrl+F for the find dialog.
+// The settings that decide what a user's keys and title presses do: Tab between columns, a plain
+// move over a record selection, Ctrl+F for the find dialog, an editor shown always, title buttons.
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "framework/ui/StdCtrls.h"
 #include "tests/grid/grid_user_input.h"
@@ -74,6 +77,41 @@ TEST_F(GridOptionKeysTest, AnEditorShownAlwaysOutlastsEscapeMovesAndClicks) {
     EXPECT_TRUE(shown()) << "click";
     EXPECT_EQ(Grid->CurrentDataCol(), 0);
     EXPECT_EQ(F("id")->AsInteger(), 10);
+}
+
+// The check before a title button goes down starts from the title's own setting, which follows
+// the grid's title default until the column gives its own.
+TEST_F(GridOptionKeysTest, TheTitleButtonCheckStartsFromTheTitlesSetting) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->ColumnDefValues()->Title()->SetTitleButton(true);
+    Col(2)->Title()->SetTitleButton(false);
+    std::vector<std::pair<int, bool>> asked;
+    std::vector<int> clicked;
+    Grid->OnCheckButton = [&](rtl::TObject*, int ACol, TColumnEh* Column, bool& Enabled) {
+        EXPECT_EQ(Column, Col(ACol));
+        asked.emplace_back(ACol, Enabled);
+    };
+    Grid->OnTitleBtnClick = [&](rtl::TObject*, int ACol, TColumnEh*) { clicked.push_back(ACol); };
+    for (int dataCol : {1, 2}) {
+        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(dataCol), 0);
+        Click({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2 - 2});
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
+    EXPECT_EQ(clicked, std::vector<int>{1});
+}
+
+TEST_F(GridOptionKeysTest, AClickInAnotherColumnLeavesTheOldOneBeforeEnteringTheNew) {
+    ShowFocused({u"id", u"name", u"born"});
+    Grid->SelectDataColumn(0);
+    Pump();
+    std::vector<std::pair<char, int>> seen;
+    Grid->OnColExit = [&](rtl::TObject*) { seen.emplace_back('x', Grid->CurrentDataCol()); };
+    Grid->OnColEnter = [&](rtl::TObject*) { seen.emplace_back('e', Grid->CurrentDataCol()); };
+    Click(InCell(Grid->DataToGridCol(2), 1));
+    EXPECT_EQ(seen, (std::vector<std::pair<char, int>>{{'x', 0}, {'e', 2}}));
+    seen.clear();
+    Click(InCell(Grid->DataToGridCol(2), 0));
+    EXPECT_TRUE(seen.empty()) << "the same column";
 }
 
 }  // namespace
