@@ -570,6 +570,24 @@ void TCustomDBGridEh::DefineProperties(rtl::TFiler* Filer) {
             }
         },
         [this](rtl::TWriter& W) { W.WriteCollection(FColumns.get()); }, stored);
+    DefineColumnDefValues(Filer, "ColumnDefValues.", FColumnDefValues.get(), [this] { return FColumnDefValues.get(); });
+    // A row colour once given stays given, even when it equals the grid colour it would follow.
+    auto* ancestor = dynamic_cast<TCustomDBGridEh*>(Filer->Ancestor());
+    const auto defineRowColor = [&](const char* Name, bool Assigned, ui::TColor Value, bool AncestorAssigned,
+                                    ui::TColor AncestorValue, void (TCustomDBGridEh::*Set)(ui::TColor)) {
+        const bool rowColorStored = Assigned && !(ancestor && AncestorAssigned && AncestorValue == Value);
+        DefineInt(
+            Filer, Name, [Value] { return static_cast<int64_t>(Value); },
+            [this, Set](int64_t V) {
+                if (V < INT32_MIN || V > INT32_MAX) throw rtl::EReadError("Invalid property value");
+                (this->*Set)(static_cast<ui::TColor>(V));
+            },
+            rowColorStored);
+    };
+    defineRowColor("EvenRowColor", FEvenRowColorAssigned, FEvenRowColor, ancestor && ancestor->FEvenRowColorAssigned,
+                   ancestor ? ancestor->FEvenRowColor : 0, &TCustomDBGridEh::SetEvenRowColor);
+    defineRowColor("OddRowColor", FOddRowColorAssigned, FOddRowColor, ancestor && ancestor->FOddRowColorAssigned,
+                   ancestor ? ancestor->FOddRowColor : 0, &TCustomDBGridEh::SetOddRowColor);
 }
 
 void TDBLookupGridColumnEh::DefineProperties(rtl::TFiler* F) {
