@@ -381,7 +381,11 @@ void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::
                        FFilterEdit->SelStart() >= len;
     const bool atStart = FFilterEdit->SelStart() == 0 && FFilterEdit->SelLength() == 0;
     const int current = DataToGridCol(FFilterCol);
-    switch (Key) {
+    // Mirrored, the arrow that points to the next column on screen is the other one.
+    uint16_t key = Key;
+    if (UsesRightToLeftAlignment() && (key == ui::VK_LEFT || key == ui::VK_RIGHT))
+        key = key == ui::VK_LEFT ? ui::VK_RIGHT : ui::VK_LEFT;
+    switch (key) {
         case ui::VK_TAB:
             if (!FOptions.Contains(dgTabs)) return;
             MoveFilterCol(current, Shift.Contains(ui::ssShift) ? -1 : 1);
