@@ -132,5 +132,23 @@ TEST_F(FilterRowListKeysTest, ApplyingRecalculatesAnActiveSumList) {
     EXPECT_EQ(recalcs, 1);
 }
 
+// The press on the cell opened the editor; a second press there is on the editor, and the two
+// make a double click that selects the word.
+TEST_F(FilterRowListKeysTest, APressOnTheCellAndOneOnItsEditorMakeADoubleClick) {
+    Col(1)->SetWidth(120);
+    Col(1)->STFilter()->SetFilterText("abc def");
+    Pump();
+    const TPoint at = InFilterCell(1);
+    Click(at);
+    ASSERT_TRUE(Grid->FilterEditing());
+    ASSERT_TRUE(Editor()->Visible());
+    EXPECT_EQ(Editor()->SelLength(), 0) << "the press placed the caret";
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(Grid, at.X, at.Y));
+    ui::MouseInput(ui::WM_LBUTTONUP, At(Grid, at.X, at.Y));
+    Pump();
+    EXPECT_EQ(Editor()->SelStart(), 0);
+    EXPECT_EQ(Editor()->SelLength(), 3);
+}
+
 }  // namespace
 }  // namespace gridtest
