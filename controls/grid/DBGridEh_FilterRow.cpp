@@ -23,6 +23,19 @@ enum : int {
     ftagAscending = 6,
     ftagDescending = 7
 };
+
+// Stores the text of the open filter cell before the user leaves it. A text that cannot be stored
+// is reported with its cell still open and focused, for mending, as Enter reports it.
+void StoreBeforeLeaving(TCustomDBGridEh* Grid) {
+    TInplaceFilterEditEh* editor = Grid->FilterEditor();
+    if (Grid->FilterCol() == -1 || !editor || !editor->Visible()) return;
+    try {
+        Grid->StoreFilterEditText(Grid->FilterCol());
+    } catch (...) {
+        if (!editor->Focused() && editor->CanFocus()) editor->SetFocus();
+        throw;
+    }
+}
 }  // namespace
 
 TInplaceFilterEditEh* TCustomDBGridEh::CreateFilterEditor() { return rtl::Create<TInplaceFilterEditEh>(this); }
@@ -76,6 +89,7 @@ void TCustomDBGridEh::StartFilterEdit(int DataCol) {
         host->SetOnExit(nullptr);
         FFilterEdit->SetFlat(Flat());
     }
+    StoreBeforeLeaving(this);
     int remembered = -1;
     if (FFilterCol != -1 && FFilterEdit->Visible()) {
         remembered = FFilterCol;
@@ -115,6 +129,8 @@ void TCustomDBGridEh::StartFilterEdit(int DataCol) {
 
 void TCustomDBGridEh::StopFilterEdit() {
     if (FSTFilter->UpdateCount() > 0) return;
+    // A row or column switched out of filtering goes whatever the text.
+    if (FSTFilter->Visible() && ColumnFilterable(FFilterCol)) StoreBeforeLeaving(this);
     HideFilterEditor();
     FFilterEditing = false;
     if (FOptions.Contains(dgAlwaysShowEditor))
@@ -365,7 +381,11 @@ void TCustomDBGridEh::EditorKeyDown(ui::TWinControl* Editor, uint16_t& Key, ui::
                        FFilterEdit->SelStart() >= len;
     const bool atStart = FFilterEdit->SelStart() == 0 && FFilterEdit->SelLength() == 0;
     const int current = DataToGridCol(FFilterCol);
-    switch (Key) {
+    // Mirrored, the arrow that points to the next column on screen is the other one.
+    uint16_t key = Key;
+    if (UsesRightToLeftAlignment() && (key == ui::VK_LEFT || key == ui::VK_RIGHT))
+        key = key == ui::VK_LEFT ? ui::VK_RIGHT : ui::VK_LEFT;
+    switch (key) {
         case ui::VK_TAB:
             if (!FOptions.Contains(dgTabs)) return;
             MoveFilterCol(current, Shift.Contains(ui::ssShift) ? -1 : 1);

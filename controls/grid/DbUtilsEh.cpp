@@ -434,21 +434,28 @@ bool DefaultGridLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, c
     const bool display = Options & ltoMatchFormatEh;
     const AnsiString text = caseInsensitive ? rtl::AnsiUpperCase(Text) : Text;
     const bool up = Direction == ltdUpEh;
+    // The search ends when a step leaves the records, not on the dataset's end flags: a move to the
+    // first or the last record sets them, and that record's later cells are still to be looked at.
+    bool ended = ds->IsEmpty();
+    auto moveRecord = [&] {
+        if (up)
+            ds->Prior();
+        else
+            ds->Next();
+        ended = up ? ds->Bof() : ds->Eof();
+    };
     // Every visible column is searched, not only those on screen.
     auto step = [&] {
         if (!allColumns) {
-            if (up)
-                ds->Prior();
-            else
-                ds->Next();
+            moveRecord();
         } else if (up) {
             if (--pos < 0) {
                 pos = n - 1;
-                ds->Prior();
+                moveRecord();
             }
         } else if (++pos >= n) {
             pos = 0;
-            ds->Next();
+            moveRecord();
         }
     };
     // Columns whose display text is the field's own are read straight from the field.
@@ -466,13 +473,15 @@ bool DefaultGridLocateText(TCustomDBGridEh* Grid, const WideString& FieldName, c
     rtl::TryFinally(
         [&] {
             const TCustomDBGridEh::TSavedPosition saved = Grid->SavePosition();
-            if (Direction == ltdAllEh) {
+            if (ended) {
+                // No record, no cell.
+            } else if (Direction == ltdAllEh) {
                 ds->First();
                 if (allColumns) pos = 0;
             } else {
                 step();
             }
-            while (!(up ? ds->Bof() : ds->Eof())) {
+            while (!ended) {
                 TColumnEh* c = cols->Items(pos);
                 AnsiString cell;
                 if (db::TField* plain = plainFields[static_cast<size_t>(pos)])
