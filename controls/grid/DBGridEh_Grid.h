@@ -903,8 +903,6 @@ protected:
     bool FMoveLineShown = false;
     int FMoveLineFrom = 0;
     int FMoveLineTo = 0;
-    int FLocateNesting = 0;
-    ui::TCursor FLocateSavedCursor = ui::crDefault;
     bool FSortCtrlPending = false;
     bool FRightColumnMove = false;
     TGridCoord FCheckBoxDownCell{-1, -1};

@@ -609,17 +609,10 @@ void TCustomDBGridEh::RestorePosition(const TSavedPosition& Position) {
 bool TCustomDBGridEh::LocateText(const WideString& FieldName, const AnsiString& Text, TLocateTextMatchTypeEh MatchType,
                                  TLocateTextDirectionEh Direction, TLocateTextOptionsEh Options,
                                  TLocateTextTreeFindRangeEh TreeFindRange) {
-    // The outermost of nested searches shows the hourglass and puts the old cursor back.
-    if (FLocateNesting++ == 0) {
-        FLocateSavedCursor = ui::Screen()->Cursor();
-        ui::Screen()->SetCursor(ui::crHourGlass);
-    }
-    struct TRestore {
-        TCustomDBGridEh* G;
-        ~TRestore() {
-            if (--G->FLocateNesting == 0) ui::Screen()->SetCursor(G->FLocateSavedCursor);
-        }
-    } restore{this};
+    // One wait bracket for the unit: a wait the search's handlers begin and end later, or one
+    // around the search, nests with it and the outermost puts the old cursor back.
+    BeginWaitCursor();
+    const rtl::TScopeExit endWait([] { EndWaitCursor(); });
     if (FCenter) return FCenter->LocateText(this, FieldName, Text, MatchType, Direction, Options, TreeFindRange);
     if (TDatasetFeaturesEh* f = FeaturesForDataSet(DataSet()))
         return f->LocateText(this, FieldName, TreeFindRange, MatchType, Direction, Options, Text);
