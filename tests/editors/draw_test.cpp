@@ -14,6 +14,7 @@ namespace {
 
 using namespace ui;
 using namespace editors;
+using editorstest::TRaster;
 
 // Every test starts with an empty face cache, themes on and the cache in use.
 class DrawTest : public ::testing::Test {
