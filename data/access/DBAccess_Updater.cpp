@@ -874,6 +874,7 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
     ShareFieldEncryption(FDADataSet, query);
     if (conn->IsMultipleTransactionsSupported())
         query->SetTransaction(UpdateQueryTransaction(Slot == 0 ? stLock : Slot == 1 ? stRefresh : stRefreshQuick));
+    AfterCreateRowQuery(query);
     return query;
 }
 

@@ -239,6 +239,9 @@ protected:
     // for a lock, compared with it.
     bool PerformRowSQL(const AnsiString& SQL, TStatementTypes StatementTypes);
     TCustomDADataSet* RowQuery(int Slot);
+    // The lock or refresh query, set up and about to run; a provider may set up its record set
+    // further, after the query's own settings are in.
+    virtual void AfterCreateRowQuery(TCustomDADataSet*) {}
     bool Batching(TStatementType StatementType);
     void AddToBatch(TDAParams* Params);
     void ClearBatch();

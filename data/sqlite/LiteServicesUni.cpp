@@ -26,10 +26,20 @@ void TCustomLiteSQLGenerator::GenerateInsertSQL(const TKeyAndDataFields& Fields,
 }
 
 bool TCustomLiteDataSetUpdater::GetIdentityFieldValue(Variant& Value) {
-    TCustomDASQL* sql = CurrentUpdateSQL();
-    if (!sql) return false;
-    Value = Variant(sql->LastInsertId());
+    // The statement that inserted may be an update object's own dataset as well as an SQL component.
+    if (TCustomDASQL* sql = CurrentUpdateSQL())
+        Value = Variant(sql->LastInsertId());
+    else if (auto* query = dynamic_cast<TCustomDADataSet*>(CurrentUpdateQuery()))
+        Value = Variant(TDBAccessUtils::GetLastInsertId(query));
+    else
+        return false;
     return true;
+}
+
+void TCustomLiteDataSetUpdater::AfterCreateRowQuery(TCustomDADataSet* Query) {
+    TDADataSetUpdater::AfterCreateRowQuery(Query);
+    Query->CheckRecordSet();
+    if (TCRRecordSet* rs = TDBAccessUtils::GetIRecordSet(Query)) rs->SetProp(pidExtendedFieldsInfo, Variant(false));
 }
 
 void TCustomLiteDataSetService::NewUpdater() { AssignUpdater(rtl::Create<TCustomLiteDataSetUpdater>(this)); }

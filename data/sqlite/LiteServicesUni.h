@@ -27,6 +27,9 @@ public:
 protected:
     // A statement is compiled in the process: keeping it for the next record holds nothing on a server.
     bool KeepsStatementsPrepared() override { return true; }
+    // A record is refreshed or locked without the table's metadata, whatever option lines the
+    // query's provider applies to its record set.
+    void AfterCreateRowQuery(daccess::TCustomDADataSet* Query) override;
 };
 
 class TCustomLiteDataSetService : public daccess::TDADataSetService {
