@@ -92,4 +92,26 @@ TEST_F(UniLocalUpdateAndRefusedWrites, OnUpdateRecordStandsInForTheDatabase) {
     EXPECT_FALSE(q->UpdatesPending());
 }
 
+// A cached apply the database refuses part-way writes each new record once when it is applied again.
+TEST_F(UniLocalUpdateAndRefusedWrites, RefusedApplyRetriedWritesEachRecordOnce) {
+    Raw("CREATE TRIGGER no_late BEFORE INSERT ON sources WHEN NEW.name = 'late' AND NOT EXISTS (SELECT 1 FROM "
+        "numbers WHERE kind = 9) BEGIN SELECT RAISE(ABORT, 'not yet'); END;");
+    VUdeVizov* q = Query("SELECT id, name FROM sources ORDER BY id");
+    q->SetCachedUpdates(true);
+    q->Open();
+    for (const char* name : {"early", "late"}) {
+        q->Append();
+        q->FieldByName("name")->SetAsString(name);
+        q->Post();
+    }
+    EXPECT_NE(MessageOf([&] { q->ApplyUpdates(); }).find("not yet"), std::string::npos);
+    EXPECT_TRUE(q->UpdatesPending());
+    Raw("INSERT INTO numbers VALUES (9, 0)");
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(Column("SELECT name FROM sources WHERE id > 6 ORDER BY id"), (std::vector<std::string>{"early", "late"}));
+    EXPECT_EQ(Shown(q).size(), 8u);
+}
+
 }  // namespace
