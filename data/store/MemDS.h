@@ -51,6 +51,8 @@ struct TLocalMDLink {
     rtl::Variant VariantValue;  // the key of an mdtVariant value
     TMemDataType ValueType = mdtUnknown;
     uint16_t FieldNo = 0;
+    // The master's value has no form of the detail field's type.
+    bool MatchesNone = false;
     const void* Key() const noexcept {
         return ValueType == mdtVariant ? static_cast<const void*>(&VariantValue)
                                        : static_cast<const void*>(Value.data());

@@ -175,7 +175,13 @@ bool TMemDataSet::BuildLocalMDLinks() {
             // Converted fields meet by the values their readers see.
             if (masterDesc->DataType != detailDesc->DataType || masterData->IsConverted(masterDesc) ||
                 FIRecordSet->IsConverted(detailDesc)) {
-                ConvertKeyValue(masterField->Value(), true, detailDesc, link.Value, link.ValueType);
+                try {
+                    ConvertKeyValue(masterField->Value(), true, detailDesc, link.Value, link.ValueType);
+                } catch (const rtl::EConvertError&) {
+                    // A master value no detail value can equal: no detail record is its own, and the
+                    // master still moves to it.
+                    link.MatchesNone = true;
+                }
             } else {
                 // A copy of the master's value: its buffer is reused as soon as the master moves.
                 bool isNull = false;
@@ -208,7 +214,7 @@ bool TMemDataSet::LocalDetailFilter(void* RecBuf) {
     TMemData* md = MemData();
     if (!md) return true;
     for (const TLocalMDLink& link : FLocalMDLinks) {
-        if (link.FieldNo < 1 || link.FieldNo > md->Fields().Count()) return false;
+        if (link.MatchesNone || link.FieldNo < 1 || link.FieldNo > md->Fields().Count()) return false;
         bool detailNull = md->GetNull(link.FieldNo, RecBuf);
         if (link.MasterIsNull) {
             if (!detailNull) return false;
