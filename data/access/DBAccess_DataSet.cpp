@@ -490,7 +490,7 @@ void TCustomDADataSet::SQLTextChanged() {
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
     if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
-    const AnsiString text = GetFinalSQL();
+    const AnsiString text = SQLTextForParams();
     if (FIRecordSetCR) {
         FIRecordSetCR->SetSQL(text);
         FDataSQL->CreateParamsFromCommand();

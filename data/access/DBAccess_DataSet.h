@@ -611,6 +611,8 @@ protected:
     friend class TDADataSetUpdater;
     // Copies the dataset's settings, parameters and macros to another dataset of this kind.
     void AssignTo(rtl::TPersistent* Dest) override;
+    // The text the parameters are derived from when the SQL text changes: the final text.
+    virtual AnsiString SQLTextForParams() { return GetFinalSQL(); }
     const store::TFieldTypeMap& GetFieldTypeMapClass() const override { return TDAFieldTypeMap::Instance(); }
     const store::TDataSetServiceClass& GetDataSetServiceClass() const override;
     // The internal SQL component and the options, made in the second phase.

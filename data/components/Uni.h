@@ -289,7 +289,13 @@ public:
 
     // Passes the text to the provider command again when the connection's macros changed since.
     void RefreshMacroVersion();
+    // Raises the translation error of a text that did not translate when it was set; once it
+    // translates, its parameters are derived again (not while a query opens).
     void CheckTextTranslated();
+    // Runs Action with the text given as written, untranslated.
+    void WithTranslationHeld(const std::function<void()>& Action);
+    bool TranslationHeld() const noexcept { return FTranslationHeld; }
+    void SetTextUntranslated(bool Value) noexcept { FTextUntranslated = Value; }
     // The connection this statement works on, typed; null when none.
     TUniConnection* UsedUniConnection() const;
     // The provider descriptor each position maps to, in descriptor order.
@@ -343,6 +349,7 @@ private:
     int FMacroVersion = 0;
     // The text could not be translated when it was set: the command holds no text until it can.
     bool FTextUntranslated = false;
+    bool FTranslationHeld = false;
     bool FEnableUniSQL = true;
 };
 
@@ -455,6 +462,8 @@ protected:
     void PostStep() override;
     void DeleteStep() override;
     void ClientForgetTransaction(daccess::TDATransaction* Transaction) override;
+    // A text that does not translate yet gives its parameters as written: it fails when it runs.
+    AnsiString SQLTextForParams() override;
 
 private:
     TUniProvider* ProviderOrNull() const;

@@ -139,9 +139,22 @@ void TCustomUniDataSet::EndGetFieldsInfo(const TFieldsInfoState& Saved, bool Res
 
 AnsiString TCustomUniDataSet::ExpandedPart(const AnsiString& Part) {
     AnsiString text = Part;
-    if (UniSQL()->FormattingEnabled())
+    if (UniSQL()->FormattingEnabled() && !UniSQL()->TranslationHeld())
         if (TUniConnection* conn = UsedUniConnection()) conn->ExpandMacros(text);
     return text;
+}
+
+AnsiString TCustomUniDataSet::SQLTextForParams() {
+    UniSQL()->SetTextUntranslated(false);
+    try {
+        return TCustomDADataSet::SQLTextForParams();
+    } catch (const rtl::Exception&) {
+        AnsiString text;
+        // Any other error stands: it is raised again without the translation.
+        UniSQL()->WithTranslationHeld([&] { text = TCustomDADataSet::SQLTextForParams(); });
+        UniSQL()->SetTextUntranslated(true);
+        return text;
+    }
 }
 
 AnsiString TCustomUniDataSet::AddWhere(const AnsiString& SQL, const AnsiString& Condition) {
@@ -231,6 +244,7 @@ void TCustomUniDataSet::ClientForgetTransaction(daccess::TDATransaction* Transac
 }
 
 void TCustomUniDataSet::Prepare() {
+    UniSQL()->CheckTextTranslated();
     UniSQL()->RefreshMacroVersion();
     ReraiseAsUniError([this] { TCustomDADataSet::Prepare(); });
 }
@@ -240,11 +254,13 @@ void TCustomUniDataSet::UnPrepare() {
 }
 
 void TCustomUniDataSet::Execute() {
+    UniSQL()->CheckTextTranslated();
     UniSQL()->RefreshMacroVersion();
     ReraiseAsUniError([this] { TCustomDADataSet::Execute(); });
 }
 
 void TCustomUniDataSet::OpenCursorStep(bool InfoQuery) {
+    UniSQL()->CheckTextTranslated();
     UniSQL()->RefreshMacroVersion();
     ReraiseAsUniError([this, InfoQuery] { TCustomDADataSet::OpenCursorStep(InfoQuery); });
 }

@@ -68,7 +68,7 @@ void TUniSQL::ClearDescriptorMap() {
 
 AnsiString TUniSQL::GetFinalSQL() {
     AnsiString text = TCustomDASQL::GetFinalSQL();
-    if (FEnableUniSQL)
+    if (FEnableUniSQL && !FTranslationHeld)
         if (TUniConnection* conn = UsedUniConnection()) conn->ExpandMacros(text);
     return text;
 }
@@ -129,8 +129,20 @@ void TUniSQL::SQLChanged() {
 
 void TUniSQL::CheckTextTranslated() {
     if (!FTextUntranslated) return;
+    if (FDataSet) {
+        (void)FDataSet->GetFinalSQL();
+        FTextUntranslated = false;
+        if (FDataSet->State() == db::dsInactive) SQLChanged();
+        return;
+    }
     (void)GetFinalSQL();
     SQLChanged();
+}
+
+void TUniSQL::WithTranslationHeld(const std::function<void()>& Action) {
+    const bool was = FTranslationHeld;
+    FTranslationHeld = true;
+    rtl::TryFinally(Action, [&] { FTranslationHeld = was; });
 }
 
 void TUniSQL::ScanParams(const AnsiString& Text, TDAParams* Params) {

@@ -75,9 +75,7 @@ TEST_F(UniSqlTranslationTest, ATextWaitsForTheMacroItNeeds) {
 // A query keeps no earlier text to fall back on: an untranslatable one fails to open or run.
 TEST_F(UniSqlTranslationTest, AQueryWithAnUntranslatableTextFailsToOpenAndToRun) {
     VUdeVizov* q = Query("DELETE FROM sources WHERE id = 1");
-    // Refusing the text at once is as good as refusing it when it runs.
-    const AnsiString atSet = MessageOf([&] { q->SetSQL("DELETE FROM sources WHERE id = 2 {if SQLITE}"); });
-    EXPECT_TRUE(atSet.empty() || atSet == "{if} statement not completed") << atSet;
+    EXPECT_NO_THROW(q->SetSQL("DELETE FROM sources WHERE id = 2 {if SQLITE}"));
     EXPECT_EQ(MessageOf([&] { q->Execute(); }), "{if} statement not completed");
     EXPECT_EQ(MessageOf([&] { q->Open(); }), "{if} statement not completed");
     EXPECT_FALSE(q->Active());
