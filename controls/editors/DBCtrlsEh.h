@@ -459,6 +459,7 @@ protected:
     virtual AnsiString StoredText() const { return Text(); }
     virtual void ReadStoredText(const AnsiString& S) { SetText(S); }
     void Loaded() override;
+    void InitiateAction() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
     bool EditCanModify() override;
     void Change() override;

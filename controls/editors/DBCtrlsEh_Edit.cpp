@@ -422,6 +422,12 @@ void TCustomDBEditEh::Loaded() {
     UpdateBorderHot();
 }
 
+void TCustomDBEditEh::InitiateAction() {
+    ui::TCustomMaskEdit::InitiateAction();
+    FEditButton->RefreshActionState();
+    for (int i = 0; i < FEditButtons->Count(); ++i) FEditButtons->Items(i)->RefreshActionState();
+}
+
 void TCustomDBEditEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     ui::TCustomMaskEdit::Notification(AComponent, Operation);
     if (Operation != rtl::opRemove) return;

@@ -233,6 +233,15 @@ void TCustomDBGridEh::FocusFieldColumn(db::TField* Field) {
 
 // Drops every reference the grid, its columns and its scroll-bar settings keep to a component
 // that is going away, so none is read after it is freed. Raises nothing of its own.
+void TCustomDBGridEh::InitiateAction() {
+    TCustomGridEh::InitiateAction();
+    if (!FColumns) return;
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        editors::TEditButtonsEh* buttons = FColumns->Items(i)->EditButtons();
+        for (int k = 0; k < buttons->Count(); ++k) buttons->Items(k)->RefreshActionState();
+    }
+}
+
 void TCustomDBGridEh::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
     TCustomGridEh::Notification(AComponent, Operation);
     if (Operation != rtl::opRemove || !FColumns) return;

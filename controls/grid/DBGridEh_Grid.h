@@ -280,6 +280,8 @@ public:
     void BeforeDestruction() override;
     void Loaded() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // The columns' buttons follow their actions as an editor's do.
+    void InitiateAction() override;
     // "Columns": stored when the grid has columns of its own (or they differ from the ancestor's).
     void DefineProperties(rtl::TFiler* Filer) override;
 

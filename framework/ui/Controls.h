@@ -389,6 +389,9 @@ public:
 
     virtual void Click();
     virtual void DblClick();
+    // Each idle pass of a shown form calls it on the form's visible controls, so that a control can
+    // bring the state its own actions decide up to date.
+    virtual void InitiateAction() {}
     virtual void DoStartDrag(TDragObject*& DragObject);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
     virtual bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos);

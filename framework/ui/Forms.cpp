@@ -283,6 +283,18 @@ void TCustomForm::UpdateActions() {
             items(static_cast<TMenu*>(c)->Items());
         }
     }
+    if (ComponentsVersion() != version) return;
+    // Controls with actions of their own (an editor's buttons) refresh them too; the count is read
+    // again each step, as a handler may add or remove controls.
+    std::function<void(TWinControl*)> clients = [&](TWinControl* Container) {
+        for (int i = 0; i < Container->ControlCount(); ++i) {
+            TControl* c = Container->Controls(i);
+            if (!c->Visible()) continue;
+            c->InitiateAction();
+            if (auto* w = dynamic_cast<TWinControl*>(c)) clients(w);
+        }
+    };
+    clients(this);
 }
 
 void TCustomForm::Show() {
