@@ -6,12 +6,12 @@
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Streams.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/column_stream_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class GridDefaultsStreamTest : public DBGridTest {
+class GridDefaultsStreamTest : public ColumnStreamFixture {
 protected:
     // The grid's own properties, compared with Ancestor when one is given.
     static std::string Properties(TCustomDBGridEh* G, TCustomDBGridEh* Ancestor) {
@@ -20,17 +20,6 @@ protected:
         w.SetAncestor(Ancestor);
         w.WriteProperties(G);
         return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    std::string Written() {
-        rtl::TMemoryStream s;
-        rtl::WriteComponentToStream(Form, s);
-        return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-    }
-    void ReadBack(const std::string& Data) {
-        rtl::TMemoryStream s;
-        s.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-        s.SetPosition(0);
-        rtl::ReadComponentFromStream(Form, s);
     }
 };
 
