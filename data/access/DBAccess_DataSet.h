@@ -774,11 +774,18 @@ DB_TYPED_FIELD_CLASS(TDACursorField, db::TField, db::ftCursor)
 class TCRDataSource : public db::TDataSource {
     RTL_CLASS(TCRDataSource, db::TDataSource)
 public:
-    using db::TDataSource::TDataSource;
+    explicit TCRDataSource(rtl::TComponent* Owner);
+
+    // Made at design time and not yet read back from a form resource.
+    bool DesignCreated() const noexcept { return FDesignCreated; }
 
 protected:
     // DataSet, AutoEdit and Enabled into another data source.
     void AssignTo(rtl::TPersistent* Dest) override;
+    void Loaded() override;
+
+private:
+    bool FDesignCreated = false;
 };
 
 }  // namespace daccess

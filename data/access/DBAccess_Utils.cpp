@@ -41,6 +41,14 @@ TWaitCursor::~TWaitCursor() {
 // ---------------------------------------------------------------------------------------------
 // TCRDataSource
 
+TCRDataSource::TCRDataSource(rtl::TComponent* Owner)
+    : db::TDataSource(Owner), FDesignCreated(ComponentState().Contains(rtl::csDesigning)) {}
+
+void TCRDataSource::Loaded() {
+    db::TDataSource::Loaded();
+    FDesignCreated = false;
+}
+
 void TCRDataSource::AssignTo(rtl::TPersistent* Dest) {
     if (auto* d = dynamic_cast<db::TDataSource*>(Dest)) {
         d->SetDataSet(DataSet());
