@@ -578,8 +578,19 @@ void TDADataSetUpdater::ExecuteUpdateQuery(TStatementTypes StatementTypes) {
     const AnsiString sql = TDBAccessUtils::GetSQL(FUpdateQuery);
     const TDAParams* params = TDBAccessUtils::GetParams(FUpdateQuery);
     TCustomDASQLMonitor::SQLExecute(FDADataSet, sql, params, operation, true, debug);
-    rtl::TryFinally([&] { TDBAccessUtils::Execute(FUpdateQuery); },
-                    [&] { TCustomDASQLMonitor::SQLExecute(FDADataSet, sql, params, operation, false, debug); });
+    bool executed = false;
+    rtl::TryFinally(
+        [&] {
+            TDBAccessUtils::Execute(FUpdateQuery);
+            executed = true;
+        },
+        [&] {
+            // The end is heard as the dataset's, with the rows of the statement just run: the
+            // dataset itself takes them only once the caller has checked them.
+            const int rows = executed ? TDBAccessUtils::GetRowsAffected(FUpdateQuery) : FDADataSet->FRowsAffected;
+            rtl::TScopedValue<int> shown(FDADataSet->FRowsAffected, rows);
+            TCustomDASQLMonitor::SQLExecute(FDADataSet, sql, params, operation, false, debug);
+        });
 }
 
 void TDADataSetUpdater::ExecuteWatched(TDAParams* Params, TStatementTypes StatementTypes,
