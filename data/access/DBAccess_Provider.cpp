@@ -32,7 +32,8 @@ void AppendName(AnsiString& List, const AnsiString& Name) {
     List += Name;
 }
 
-// The first name of a FROM list as written, qualified or quoted: a quoted name may hold blanks.
+// The first name of a FROM list as written, qualified, quoted or a macro reference: a quoted name
+// may hold blanks.
 AnsiString FirstTableName(const AnsiString& From, const store::TParserClass& ParserClass) {
     rtl::TOwnedPtr<store::TParser> parser(ParserClass.Create(From));
     parser->SetSkipComments(true);
@@ -40,7 +41,10 @@ AnsiString FirstTableName(const AnsiString& From, const store::TParserClass& Par
     AnsiString name, lexem;
     bool expectPart = true;
     for (int code; (code = parser->GetNext(lexem)) != store::lcEnd;) {
-        if (expectPart && (code == store::lcIdent || code >= 100)) {
+        if (expectPart && lexem.size() == 1 && lexem[0] == MacroChar) {
+            // A macro reference stands as written: the text is not expanded here.
+            name += lexem;
+        } else if (expectPart && (code == store::lcIdent || code >= 100)) {
             name += lexem;
             expectPart = false;
         } else if (!expectPart && lexem == ".") {
