@@ -2,6 +2,7 @@
 // resources besides its published ones.
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "data/access/DBAccess_DataSet.h"
 #include "framework/rtl/Filer.h"
@@ -284,6 +285,28 @@ void DefineFormProperties(rtl::TFiler* Filer, std::initializer_list<const char*>
     }
 }
 
+namespace {
+
+// The older binary form of the macros: read from a form, never written. Its bytes come as a
+// string or as a byte-array value.
+void DefineOldMacroData(rtl::TFiler* Filer, const std::function<void(const TFormProperty&)>& Read) {
+    Filer->DefineProperty(
+        "Data",
+        [&Read](rtl::TReader& R) {
+            Variant bytes;
+            if (R.NextValue() == rtl::TValueType::vaString) {
+                const AnsiString raw = R.ReadString();
+                bytes = Variant::FromBytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+            } else {
+                bytes = ReadVariant(R);
+            }
+            Read({"Data", {}, bytes});
+        },
+        nullptr, false);
+}
+
+}  // namespace
+
 std::vector<TFormProperty> TCustomDADataSet::WriteFormProperties(const TCustomDADataSet* Ancestor) const {
     std::vector<TFormProperty> out;
     if (ParamDataNeedsWriting(*Params(), Ancestor ? Ancestor->Params() : nullptr))
@@ -321,8 +344,10 @@ void TCustomDADataSet::DefineProperties(rtl::TFiler* Filer) {
     std::vector<TFormProperty> written;
     if (dynamic_cast<rtl::TWriter*>(Filer))
         written = WriteFormProperties(dynamic_cast<const TCustomDADataSet*>(Filer->Ancestor()));
+    const auto read = [this](const TFormProperty& Property) { ReadFormProperty(Property); };
     DefineFormProperties(Filer, {"ParamData", "MacroData", "CommandStoredProcName", "StoredProcIsQuery"}, written,
-                         [this](const TFormProperty& Property) { ReadFormProperty(Property); });
+                         read);
+    DefineOldMacroData(Filer, read);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,8 +424,10 @@ void TCustomDASQL::DefineProperties(rtl::TFiler* Filer) {
     std::vector<TFormProperty> written;
     if (dynamic_cast<rtl::TWriter*>(Filer))
         written = WriteFormProperties(dynamic_cast<const TCustomDASQL*>(Filer->Ancestor()));
+    const auto read = [this](const TFormProperty& Property) { ReadFormProperty(Property); };
     DefineFormProperties(Filer, {"ParamData", "MacroData", "CommandStoredProcName", "StoredProcIsQuery"}, written,
-                         [this](const TFormProperty& Property) { ReadFormProperty(Property); });
+                         read);
+    DefineOldMacroData(Filer, read);
 }
 
 void TCustomDASQL::AssignTo(rtl::TPersistent* Dest) {

@@ -32,6 +32,31 @@ void AppendName(AnsiString& List, const AnsiString& Name) {
     List += Name;
 }
 
+// The first name of a FROM list as written, qualified, quoted or a macro reference: a quoted name
+// may hold blanks.
+AnsiString FirstTableName(const AnsiString& From, const store::TParserClass& ParserClass) {
+    rtl::TOwnedPtr<store::TParser> parser(ParserClass.Create(From));
+    parser->SetSkipComments(true);
+    parser->SetKeepStringQuotes(true);
+    AnsiString name, lexem;
+    bool expectPart = true;
+    for (int code; (code = parser->GetNext(lexem)) != store::lcEnd;) {
+        if (expectPart && lexem.size() == 1 && lexem[0] == MacroChar) {
+            // A macro reference stands as written: the text is not expanded here.
+            name += lexem;
+        } else if (expectPart && (code == store::lcIdent || code >= 100)) {
+            name += lexem;
+            expectPart = false;
+        } else if (!expectPart && lexem == ".") {
+            name += lexem;
+            expectPart = true;
+        } else {
+            break;
+        }
+    }
+    return name;
+}
+
 }  // namespace
 
 // Every "?" outside string literals, quoted names and comments becomes ":1", ":2", ... in order.
@@ -69,13 +94,7 @@ AnsiString TCustomDADataSet::ProviderTableName() {
     }
     if (!FOpenedTableName.empty()) return normalize(FOpenedTableName);
     if (!FUpdatingTable.empty()) return normalize(FUpdatingTable);
-    // The first name after FROM.
-    const AnsiString from = rtl::Trim(GetFromPart(SQL()));
-    size_t end = 0;
-    while (end < from.size() && from[end] != ' ' && from[end] != ',' && from[end] != '\r' && from[end] != '\n' &&
-           from[end] != '\t')
-        ++end;
-    return normalize(from.substr(0, end));
+    return normalize(FirstTableName(GetFromPart(SQL()), DialectParser(this)));
 }
 
 AnsiString TCustomDADataSet::ProviderKeyFields() {
