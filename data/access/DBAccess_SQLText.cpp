@@ -71,6 +71,16 @@ private:
 // written before them must stop there, or the limit is lost or the statement broken.
 bool IsLimitKeyword(const TLexemWalker& w) { return w.Code == lxLIMIT || w.Code == lxOFFSET; }
 
+// EXCEPT and INTERSECT join two selects as UNION does, though the lexer reads them as names.
+bool IsCompoundWord(const TLexemWalker& w) {
+    if (w.Code != lcIdent) return false;
+    const AnsiString word = rtl::UpperCase(w.Lexem);
+    return word == "EXCEPT" || word == "INTERSECT";
+}
+
+// Where a condition or the FROM list ends besides the clause keywords.
+bool EndsCondition(const TLexemWalker& w) { return IsLimitKeyword(w) || IsCompoundWord(w); }
+
 // Moves the parser past the statement's own SELECT: the first one outside brackets, a WITH followed
 // to its main SELECT. A SELECT inside the WITH's brackets is not the statement's, and its clauses
 // must not be taken for the statement's.
@@ -151,7 +161,7 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
         if (w.AtTop()) {
             if (w.Code == lxWHERE) {
                 if (wherePos < 0) wherePos = parser->CurrentPos() + 1;
-            } else if (parser->IsClauseCode(w.Code) || IsLimitKeyword(w)) {
+            } else if (parser->IsClauseCode(w.Code) || EndsCondition(w)) {
                 stop = StopClause;
                 stopPos = parser->LastLexemPos();
                 break;
@@ -245,7 +255,7 @@ AnsiString SetWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
                 prevCode = w.Code;
                 continue;
             }
-            if ((w.Code != lxWHERE && parser->IsClauseCode(w.Code)) || IsLimitKeyword(w) || w.AtStatementEnd()) {
+            if ((w.Code != lxWHERE && parser->IsClauseCode(w.Code)) || EndsCondition(w) || w.AtStatementEnd()) {
                 // A clause written directly after the condition must not be taken into it.
                 if (end == 0) {
                     end = w.LexemStart();
@@ -279,7 +289,7 @@ AnsiString GetClause(const AnsiString& SQL, TSQLParser& Parser, int Code) {
         if (!w.AtTop()) continue;
         if (w.Code == Code && start < 0) {
             start = Parser.CurrentPos() + 1;
-        } else if ((w.Code != Code && Parser.IsClauseCode(w.Code)) || IsLimitKeyword(w) || w.AtStatementEnd()) {
+        } else if ((w.Code != Code && Parser.IsClauseCode(w.Code)) || EndsCondition(w) || w.AtStatementEnd()) {
             Parser.Back();
             stop = Parser.CurrentPos();
             break;
