@@ -67,6 +67,20 @@ private:
     bool PrevMacro = false;
 };
 
+// LIMIT and OFFSET end the statement's clauses as ORDER BY does: a condition or a list read or
+// written before them must stop there, or the limit is lost or the statement broken.
+bool IsLimitKeyword(const TLexemWalker& w) { return w.Code == lxLIMIT || w.Code == lxOFFSET; }
+
+// EXCEPT and INTERSECT join two selects as UNION does, though the lexer reads them as names.
+bool IsCompoundWord(const TLexemWalker& w) {
+    if (w.Code != lcIdent) return false;
+    const AnsiString word = rtl::UpperCase(w.Lexem);
+    return word == "EXCEPT" || word == "INTERSECT";
+}
+
+// Where a condition or the FROM list ends besides the clause keywords.
+bool EndsCondition(const TLexemWalker& w) { return IsLimitKeyword(w) || IsCompoundWord(w); }
+
 // Moves the parser past the statement's own SELECT: the first one outside brackets, a WITH followed
 // to its main SELECT. A SELECT inside the WITH's brackets is not the statement's, and its clauses
 // must not be taken for the statement's.
@@ -147,7 +161,7 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
         if (w.AtTop()) {
             if (w.Code == lxWHERE) {
                 if (wherePos < 0) wherePos = parser->CurrentPos() + 1;
-            } else if (parser->IsClauseCode(w.Code)) {
+            } else if (parser->IsClauseCode(w.Code) || EndsCondition(w)) {
                 stop = StopClause;
                 stopPos = parser->LastLexemPos();
                 break;
@@ -241,7 +255,7 @@ AnsiString SetWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
                 prevCode = w.Code;
                 continue;
             }
-            if ((w.Code != lxWHERE && parser->IsClauseCode(w.Code)) || w.AtStatementEnd()) {
+            if ((w.Code != lxWHERE && parser->IsClauseCode(w.Code)) || EndsCondition(w) || w.AtStatementEnd()) {
                 // A clause written directly after the condition must not be taken into it.
                 if (end == 0) {
                     end = w.LexemStart();
@@ -275,7 +289,7 @@ AnsiString GetClause(const AnsiString& SQL, TSQLParser& Parser, int Code) {
         if (!w.AtTop()) continue;
         if (w.Code == Code && start < 0) {
             start = Parser.CurrentPos() + 1;
-        } else if ((w.Code != Code && Parser.IsClauseCode(w.Code)) || w.AtStatementEnd()) {
+        } else if ((w.Code != Code && Parser.IsClauseCode(w.Code)) || EndsCondition(w) || w.AtStatementEnd()) {
             Parser.Back();
             stop = Parser.CurrentPos();
             break;
@@ -296,13 +310,6 @@ AnsiString GetWhere(const AnsiString& SQL, const TParserClass& ParserClass, bool
     parser->SetSkipComments(OmitComments);
     return GetClause(SQL, *parser, lxWHERE);
 }
-
-namespace {
-
-// LIMIT and OFFSET follow the ORDER BY list; they are not part of it.
-bool IsAfterOrderKeyword(const TLexemWalker& w) { return w.Code == lxLIMIT || w.Code == lxOFFSET; }
-
-}  // namespace
 
 AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields, const TParserClass& ParserClass) {
     AnsiString fields = Fields;
@@ -360,7 +367,7 @@ AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields, const TPa
                 prevCode = lxORDER;
                 continue;
             }
-            if (IsAfterOrderKeyword(w) || w.AtStatementEnd() ||
+            if (IsLimitKeyword(w) || w.AtStatementEnd() ||
                 (orderFound && parser->CompareClauses(lxORDER, w.Code) == -1)) {
                 if (end == 0) {
                     end = w.LexemStart();
@@ -412,7 +419,7 @@ AnsiString GetOrderBy(const AnsiString& SQL, const TParserClass& ParserClass) {
     TLexemWalker r(*restParser, true);
     while (r.Next()) {
         // A clause keyword inside brackets belongs to a sub-select of the list.
-        if (r.Depth == 0 && (restParser->IsClauseCode(r.Code) || IsAfterOrderKeyword(r) || r.AtStatementEnd())) {
+        if (r.Depth == 0 && (restParser->IsClauseCode(r.Code) || IsLimitKeyword(r) || r.AtStatementEnd())) {
             cut = r.LexemStart();
             break;
         }
