@@ -184,6 +184,8 @@ public:
     bool Debug() const noexcept { return FDebug; }
     void SetDebug(bool Value) noexcept { FDebug = Value; }
     TDADumpOptions* Options() const noexcept { return FOptions.get(); }
+    // Copies the given options.
+    void SetOptions(TDADumpOptions* Value) { FOptions->Assign(Value); }
     TDADumpProcessor* Processor() const noexcept { return FProcessor.get(); }
     rtl::TStream* OutputStream() const noexcept { return FStream; }
 

@@ -26,6 +26,14 @@ TUniDump::TUniDump(rtl::TComponent* Owner) : TDADump(Owner) {
 
 TUniDump::~TUniDump() = default;
 
+void TUniDump::SetSpecificOptions(rtl::TStrings* Value) {
+    TSpecificOptionsList* list = SpecificOptions();
+    if (Value == list) return;
+    list->Clear();
+    if (Value)
+        for (int i = 0; i < Value->Count(); ++i) list->Add(Value->Strings(i));
+}
+
 TUniProvider* TUniDump::Provider() const {
     TUniConnection* conn = Connection();
     if (!conn) throw rtl::Exception(daccess::SConnectionNotDefined);

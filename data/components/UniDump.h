@@ -27,6 +27,8 @@ public:
     TUniConnection* Connection() const { return dynamic_cast<TUniConnection*>(TDADump::Connection()); }
     void SetConnection(TUniConnection* Value) { TDADump::SetConnection(Value); }
     TSpecificOptionsList* SpecificOptions() const { return FSpecificOptions->Values(); }
+    // Copies the given lines.
+    void SetSpecificOptions(rtl::TStrings* Value);
 
 private:
     TUniProvider* Provider() const;

@@ -42,8 +42,10 @@ public:
     explicit TSpecificOptionsList(TGetProviderFunc GetProvider) : FGetProvider(std::move(GetProvider)) {}
 
     // The index of the line for the option, looked up with the provider's name in front when the
-    // plain name finds nothing; -1 when none.
+    // plain name finds nothing and has no prefix; -1 when none. Values and SetValues use it, so an
+    // option is read and rewritten by its bare name.
     int FindOptionLine(const AnsiString& Name) const;
+    int IndexOfName(const AnsiString& Name) const override { return FindOptionLine(Name); }
     // True when the first "." comes before the first "=" (a line without "=" has no prefix).
     static bool HasPrefix(const AnsiString& Line);
 

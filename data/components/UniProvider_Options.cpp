@@ -31,9 +31,10 @@ void TSpecificOptionsList::InsertItem(int Index, const AnsiString& S, rtl::TObje
 void TSpecificOptionsList::Put(int Index, const AnsiString& S) { TStringList::Put(Index, Prefixed(S)); }
 
 int TSpecificOptionsList::FindOptionLine(const AnsiString& Name) const {
-    int index = IndexOfName(Name);
+    int index = TStringList::IndexOfName(Name);
     if (index < 0 && Name.find('.') == AnsiString::npos && FGetProvider) {
-        if (TUniProvider* provider = FGetProvider()) index = IndexOfName(provider->ProviderName() + "." + Name);
+        if (TUniProvider* provider = FGetProvider())
+            index = TStringList::IndexOfName(provider->ProviderName() + "." + Name);
     }
     return index;
 }

@@ -442,7 +442,8 @@ public:
     virtual void Exchange(int Index1, int Index2);
     virtual void Move(int CurIndex, int NewIndex);
     virtual int IndexOf(const AnsiString& S) const;
-    int IndexOfName(const AnsiString& Name) const;
+    // The lookup behind Values and SetValues; a list whose lines carry a prefix may widen it.
+    virtual int IndexOfName(const AnsiString& Name) const;
     int IndexOfObject(TObject* AObject) const;
     bool Equals(TStrings* Strings) const;
 
