@@ -464,6 +464,15 @@ void TDBGridEhExportAsText::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) 
     TDBGridEhExport::SaveToStream(AStream, IsSaveAll);
 }
 
+void TDBGridEhExportAsText::SaveToFile(const AnsiString& FileName, bool IsSaveAll) {
+    rtl::TOwnedPtr<TExportStreamEh> bytes = NewExportStream();
+    SaveToStream(bytes.get(), IsSaveAll);
+    const std::string out =
+        FileBytes(std::string(static_cast<const char*>(bytes->Memory()), static_cast<size_t>(bytes->Size())));
+    rtl::TFileStream file(FileName, rtl::fmCreate);
+    if (!out.empty()) file.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+}
+
 void TDBGridEhExportAsText::WriteRowBreak() {
     if (FirstRow)
         FirstRow = false;
@@ -1162,6 +1171,28 @@ void TDBGridEhImportAsTextBase::LoadFromStream(rtl::TStream* AStream, bool IsLoa
     TDBGridEhImport::LoadFromStream(AStream, IsLoadAll);
 }
 
+void TDBGridEhImportAsTextBase::LoadFromFile(const AnsiString& FileName, bool IsLoadAll) {
+    rtl::TBytes bytes;
+    {
+        rtl::TFileStream file(FileName, rtl::fmOpenRead);
+        bytes.resize(static_cast<size_t>(file.Size()));
+        if (!bytes.empty()) file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    int unit = FUnit;
+    if (text.substr(0, 2) == "\xFF\xFE") {
+        bytes.erase(bytes.begin(), bytes.begin() + 2);
+        unit = 2;
+    } else if (const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF"; bom || rtl::IsUTF8Text(text)) {
+        const std::string units = WideBytes(rtl::UTF8ToWide(text.substr(bom ? 3 : 0)));
+        bytes.assign(units.begin(), units.end());
+        unit = 2;
+    }
+    rtl::TOwnedPtr<TClipboardStreamEh> stream(rtl::Create<TClipboardStreamEh>(std::move(bytes)));
+    const int own = std::exchange(FUnit, unit);
+    rtl::TryFinally([&] { LoadFromStream(stream.get(), IsLoadAll); }, [&] { FUnit = own; });
+}
+
 // Every whole unit is read: a zero unit ends the clipboard's text, the stream's end a file's, whose
 // last character has no terminator after it.
 bool TDBGridEhImportAsTextBase::ReadChar(char16_t& C) {
@@ -1364,6 +1395,11 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
         } else {
             // The cell goes to the field whole: a value the field cannot take raises here and
             // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            // A wide field takes the text as it came, characters outside the code page included.
+            if (IsWideField(f)) {
+                f->SetAsWideString(FCellText);
+                return;
+            }
             CheckSingleByteText(FCellText, f);
             f->SetAsString(text);
         }
