@@ -140,6 +140,24 @@ bool IsWideField(db::TField* F) {
     return t == db::ftWideString || t == db::ftFixedWideChar || t == db::ftWideMemo;
 }
 
+// A number as the grid shows it carries marks that say nothing of its value: the thousand
+// separator and the currency string. A numeric field reads the text without them, so that a
+// number copied as shown comes back; any other character still refuses the value.
+AnsiString WithoutNumberMarks(const AnsiString& Text, db::TField* F) {
+    if (!dynamic_cast<db::TNumericField*>(F)) return Text;
+    const rtl::TFormatSettings& fs = rtl::FormatSettings();
+    AnsiString r = rtl::Trim(Text);
+    const AnsiString& currency = fs.CurrencyString;
+    if (!currency.empty() && r.size() > currency.size()) {
+        if (r.ends_with(currency))
+            r = rtl::Trim(r.substr(0, r.size() - currency.size()));
+        else if (r.starts_with(currency))
+            r = rtl::Trim(r.substr(currency.size()));
+    }
+    if (!F->IsValidChar(fs.ThousandSeparator)) std::erase(r, fs.ThousandSeparator);
+    return r;
+}
+
 // Wide text bound for single-byte text: a character 1251 lacks refuses the value instead of
 // being stored as '?'.
 void CheckSingleByteText(const WideString& Text, db::TField* F) {
@@ -1393,15 +1411,16 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             else
                 f->SetAsString(Column->KeyList()->Strings(i));
         } else {
-            // The cell goes to the field whole: a value the field cannot take raises here and
-            // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            // The cell goes to the field whole, a number without its marks: a value the field
+            // cannot take raises here and stores nothing, rather than losing the characters the
+            // field refuses ("1.5" is not 15).
             // A wide field takes the text as it came, characters outside the code page included.
             if (IsWideField(f)) {
                 f->SetAsWideString(FCellText);
                 return;
             }
             CheckSingleByteText(FCellText, f);
-            f->SetAsString(text);
+            f->SetAsString(WithoutNumberMarks(text, f));
         }
     });
 }

@@ -100,6 +100,34 @@ TEST_F(PasteTargetsTest, BlockPasteSkipsAHiddenColumnInside) {
     EXPECT_EQ(ds->State(), db::dsBrowse);
 }
 
+// Numbers copied as text the way the grid shows them, grouped and with the currency, come back
+// to the same values.
+TEST_F(PasteTargetsTest, NumbersPastedAsTheGridShowsThemKeepTheirValues) {
+    BindTyped({u"cu", u"bc", u"i8"});
+    Typed.DS->First();
+    Typed.DS->Edit();
+    Typed.F("bc")->SetAsFloat(12345.67);
+    Typed.DS->Post();
+    dynamic_cast<db::TNumericField*>(Typed.F("bc"))->SetDisplayFormat("#,##0.00");
+    dynamic_cast<db::TNumericField*>(Typed.F("i8"))->SetDisplayFormat("#,##0");
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles} + TDBGridOptions{dgMultiSelect});
+    Grid->SelectedRecords()->SetCurrentRowSelected(true);
+    GridClipboardCopy(Grid, false);
+    Grid->Selection()->Clear();
+    const string text = Clip(ui::CF_TEXT);
+    const string nb = "\xA0";  // the thousand separator
+    ASSERT_EQ(text, "12,34 " + Cyr("р.") + "\t12" + nb + "345,67\t1" + nb + "099" + nb + "511" + nb + "627" + nb +
+                        "776" + '\0');
+    // Text alone, as another program leaves it.
+    SetClip(ui::CF_TEXT, text);
+    Typed.DS->Last();
+    GridClipboardPaste(Grid, false);
+    Typed.DS->Last();
+    EXPECT_EQ(Typed.F("cu")->AsFloat(), 12.34);
+    EXPECT_EQ(Typed.F("bc")->AsFloat(), 12345.67);
+    EXPECT_EQ(Typed.F("i8")->AsLargeInt(), int64_t(1) << 40);
+}
+
 TEST_F(PasteTargetsTest, ClipboardWithoutATextOrGridFormatChangesNothing) {
     Bind({u"name"});
     SetClip(CF_CSV(), string("\"z\"") + '\0');
