@@ -140,6 +140,24 @@ bool IsWideField(db::TField* F) {
     return t == db::ftWideString || t == db::ftFixedWideChar || t == db::ftWideMemo;
 }
 
+// A number as the grid shows it carries marks that say nothing of its value: the thousand
+// separator and the currency string. A numeric field reads the text without them, so that a
+// number copied as shown comes back; any other character still refuses the value.
+AnsiString WithoutNumberMarks(const AnsiString& Text, db::TField* F) {
+    if (!dynamic_cast<db::TNumericField*>(F)) return Text;
+    const rtl::TFormatSettings& fs = rtl::FormatSettings();
+    AnsiString r = rtl::Trim(Text);
+    const AnsiString& currency = fs.CurrencyString;
+    if (!currency.empty() && r.size() > currency.size()) {
+        if (r.ends_with(currency))
+            r = rtl::Trim(r.substr(0, r.size() - currency.size()));
+        else if (r.starts_with(currency))
+            r = rtl::Trim(r.substr(currency.size()));
+    }
+    if (!F->IsValidChar(fs.ThousandSeparator)) std::erase(r, fs.ThousandSeparator);
+    return r;
+}
+
 // Wide text bound for single-byte text: a character 1251 lacks refuses the value instead of
 // being stored as '?'.
 void CheckSingleByteText(const WideString& Text, db::TField* F) {
@@ -462,6 +480,15 @@ void TDBGridEhExportAsText::PutValue(const AnsiString& Text) {
 void TDBGridEhExportAsText::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
     FirstRow = true;
     TDBGridEhExport::SaveToStream(AStream, IsSaveAll);
+}
+
+void TDBGridEhExportAsText::SaveToFile(const AnsiString& FileName, bool IsSaveAll) {
+    rtl::TOwnedPtr<TExportStreamEh> bytes = NewExportStream();
+    SaveToStream(bytes.get(), IsSaveAll);
+    const std::string out =
+        FileBytes(std::string(static_cast<const char*>(bytes->Memory()), static_cast<size_t>(bytes->Size())));
+    rtl::TFileStream file(FileName, rtl::fmCreate);
+    if (!out.empty()) file.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }
 
 void TDBGridEhExportAsText::WriteRowBreak() {
@@ -1162,6 +1189,28 @@ void TDBGridEhImportAsTextBase::LoadFromStream(rtl::TStream* AStream, bool IsLoa
     TDBGridEhImport::LoadFromStream(AStream, IsLoadAll);
 }
 
+void TDBGridEhImportAsTextBase::LoadFromFile(const AnsiString& FileName, bool IsLoadAll) {
+    rtl::TBytes bytes;
+    {
+        rtl::TFileStream file(FileName, rtl::fmOpenRead);
+        bytes.resize(static_cast<size_t>(file.Size()));
+        if (!bytes.empty()) file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    int unit = FUnit;
+    if (text.substr(0, 2) == "\xFF\xFE") {
+        bytes.erase(bytes.begin(), bytes.begin() + 2);
+        unit = 2;
+    } else if (const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF"; bom || rtl::IsUTF8Text(text)) {
+        const std::string units = WideBytes(rtl::UTF8ToWide(text.substr(bom ? 3 : 0)));
+        bytes.assign(units.begin(), units.end());
+        unit = 2;
+    }
+    rtl::TOwnedPtr<TClipboardStreamEh> stream(rtl::Create<TClipboardStreamEh>(std::move(bytes)));
+    const int own = std::exchange(FUnit, unit);
+    rtl::TryFinally([&] { LoadFromStream(stream.get(), IsLoadAll); }, [&] { FUnit = own; });
+}
+
 // Every whole unit is read: a zero unit ends the clipboard's text, the stream's end a file's, whose
 // last character has no terminator after it.
 bool TDBGridEhImportAsTextBase::ReadChar(char16_t& C) {
@@ -1362,10 +1411,16 @@ void TDBGridEhImportAsTextBase::ReadCell(TColumnEh* Column) {
             else
                 f->SetAsString(Column->KeyList()->Strings(i));
         } else {
-            // The cell goes to the field whole: a value the field cannot take raises here and
-            // stores nothing, rather than losing the characters the field refuses ("1.5" is not 15).
+            // The cell goes to the field whole, a number without its marks: a value the field
+            // cannot take raises here and stores nothing, rather than losing the characters the
+            // field refuses ("1.5" is not 15).
+            // A wide field takes the text as it came, characters outside the code page included.
+            if (IsWideField(f)) {
+                f->SetAsWideString(FCellText);
+                return;
+            }
             CheckSingleByteText(FCellText, f);
-            f->SetAsString(text);
+            f->SetAsString(WithoutNumberMarks(text, f));
         }
     });
 }

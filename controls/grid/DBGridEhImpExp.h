@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/editors/TarnelVCL.h"
 #include "controls/grid/DBGridEh.h"
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
 
 namespace grid {
@@ -136,10 +138,14 @@ public:
     void WriteFooterCell(int DataCol, int Row, const AnsiString& Text, TAlignment Alignment, ui::TColor Background,
                          ui::TFont* Font, TColumnEh* Column) override;
     void SaveToStream(rtl::TStream* AStream, bool IsSaveAll) override;
+    // Files are read by other programs: they get UTF-8, the Unicode text a byte-order mark.
+    void SaveToFile(const AnsiString& FileName, bool IsSaveAll) override;
     virtual void WriteRowBreak();
     virtual void WriteCellBreak();
 
 protected:
+    // The bytes a file receives for the exported bytes.
+    virtual std::string FileBytes(const std::string& Bytes) const { return rtl::AnsiToUTF8(Bytes); }
     // Every string of the layout goes out through here.
     virtual void PutText(const AnsiString& Text) { WriteText(Text); }
     // A caption or cell value: quoted when it would otherwise break the layout.
@@ -153,6 +159,7 @@ class TDBGridEhExportAsUnicodeText : public TDBGridEhExportAsText {
     RTL_CLASS(TDBGridEhExportAsUnicodeText, TDBGridEhExportAsText)
 protected:
     void PutText(const AnsiString& Text) override;
+    std::string FileBytes(const std::string& Bytes) const override { return "\xFF\xFE" + Bytes; }
 
 private:
     // The UTF-16 unit of each code page byte, made once per exporter; unusable when a byte
@@ -278,6 +285,9 @@ public:
     void ReadRow(TColumnsEhList* Columns) override;
     void ReadCell(TColumnEh* Column) override;
     void LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) override;
+    // A byte-order mark decides a file's encoding; without one, valid UTF-8 is read as UTF-8, as
+    // Linux programs write it, and any other file in the reader's own encoding.
+    void LoadFromFile(const AnsiString& FileName, bool IsLoadAll) override;
 
 protected:
     explicit TDBGridEhImportAsTextBase(int Unit, const char* ClassName) : FUnit(Unit), FClassName(ClassName) {}
