@@ -18,6 +18,11 @@ namespace {
 
 bool VariantTrue(const Variant& V) { return !V.IsEmpty() && !V.IsNull() && V.AsBoolean(); }
 
+// A designer shows the parameters of the text whatever ParamCheck says.
+bool ScansParams(const TCustomDADataSet* DataSet) {
+    return DataSet->ParamCheck() || DataSet->ComponentState().Contains(rtl::csDesigning);
+}
+
 // Asked on every edit and post: the class chain is a walk over a few pointers, where a
 // dynamic_cast compares type names.
 template <class T, class S>
@@ -349,7 +354,7 @@ void TCustomDADataSet::SetIRecordSet(std::unique_ptr<store::TData> Value) {
     rs->SetComponent(this);
     if (FICommand) {
         FICommand->SetProp(pidAutoCommit, FAutoCommit);
-        FICommand->SetProp(pidScanParams, FDataSQL->ParamCheck());
+        FICommand->SetProp(pidScanParams, ScansParams(this));
         FICommand->AfterExecute = [this](bool Result) { DoAfterExecute(Result); };
     }
 }
@@ -489,7 +494,7 @@ void TCustomDADataSet::SQLTextChanged() {
     ForgetProviderKeyFields();
     FieldDefs().SetUpdated(false);
     // The updater's generated statements come with the parameters the generator made.
-    if (!FDataSQL->ParamCheck() || FDataSQL->FKeepParams) return;
+    if (!ScansParams(this) || FDataSQL->FKeepParams) return;
     const AnsiString text = SQLTextForParams();
     if (FIRecordSetCR) {
         FIRecordSetCR->SetSQL(text);

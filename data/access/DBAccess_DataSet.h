@@ -737,6 +737,8 @@ public:
     virtual TDATransaction* UsedTransaction() const;
     virtual void BeginConnection();
     virtual void EndConnection();
+    // Made at design time and not yet read back from a form resource.
+    bool DesignCreated() const noexcept { return FDesignCreated; }
 
     // --- IDAConnectionClient ---
     bool ClientIsSQL() const override { return false; }
@@ -752,6 +754,7 @@ public:
     void ClientForgetTransaction(TDATransaction* Transaction) override;
 
 protected:
+    void Loaded() override;
     void OpenCursorStep(bool InfoQuery) override;
     void OpenStep() override;
     void CloseStep() override;
@@ -765,6 +768,7 @@ protected:
     TDATransaction* FTransaction = nullptr;
     rtl::TOwnedPtr<TCRMetaData> FIMetaData;
     bool FReleased = false;
+    bool FDesignCreated = false;
 };
 
 // The field of a cursor-valued column.

@@ -8,10 +8,18 @@ namespace daccess {
 // ---------------------------------------------------------------------------------------------
 // TDAMetaData
 
-TDAMetaData::TDAMetaData(rtl::TComponent* Owner) : TMemDataSet(Owner), FRestrictions(rtl::Create<rtl::TStringList>()) {
+TDAMetaData::TDAMetaData(rtl::TComponent* Owner)
+    : TMemDataSet(Owner),
+      FRestrictions(rtl::Create<rtl::TStringList>()),
+      FDesignCreated(ComponentState().Contains(rtl::csDesigning)) {
     FRestrictions->OnChange = [this](rtl::TObject*) {
         if (!ComponentState().Contains(rtl::csReading) && !ComponentState().Contains(rtl::csLoading)) Close();
     };
+}
+
+void TDAMetaData::Loaded() {
+    TMemDataSet::Loaded();
+    FDesignCreated = false;
 }
 
 void TDAMetaData::Release() {

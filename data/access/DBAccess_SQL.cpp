@@ -31,6 +31,12 @@ void ExecuteWithFailover(TCustomDAConnection* Connection, TConnLostCause Cause, 
 
 namespace {
 
+// A designer shows the parameters of the text whatever ParamCheck says.
+bool ScansParams(const TCustomDASQL* SQL) {
+    const rtl::TComponent* shown = SQL->DataSet() ? static_cast<const rtl::TComponent*>(SQL->DataSet()) : SQL;
+    return SQL->ParamCheck() || shown->ComponentState().Contains(rtl::csDesigning);
+}
+
 AnsiString TrimTrailingControls(const AnsiString& Text) {
     size_t n = Text.size();
     while (n > 0 && static_cast<unsigned char>(Text[n - 1]) < 33) --n;
@@ -247,7 +253,7 @@ void TCustomDASQL::CheckICommand() {
     TDATransaction* tr = UsedTransaction();
     FICommand->SetTransaction(tr ? tr->ITransaction() : nullptr);
     FICommand->SetProp(pidAutoCommit, FAutoCommit);
-    FICommand->SetProp(pidScanParams, FParamCheck);
+    FICommand->SetProp(pidScanParams, ScansParams(this));
     FICommand->SetProp(pidIsStoredProc, !FStoredProcName.empty());
     FICommand->AfterExecute = [this](bool Result) { DoAfterExecute(Result); };
     FICommand->ReadOutParams = [this] { ReadOutParams(); };
@@ -303,7 +309,7 @@ void TCustomDASQL::SetSQLText(const AnsiString& Text) {
 void TCustomDASQL::SetParamCheck(bool Value) {
     FParamCheck = Value;
     // A dataset's statement is its record set's command, not one of ours.
-    if (TCRCommand* cmd = ICommand()) cmd->SetProp(pidScanParams, Value);
+    if (TCRCommand* cmd = ICommand()) cmd->SetProp(pidScanParams, ScansParams(this));
     if (Value) SQLChanged();
 }
 
@@ -325,7 +331,7 @@ void TCustomDASQL::SQLChanged() {
         return;
     }
     CheckICommand();
-    if (!FParamCheck || FKeepParams) {
+    if (!ScansParams(this) || FKeepParams) {
         // The command still needs the new text.
         SetNativeSQL();
         return;
@@ -567,6 +573,15 @@ void TCustomDASQL::PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, 
             cmd->SetConnection(UsedConnection()->IConnection());
             if (!NeedDescribe) WriteParams(false);
             const AnsiString call = cmd->CreateProcCall(Name, NeedDescribe, IsQuery);
+            // A statement prepared for the old text would run in place of the call.
+            if (call != FSQL) {
+                if (FDataSet) {
+                    FDataSet->Close();
+                    FDataSet->UnPrepare();
+                } else {
+                    UnPrepare();
+                }
+            }
             // The call's parameters come from the description, not from scanning the text.
             cmd->SetProp(pidDisableParamScan, true);
             cmd->SetSQL(call);
