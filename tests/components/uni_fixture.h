@@ -76,6 +76,12 @@ struct UniFixture : ::testing::Test {
         q->Close();
         return v;
     }
+    // The current record's name changed and posted.
+    static void PostName(db::TDataSet* DataSet, const AnsiString& Name) {
+        DataSet->Edit();
+        DataSet->FieldByName("name")->SetAsString(Name);
+        DataSet->Post();
+    }
     static std::vector<int> Ids(db::TDataSet* DataSet, const char* Field = "id") {
         std::vector<int> ids;
         for (DataSet->First(); !DataSet->Eof(); DataSet->Next())

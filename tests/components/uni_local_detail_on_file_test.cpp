@@ -53,9 +53,7 @@ TEST_F(UniLocalDetailOnFile, RevertedCachedChangeNeverReachesTheFile) {
     VUdeVizov* q = Query("SELECT id, name FROM sources ORDER BY id");
     q->SetCachedUpdates(true);
     q->Open();
-    q->Edit();
-    q->FieldByName("name")->SetAsString("edited");
-    q->Post();
+    PostName(q, "edited");
     q->Last();
     q->Delete();
     q->Append();

@@ -24,9 +24,7 @@ TEST_F(UniLocalUpdateAndRefusedWrites, LocalUpdateChangesOnlyTheFetchedRows) {
     VUdeVizov* q = Query("SELECT id, name FROM sources ORDER BY id");
     q->Open();
     q->SetLocalUpdate(true);
-    q->Edit();
-    q->FieldByName("name")->SetAsString("edited");
-    q->Post();
+    PostName(q, "edited");
     q->Last();
     q->Delete();
     q->Append();
@@ -38,9 +36,7 @@ TEST_F(UniLocalUpdateAndRefusedWrites, LocalUpdateChangesOnlyTheFetchedRows) {
     // Off again, the next post reaches the file.
     q->SetLocalUpdate(false);
     q->First();
-    q->Edit();
-    q->FieldByName("name")->SetAsString("written");
-    q->Post();
+    PostName(q, "written");
     EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), (std::vector<std::string>{"written"}));
 }
 
@@ -69,13 +65,9 @@ TEST_F(UniLocalUpdateAndRefusedWrites, OnUpdateRecordStandsInForTheDatabase) {
     VUdeVizov* q = Query("SELECT id, name FROM sources ORDER BY id");
     q->SetCachedUpdates(true);
     q->Open();
-    q->Edit();
-    q->FieldByName("name")->SetAsString("first");
-    q->Post();
+    PostName(q, "first");
     q->Next();
-    q->Edit();
-    q->FieldByName("name")->SetAsString("second");
-    q->Post();
+    PostName(q, "second");
     int calls = 0;
     q->OnUpdateRecord = [&](db::TDataSet*, db::TUpdateKind, db::TUpdateAction& Action) {
         Action = calls++ == 0 ? db::uaApplied : db::uaSkip;

@@ -18,10 +18,6 @@ using rtl::Variant;
 
 namespace {
 
-Variant DateV(int Y, int M, int D, int H = 0, int N = 0) {
-    return Variant::FromDate(EncodeDate(Y, M, D) + EncodeTime(H, N, 0, 0));
-}
-
 class DateMainButtonTest : public DateTimeEditorTest {
 protected:
     DateMainButtonTest() : DateTimeEditorTest({{u"at", store::mdtDateTime, 8}}, {{DateV(2024, 3, 5, 14, 30)}}) {}

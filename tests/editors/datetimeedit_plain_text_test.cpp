@@ -8,13 +8,9 @@
 
 using namespace editorstest;
 using namespace editors;
-using rtl::EncodeDate;
-using rtl::EncodeTime;
 using rtl::Variant;
 
 namespace {
-
-rtl::TDateTime Moment(int Y, int M, int D, int H, int N) { return EncodeDate(Y, M, D) + EncodeTime(H, N, 0, 0); }
 
 class DatePlainTextTest : public DateTimeEditorTest {
 protected:

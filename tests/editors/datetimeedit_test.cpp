@@ -8,6 +8,7 @@
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "datetimeedit_fixture.h"
 #include "holder_fixture.h"
 #include "tests/support/editorform_fixture.h"
 
@@ -18,10 +19,6 @@ using rtl::EncodeTime;
 using rtl::Variant;
 
 namespace {
-
-Variant DateV(int Y, int M, int D, int H = 0, int N = 0, int S = 0) {
-    return Variant::FromDate(EncodeDate(Y, M, D) + EncodeTime(H, N, S, 0));
-}
 
 // The first point of the calendar's client area that hits Day; X is -1 where none does.
 ui::TPoint DayPoint(TPopupMonthCalendarEh* Calendar, rtl::TDateTime Day) {

@@ -20,8 +20,7 @@ protected:
             "CREATE TABLE tasks (id INTEGER PRIMARY KEY, done VARCHAR(5), ok BOOLEAN);"
             "INSERT INTO tasks VALUES (1, 'y', 1), (2, NULL, NULL);");
         OpenQuery("SELECT id, done, ok FROM tasks ORDER BY id");
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
+        CreateSource();
         Box = rtl::Create<editors::TDBCheckBoxEh>(Form);
         Box->SetCaption("&Done");
         Box->SetBounds(10, 10, 120, 20);

@@ -21,14 +21,6 @@ protected:
         for (int i = 0; i < 5; ++i) Col(i)->SetWidth(90);
         Pump();
     }
-    void Press(TPoint P) {
-        ui::ResetDoubleClick();
-        Mouse(ui::WM_LBUTTONDOWN, P);
-    }
-    void Wait(int Ms) {
-        Clock.Advance(Ms);
-        Pump();
-    }
 };
 
 TEST_F(DragAutoScrollTest, ACellBlockDraggedBelowTheRowsGrowsByRecordsUntilTheMouseComesBack) {

@@ -2,49 +2,21 @@
 // the grid leaves to the editor, and what applying recalculates.
 #include <gtest/gtest.h>
 
-#include "controls/grid/DBGridEh_Setup.h"
-#include "controls/grid/DBGridEh_Style.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/grid_user_input.h"
+#include "tests/grid/filter_row_user_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class FilterRowListKeysTest : public DBGridUserTest {
+class FilterRowListKeysTest : public FilterRowUserFixture {
 protected:
     void SetUp() override {
-        DBGridUserTest::SetUp();
-        Bind({u"id", u"name", u"born", u"flag"});
-        Grid->STFilter()->SetVisible(true);
-        Grid->OnApplyFilter = [this](rtl::TObject*) { ++Applied; };
-        SavedCenter = CurrentGridCenter();
-        SetCurrentGridCenter(&Center);
-        Grid->SetCenter(&Center);
-        auto* flags = rtl::Create<db::TDataSource>(Form);
-        flags->SetDataSet(People.DS.get());
-        Col(3)->STFilter()->SetListSource(flags);
-        for (int i = 0; i < 4; ++i) Col(i)->SetWidth(60);
-        ShowAndFocus();
-    }
-    void TearDown() override {
-        DBGridUserTest::TearDown();
-        SetCurrentGridCenter(SavedCenter);
-    }
-    TPoint InFilterCell(int DataCol) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), Grid->TitleRowCount() - 1);
-        return {r.Left + 4, (r.Top + r.Bottom) / 2};
-    }
-    TInplaceFilterEditEh* Editor() { return Grid->FilterEditor(); }
-    void AltDown() {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(ui::VK_DOWN, true, true);
-        ui::KeyInput(ui::VK_DOWN, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
+        FilterRowUserFixture::SetUp();
+        ListFlags();
     }
     // Opens the list from the keyboard and walks down to Item, then takes it with Enter.
     void ChooseWithKeys(const AnsiString& Item) {
-        AltDown();
+        AltKey(ui::VK_DOWN);
         ASSERT_TRUE(Editor()->ListOpen());
         const int target = Editor()->Items()->IndexOf(Item);
         ASSERT_GE(target, 0);
@@ -53,10 +25,6 @@ protected:
         Key(ui::VK_RETURN);
         EXPECT_FALSE(Editor()->ListOpen());
     }
-
-    int Applied = 0;
-    TDBGridEhCenter Center;
-    TDBGridEhCenter* SavedCenter = nullptr;
 };
 
 TEST_F(FilterRowListKeysTest, EnterInTheOpenListTakesTheItemAndAppliesOnlyAsTheCenterSays) {
@@ -90,7 +58,7 @@ TEST_F(FilterRowListKeysTest, EnterInTheOpenListTakesTheItemAndAppliesOnlyAsTheC
 TEST_F(FilterRowListKeysTest, EscapeClosesTheListWithoutTakingTheItem) {
     Click(InFilterCell(3));
     Type(">0");
-    AltDown();
+    AltKey(ui::VK_DOWN);
     ASSERT_TRUE(Editor()->ListOpen());
     Key(ui::VK_DOWN);
     Key(ui::VK_ESCAPE);

@@ -3,43 +3,14 @@
 // columns' switches do to an open filter editor.
 #include <gtest/gtest.h>
 
-#include "controls/grid/DBGridEh_Setup.h"
-#include "controls/grid/DBGridEh_Style.h"
 #include "framework/ui/Messages.h"
-#include "tests/grid/grid_user_input.h"
+#include "tests/grid/filter_row_user_fixture.h"
 
 namespace gridtest {
 namespace {
 
-class FilterRowUserTest : public DBGridUserTest {
+class FilterRowUserTest : public FilterRowUserFixture {
 protected:
-    void SetUp() override {
-        DBGridUserTest::SetUp();
-        Bind({u"id", u"name", u"born", u"flag"});
-        Grid->STFilter()->SetVisible(true);
-        Grid->OnApplyFilter = [this](rtl::TObject*) { ++Applied; };
-        SavedCenter = CurrentGridCenter();
-        SetCurrentGridCenter(&Center);
-        Grid->SetCenter(&Center);
-        ShowAndFocus();
-    }
-    void TearDown() override {
-        DBGridUserTest::TearDown();
-        SetCurrentGridCenter(SavedCenter);
-    }
-    TPoint InFilterCell(int DataCol) {
-        const TRect r = Grid->SingleCellRect(Grid->DataToGridCol(DataCol), Grid->TitleRowCount() - 1);
-        return {r.Left + 4, (r.Top + r.Bottom) / 2};
-    }
-    // The flag column lists the flags of the people in its drop-down.
-    void ListFlags() {
-        auto* flags = rtl::Create<db::TDataSource>(Form);
-        flags->SetDataSet(People.DS.get());
-        Col(3)->STFilter()->SetListSource(flags);
-        for (int i = 0; i < 4; ++i) Col(i)->SetWidth(60);
-        Pump();
-    }
-    TInplaceFilterEditEh* Editor() { return Grid->FilterEditor(); }
     // Whether Text is drawn anywhere when the grid paints what is invalid (with All, all of it).
     bool Painted(const AnsiString& Text, bool All = true) {
         auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
@@ -54,9 +25,6 @@ protected:
     }
 
     size_t Fills = 0;  // of the last Painted
-    int Applied = 0;
-    TDBGridEhCenter Center;
-    TDBGridEhCenter* SavedCenter = nullptr;
 };
 
 TEST_F(FilterRowUserTest, UpFromTheFirstRecordOpensTheCellWithItsTextSelected) {

@@ -9,11 +9,12 @@
 
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class GridFooterSumsSQLiteTest : public GridSQLiteFileTest {
+class GridFooterSumsSQLiteTest : public GridKeys<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -33,16 +34,6 @@ protected:
         CountQty->SetFieldName(u"qty");
         Grid->SumList()->SetActive(true);
         BindAndShow(true);
-    }
-    void Key(uint16_t K, char C = 0) {
-        ui::KeyPressInput(K, C);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
     }
     // The engine's aggregate over the stored rows, in ten-thousandths.
     std::string Stored(const std::string& Aggregate) {

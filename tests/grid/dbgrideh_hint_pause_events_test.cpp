@@ -19,16 +19,7 @@ protected:
         Col(1)->SetWidth(80);
         Col(1)->SetToolTips(true);
         Col(2)->SetWidth(60);
-        Grid->SetShowHint(true);
-        Form->Show();
-        Grid->SetFocus();
-        Pump();
-    }
-    int Pause(TPoint P) {
-        int pause = -1;
-        ui::SetCursorPos(Grid->ClientToScreen(P));
-        Grid->Perform(ui::CM_HINTSHOWPAUSE, 0, reinterpret_cast<ui::LPARAM>(&pause));
-        return pause;
+        ShowWithHints();
     }
 };
 

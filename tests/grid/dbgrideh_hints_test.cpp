@@ -23,16 +23,7 @@ protected:
         Col(2)->Title()->SetCaption(Cyr("Город проживания"));
         Col(2)->SetWidth(30);
         Col(2)->Title()->SetToolTips(true);
-        Grid->SetShowHint(true);
-        Form->Show();
-        Grid->SetFocus();
-        Pump();
-    }
-    int Pause(TPoint P) {
-        int pause = -1;
-        ui::SetCursorPos(Grid->ClientToScreen(P));
-        Grid->Perform(ui::CM_HINTSHOWPAUSE, 0, reinterpret_cast<ui::LPARAM>(&pause));
-        return pause;
+        ShowWithHints();
     }
 };
 

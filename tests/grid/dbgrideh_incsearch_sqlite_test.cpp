@@ -9,11 +9,12 @@
 #include "framework/ui/Clipbrd.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class IncSearchSQLiteTest : public GridSQLiteFileTest {
+class IncSearchSQLiteTest : public GridUserInput<GridKeys<GridSQLiteFileTest>> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -25,19 +26,6 @@ protected:
         Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
         BindAndShow(true);
         Grid->SetCol(Grid->DataToGridCol(1));
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void KeyWith(uint16_t Mod, uint16_t K) {
-        ui::KeyInput(Mod, true);
-        ui::KeyPressInput(K, 0);
-        Pump();
-        ui::KeyInput(Mod, false);
         Pump();
     }
     int Id() { return Query->FieldByName(u"id")->AsInteger(); }

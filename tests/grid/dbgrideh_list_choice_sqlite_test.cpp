@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class GridListChoiceSQLiteTest : public GridSQLiteFileTest {
+class GridListChoiceSQLiteTest : public GridKeys<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -24,17 +25,6 @@ protected:
         Grid->Columns()->Items(1)->KeyList()->SetCommaText("1,2,3");
         BindAndShow(true);
     }
-    void Key(uint16_t K) {
-        ui::KeyPressInput(K, K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0);
-        Pump();
-    }
-    void AltDown() {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(ui::VK_DOWN, true, true);
-        ui::KeyInput(ui::VK_DOWN, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
-    }
     // Opens the list of the given column on the current row and moves Downs items into it.
     void Choose(int DataCol, int Downs) {
         // Tab and Shift+Tab, as a user moves between the cells.
@@ -46,7 +36,7 @@ protected:
             Pump();
         }
         if (!Grid->EditorMode()) Key(ui::VK_F2);
-        AltDown();
+        AltKey(ui::VK_DOWN);
         ASSERT_TRUE(Grid->DBInplaceEdit()->ListVisible());
         for (int i = 0; i < Downs; ++i) Key(ui::VK_DOWN);
     }

@@ -21,14 +21,6 @@ protected:
         ShowFocused({u"id", u"name", u"born", u"cid", u"flag"});
         Pump();
     }
-    void Press(TPoint P) {
-        ui::ResetDoubleClick();
-        Mouse(ui::WM_LBUTTONDOWN, P);
-    }
-    void Wait(int Ms) {
-        Clock.Advance(Ms);
-        Pump();
-    }
     // The window of shown records starts at record First.
     void ScrollTo(int First) {
         People.DS->First();

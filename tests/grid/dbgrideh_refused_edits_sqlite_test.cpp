@@ -7,11 +7,12 @@
 
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class RefusedEditsSQLiteTest : public GridSQLiteFileTest {
+class RefusedEditsSQLiteTest : public GridKeys<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -25,16 +26,6 @@ protected:
     }
     std::vector<std::string> Rows() {
         return litetest::ReadColumn(File, "SELECT id || ':' || ifnull(name, '') FROM notes ORDER BY id");
-    }
-    void Key(uint16_t K, char C = 0) {
-        ui::KeyPressInput(K, C);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
     }
     void CtrlKey(uint16_t K) {
         ui::KeyInput(ui::VK_CONTROL, true);

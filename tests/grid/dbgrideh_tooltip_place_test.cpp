@@ -16,10 +16,7 @@ protected:
         Bind({u"id", u"name"});
         Col(0)->SetWidth(80);
         Col(1)->SetToolTips(true);
-        Grid->SetShowHint(true);
-        Form->Show();
-        Grid->SetFocus();
-        Pump();
+        ShowWithHints();
     }
     int TextWidth(const AnsiString& Text, ui::TFont* Font) {
         ui::TFont saved;

@@ -4,11 +4,12 @@
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class EditorLinkSQLiteTest : public GridSQLiteFileTest {
+class EditorLinkSQLiteTest : public GridKeys<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -17,8 +18,7 @@ protected:
             "INSERT INTO people VALUES (1, 'Anna', 5);"
             "INSERT INTO people VALUES (2, 'Boris', 7);");
         OpenQuery("SELECT id, name, qty FROM people ORDER BY id");
-        Src = rtl::Create<db::TDataSource>(Form);
-        Src->SetDataSet(Query.get());
+        CreateSource();
         Edit = rtl::Create<editors::TDBEditEh>(Form);
         Edit->SetName("Edit1");
         Edit->SetBounds(10, 10, 150, 24);
@@ -29,16 +29,6 @@ protected:
         Other->SetBounds(10, 50, 150, 24);
         Other->SetParent(Form);
         Form->Show();
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
-    }
-    void Key(uint16_t K, char C) {
-        ui::KeyPressInput(K, C);
         Pump();
     }
     std::vector<std::string> Stored(const char* Column) {

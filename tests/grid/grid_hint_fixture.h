@@ -3,6 +3,7 @@
 
 #include "framework/rtl/Timers.h"
 #include "framework/ui/Forms.h"
+#include "framework/ui/Messages.h"
 #include "tests/grid/dbgrid_fixture.h"
 
 namespace gridtest {
@@ -27,6 +28,20 @@ protected:
     void Leave() {
         ui::MouseInput(ui::WM_MOUSEMOVE, Form->ClientToScreen(TPoint{390, 280}));
         Pump();
+    }
+    // Shows the form with hints on and the grid focused.
+    void ShowWithHints() {
+        Grid->SetShowHint(true);
+        Form->Show();
+        Grid->SetFocus();
+        Pump();
+    }
+    // The pause the grid asks for with the mouse at the point.
+    int Pause(TPoint P) {
+        int pause = -1;
+        ui::SetCursorPos(Grid->ClientToScreen(P));
+        Grid->Perform(ui::CM_HINTSHOWPAUSE, 0, reinterpret_cast<ui::LPARAM>(&pause));
+        return pause;
     }
 };
 

@@ -49,10 +49,14 @@ protected:
         if (FetchAll) Query->SpecificOptions()->Add("SQLite.FetchAll=True");
         Query->Open();
     }
-    // The grid on the form with a column per field, not yet bound to the query.
-    void CreateGrid(int Width, std::initializer_list<const char16_t*> Fields) {
+    // The data source over the query, on the form.
+    void CreateSource() {
         Src = rtl::Create<db::TDataSource>(Form);
         Src->SetDataSet(Query.get());
+    }
+    // The grid on the form with a column per field, not yet bound to the query.
+    void CreateGrid(int Width, std::initializer_list<const char16_t*> Fields) {
+        CreateSource();
         Grid = rtl::Create<TDBGridEh>(Form);
         Grid->SetBounds(0, 0, Width, 200);
         Grid->SetParent(Form);

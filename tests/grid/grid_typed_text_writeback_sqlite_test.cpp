@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "tests/grid/grid_sqlite_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
 
-class TypedTextSQLiteTest : public GridSQLiteFileTest {
+class TypedTextSQLiteTest : public GridKeys<GridSQLiteFileTest> {
 protected:
     void SetUp() override {
         GridSQLiteFileTest::SetUp();
@@ -21,16 +22,6 @@ protected:
     }
     std::vector<std::string> Rows() {
         return litetest::ReadColumn(File, "SELECT id || ':' || ifnull(name, '') FROM notes ORDER BY id");
-    }
-    void Key(uint16_t K, char C = 0) {
-        ui::KeyPressInput(K, C);
-        Pump();
-    }
-    void Type(const char* Text) {
-        for (const char* p = Text; *p; ++p) {
-            ui::CharInput(*p);
-            Pump();
-        }
     }
     const std::vector<std::string> Original{"1:one", "2:two", "3:three"};
 };

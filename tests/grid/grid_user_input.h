@@ -6,22 +6,33 @@
 
 namespace gridtest {
 
-// Keys and characters as the keyboard gives them.
-class DBGridKeysTest : public DBGridTest {
+// Keys and characters as the keyboard gives them, over any fixture that pumps messages.
+template <class Base>
+class GridKeys : public Base {
 public:
     void Type(const char* Text) {
         for (const char* p = Text; *p; ++p) {
             ui::CharInput(*p);
-            Pump();
+            this->Pump();
         }
     }
     // Without a character, Enter and Escape type their own and other keys none.
     void Key(uint16_t K, char C = 0) {
         if (!C) C = K == ui::VK_RETURN ? '\r' : K == ui::VK_ESCAPE ? '\x1b' : 0;
         ui::KeyPressInput(K, C);
-        Pump();
+        this->Pump();
+    }
+    // K pressed with Alt held, as the system keys come.
+    void AltKey(uint16_t K) {
+        ui::KeyInput(ui::VK_MENU, true, true);
+        ui::KeyInput(K, true, true);
+        ui::KeyInput(K, false, true);
+        ui::KeyInput(ui::VK_MENU, false, true);
+        this->Pump();
     }
 };
+
+class DBGridKeysTest : public GridKeys<DBGridTest> {};
 
 // The sort-marked columns in marking order as IndexFieldNames takes them, each name followed by
 // the suffix for its marker: what a sort-marking handler that sorts through IndexFieldNames sets.
@@ -53,6 +64,16 @@ public:
         this->Pump();
     }
     void Click(TPoint P) { ClickAt(this->At(this->Grid, P.X, P.Y)); }
+    // The left button pressed on the grid and held.
+    void Press(TPoint P) {
+        ui::ResetDoubleClick();
+        Mouse(ui::WM_LBUTTONDOWN, P);
+    }
+    // Lets the driven clock run on.
+    void Wait(int Ms) {
+        this->Clock.Advance(Ms);
+        this->Pump();
+    }
     // A click at a screen point, on whatever control is there.
     void ClickAt(TPoint Screen) {
         ui::ResetDoubleClick();
@@ -84,13 +105,6 @@ class DBGridUserTest : public GridUserInput<DBGridKeysTest> {};
 class DBGridTypingTest : public DBGridKeysTest {
 public:
     TDBGridInplaceEdit* Editor() { return Grid->DBInplaceEdit(); }
-    void AltKey(uint16_t K) {
-        ui::KeyInput(ui::VK_MENU, true, true);
-        ui::KeyInput(K, true, true);
-        ui::KeyInput(K, false, true);
-        ui::KeyInput(ui::VK_MENU, false, true);
-        Pump();
-    }
     void GoTo(int DataCol) {
         Grid->SetCol(Grid->DataToGridCol(DataCol));
         Pump();
