@@ -129,10 +129,11 @@ void GroupTitleLeaves(THeadTreeNode* Root, const std::vector<THeadTreeNode*>& Le
     auto hasSecondLevel = [](const THeadTreeNode* Leaf) {
         return WordPosition(2, Leaf->Caption, TitleLevelSeparators) != 0;
     };
-    // A run is the leaves of one parent from i on whose captions have a further level under the
-    // same first level. Each leaf loses its own first level, and only when the run is grouped, so
-    // captions with an empty level or runs across levels keep their text. Every grouping shortens
-    // captions, so the passes end.
+    // A run is the leaves of one parent from i on whose captions begin with the first level of
+    // leaf i, which has a further level. Each leaf loses its own first level, and only when the
+    // run is grouped, so captions with an empty level or runs across levels keep their text; a
+    // leaf of the run with no further level stands empty under the group that shows its caption.
+    // Every grouping shortens captions, so the passes end.
     bool grouped = true;
     while (grouped) {
         grouped = false;
@@ -143,8 +144,7 @@ void GroupTitleLeaves(THeadTreeNode* Root, const std::vector<THeadTreeNode*>& Le
             int j = i;
             while (j + 1 < count) {
                 THeadTreeNode* next = Leaves[static_cast<size_t>(j + 1)];
-                if (next->ParentNode != leaf->ParentNode || !hasSecondLevel(next) ||
-                    ExtractWord(1, next->Caption, TitleLevelSeparators) != g)
+                if (next->ParentNode != leaf->ParentNode || ExtractWord(1, next->Caption, TitleLevelSeparators) != g)
                     break;
                 ++j;
             }
@@ -152,7 +152,11 @@ void GroupTitleLeaves(THeadTreeNode* Root, const std::vector<THeadTreeNode*>& Le
             if (leaf->NodeLevel() != last->NodeLevel()) continue;
             for (int k = i; k <= j; ++k) {
                 THeadTreeNode* n = Leaves[static_cast<size_t>(k)];
-                n->Caption.erase(0, static_cast<size_t>(WordPosition(2, n->Caption, TitleLevelSeparators) - 1));
+                const int rest = WordPosition(2, n->Caption, TitleLevelSeparators);
+                if (rest == 0)
+                    n->Caption.clear();
+                else
+                    n->Caption.erase(0, static_cast<size_t>(rest - 1));
             }
             Root->GroupNodes(leaf, last, GroupHeight, g);
             grouped = true;

@@ -41,6 +41,9 @@ TEST(TitleTreeTest, LeavesGroupByTheirCaptionLevels) {
         {{"A||B", "A|K"}, "A[B,K]"},
         {{"||A|B"}, "A[B]"},
         {{"A", "A|B"}, "A,A[B]"},
+        // A bare caption joins the run before it and stands empty under the group.
+        {{"A|B", "A"}, "A[B,]"},
+        {{"A|B", "A", "A|C", "D"}, "A[B,,C],D"},
         // The two shapes that must keep every level.
         {{"A||B", "A|C"}, "A[B,C]"},
         {{"A|B|X", "B|Y"}, "A[B[X]],B[Y]"},
