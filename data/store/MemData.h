@@ -579,6 +579,9 @@ public:
     ~TCRBlobData() override;
     const char* ClassName() const noexcept override { return "TCRBlobData"; }
 
+    // Empty contents of this kind with this piece size: a blob keeps the format of contents it
+    // shares when it copies them.
+    virtual TCRBlobData* CreateEmpty() const;
     virtual int64_t GetSize();
     virtual void SetSize(int64_t Value);
     virtual void Clear();
@@ -710,6 +713,7 @@ inline constexpr int MinCompressSize = 50;
 class TCompressedBlobData : public TCRBlobData {
 public:
     const char* ClassName() const noexcept override { return "TCompressedBlobData"; }
+    TCRBlobData* CreateEmpty() const override;
 
     int64_t GetSize() override;
     void SetSize(int64_t Value) override;

@@ -216,6 +216,12 @@ int64_t TCRBlobData::RawSize() const noexcept {
 
 int64_t TCRBlobData::GetSize() { return RawSize(); }
 
+TCRBlobData* TCRBlobData::CreateEmpty() const {
+    TCRBlobData* data = CreateSharedObject<TCRBlobData>();
+    data->SetPieceSize(FPieceSize);
+    return data;
+}
+
 void TCRBlobData::SetSize(int64_t Value) {
     int64_t size = GetSize();
     if (Value < size) {
@@ -433,8 +439,7 @@ void TBlob::SaveToRollback() {
     }
     // The current contents object becomes the rollback copy as it is; the blob goes on with a
     // copy, so other blobs sharing the old contents keep seeing them unchanged.
-    TDataRef copy = TDataRef::Adopt(CreateBlobData());
-    copy->SetPieceSize(FData->PieceSize());
+    TDataRef copy = TDataRef::Adopt(FData->CreateEmpty());
     copy->CopyPiecesFrom(*FData);
     FRollback = std::move(FData);
     FEmptyRollback = false;
@@ -545,9 +550,7 @@ void TBlob::Cancel() {
         if (FData->RefCount() == 1) {
             FData->Clear();
         } else {
-            TDataRef empty = TDataRef::Adopt(CreateBlobData());
-            empty->SetPieceSize(FData->PieceSize());
-            FData = std::move(empty);
+            FData = TDataRef::Adopt(FData->CreateEmpty());
         }
         FEmptyRollback = false;
         return;
@@ -557,9 +560,7 @@ void TBlob::Cancel() {
 
 void TBlob::ViewRollback(bool Value) {
     if (Value && FEmptyRollback && !FStoredData) {
-        TDataRef empty = TDataRef::Adopt(CreateBlobData());
-        empty->SetPieceSize(FData->PieceSize());
-        FRollback = std::move(empty);
+        FRollback = TDataRef::Adopt(FData->CreateEmpty());
         FEmptyRollback = false;
     }
     if (Value) {
@@ -792,6 +793,12 @@ void TCompressedBlobData::Write(int64_t Position, int64_t Count, const void* Sou
     }
     if (compressed) SetCompressed(false);
     TCRBlobData::Write(Position, Count, Source);
+}
+
+TCRBlobData* TCompressedBlobData::CreateEmpty() const {
+    TCRBlobData* data = CreateSharedObject<TCompressedBlobData>();
+    data->SetPieceSize(FPieceSize);
+    return data;
 }
 
 // --- TCompressedBlob ---
