@@ -271,6 +271,8 @@ TCustomDASQLMonitor* TCustomDASQLMonitor::MonitorFor(rtl::TComponent* Obj) {
         std::lock_guard<std::mutex> guard(RegistryLock());
         if (Registry().empty()) return nullptr;
     }
+    // A transaction names its own monitor; a connection's internal one stays with its connection.
+    if (auto* t = dynamic_cast<TDATransaction*>(Obj); t && !t->IsInternal()) return GetMonitor(t->SQLMonitorClass());
     auto* conn = dynamic_cast<TCustomDAConnection*>(Obj);
     if (!conn) conn = dynamic_cast<TCustomDAConnection*>(GetObjectConnection(Obj));
     return GetMonitor(conn ? conn->SQLMonitorClass() : TCustomDASQLMonitor::StaticClass());

@@ -1,7 +1,8 @@
 // The SQL monitor component: turns the library's activity into traces for a dialog hook, the
 // external monitor tool (through the process's TDBMonitor client) and the OnSQL event. The
 // connection, dataset, SQL and transaction components call the class-level entry points; each
-// finds the monitor of the monitor class their connection names and returns at once without one.
+// finds the monitor of the monitor class their connection (a transaction: its own) names and
+// returns at once without one.
 #pragma once
 
 #include <cstdint>
@@ -131,7 +132,8 @@ public:
     // --- class level: the monitor of a monitor class ---
     // The registered instance of MonitorClass (exactly that class), or null.
     static TCustomDASQLMonitor* GetMonitor(const rtl::ClassRef& MonitorClass);
-    // The monitor the object's connection names; null without one.
+    // The monitor the object's connection names (a transaction other than a connection's internal
+    // one: the monitor of its own class); null without one.
     static TCustomDASQLMonitor* MonitorFor(rtl::TComponent* Obj);
     // Whether the connection of Obj has a monitor; without Obj: whether any monitor exists.
     static bool HasMonitor(rtl::TComponent* Obj = nullptr);

@@ -346,6 +346,8 @@ public:
     virtual void AutoCommit(bool AutoCommitFlag);
     virtual void AutoEnd();
     virtual bool CanAutoCommitExplicit() { return true; }
+    // The class whose monitor traces this transaction; every front end names its own.
+    virtual const rtl::ClassRef& SQLMonitorClass() const;
     virtual TCustomDAConnection* GetDefaultConnection() const;
     virtual void CommitRetaining();
     virtual void RollbackRetaining();

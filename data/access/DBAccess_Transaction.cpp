@@ -61,6 +61,10 @@ const TCRTransactionClass& TDATransaction::GetITransactionClass() {
     rtl::AssertFail(store::SMustBeOverrided, DBAccessUnit, __LINE__);
 }
 
+const rtl::ClassRef& TDATransaction::SQLMonitorClass() const {
+    rtl::AssertFail(store::SMustBeOverrided, DBAccessUnit, __LINE__);
+}
+
 bool TDATransaction::OwnsITransaction() const {
     if (!FITransaction) return false;
     for (int i = 0; i < FConnections->Count(); ++i) {

@@ -190,6 +190,7 @@ public:
 
     const daccess::TCRTransactionClass& GetITransactionClass() override;
     bool CanAutoCommitExplicit() override { return false; }
+    const rtl::ClassRef& SQLMonitorClass() const override;
     // Each checks first that the transaction is active.
     void Commit() override;
     void Rollback() override;

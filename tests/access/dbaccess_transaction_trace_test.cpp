@@ -5,6 +5,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "tests/support/fake_provider.h"
+#include "traced_transaction.h"
 
 using namespace daccess;
 
@@ -50,7 +51,7 @@ struct TransactionTraceTest : ::testing::Test {
     std::function<void()> OnTransact;
     rtl::TOwnedPtr<TCustomDASQLMonitor> Monitor{rtl::Create<TCustomDASQLMonitor>(nullptr)};
     rtl::TOwnedPtr<TMultiTrConnection> Conn{rtl::Create<TMultiTrConnection>(nullptr)};
-    rtl::TOwnedPtr<TDATransaction> Tr{rtl::Create<TDATransaction>(nullptr)};
+    rtl::TOwnedPtr<TDATransaction> Tr{rtl::Create<accesstest::TTracedTransaction>(nullptr)};
 };
 
 TEST_F(TransactionTraceTest, ServerErrorsOfTheTransactionReachTheMonitorAndItsHandler) {

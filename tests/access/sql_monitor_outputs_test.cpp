@@ -11,6 +11,7 @@
 #include "loopback_server.h"
 #include "monitored_lite_fixture.h"
 #include "tests/support/fake_provider.h"
+#include "traced_transaction.h"
 
 using namespace daccess;
 using namespace monitortest;
@@ -145,7 +146,7 @@ TEST(MonitorRetainingTraces, ATransactionThatGoesOnIsTracedWithItsObjectOnly) {
     conn->SetServer("s");
     conn->SetLoginPrompt(false);
     conn->Connect();
-    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<TDATransaction>(nullptr));
+    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<accesstest::TTracedTransaction>(nullptr));
     tr->SetName("tr1");
     tr->SetDefaultConnection(conn.get());
     tr->StartTransaction();

@@ -5,6 +5,7 @@
 #include "framework/rtl/Clock.h"
 #include "loopback_server.h"
 #include "monitored_lite_fixture.h"
+#include "traced_transaction.h"
 
 using namespace daccess;
 using namespace monitortest;
@@ -53,7 +54,7 @@ TEST_F(StatementEventsTest, PrepareConnectAndTransactionEventsAsTheToolReceivesT
     q->UnPrepare();
     Conn->Disconnect();
     Conn->Connect();
-    rtl::TOwnedPtr<TDATransaction> tr(Conn->CreateTransaction());
+    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<accesstest::TTracedTransaction>(nullptr));
     tr->SetName("tr1");
     tr->SetDefaultConnection(Conn.get());
     tr->StartTransaction();
