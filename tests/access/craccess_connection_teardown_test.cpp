@@ -1,0 +1,68 @@
+// Freeing a provider connection closes it while it is still whole; copying settings from
+// another connection.
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_provider.h"
+
+using namespace daccess;
+using fake::TFakeConnection;
+
+namespace {
+
+struct TeardownLog {
+    int Disconnects = 0;
+    bool WasConnected = false;
+    bool TransactionAlive = false;
+    bool HttpOptionsAlive = false;
+};
+
+class TWatchedConnection : public TFakeConnection {
+    RTL_CLASS(TWatchedConnection, TFakeConnection)
+public:
+    TeardownLog* Log = nullptr;
+    void Disconnect() override {
+        if (Log) {
+            ++Log->Disconnects;
+            Log->WasConnected = GetConnected();
+            Log->TransactionAlive = GetInternalTransaction() != nullptr;
+            Log->HttpOptionsAlive = HttpOptions() != nullptr;
+        }
+        TFakeConnection::Disconnect();
+    }
+};
+
+class TNoIOHandler : public TCRIOHandler {
+    RTL_CLASS(TNoIOHandler, TCRIOHandler)
+public:
+    using TCRIOHandler::TCRIOHandler;
+    void* Connect(const AnsiString&, int) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(CRConnectionTeardown, FreeingClosesTheOpenConnectionBeforeItsPartsGo) {
+    TeardownLog log;
+    auto* conn = rtl::Create<TWatchedConnection>();
+    conn->Connect("");
+    conn->Log = &log;
+    rtl::TObject::Free(conn);
+    EXPECT_EQ(log.Disconnects, 1);
+    EXPECT_TRUE(log.WasConnected);
+    EXPECT_TRUE(log.TransactionAlive);
+    EXPECT_TRUE(log.HttpOptionsAlive);
+}
+
+TEST(CRConnectionTeardown, AssignCopiesBothDecimalSwitchesAndTheIOHandler) {
+    rtl::TOwnedPtr<TFakeConnection> a(rtl::Create<TFakeConnection>());
+    rtl::TOwnedPtr<TFakeConnection> b(rtl::Create<TFakeConnection>());
+    rtl::TOwnedPtr<TNoIOHandler> handler(rtl::Create<TNoIOHandler>(nullptr));
+    a->SetProp(pidEnableFMTBCD, true);
+    a->SetIOHandler(handler.get());
+    b->SetProp(pidAutoCommit, false);
+    b->Assign(a.get());
+    EXPECT_TRUE(b->EnableFMTBCD());
+    EXPECT_FALSE(b->EnableBCD());
+    EXPECT_EQ(b->IOHandler(), handler.get());
+    // Settings outside the copied set stay the destination's own.
+    EXPECT_FALSE(b->AutoCommit());
+}
