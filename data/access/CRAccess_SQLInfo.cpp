@@ -1,5 +1,6 @@
 // The SQL dialect object: quoting and normalising names, splitting dotted names, and reading the
 // table list and the select list of a SELECT statement; the tables and columns it reads into.
+#include <algorithm>
 #include <cctype>
 
 #include "data/access/CRAccess_SQLInfo.h"
@@ -281,21 +282,32 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
     AnsiString st;
     int code = parser->SkipTo(lxSELECT);
     if (code == lcEnd) return;
-    auto next = [&] { code = parser->GetNext(st); };
+    // Where the current lexeme is read from and where it ends in the statement: an expression's text is taken
+    // from there as written, since the engine names an unaliased expression column by that text.
+    int64_t lexStart = 0, lexEnd = 0;
+    auto next = [&] {
+        code = parser->GetNext(st);
+        lexStart = parser->LastLexemPos();
+        lexEnd = parser->CurrentPos();
+    };
     auto isWord = [&] { return code == lcIdent || (IsKeyword(code, st) && code != lxFROM); };
     next();
     while (code != lcEnd && code != lxFROM) {
         while (parser->IsSelectModifier(code)) next();
         if (code == lcEnd || code == lxFROM) break;
         AnsiString name, table, alias, expr;
+        const int64_t itemStart = lexStart;
+        int64_t exprEnd = itemStart, aliasEnd = itemStart;
         bool isExpr = false;
         if (isWord() || st == "*") {
             std::vector<AnsiString> parts{st};
+            exprEnd = lexEnd;
             next();
             while (st == "." && parts.size() < 4) {
                 next();
                 if (code == lcEnd) break;
                 parts.push_back(st);
+                exprEnd = lexEnd;
                 next();
             }
             name = parts.back();
@@ -304,21 +316,20 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
             if (code == lxAS) next();
             if (isWord()) {
                 alias = st;
+                aliasEnd = lexEnd;
                 next();
             }
         }
         if (code != lcEnd && code != lxFROM && st != ",") {
             // Not a plain column: everything up to the next comma at depth 0 is an expression.
             isExpr = true;
-            expr = table.empty() ? name : table + "." + name;
-            auto append = [&](const AnsiString& text) {
-                if (text.empty()) return;
-                if (!expr.empty() && IsWordChar(expr.back()) && (IsWordChar(text[0]) || text[0] == '"')) expr += ' ';
-                expr += text;
+            // A word taken for the alias that another lexeme follows belongs to the expression.
+            auto keepAlias = [&] {
+                if (!alias.empty()) exprEnd = aliasEnd;
+                alias.clear();
             };
-            append(alias);
-            alias.clear();
-            bool prevIsValue = !expr.empty();
+            keepAlias();
+            bool prevIsValue = exprEnd > itemStart;
             int depth = 0;
             bool afterAs = false;
             while (code != lcEnd && !(depth == 0 && (st == "," || code == lxFROM))) {
@@ -328,22 +339,25 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
                     continue;
                 }
                 if (depth == 0 && isWord() && (prevIsValue || afterAs)) {
-                    append(alias);
+                    keepAlias();
                     alias = st;
+                    aliasEnd = lexEnd;
                 } else {
                     if (st == "(")
                         ++depth;
                     else if (st == ")")
                         --depth;
-                    append(alias);
-                    alias.clear();
-                    append(code == lcString ? AnsiString("'") + st + "'" : st);
+                    keepAlias();
+                    exprEnd = lexEnd;
                 }
                 afterAs = false;
                 prevIsValue =
                     code == lcIdent || code == lcNumber || code == lcString || IsKeyword(code, st) || st == ")";
                 next();
             }
+            expr = SQL.substr(static_cast<size_t>(itemStart), static_cast<size_t>(exprEnd - itemStart));
+            // The position a lexeme is read from lies before the blanks ahead of it.
+            expr.erase(0, std::min(expr.size(), expr.find_first_not_of(" \t\r\n")));
         } else if (table.empty() && parser->IsNullWord(rtl::AnsiUpperCase(name))) {
             isExpr = true;
             expr = name;

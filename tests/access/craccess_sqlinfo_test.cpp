@@ -150,8 +150,8 @@ TEST(SQLInfo, ParseColumnsInfo) {
         const char* alias;
     };
     const Expected expected[] = {
-        {"a", "", "", ""},    {"b", "t", "", "bb"}, {"", "", "count(*)", "n"},
-        {"", "", "NULL", ""}, {"", "", "x+1", ""},  {"c", "s.t", "", ""},
+        {"a", "", "", ""},    {"b", "t", "", "bb"},  {"", "", "count(*)", "n"},
+        {"", "", "NULL", ""}, {"", "", "x + 1", ""}, {"c", "s.t", "", ""},
     };
     for (int i = 0; i < columns.Count(); ++i) {
         const TColumnInfo* c = columns.Items(i);
