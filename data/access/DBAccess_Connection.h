@@ -262,7 +262,9 @@ public:
     // --- IDAConnectionLink ---
     void LinkDisconnect() override { Disconnect(); }
     void LinkSetIConnectionProp(int Prop, const Variant& Value) override;
-    const store::TFieldTypeMap& LinkFieldTypeMap() override { return TDAFieldTypeMap::Instance(); }
+    const store::TFieldTypeMap& LinkFieldTypeMap() override { return GetFieldTypeMapClass(); }
+    // The field-type map of the statements the connection makes; its type rules map through it.
+    virtual const store::TFieldTypeMap& GetFieldTypeMapClass() const { return TDAFieldTypeMap::Instance(); }
 
     TDAConnectionErrorEvent OnError;
     TConnectionLostEvent OnConnectionLost;

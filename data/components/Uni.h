@@ -131,6 +131,8 @@ public:
     const daccess::TCRRecordSetClass& GetIRecordSetClass() const override;
     const daccess::TCRMetaDataClass& GetIMetaDataClass() const override;
     const store::TDataSetServiceClass& GetDataSetServiceClass() const override;
+    // The provider's map when the provider name finds one.
+    const store::TFieldTypeMap& GetFieldTypeMapClass() const override;
     // TUniSQLMonitor.
     const rtl::ClassRef& SQLMonitorClass() const override;
     bool IsMultipleTransactionsSupported() const override;

@@ -78,6 +78,11 @@ void TUniConnection::SetProviderName(const AnsiString& Value) {
     FMacrosChanged = true;
 }
 
+const store::TFieldTypeMap& TUniConnection::GetFieldTypeMapClass() const {
+    if (TUniProvider* prov = ProviderIfAny()) return prov->GetFieldTypeMapClass();
+    return TCustomDAConnection::GetFieldTypeMapClass();
+}
+
 TUniProvider* TUniConnection::ProviderIfAny() const {
     if (FProviderName.empty()) return nullptr;
     // Asked of the registry every time: a provider registered after the name was set is found,

@@ -107,8 +107,10 @@ void TUniSQL::SQLChanged() {
     ClearDescriptorMap();
     FParamsKept = FKeepParams;
     if (!FDataSet && !ProviderOrNull()) {
-        // No provider command can hold the text yet: the parameters come from the generic lexer.
-        if (ParamCheck() && !FKeepParams) ScanParams(GetFinalSQL(), Params());
+        // No provider command can hold the text yet: the parameters come from the generic lexer
+        // (a designer shows them whatever ParamCheck says).
+        if ((ParamCheck() || ComponentState().Contains(rtl::csDesigning)) && !FKeepParams)
+            ScanParams(GetFinalSQL(), Params());
         return;
     }
     FTextUntranslated = false;
