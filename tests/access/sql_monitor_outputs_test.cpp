@@ -8,6 +8,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "framework/rtl/Clock.h"
+#include "fake_connection.h"
 #include "loopback_server.h"
 #include "monitored_lite_fixture.h"
 #include "tests/support/fake_provider.h"
@@ -118,16 +119,7 @@ TEST_F(MonitorOutputsTest, AtDesignTimeTheDialogShowsOnlyDebuggedStatements) {
 }
 
 // A connection over the fake provider, whose transactions can end and go on.
-class TRetainingConnection : public TCustomDAConnection {
-    RTL_CLASS(TRetainingConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-};
+using TRetainingConnection = accesstest::TFakeFetchingConnection;
 
 TEST(MonitorRetainingTraces, ATransactionThatGoesOnIsTracedWithItsObjectOnly) {
     rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));

@@ -4,6 +4,7 @@
 
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
+#include "fake_connection.h"
 #include "tests/support/fake_provider.h"
 
 using namespace daccess;
@@ -25,16 +26,7 @@ public:
 };
 
 // Traced by the base monitor class, as every connection of this layer is.
-class TFakeDAConnection : public TCustomDAConnection {
-    RTL_CLASS(TFakeDAConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-};
+using TFakeDAConnection = accesstest::TFakeFetchingConnection;
 
 rtl::TOwnedPtr<TFakeDAConnection> NewConnection() {
     rtl::TOwnedPtr<TFakeDAConnection> conn(rtl::Create<TFakeDAConnection>(nullptr));

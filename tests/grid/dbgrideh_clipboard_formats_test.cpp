@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/cells_grid_fixture.h"
 #include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
@@ -15,33 +15,19 @@ namespace {
 using std::string;
 
 // Two text cells, a float and a variant cell per record.
-class ClipboardFormatsTest : public DBGridTest {
+class ClipboardFormatsTest : public CellsGridTest {
 protected:
     ClipboardFormatsTest()
-        : Cells({{u"a", store::mdtString, 21, 20},
-                 {u"x", store::mdtFloat, 8},
-                 {u"v", store::mdtVariant, sizeof(Variant)}},
-                {{Variant("a1"), Variant(1.5), Variant::Null()}, {Variant("a2"), Variant(2.5), Variant(7)}}) {}
+        : CellsGridTest({{u"a", store::mdtString, 21, 20},
+                         {u"x", store::mdtFloat, 8},
+                         {u"v", store::mdtVariant, sizeof(Variant)}},
+                        {{Variant("a1"), Variant(1.5), Variant::Null()}, {Variant("a2"), Variant(2.5), Variant(7)}}) {}
 
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        CellSrc = rtl::Create<db::TDataSource>(Form);
-        CellSrc->SetDataSet(Cells.DS.get());
-        ui::Clipboard()->Clear();
-    }
-    void BindCells(std::initializer_list<const char16_t*> Names) {
-        for (const char16_t* n : Names) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetDataSource(CellSrc);
-    }
     string Export(const rtl::ClassRef& Class) {
         rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
         ExportGridToStream(Class, Grid, s.get(), true);
         return StreamBytes(s.get());
     }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* CellSrc = nullptr;
 };
 
 // A one-level title row in the title's own colours, alignment and font; data cells whose

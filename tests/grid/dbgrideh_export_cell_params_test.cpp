@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/cells_grid_fixture.h"
 #include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
@@ -18,27 +18,16 @@ namespace {
 using std::string;
 
 // Two records of text a, text b, float x and integer n.
-class ExportCellParamsTest : public DBGridTest {
+class ExportCellParamsTest : public CellsGridTest {
 protected:
     ExportCellParamsTest()
-        : Cells({{u"a", store::mdtString, 21, 20},
-                 {u"b", store::mdtString, 21, 20},
-                 {u"x", store::mdtFloat, 8},
-                 {u"n", store::mdtInt32, 4}},
-                {{Variant("a"), Variant("b"), Variant(0.1), Variant(3)},
-                 {Variant("c"), Variant("d"), Variant(0.2), Variant(4)}}) {}
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        CellSrc = rtl::Create<db::TDataSource>(Form);
-        CellSrc->SetDataSet(Cells.DS.get());
-        ui::Clipboard()->Clear();
-    }
-    void BindCells(std::initializer_list<const char16_t*> Names) {
-        for (const char16_t* n : Names) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
-        Grid->SetDataSource(CellSrc);
-    }
+        : CellsGridTest({{u"a", store::mdtString, 21, 20},
+                         {u"b", store::mdtString, 21, 20},
+                         {u"x", store::mdtFloat, 8},
+                         {u"n", store::mdtInt32, 4}},
+                        {{Variant("a"), Variant("b"), Variant(0.1), Variant(3)},
+                         {Variant("c"), Variant("d"), Variant(0.2), Variant(4)}}) {}
+    void BindCells(std::initializer_list<const char16_t*> Names) { CellsGridTest::BindCells(Names, false); }
     string ExportText(bool All = true) {
         rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
         ExportGridToStream(TDBGridEhExportAsText::StaticClass(), Grid, s.get(), All);
@@ -49,9 +38,6 @@ protected:
         return text.substr(text.rfind('\n') + 1);
     }
     db::TField* CF(const char* Name) { return Cells.F(Name); }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* CellSrc = nullptr;
 };
 
 // The grid's own column footers: a count and sums over the records written, a static text as the

@@ -8,7 +8,7 @@
 
 #include "controls/grid/DBGridEhImpExp.h"
 #include "framework/ui/Dialogs.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/cells_grid_fixture.h"
 #include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
@@ -51,33 +51,22 @@ private:
 };
 
 // A grid over two rows of cells: text a, text b, float x, memo m.
-class ImpExpTest : public DBGridTest {
+class ImpExpTest : public CellsGridTest {
 protected:
     ImpExpTest()
-        : Cells({{u"a", store::mdtString, 21, 20},
-                 {u"b", store::mdtString, 21, 20},
-                 {u"x", store::mdtFloat, 8},
-                 {u"m", store::mdtMemo, sizeof(void*)}},
-                {{Variant("a"), Variant("b"), Variant(0.1), Variant::Null()},
-                 {Variant("c"), Variant("d"), Variant(0.2), Variant::Null()}}) {}
+        : CellsGridTest({{u"a", store::mdtString, 21, 20},
+                         {u"b", store::mdtString, 21, 20},
+                         {u"x", store::mdtFloat, 8},
+                         {u"m", store::mdtMemo, sizeof(void*)}},
+                        {{Variant("a"), Variant("b"), Variant(0.1), Variant::Null()},
+                         {Variant("c"), Variant("d"), Variant(0.2), Variant::Null()}}) {}
 
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Cells.DS->Open();
-        CellSrc = rtl::Create<db::TDataSource>(Form);
-        CellSrc->SetDataSet(Cells.DS.get());
-        ui::Clipboard()->Clear();
-    }
     void TearDown() override {
         ExportFooterSource = DefaultExportFooter;
         DBGridTest::TearDown();
     }
     // The cell grid with columns on the named fields, titles off.
-    void BindCells(std::initializer_list<const char16_t*> Names) {
-        for (const char16_t* n : Names) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
-        Grid->SetDataSource(CellSrc);
-    }
+    void BindCells(std::initializer_list<const char16_t*> Names) { CellsGridTest::BindCells(Names, false); }
     string Export(const rtl::ClassRef& Class, bool All = true) {
         rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
         ExportGridToStream(Class, Grid, s.get(), All);
@@ -98,9 +87,6 @@ protected:
         return r;
     }
     db::TField* CF(const char* Name) { return Cells.F(Name); }
-
-    memdstest::TFixture Cells;
-    db::TDataSource* CellSrc = nullptr;
 };
 
 string VclHeader(int Cols) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/grid/DBGridEhImpExp.h"
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/cells_grid_fixture.h"
 #include "tests/grid/transfer_bytes.h"
 
 namespace gridtest {
@@ -19,64 +19,50 @@ const char* const TypedFields[] = {"w", "bo", "i8", "cu", "bc", "tm", "dt"};
 
 // A record of wide text, boolean, 64-bit integer, currency, decimal, time and date-time values,
 // and a record of nulls.
-class PasteTargetsTest : public DBGridTest {
+class PasteTargetsTest : public CellsGridTest {
 protected:
     PasteTargetsTest()
-        : Typed({{u"w", store::mdtWideString, 42, 20},
-                 {u"bo", store::mdtBoolean, 2},
-                 {u"i8", store::mdtInt64, 8},
-                 {u"cu", store::mdtCurrency, 8},
-                 {u"bc", store::mdtBCD, 8, 10, false, false, 2},
-                 {u"tm", store::mdtTime, 8},
-                 {u"dt", store::mdtDateTime, 8}},
-                {{Variant(std::u16string(u"\u4E2D\u6587")), Variant(true), Variant(int64_t(1) << 40), Variant(12.34),
-                  Variant(56.78), Variant(0.5), Variant(40000.25)},
-                 std::vector<Variant>(7, Variant::Null())}) {}
-    void SetUp() override {
-        DBGridTest::SetUp();
-        Typed.DS->Open();
-        TypedSrc = rtl::Create<db::TDataSource>(Form);
-        TypedSrc->SetDataSet(Typed.DS.get());
-        ui::Clipboard()->Clear();
-    }
-    void BindTyped(std::initializer_list<const char16_t*> Names) {
-        for (const char16_t* n : Names) Grid->Columns()->Add()->SetFieldName(n);
-        Grid->SetDataSource(TypedSrc);
-    }
-
-    memdstest::TFixture Typed;
-    db::TDataSource* TypedSrc = nullptr;
+        : CellsGridTest({{u"w", store::mdtWideString, 42, 20},
+                         {u"bo", store::mdtBoolean, 2},
+                         {u"i8", store::mdtInt64, 8},
+                         {u"cu", store::mdtCurrency, 8},
+                         {u"bc", store::mdtBCD, 8, 10, false, false, 2},
+                         {u"tm", store::mdtTime, 8},
+                         {u"dt", store::mdtDateTime, 8}},
+                        {{Variant(std::u16string(u"\u4E2D\u6587")), Variant(true), Variant(int64_t(1) << 40),
+                          Variant(12.34), Variant(56.78), Variant(0.5), Variant(40000.25)},
+                         std::vector<Variant>(7, Variant::Null())}) {}
 };
 
 TEST_F(PasteTargetsTest, EveryKindOfValueComesBackThroughTheGridsOwnFormat) {
-    BindTyped({u"w", u"bo", u"i8", u"cu", u"bc", u"tm", u"dt"});
+    BindCells({u"w", u"bo", u"i8", u"cu", u"bc", u"tm", u"dt"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
     Grid->SelectedRecords()->SetCurrentRowSelected(true);
     GridClipboardCopy(Grid, false);
     Grid->Selection()->Clear();
     std::vector<Variant> source;
-    for (const char* n : TypedFields) source.push_back(Typed.F(n)->Value());
-    Typed.DS->Last();
+    for (const char* n : TypedFields) source.push_back(Cells.F(n)->Value());
+    Cells.DS->Last();
     GridClipboardPaste(Grid, false);
-    Typed.DS->Last();
+    Cells.DS->Last();
     for (size_t i = 0; i < std::size(TypedFields); ++i) {
         SCOPED_TRACE(TypedFields[i]);
-        EXPECT_EQ(Typed.F(TypedFields[i])->Value(), source[i]);
+        EXPECT_EQ(Cells.F(TypedFields[i])->Value(), source[i]);
     }
 }
 
 // Text of characters beyond the code page reaches a wide field whole, not as question marks.
 TEST_F(PasteTargetsTest, UnicodeTextReachesAWideFieldWhole) {
-    BindTyped({u"w", u"i8"});
+    BindCells({u"w", u"i8"});
     const std::u16string han = u"\u65E5\u672C";
     string bytes;
     for (char16_t c : han + u"\t7") bytes += string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-    Typed.DS->Last();
+    Cells.DS->Last();
     SetClip(ui::CF_UNICODETEXT, bytes + string(2, '\0'));
     GridClipboardPaste(Grid, false);
-    Typed.DS->Last();
-    EXPECT_EQ(Typed.F("w")->AsWideString(), han);
-    EXPECT_EQ(Typed.F("i8")->AsLargeInt(), 7);
+    Cells.DS->Last();
+    EXPECT_EQ(Cells.F("w")->AsWideString(), han);
+    EXPECT_EQ(Cells.F("i8")->AsLargeInt(), 7);
 }
 
 // A hidden column inside the block takes nothing: the cells go to the visible ones.
@@ -103,13 +89,13 @@ TEST_F(PasteTargetsTest, BlockPasteSkipsAHiddenColumnInside) {
 // Numbers copied as text the way the grid shows them, grouped and with the currency, come back
 // to the same values.
 TEST_F(PasteTargetsTest, NumbersPastedAsTheGridShowsThemKeepTheirValues) {
-    BindTyped({u"cu", u"bc", u"i8"});
-    Typed.DS->First();
-    Typed.DS->Edit();
-    Typed.F("bc")->SetAsFloat(12345.67);
-    Typed.DS->Post();
-    dynamic_cast<db::TNumericField*>(Typed.F("bc"))->SetDisplayFormat("#,##0.00");
-    dynamic_cast<db::TNumericField*>(Typed.F("i8"))->SetDisplayFormat("#,##0");
+    BindCells({u"cu", u"bc", u"i8"});
+    Cells.DS->First();
+    Cells.DS->Edit();
+    Cells.F("bc")->SetAsFloat(12345.67);
+    Cells.DS->Post();
+    dynamic_cast<db::TNumericField*>(Cells.F("bc"))->SetDisplayFormat("#,##0.00");
+    dynamic_cast<db::TNumericField*>(Cells.F("i8"))->SetDisplayFormat("#,##0");
     Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles} + TDBGridOptions{dgMultiSelect});
     Grid->SelectedRecords()->SetCurrentRowSelected(true);
     GridClipboardCopy(Grid, false);
@@ -120,12 +106,12 @@ TEST_F(PasteTargetsTest, NumbersPastedAsTheGridShowsThemKeepTheirValues) {
                         "776" + '\0');
     // Text alone, as another program leaves it.
     SetClip(ui::CF_TEXT, text);
-    Typed.DS->Last();
+    Cells.DS->Last();
     GridClipboardPaste(Grid, false);
-    Typed.DS->Last();
-    EXPECT_EQ(Typed.F("cu")->AsFloat(), 12.34);
-    EXPECT_EQ(Typed.F("bc")->AsFloat(), 12345.67);
-    EXPECT_EQ(Typed.F("i8")->AsLargeInt(), int64_t(1) << 40);
+    Cells.DS->Last();
+    EXPECT_EQ(Cells.F("cu")->AsFloat(), 12.34);
+    EXPECT_EQ(Cells.F("bc")->AsFloat(), 12345.67);
+    EXPECT_EQ(Cells.F("i8")->AsLargeInt(), int64_t(1) << 40);
 }
 
 TEST_F(PasteTargetsTest, ClipboardWithoutATextOrGridFormatChangesNothing) {
