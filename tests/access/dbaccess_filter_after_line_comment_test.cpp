@@ -1,5 +1,6 @@
-// A query whose text ends in a line comment still gets its FilterSQL: the engine ends such a
-// comment only at a line feed, so nothing joined after it may hide in it.
+// A query's FilterSQL lands inside the statement's own clauses: after a closing line comment (the
+// engine ends one only at a line feed, so nothing joined after it may hide in it), and before a
+// LIMIT, an OFFSET or another select joined by EXCEPT, which keep their place.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -36,6 +37,11 @@ TEST_F(FilterAfterLineCommentTest, TheFilterIsAppliedWhereverTheCommentStands) {
         {"SELECT id FROM sources WHERE id > 1 -- not the first", {3, 5}},
         {"SELECT id FROM sources WHERE id > 1 -- not the first\nORDER BY id DESC", {5, 3}},
         {"SELECT id FROM sources /* every source */ ORDER BY id DESC", {5, 3, 1}},
+        // The limit takes the first two odd kinds; sources 1 and 2 have organisations.
+        {"SELECT id FROM sources LIMIT 2", {1, 3}},
+        {"SELECT id FROM sources WHERE id > 1 LIMIT 2", {3, 5}},
+        {"SELECT id FROM sources LIMIT 2 OFFSET 1", {3, 5}},
+        {"SELECT id FROM sources EXCEPT SELECT source_id FROM organisations", {3, 5}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.SQL);

@@ -1,6 +1,6 @@
 // A SELECT with LIMIT or OFFSET, or joined to another by EXCEPT or INTERSECT: the WHERE and FROM
 // routines stop there as before ORDER BY, so a condition added or replaced keeps the limit and the
-// other select and leaves a statement the engine runs.
+// other select.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,8 +8,6 @@
 
 #include "data/access/DBAccess_Common.h"
 #include "data/sqlite/LiteClassesUni.h"
-#include "tests/access/lite_dataset_fixture.h"
-#include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 
@@ -62,31 +60,5 @@ TEST(SQLTextClauseEndTest, WhereRoutinesStopBeforeALimitOrAnotherSelect) {
         EXPECT_EQ(Show(SetWhere(c.SQL, "", lite)), Show(c.Removed));
         EXPECT_EQ(GetWhere(c.SQL, lite, true), c.Where);
         EXPECT_EQ(GetFrom(c.SQL, lite, true), c.From);
-    }
-}
-
-using FilterBeforeClauseEndTest = litedataset::LiteDataSetFixture;
-
-TEST_F(FilterBeforeClauseEndTest, AFilteredQueryKeepsItsLimitAndItsOtherSelect) {
-    // Odd kinds are 1, 3 and 5; the limit takes the first two of them; sources 1 and 2 have
-    // organisations.
-    const struct {
-        const char* SQL;
-        std::vector<int> Ids;
-    } cases[] = {
-        {"SELECT id FROM sources LIMIT 2", {1, 3}},
-        {"SELECT id FROM sources WHERE id > 1 LIMIT 2", {3, 5}},
-        {"SELECT id FROM sources LIMIT 2 OFFSET 1", {3, 5}},
-        {"SELECT id FROM sources EXCEPT SELECT source_id FROM organisations", {3, 5}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.SQL);
-        TCustomDADataSet* ds = Query(c.SQL);
-        ds->SetFilterSQL("kind = 1");
-        ds->Open();
-        EXPECT_EQ(Ids(ds), c.Ids);
-        std::vector<std::string> engine = litetest::ReadColumn(Conn->Database, ds->GetFinalSQL());
-        EXPECT_EQ(engine.size(), c.Ids.size()) << ds->GetFinalSQL();
-        ds->Close();
     }
 }
