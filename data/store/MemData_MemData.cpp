@@ -493,7 +493,9 @@ void TMemData::InsertRecord(void* RecBuf) {
     PutRecord(RecBuf);
     CommitBlobs(RecBuf);
     if (!FSortColumns.empty()) {
-        int dir = before ? CompareRecords(ItemRecord(item), ItemRecord(before)) : -1;
+        // Without a record to compare with (the cursor before the first or past the last row),
+        // the neighbours tell the way: a row linked first may belong further on.
+        int dir = before ? CompareRecords(ItemRecord(item), ItemRecord(before)) : 0;
         MoveToSortedPlace(dir < 0 ? -1 : (dir > 0 ? 1 : 0));
     }
     // Marked first: the statuses shown decide whether the row is seen.
