@@ -16,6 +16,17 @@ std::vector<int> Ids(TFixture& fx) {
     return ids;
 }
 
+// The rows already fetched are reordered in place; nothing is read again.
+TEST(MemDataSetSortedInsert, OrderSetOnAnOpenDataSetSortsTheFetchedRows) {
+    TFixture fx(PeopleCols(), PeopleRows(4));
+    fx.DS->Open();
+    fx.DS->SetIndexFieldNames("id DESC");
+    EXPECT_EQ(Ids(fx), (std::vector<int>{40, 30, 20, 10}));
+    fx.DS->SetIndexFieldNames("name ASC");
+    EXPECT_EQ(Ids(fx), (std::vector<int>{10, 20, 30, 40}));
+    EXPECT_EQ(fx.Store->Fetches, 1);
+}
+
 // The filter hides every row, so the store has no current record to insert next to.
 TEST(MemDataSetSortedInsert, RowInsertedIntoAnEmptyFilteredViewKeepsTheOrder) {
     TFixture fx(PeopleCols(), PeopleRows(6));
