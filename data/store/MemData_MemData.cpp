@@ -584,17 +584,33 @@ void TMemData::DeleteRecord() {
     const bool wasVisible = !IsItemHidden(item);
     const int order = item->Order;
     bool freed = false;
+    bool moved = false;
     switch (item->Status) {
         case isUnmodified:
             AddCacheItem(item);
             item->Status = isDeleted;
             item->UpdateResult = urNone;
             break;
-        case isModified:
+        case isModified: {
+            TRecordItem* formerPrev = item->Prev;
+            TRecordItem* formerNext = item->Next;
             RestoreFromRollback(item);
             item->Status = isDeleted;
             item->UpdateResult = urNone;
+            // The old values sort where the row stood before its edit; the position stays
+            // where the row was deleted.
+            if (!FSortColumns.empty()) {
+                MoveItemToSortedPlace(item, 0);
+                moved = item->Prev != formerPrev;
+                if (moved) {
+                    if (formerNext)
+                        FCurrentItem = formerNext->Prev ? formerNext->Prev : FFirstItem;
+                    else
+                        FCurrentItem = formerPrev && formerPrev->Next ? formerPrev->Next : FLastItem;
+                }
+            }
             break;
+        }
         case isInserted:
             // An insert already written must be deleted where it was written.
             if (item->UpdateResult == urApplied) {
@@ -610,6 +626,11 @@ void TMemData::DeleteRecord() {
         default: return;
     }
     if (FCurrentItem) FCurrentItem->FilterState = fsNotChecked;
+    if (moved) {
+        item->FilterState = fsNotChecked;
+        ReorderItems(nullptr, rmAll);
+        return;
+    }
     // A deleted row stays in sight when deleted rows are shown: then no number changes.
     if (!freed && !IsItemHidden(item)) {
         item->Order = order;
