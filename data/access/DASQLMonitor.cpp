@@ -226,12 +226,10 @@ void TCustomDASQLMonitor::SetOptions(TMonitorOptions Value) {
 
 void TCustomDASQLMonitor::StartDBMonitor() {
     TDBMonitor* m = GetDBMonitor();
-    m->Caption = W(GetCaption());
-    m->Host = FDBMonitorOptions->Host;
-    m->Port = FDBMonitorOptions->Port;
-    m->ReconnectTimeout = FDBMonitorOptions->ReconnectTimeout;
-    m->SendTimeout = FDBMonitorOptions->SendTimeout;
-    m->IsDesignTime = ComponentState().Contains(rtl::csDesigning);
+    // The process's sender may be connecting for another monitor right now.
+    m->SetOptions(W(GetCaption()), FDBMonitorOptions->Host, FDBMonitorOptions->Port,
+                  FDBMonitorOptions->ReconnectTimeout, FDBMonitorOptions->SendTimeout,
+                  ComponentState().Contains(rtl::csDesigning));
     FDBMonitor = m;
     try {
         m->SendStartup();

@@ -83,6 +83,7 @@ TStartupMessage* TDBMonitor::StartupMessage() {
     if (!msg) {
         msg = rtl::Create<TStartupMessage>();
         msg->EventType = ET_STARTUP;
+        std::lock_guard<std::mutex> options(FOptionsLock);
         msg->Description = Caption + u" monitoring is started";
         msg->ExeName = ExecutableName();
         FStartupMessage.store(msg);
@@ -94,11 +95,23 @@ void TDBMonitor::FreeMessage(TMonitorMessage* Message) noexcept {
     if (Message && Message != FStartupMessage.load()) rtl::TObject::Free(Message);
 }
 
+void TDBMonitor::SetOptions(const WideString& ACaption, const AnsiString& AHost, int APort, int AReconnectTimeout,
+                            int ASendTimeout, bool AIsDesignTime) {
+    std::lock_guard<std::mutex> options(FOptionsLock);
+    Caption = ACaption;
+    Host = AHost;
+    Port = APort;
+    ReconnectTimeout = AReconnectTimeout;
+    SendTimeout = ASendTimeout;
+    IsDesignTime = AIsDesignTime;
+}
+
 void TDBMonitor::SendStartup() { AddEvent(StartupMessage()); }
 
 void TDBMonitor::SendFinish() {
     auto* msg = rtl::Create<TEventMessage>();
     msg->EventType = ET_FINISH;
+    std::lock_guard<std::mutex> options(FOptionsLock);
     msg->Description = Caption + u" monitoring is finished";
     AddEvent(msg);
 }
@@ -193,10 +206,13 @@ void TDBMonitor::SendOne(TMonitorMessage* Message) {
             go = true;
         } else {
             if (!FPacker) FPacker.reset(rtl::Create<TSocketMessagePacker>());
-            FPacker->Host = Host;
-            FPacker->Port = Port;
-            FPacker->ReconnectTimeout = ReconnectTimeout;
-            FPacker->SendTimeout = SendTimeout;
+            {
+                std::lock_guard<std::mutex> options(FOptionsLock);
+                FPacker->Host = Host;
+                FPacker->Port = Port;
+                FPacker->ReconnectTimeout = ReconnectTimeout;
+                FPacker->SendTimeout = SendTimeout;
+            }
             go = FPacker->Connect();
             reconnected = go;
         }

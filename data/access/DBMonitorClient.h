@@ -71,6 +71,10 @@ public:
     int SendTimeout = 1000;
     bool IsDesignTime = false;
 
+    // Sets the fields above while the sender thread may be reading them to connect.
+    void SetOptions(const WideString& ACaption, const AnsiString& AHost, int APort, int AReconnectTimeout,
+                    int ASendTimeout, bool AIsDesignTime);
+
     void SendStartup();
     void SendFinish();
     // Gives the event the next event id (written back) and queues its start.
@@ -112,6 +116,8 @@ private:
     // Built once and kept; tracing threads compare against it, so it is read atomically.
     std::atomic<TStartupMessage*> FStartupMessage{nullptr};
     std::mutex FStartupLock;
+    // Guards the settings the sender thread reads against SetOptions.
+    mutable std::mutex FOptionsLock;
 };
 
 // The process's client, created on first call and freed at exit.

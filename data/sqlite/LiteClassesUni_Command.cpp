@@ -133,8 +133,8 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
             rtl::TScopedValue<bool> running(FExecuting, true);
             api->sqlite3_reset(FStmt.get());
             BindParams();
-            const bool changesRows = api->sqlite3_column_count(FStmt.get()) == 0;
-            const int64_t totalBefore = changesRows ? FLiteConnection->TotalChanges() : -1;
+            const bool returnsRows = api->sqlite3_column_count(FStmt.get()) != 0;
+            const int64_t totalBefore = FLiteConnection->TotalChanges();
             FLiteConnection->ClearPendingError();
             FLastStepResult = api->sqlite3_step(FStmt.get());
             FLiteConnection->RaisePendingError();
@@ -144,10 +144,18 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
             }
             FLiteConnection->SetLastInsertId(api->sqlite3_last_insert_rowid(api->SQLite));
             FRowsAffected = api->sqlite3_changes(api->SQLite);
-            // A view's INSTEAD OF trigger changes rows that the statement itself does not count:
-            // the count is unknown then, not 0.
-            if (changesRows && FRowsAffected == 0 && totalBefore >= 0 && FLiteConnection->TotalChanges() > totalBefore)
+            const int64_t totalAfter = totalBefore >= 0 ? FLiteConnection->TotalChanges() : -1;
+            if (returnsRows) {
+                // The engine's count stays an earlier statement's after a SELECT, and a write
+                // returning rows is counted only when its last row is read: not known here.
                 FRowsAffected = -1;
+            } else if (totalBefore >= 0 && totalAfter == totalBefore) {
+                // Nor does a SAVEPOINT or a CREATE reset it: nothing changed here.
+                FRowsAffected = 0;
+            } else if (FRowsAffected == 0 && totalAfter > totalBefore) {
+                // A view's INSTEAD OF trigger changes rows the statement itself does not count.
+                FRowsAffected = -1;
+            }
         }
         if (prepareHere) Unprepare();
     } catch (...) {

@@ -284,6 +284,23 @@ TEST_F(LiteTest, LastInsertRowIdAndRowsAffected) {
     auto nothing = Command(c, "UPDATE t SET v = 'z' WHERE id = 99");
     nothing->Execute();
     EXPECT_EQ(nothing->RowsAffected(), 0);
+
+    // Statements that change no rows count none, though the engine still reports the last
+    // update's count after them.
+    auto two = Command(c, "UPDATE t SET v = 'w' WHERE id > 1");
+    two->Execute();
+    ASSERT_EQ(two->RowsAffected(), 2);
+    for (const char* sql : {"SAVEPOINT s", "RELEASE s", "CREATE TABLE u (a)", "BEGIN", "COMMIT"}) {
+        auto other = Command(c, sql);
+        other->Execute();
+        EXPECT_EQ(other->RowsAffected(), 0) << sql;
+    }
+    // Rows returned: a SELECT changes none, a write returning rows is counted only when it ends.
+    for (const char* sql : {"SELECT v FROM t", "UPDATE t SET v = 'r' RETURNING id"}) {
+        auto rows = Command(c, sql);
+        rows->Execute();
+        EXPECT_EQ(rows->RowsAffected(), -1) << sql;
+    }
 }
 
 TEST_F(LiteTest, ParameterScanAndBindingRules) {
