@@ -221,15 +221,17 @@ TMTSTransaction::TMTSTransaction() = default;
 
 TMTSTransaction::~TMTSTransaction() = default;
 
+// Only a connection that joins or leaves the list reaches the coordinator: a member is enlisted
+// once, and a connection that is not a member may belong to another transaction.
 bool TMTSTransaction::AttachConnection(TCRConnection* Connection) {
     const bool result = TCRTransaction::AttachConnection(Connection);
-    if (FActive) EnlistConnection(Connection);
+    if (result && FActive) EnlistConnection(Connection);
     return result;
 }
 
 bool TMTSTransaction::DetachConnection(TCRConnection* Connection) {
     const bool result = TCRTransaction::DetachConnection(Connection);
-    if (FActive) UnenlistConnection(Connection);
+    if (result && FActive) UnenlistConnection(Connection);
     return result;
 }
 
