@@ -23,7 +23,8 @@ int ElementOf(char c) {
 }
 
 // The mask's own escape character is special too: a literal backslash must not escape the next one.
-bool IsMaskSpecial(char c) { return c != '\0' && std::strchr("!#09;<>aAcClL\\", c) != nullptr; }
+// So is '_', which the mask shows as a blank.
+bool IsMaskSpecial(char c) { return c != '\0' && std::strchr("!#09;<>aAcClL\\_", c) != nullptr; }
 
 AnsiString Quoted(char c) { return AnsiString("\"") + c + "\""; }
 
@@ -94,7 +95,8 @@ void CompileDateTimeEditFormat(const AnsiString& Format, AnsiString& Mask, TDate
             escaped = true;
             continue;
         }
-        if (IsMaskSpecial(c)) mask.push_back('\\');
+        // An escaped separator is the character itself, not the locale's separator.
+        if (IsMaskSpecial(c) || (escaped && (c == '/' || c == ':'))) mask.push_back('\\');
         mask.push_back(c);
         escaped = false;
         ++textPos;

@@ -8,6 +8,7 @@
 #include "data/store/CLRClasses.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -374,6 +375,15 @@ std::vector<daccess::TFormProperty> TDAScript::WriteFormProperties(const TDAScri
 void TDAScript::ReadFormProperty(const daccess::TFormProperty& Property) {
     if (Property.Name != "MacroData") throw rtl::EReadError("Invalid property value");
     daccess::ReadMacroData(*FMacros, Property.Items);
+}
+
+void TDAScript::DefineProperties(rtl::TFiler* Filer) {
+    rtl::TComponent::DefineProperties(Filer);
+    std::vector<daccess::TFormProperty> written;
+    if (dynamic_cast<rtl::TWriter*>(Filer))
+        written = WriteFormProperties(dynamic_cast<const TDAScript*>(Filer->Ancestor()));
+    daccess::DefineFormProperties(Filer, {"MacroData"}, written,
+                                  [this](const daccess::TFormProperty& Property) { ReadFormProperty(Property); });
 }
 
 void TDAScript::SetDebug(bool Value) {

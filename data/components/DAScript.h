@@ -159,6 +159,8 @@ public:
     // Makes the internal SQL component through CreateSQL.
     void AfterConstruction() override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+    // The macros go with the form the script is written with.
+    void DefineProperties(rtl::TFiler* Filer) override;
 
     virtual const TDAScriptProcessorClass& GetProcessorClass();
     virtual void SetProcessor(TDAScriptProcessor* Value);
