@@ -19,17 +19,21 @@ TEST_F(DBModFixture, PasswordMatchesTheStoredBytesOnly) {
         const char8_t* Name;
         const char8_t* Password;
         bool Ok;
+        const char* Why;
     } cases[] = {
-        {u8"Ключ", u8"ключ?", false},  // the shown form of a character outside the code page
-        {u8"Ключ", u8"ключ", false},    {u8"Латиница", u8"pw", false},  // the table's comparison does not reach the
-                                                                        // password
-        {u8"Латиница", u8"Pw", true},   {u8"Кириллица", u8"пароль", false}, {u8"Кириллица", u8"Пароль", true},
-        {u8"Пусто", u8"", true},                                      // no password stored: the empty one
-        {u8"Пусто", u8"NULL", false},   {u8"Число", u8"1234", true},  // stored as a number by another tool
-        {u8"Число", u8"1234.0", false},
+        {u8"Ключ", u8"ключ?", false, "the shown form of a character outside the code page"},
+        {u8"Ключ", u8"ключ", false, "a character short"},
+        {u8"Латиница", u8"pw", false, "the table's rule for case does not reach the password"},
+        {u8"Латиница", u8"Pw", true, "as stored"},
+        {u8"Кириллица", u8"пароль", false, "Cyrillic case"},
+        {u8"Кириллица", u8"Пароль", true, "as stored"},
+        {u8"Пусто", u8"", true, "no password stored: the empty one"},
+        {u8"Пусто", u8"NULL", false, "not the word"},
+        {u8"Число", u8"1234", true, "written as a number by another tool"},
+        {u8"Число", u8"1234.0", false, "not the number's other spelling"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(U(c.Name) + " / " + U(c.Password));
+        SCOPED_TRACE(U(c.Name) + " / " + U(c.Password) + ": " + c.Why);
         CurrentUser = TUser{};
         EXPECT_EQ(Mod->CheckLogin(A(c.Name), A(c.Password)), c.Ok);
         EXPECT_EQ(CurrentUser.Name, c.Ok ? A(c.Name) : AnsiString());
