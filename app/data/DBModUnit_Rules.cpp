@@ -941,13 +941,17 @@ bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
     // by another tool with characters outside the program's code page reaches the dialog with
     // those shown as '?', and that is what the user picks: such a name also matches its shown
     // form. The stored text is read as its UTF-8 bytes, in hex, past the program's code page.
+    // The password is compared by the engine, byte for byte whatever the table declares: read
+    // through the code page, a stored character it lacks would come back as '?' and match one.
     rtl::TOwnedPtr<VUdeVizov> q = TaskQuery(
-        "SELECT user_id, user_name, password, access, active, "
-        "hex(CAST(user_name AS BLOB)), user_name = :name FROM v_user WHERE user_name IS NOT NULL");
-    q->Params()->Items(0)->SetAsString(Name);
+        "SELECT user_id, user_name, CAST(coalesce(password, '') AS TEXT) = coalesce(:password, '') COLLATE "
+        "BINARY, access, active, hex(CAST(user_name AS BLOB)), user_name = :name FROM v_user "
+        "WHERE user_name IS NOT NULL");
+    q->ParamByName("name")->SetAsString(Name);
+    q->ParamByName("password")->SetAsString(Password);
     OpenWaiting(q.get());
     TUser user;
-    AnsiString password;
+    bool password = false;
     int active = 0, found = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         bool same = IntOrZero(q->Fields()[6]) == 1;
@@ -964,11 +968,11 @@ bool TDBMod::CheckLogin(const AnsiString& Name, const AnsiString& Password) {
         user.Id = q->Fields()[0]->AsInteger();
         user.Name = q->Fields()[1]->AsString();
         user.Access = static_cast<uint16_t>(IntOrZero(q->Fields()[3]));
-        password = q->Fields()[2]->IsNull() ? AnsiString() : q->Fields()[2]->AsString();
+        password = IntOrZero(q->Fields()[2]) == 1;
         active = IntOrZero(q->Fields()[4]);
     }
     // A disabled user is refused like a wrong password.
-    if (found != 1 || password != Password || active != 1) return false;
+    if (found != 1 || !password || active != 1) return false;
     CurrentUser = user;
     return true;
 }

@@ -226,7 +226,9 @@ void TJournalFrame::MakeGrid(const char* Name, db::TDataSource* Source, const st
     Grid->OnKeyDown = [this](rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift) {
         GridKeyDown(Sender, Key, Shift);
     };
-    Grid->OnDblClick = [this](rtl::TObject* Sender) { GridDblClick(Sender); };
+    Grid->OnDblClick = [this](rtl::TObject* Sender) {
+        if (DoubleClickOnRow()) GridDblClick(Sender);
+    };
     Grid->SetParent(tcKinds ? static_cast<ui::TWinControl*>(tcKinds) : this);
     if (SortByTitle) Grid->OnSortMarkingChanged = [this](rtl::TObject* Sender) { GridSortMarkingChanged(Sender); };
     FRowColour = RowColour;
@@ -323,6 +325,12 @@ void TJournalFrame::GridDblClick(rtl::TObject*) {
     if (!Query()->Active() || Query()->IsEmpty()) return;
     DBMod->OpenSourceNames();
     EditRow();
+}
+
+bool TJournalFrame::DoubleClickOnRow() const {
+    const ui::TPoint p = Grid->ScreenToClient(ui::GetMessagePos());
+    const int row = Grid->MouseCoord(p.X, p.Y).Y - Grid->TitleRowCount();
+    return row >= 0 && row < Grid->DataLink()->RecordCount();
 }
 
 void TJournalFrame::edYearChange(rtl::TObject*) {

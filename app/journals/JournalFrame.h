@@ -125,6 +125,9 @@ protected:
                   bool SortByTitle, ui::TColor RowColour);
     // The open or close of the query, seen by the read: a new read starts from nothing asked.
     void ReadRestarted();
+    // Whether the grid's double click being handled landed on a row: one on a title (two quick
+    // clicks turning the order round) or below the last row opens no card.
+    bool DoubleClickOnRow() const;
     // Keys before the grid's: Ctrl+End while rows are still read waits for the last of them.
     void GridKeyDown(rtl::TObject* Sender, uint16_t& Key, ui::TShiftState Shift);
     ui::TColor FRowColour = ui::clNone;
