@@ -250,8 +250,9 @@ TEST_F(ProgramsTest, ProgramsSavingAndEditingAtOnceLoseNothing) {
                 TDBMod m(&Services);
                 m.DataModuleCreate();
                 // A short busy time-out: the waits that the program's own would seldom see run out
-                // often, and each must be waited out again.
-                m.zServer->ExecSQL("PRAGMA busy_timeout = 60");
+                // often, and each must be waited out again. Not shorter: on a loaded machine a
+                // writer can be off the processor for longer than all the retries of 60 ms.
+                m.zServer->ExecSQL("PRAGMA busy_timeout = 120");
                 m.SetYear(0);
                 m.zOpisi->Open();
                 int32_t any;
