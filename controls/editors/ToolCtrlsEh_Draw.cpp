@@ -403,20 +403,19 @@ TPoint PlaceDropDownAtRect(const TRect& AnchorRect, TWinControl* DropDown, TDrop
     const bool fitsAbove = AnchorRect.Top - height >= work.Top;
     const bool above = (!fitsBelow && fitsAbove) ||
                        (!fitsBelow && !fitsAbove && AnchorRect.Top - work.Top > work.Bottom - AnchorRect.Bottom);
-    int top;
-    if (above) {
-        if (!fitsAbove) height = AnchorRect.Top - work.Top;
-        top = AnchorRect.Top - height;
-    } else {
-        if (!fitsBelow) height = work.Bottom - AnchorRect.Bottom;
-        top = AnchorRect.Bottom;
-    }
-    if (height < 1) {
-        // The anchor covers the chosen side: keep the list inside the work area over the anchor.
-        height = std::max(1, std::min(DropDown->Height(), work.Height()));
-        top = above ? work.Top : work.Bottom - height;
-    }
+    if (above && !fitsAbove) height = AnchorRect.Top - work.Top;
+    if (!above && !fitsBelow) height = work.Bottom - AnchorRect.Bottom;
+    // The anchor covers the chosen side: keep the list inside the work area over the anchor.
+    const bool covered = height < 1;
+    if (covered) height = std::max(1, std::min(DropDown->Height(), work.Height()));
     if (height != DropDown->Height()) DropDown->SetHeight(height);
+    // A list shows whole rows and may take less than it was given: its anchored edge follows.
+    height = DropDown->Height();
+    int top;
+    if (covered)
+        top = above ? work.Top : work.Bottom - height;
+    else
+        top = above ? AnchorRect.Top - height : AnchorRect.Bottom;
     DropDown->Perform(WM_DROPDOWNPLACED, above ? 2 : 3, 0);
 
     int width = DropDown->Width();
@@ -426,8 +425,8 @@ TPoint PlaceDropDownAtRect(const TRect& AnchorRect, TWinControl* DropDown, TDrop
     else if (Align == daCenter)
         x = AnchorRect.Left - (width - AnchorRect.Width()) / 2;
     if (work.Width() < width) {
-        width = work.Width();
-        DropDown->SetWidth(width);
+        DropDown->SetWidth(work.Width());
+        width = DropDown->Width();
     }
     int code;
     if (x + width > work.Right) {

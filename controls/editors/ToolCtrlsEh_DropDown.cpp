@@ -197,16 +197,17 @@ void TSizeGripEh::Paint() {
     c->FillRect(ClientRect());
     const bool right = FCorner == 1 || FCorner == 2;
     const bool bottom = FCorner == 2 || FCorner == 3;
-    // A point at distances (dx, dy) from the corner.
-    auto at = [&](int dx, int dy) { return TPoint{right ? w - dx : dx - 1, bottom ? h - dy : dy - 1}; };
+    // Ridge d holds the pixels d steps from the corner pixel; the corner pixel itself stays face.
+    const int cornerX = right ? w - 1 : 0, cornerY = bottom ? h - 1 : 0;
+    const int awayX = right ? -1 : 1, awayY = bottom ? -1 : 1;
     static const TColor colors[4] = {clBtnHighlight, clBtnShadow, clBtnShadow, clBtnFace};
     for (int i = 1; i < w; i += 4) {
-        for (int k = 0; k < 4 && i + k <= w; ++k) {
+        for (int k = 0; k < 4 && i + k < w; ++k) {
             const int d = i + k;
             c->Pen()->SetColor(colors[k]);
-            const TPoint a = at(d, 0), b = at(0, d);
-            c->MoveTo(a.X, a.Y);
-            c->LineTo(b.X, b.Y);
+            // From the edge through the corner's row to the one through its column, last pixel included.
+            c->MoveTo(cornerX + awayX * d, cornerY);
+            c->LineTo(cornerX - awayX, cornerY + awayY * (d + 1));
         }
     }
 }
