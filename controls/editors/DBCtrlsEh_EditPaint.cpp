@@ -6,6 +6,7 @@
 
 #include "controls/editors/DBCtrlsEh.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
+#include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
 namespace editors {
@@ -441,7 +442,13 @@ void TCustomDBEditEh::UpdateImageIndex() {
         case rtl::varInteger:
         case rtl::varSingle:
         case rtl::varDouble:
-        case rtl::varCurrency: index = static_cast<int>(std::lround(v.AsDouble())); break;
+        case rtl::varCurrency: {
+            // Rounded as numbers are everywhere else: halves to even. A value beyond any index
+            // keeps the default.
+            const double r = rtl::RoundHalfEven(v.AsDouble());
+            if (r >= INT_MIN && r <= INT_MAX) index = static_cast<int>(r);
+            break;
+        }
         default: break;
     }
     if (FOnGetImageIndex) FOnGetImageIndex(this, index);
