@@ -68,6 +68,11 @@ void TCustomDBGridEh::WndProc(ui::TMessage& Message) {
         return;
     }
     if (FilterRowPress(Message)) return;
+    // Its painters cover every pixel: the background is never erased.
+    if (Message.Msg == ui::WM_ERASEBKGND) {
+        Message.Result = 1;
+        return;
+    }
     if (Message.Msg == CM_DEFERLAYOUT) {
         // Under a lock held elsewhere (a nested message loop) the request waits for its release:
         // queued again at once it would spin, and ending the brackets here would end theirs.

@@ -552,6 +552,8 @@ void TCustomGridEh::SetGridOptions(TGridOptionsEh Value) {
     }
     if (Value.Contains(gopRowSelect)) {
         MoveCurrent(FCurrent.X, FCurrent.Y, true, false);
+        // Whole rows are selected: a range the move kept still reaches the last column.
+        FAnchor.X = FColCount - 1;
         UpdateHorzExtent();
     }
     UpdateScrollRange();

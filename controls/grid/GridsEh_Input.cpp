@@ -38,7 +38,15 @@ void TCustomGridEh::DestroyWnd() {
     TCustomControl::DestroyWnd();
 }
 
-void TCustomGridEh::WMEraseBkgnd(TWMEraseBkgnd& Message) { Message.Result = 1; }
+// The framework leaves an opaque control unerased. A grid that leaves cell backgrounds to
+// DrawCell paints on its own colour wherever it asked for an erase (what it invalidated or a
+// scroll uncovered); one that fills them itself needs no erase. A locked grid leaves its window
+// as it is.
+void TCustomGridEh::WMEraseBkgnd(TWMEraseBkgnd& Message) {
+    if (auto* dc = reinterpret_cast<HDC>(Message.DC); dc && !FBaseDefaultDrawing && !PaintLocked())
+        FillRectColor(dc, GetClientRect(), Color());
+    Message.Result = 1;
+}
 
 void TCustomGridEh::WMSize(TWMSize& Message) {
     TCustomControl::WMSize(Message);
