@@ -483,12 +483,15 @@ void TCustomGridEh::SetFixedRows(int Value) {
     InvalidateGrid();
 }
 
+// A negative count would put the first reachable cell past the last one.
 void TCustomGridEh::SetFrozenColCount(int Value) {
+    if (Value < 0) return;
     FFrozenColCount = Value;
     InvalidateGrid();
 }
 
 void TCustomGridEh::SetFrozenRowCount(int Value) {
+    if (Value < 0) return;
     FFrozenRowCount = Value;
     InvalidateGrid();
 }

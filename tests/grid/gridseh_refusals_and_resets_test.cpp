@@ -77,6 +77,19 @@ TEST_F(GridHooks, NewFixedCountsStartTheGridAgainAtTheFirstScrollableCell) {
     EXPECT_EQ(Grid->SelectionAnchor(), (TGridCoord{19, 2})) << "a whole row is selected";
 }
 
+TEST_F(GridHooks, ANegativeFrozenCountIsIgnoredAndKeysStayInTheGrid) {
+    Grid->SetFixedCols(2);
+    Grid->SetFrozenColCount(1);
+    Place();
+    Grid->SetFrozenColCount(-3);
+    Grid->SetFrozenRowCount(-2);
+    EXPECT_EQ(Grid->FrozenColCount(), 1);
+    EXPECT_EQ(Grid->FrozenRowCount(), 0);
+    Key(ui::VK_END);
+    Key(ui::VK_HOME);
+    EXPECT_EQ(Grid->Current().X, 1) << "the frozen column is the first reachable one";
+}
+
 TEST_F(GridHooks, TheFlatLookGreysTheDefaultLineColourAndTellsTheGrid) {
     EXPECT_EQ(Grid->DefaultLineColor(), ui::TColor(0));
     Grid->SetFlat(true);
