@@ -35,7 +35,14 @@ T* KnownAs(S* Object) noexcept {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TCustomDADataSet::TCustomDADataSet(rtl::TComponent* Owner) : TMemDataSet(Owner) {}
+TCustomDADataSet::TCustomDADataSet(rtl::TComponent* Owner)
+    : TMemDataSet(Owner), FDesignCreated(ComponentState().Contains(rtl::csDesigning)) {}
+
+void TCustomDADataSet::Loaded() {
+    // Loading has ended even when the streamed open fails.
+    FDesignCreated = false;
+    TMemDataSet::Loaded();
+}
 
 void TCustomDADataSet::AfterConstruction() {
     TMemDataSet::AfterConstruction();

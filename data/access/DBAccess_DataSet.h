@@ -596,6 +596,9 @@ public:
     void ClientResetAfterFatalError() override;
     void ClientForgetTransaction(TDATransaction* Transaction) override;
     void ClientTransactionEnded(TDATransaction* Transaction, bool Committed) override;
+    // Made at design time and not yet read back from a form resource.
+    bool DesignCreated() const noexcept { return FDesignCreated; }
+    void Loaded() override;
 
     // --- IDADataSetLink ---
     void LinkClose() override { Close(); }
@@ -699,6 +702,7 @@ protected:
     TCustomDAConnection* FRegisteredConnection = nullptr;
     bool FReleased = false;
     bool FHoldsFetchConnection = false;
+    bool FDesignCreated = false;
     AnsiString FOpenedTableName;
     AnsiString FProviderKeyFields;
     bool FProviderKeyFieldsKnown = false;

@@ -398,6 +398,10 @@ void TCustomDADataSet::AssignDefaultValues() {
         if (expression.empty()) continue;
         AnsiString literal;
         if (ReadLiteral(expression, literal)) {
+            // A quoted number is read by a numeric field under the locale, as a bare one is.
+            const char sep = rtl::FormatSettings().DecimalSeparator;
+            if (sep != '.' && dynamic_cast<db::TNumericField*>(f))
+                if (size_t p = literal.find('.'); p != AnsiString::npos) literal[p] = sep;
             if (dynamic_cast<db::TLargeintField*>(f))
                 f->SetAsString(literal);
             else

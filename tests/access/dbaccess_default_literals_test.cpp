@@ -1,0 +1,45 @@
+// Default expressions that are literals go into a new record without a statement, in the form the
+// field's type reads under the locale.
+#include <gtest/gtest.h>
+
+#include "data/access/DBAccess.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/SysUtils.h"
+#include "lite_dataset_fixture.h"
+
+using namespace daccess;
+using litedataset::LiteDataSetFixture;
+
+namespace {
+
+using DefaultLiteralsTest = LiteDataSetFixture;
+
+TEST_F(DefaultLiteralsTest, LiteralsReachTheirFieldsInTheLocalesForm) {
+    Conn->ExecSQL(
+        "CREATE TABLE goods (id INTEGER PRIMARY KEY, price REAL, qty INTEGER, big BIGINT, flag BOOLEAN, "
+        "note TEXT)");
+    for (char separator : {',', '.'}) {
+        SCOPED_TRACE(std::string("decimal separator ") + separator);
+        rtl::TScopedFormatSettings locale;
+        rtl::FormatSettings().DecimalSeparator = separator;
+        TCustomDADataSet* ds = Query("SELECT * FROM goods");
+        ds->Open();
+        ds->FieldByName("price")->SetDefaultExpression("('12.5')");
+        ds->FieldByName("qty")->SetDefaultExpression("(( 7 ))");
+        ds->FieldByName("big")->SetDefaultExpression("'9000000000'");
+        ds->FieldByName("flag")->SetDefaultExpression("TRUE");
+        ds->FieldByName("note")->SetDefaultExpression("'3.25'");
+        ds->Append();
+        EXPECT_DOUBLE_EQ(ds->FieldByName("price")->AsFloat(), 12.5);
+        EXPECT_EQ(ds->FieldByName("qty")->AsInteger(), 7);
+        EXPECT_EQ(ds->FieldByName("big")->AsLargeInt(), 9000000000LL);
+        EXPECT_TRUE(ds->FieldByName("flag")->AsBoolean());
+        // A text field keeps a quoted literal as written.
+        EXPECT_EQ(ds->FieldByName("note")->AsString(), "3.25");
+        ds->Cancel();
+        ds->Close();
+    }
+    EXPECT_EQ(Conn->ConnectCount(), 0);
+}
+
+}  // namespace
