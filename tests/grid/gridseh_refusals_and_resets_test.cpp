@@ -85,8 +85,9 @@ TEST_F(GridHooks, ANegativeFrozenCountIsIgnoredAndKeysStayInTheGrid) {
     Grid->SetFrozenRowCount(-2);
     EXPECT_EQ(Grid->FrozenColCount(), 1);
     EXPECT_EQ(Grid->FrozenRowCount(), 0);
-    Key(ui::VK_END);
     Key(ui::VK_HOME);
+    Key(ui::VK_LEFT);
+    Key(ui::VK_LEFT);
     EXPECT_EQ(Grid->Current().X, 1) << "the frozen column is the first reachable one";
 }
 
