@@ -588,8 +588,8 @@ void TCustomDBLookupComboboxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         Key = 0;
         return;
     }
-    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && Shift.Empty() && FListActive && !FListVisible &&
-        CanModifyKey(true)) {
+    // A modifier held does not stop the stepping; Alt+Down, the button's shortcut, is taken before.
+    if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && FListActive && !FListVisible && CanModifyKey(true)) {
         StepListRecord(Key == ui::VK_UP);
         Key = 0;
         return;
@@ -605,7 +605,8 @@ void TCustomDBLookupComboboxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
             return;
         }
     }
-    if (Key == ui::VK_DELETE && Shift.Empty() && FStyle == csDropDownListEh && CanModifyKey(true)) {
+    // Alt+Del stays the special row's, even while the row is hidden.
+    if (Key == ui::VK_DELETE && !Shift.Contains(ui::ssAlt) && FStyle == csDropDownListEh && CanModifyKey(true)) {
         bool required = false;
         for (db::TField* f : FKeyReceivingFields) required = required || f->Required();
         const bool allSelected = SelLength() == static_cast<int>(EditText().size());
@@ -664,7 +665,10 @@ void TCustomDBLookupComboboxEh::WMChar(ui::TWMKey& Message) {
 
 bool TCustomDBLookupComboboxEh::DoMouseWheel(ui::TShiftState Shift, int WheelDelta, ui::TPoint MousePos) {
     if (TCustomDBEditEh::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-    if (!Shift.Empty() || ReadOnly() || !CanModifyKey(true)) return false;
+    // A mouse button held does not stop the stepping; Shift, Ctrl and Alt do.
+    if (Shift.Contains(ui::ssShift) || Shift.Contains(ui::ssCtrl) || Shift.Contains(ui::ssAlt) || ReadOnly() ||
+        !CanModifyKey(true))
+        return false;
     StepListRecord(WheelDelta > 0);
     return true;
 }
