@@ -319,7 +319,10 @@ bool TCustomDBEditEh::ListStyleMouse(ui::TMessage& Message, const std::function<
         case ui::WM_LBUTTONDBLCLK:
         case ui::WM_RBUTTONDOWN:
         case ui::WM_RBUTTONDBLCLK:
-        case ui::WM_RBUTTONUP: break;
+        case ui::WM_RBUTTONUP:
+        case ui::WM_MBUTTONDOWN:
+        case ui::WM_MBUTTONDBLCLK:
+        case ui::WM_MBUTTONUP: break;
         default: return false;
     }
     const ui::TPoint p = ui::LParamToPoint(Message.LParam);

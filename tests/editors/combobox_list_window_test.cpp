@@ -175,6 +175,20 @@ TEST_F(ComboListWindowTest, ARightClickOnAPickListAsksForTheContextMenuWhereItWa
     EXPECT_NE(ui::GetFocus(), Edit->Handle()) << "only the left button takes the focus";
 }
 
+TEST_F(ComboListWindowTest, AMiddleClickOnAPickListIsWithheldLikeTheOtherButtons) {
+    Fill({"Alpha", "Beta"}, {"1", "2"});
+    std::vector<ui::TMouseButton> seen;
+    Edit->OnMouseDown = [&](rtl::TObject*, ui::TMouseButton Button, ui::TShiftState, int, int) {
+        seen.push_back(Button);
+    };
+    Edit->OnMouseUp = Edit->OnMouseDown;
+    for (ui::UINT msg : {ui::WM_MBUTTONDOWN, ui::WM_MBUTTONUP, ui::WM_RBUTTONDOWN, ui::WM_RBUTTONUP})
+        ui::MouseInput(msg, At(Edit, 20, 6));
+    Pump();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(Edit->ListOpen());
+}
+
 TEST_F(ComboListWindowTest, TypingInAPickListWithAutoDropOpensTheListOnTheItemFound) {
     Fill({"Alpha", "Beta", "Gamma"}, {"1", "2", "3"});
     Edit->DropDownBox()->AutoDrop = true;
