@@ -2,7 +2,9 @@
 // rows arrive as mouse messages, and a selected current row keeps the colours its handlers chose.
 #include <gtest/gtest.h>
 
+#include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
+#include "framework/ui/Themes.h"
 #include "tests/grid/grid_paint_fixture.h"
 #include "tests/grid/grid_user_input.h"
 #include "tests/grid/tree_dataset.h"
@@ -108,6 +110,37 @@ TEST_F(TreeAreaUserTest, TheLevelsOfASelectedRowDoNotRecolourTheCurrentCellsText
         levelHighlighted |= f->Rect.Left == cell.Left && f->Rect.Width() == 18 && f->Rect.Top == cell.Top &&
                             ui::ColorToRGB(f->Brush.Color) != ui::ColorToRGB(Grid->Color());
     EXPECT_TRUE(levelHighlighted);
+}
+
+// Row lines under a tree's levels would flicker: a tree view with row lines switches the grid to
+// buffered painting, for good, and nothing else in this setup does.
+TEST_F(TreeAreaUserTest, RowLinesInATreeTurnBufferedPaintingOn) {
+    ui::ThemeServices().SetThemesEnabled(false);
+    NoDoubleBuffering = false;
+    struct TRestore {
+        ~TRestore() {
+            NoDoubleBuffering = true;
+            ui::ThemeServices().SetThemesEnabled(true);
+        }
+    } restore;
+    auto paintWith = [&](bool Tree, bool RowLines) {
+        View->Tree = Tree;
+        TDBGridOptions o = Grid->Options();
+        if (RowLines)
+            o.Include(dgRowLines);
+        else
+            o.Exclude(dgRowLines);
+        Grid->SetOptions(o);
+        PaintAll();
+        return Grid->DoubleBufferedPaint();
+    };
+    EXPECT_FALSE(paintWith(true, false));
+    EXPECT_FALSE(paintWith(false, true));
+    EXPECT_TRUE(paintWith(true, true));
+    const auto& drawn = Surface()->Records();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Op, TDrawOp::Blit) << "the window gets one copy of the image";
+    EXPECT_TRUE(paintWith(false, false));
 }
 
 }  // namespace
