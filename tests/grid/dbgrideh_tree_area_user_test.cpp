@@ -2,6 +2,8 @@
 // rows arrive as mouse messages, and a selected current row keeps the colours its handlers chose.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "controls/grid/DBGridEh_Setup.h"
 #include "controls/grid/DBGridEh_Style.h"
 #include "framework/ui/Themes.h"
@@ -15,12 +17,26 @@ namespace {
 using ui::TDrawOp;
 using ui::TDrawRecord;
 
+// A view whose bookmark follows the record the grid reads through it, as a view's own record
+// buffer would give it.
+class TBookmarkedTreeDataSet : public TTreeDataSet {
+    RTL_CLASS(TBookmarkedTreeDataSet, TTreeDataSet)
+public:
+    using TTreeDataSet::TTreeDataSet;
+    void GetBookmarkData(db::TRecordBuffer Buffer, void* Data) override {
+        if (Viewed <= 0 || !Shadow) return TTreeDataSet::GetBookmarkData(Buffer, Data);
+        Shadow->SetRecNo(Viewed);
+        const db::TBookmark b = Shadow->GetBookmark();
+        std::memcpy(Data, b.data(), b.size());
+    }
+};
+
 // A, expanded, with its children A1 and A2, then B, in columns name and level.
 class TreeAreaUserTest : public GridUserInput<DBGridPaintTest> {
 protected:
     void SetUp() override {
         GridUserInput<DBGridPaintTest>::SetUp();
-        View = rtl::Create<TTreeDataSet>(Form);
+        View = rtl::Create<TBookmarkedTreeDataSet>(Form);
         OpenOnNodes(View, FourNodeTree());
         auto* shadow = rtl::Create<store::TMemDataSet>(Form);
         OpenOnNodes(shadow, FourNodeTree());
@@ -110,6 +126,44 @@ TEST_F(TreeAreaUserTest, TheLevelsOfASelectedRowDoNotRecolourTheCurrentCellsText
         levelHighlighted |= f->Rect.Left == cell.Left && f->Rect.Width() == 18 && f->Rect.Top == cell.Top &&
                             ui::ColorToRGB(f->Brush.Color) != ui::ColorToRGB(Grid->Color());
     EXPECT_TRUE(levelHighlighted);
+}
+
+// The levels take the selection's colour only for a record the selection holds: a current row
+// highlighted by row selection keeps its levels in the grid's colour.
+TEST_F(TreeAreaUserTest, OnlyASelectedRecordColoursItsLevels) {
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+    Grid->SetFocus();
+    Pump();
+    ASSERT_TRUE(Grid->Focused());
+    View->SetRecNo(2);
+    Grid->SelectedRecords()->SetCurrentRowSelected(true);
+    View->First();
+    ASSERT_EQ(Grid->SelectedRecords()->Count(), 1);
+    ASSERT_EQ(Grid->SelectionType(), gstRecordBookmarks);
+    PaintAll();
+    const int top = Grid->TitleRowCount();
+    auto levelColours = [&](int DataRow) {
+        const TRect cell = CellRect(Grid->FixedCols(), top + DataRow);
+        std::vector<ui::TColor> out;
+        for (const TDrawRecord* f : Surface()->OfKind(TDrawOp::FillRect))
+            if (f->Rect.Left >= cell.Left && f->Rect.Width() == 18 && f->Rect.Top == cell.Top)
+                out.push_back(ui::TColor(ui::ColorToRGB(f->Brush.Color)));
+        return out;
+    };
+    const ui::TColor grid = ui::TColor(ui::ColorToRGB(Grid->Color()));
+    EXPECT_EQ(levelColours(0), std::vector<ui::TColor>{grid}) << "A: current, highlighted, not selected";
+    const auto a1 = levelColours(1);
+    ASSERT_EQ(a1.size(), 2u) << "A1: two levels";
+    EXPECT_NE(a1[0], grid) << "A1: selected";
+    EXPECT_EQ(a1[0], a1[1]);
+    EXPECT_EQ(levelColours(2), (std::vector<ui::TColor>{grid, grid})) << "A2: neither";
+    // The current row's text cell is highlighted all the same.
+    const TRect aCell = CellRect(Grid->FixedCols() + 1, top);
+    bool highlighted = false;
+    for (const TDrawRecord* f : Surface()->OfKind(TDrawOp::FillRect))
+        highlighted |= f->Rect.Left >= aCell.Left && f->Rect.Top == aCell.Top &&
+                       ui::ColorToRGB(f->Brush.Color) == ui::ColorToRGB(ui::clHighlight);
+    EXPECT_TRUE(highlighted);
 }
 
 // Row lines under a tree's levels would flicker: a tree view with row lines switches the grid to
