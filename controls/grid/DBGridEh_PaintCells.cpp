@@ -318,9 +318,14 @@ void TCustomDBGridEh::DrawTreeAreaCell(int DataCol, int DataRow, const TRect& AR
     TCanvas* C = Canvas();
     TColor color = Color();
     if (FSelectionType == gstRecordBookmarks && FSelectedRecords->CurrentRowSelected())
-        if (TDBGridEhStyle* style = FStyle)
+        if (TDBGridEhStyle* style = FStyle) {
+            // Only the levels' colour is asked for: the font the cell's text is drawn in stays as
+            // the cell's handlers left it.
+            rtl::TOwnedPtr<ui::TFont> font(rtl::Create<ui::TFont>());
+            font->Assign(C->Font());
             style->GetDataCellHighlight(this, DataToGridCol(DataCol), DataRow + TitleRowCount(), DataCol, DataRow,
-                                        State, C->Font(), color);
+                                        State, font.get(), color);
+        }
     ui::TBrush* brush = C->Brush();
     const TColor saved = brush->Color();
     brush->SetColor(color);
