@@ -1,5 +1,5 @@
-// A number editor's image shows the image of its value, rounded, and none once the value is
-// cleared.
+// A number editor's image shows the image of its value, rounded as numbers are rounded everywhere
+// in the editors (halves to even), and none once the value is cleared or beyond every index.
 #include <gtest/gtest.h>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
@@ -15,7 +15,7 @@ TEST_F(NumberEditImageIndex, TheImageFollowsTheValue) {
     rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(16, 16));
     ui::TBitmap bmp;
     bmp.SetSize(16, 16);
-    for (int i = 0; i < 4; ++i) images->Add(&bmp, nullptr);
+    for (int i = 0; i < 5; ++i) images->Add(&bmp, nullptr);
     auto* num = rtl::Create<TDBNumberEditEh>(Form);
     num->SetParent(Form);
     num->SetImages(images.get());
@@ -25,10 +25,9 @@ TEST_F(NumberEditImageIndex, TheImageFollowsTheValue) {
         const char* Label;
         rtl::Variant Value;
         int Index;
-    } cases[] = {{"2.6", rtl::Variant(2.6), 3},
-                 {"1", rtl::Variant(1), 1},
-                 {"cleared", rtl::Variant::Null(), -1},
-                 {"0.2", rtl::Variant(0.2), 0}};
+    } cases[] = {{"2.6", rtl::Variant(2.6), 3}, {"1", rtl::Variant(1), 1},       {"cleared", rtl::Variant::Null(), -1},
+                 {"0.2", rtl::Variant(0.2), 0}, {"2.5", rtl::Variant(2.5), 2},   {"3.5", rtl::Variant(3.5), 4},
+                 {"0.5", rtl::Variant(0.5), 0}, {"-0.5", rtl::Variant(-0.5), 0}, {"1e12", rtl::Variant(1e12), -1}};
     for (const auto& c : cases) {
         num->SetValue(c.Value);
         EXPECT_EQ(num->EditImage()->ImageIndex(), c.Index) << c.Label;
