@@ -77,4 +77,15 @@ TEST_F(LookupStyleCopyTest, TheListFieldsWidthIsTheirDisplayWidthsInDigits) {
     EXPECT_GT(Combo->GetListFieldsWidth(), id * digit + 4 + name * digit + 4) << "measured with the control's font";
 }
 
+// The drop-down keeps its raised 3D edge whatever look the form or the combo box is given.
+TEST_F(LookupStyleCopyTest, TheDropDownKeepsItsOwn3DLook) {
+    BindUnbound();
+    Form->SetCtl3D(false);
+    Combo->SetCtl3D(false);
+    Focus(Combo);
+    Combo->DropDown();
+    EXPECT_TRUE(Combo->DataList()->Ctl3D());
+    Combo->CloseUp(false);
+}
+
 }  // namespace
