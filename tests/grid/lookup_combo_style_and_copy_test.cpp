@@ -1,6 +1,8 @@
-// The lookup combo box's Style writer against the field link's edit state, the text a painted copy
-// of the control shows, and the width its list fields ask for.
+// The lookup combo box: its Style writer against the field link's edit state, the text a painted
+// copy shows, the width its list fields ask for, its drop-down's look and its binding errors.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "controls/grid/DBLookupEh.h"
 #include "tests/grid/lookup_combo_fixture.h"
@@ -86,6 +88,47 @@ TEST_F(LookupStyleCopyTest, TheDropDownKeepsItsOwn3DLook) {
     Combo->DropDown();
     EXPECT_TRUE(Combo->DataList()->Ctl3D());
     Combo->CloseUp(false);
+}
+
+TEST_F(LookupStyleCopyTest, BindingErrorsRaiseTheirTexts) {
+    auto* listSelf = rtl::Create<db::TDataSource>(Form);
+    listSelf->SetDataSet(List.DS.get());
+    const struct {
+        const char* Name;
+        std::function<void()> Act;
+        const char* Message;
+    } cases[] = {
+        {"data source on the list itself",
+         [&] {
+             BindUnbound();
+             Combo->SetDataSource(listSelf);
+             Combo->SetDataField("id");
+         },
+         "Circular datalinks are not allowed"},
+        {"fixed data source, key field",
+         [&] {
+             Combo->DataLink()->SetDataSourceFixed(true);
+             Combo->SetKeyField("name");
+         },
+         "Operation not allowed in a DBCtrlGrid"},
+        {"fixed data source, list source",
+         [&] {
+             Combo->DataLink()->SetDataSourceFixed(true);
+             Combo->SetListSource(ListSrc);
+         },
+         "Operation not allowed in a DBCtrlGrid"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.Act();
+            ADD_FAILURE() << c.Name;
+        } catch (const db::EDatabaseError& e) {
+            EXPECT_EQ(std::string(e.Message()), c.Message) << c.Name;
+        }
+        Combo->DataLink()->SetDataSourceFixed(false);
+        Combo->SetDataField("");
+        Combo->SetDataSource(nullptr);
+    }
 }
 
 }  // namespace
