@@ -98,6 +98,13 @@ TEST_F(LookupStyleCopyTest, BindingErrorsRaiseTheirTexts) {
         std::function<void()> Act;
         const char* Message;
     } cases[] = {
+        {"data field", [&] { Bind("nosuch"); }, "Field 'nosuch' not found"},
+        {"key field",
+         [&] {
+             BindUnbound();
+             Combo->SetKeyField("nokey");
+         },
+         "Field 'nokey' not found"},
         {"data source on the list itself",
          [&] {
              BindUnbound();
@@ -128,6 +135,7 @@ TEST_F(LookupStyleCopyTest, BindingErrorsRaiseTheirTexts) {
         Combo->DataLink()->SetDataSourceFixed(false);
         Combo->SetDataField("");
         Combo->SetDataSource(nullptr);
+        Combo->SetKeyField("id");
     }
 }
 
