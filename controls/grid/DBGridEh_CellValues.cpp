@@ -34,20 +34,16 @@ bool KeyFieldsModifiable(db::TField* Field, db::TField*& FirstKey) {
     return true;
 }
 
-// One entry of a check-box KeyList: semicolon-separated codes; a trailing semicolon or an empty
-// entry also matches the empty text.
+// One entry of a check-box KeyList: semicolon-separated codes, blanks around each trimmed. An empty
+// code (an empty entry, a trailing or doubled semicolon) stands for the empty text.
 bool CheckboxEntryMatches(const AnsiString& Entry, const AnsiString& Text) {
-    if (Entry.empty()) return Text.empty();
     size_t start = 0;
     while (true) {
         const size_t semi = Entry.find(';', start);
         const AnsiString code = rtl::Trim(
             std::string_view(Entry).substr(start, semi == AnsiString::npos ? AnsiString::npos : semi - start));
-        if (semi == AnsiString::npos) {
-            // The part after the last semicolon: empty only when the entry ends with one.
-            return rtl::AnsiCompareText(code, Text) == 0;
-        }
-        if (!code.empty() && rtl::AnsiCompareText(code, Text) == 0) return true;
+        if (rtl::AnsiCompareText(code, Text) == 0) return true;
+        if (semi == AnsiString::npos) return false;
         start = semi + 1;
     }
 }
