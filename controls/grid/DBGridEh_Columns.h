@@ -75,6 +75,8 @@ using TDBGridEhAdvDrawColumnDataEvent = TDBGridEhAdvDrawDataCellEvent;
 using TGetColCellParamsEventEh = std::function<void(TColumnEh* Sender, bool EditMode, TColCellParamsEh* Params)>;
 using TColCellUpdateDataEventEh =
     std::function<void(TColumnEh* Sender, AnsiString& Text, Variant& Value, bool& UseText, bool& Handled)>;
+using TOnColumnCheckDrawRequiredStateEventEh =
+    std::function<void(rtl::TObject* Sender, const AnsiString& Text, bool& DrawState)>;
 
 // What a data hint handler may change before a data cell's tool tip shows (client coordinates).
 struct TDBGridEhDataHintParams {
@@ -752,7 +754,7 @@ public:
     editors::TNotInListEventEh OnNotInList;
     TColCellUpdateDataEventEh OnUpdateData;
     // Sender is the cell editor; Text its text.
-    std::function<void(rtl::TObject* Sender, const AnsiString& Text, bool& DrawState)> OnCheckDrawRequiredState;
+    TOnColumnCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
     editors::TButtonClickEventEh OnEditButtonClick;
     editors::TButtonDownEventEh OnEditButtonDown;
     TDBGridEhDataHintShowEvent OnDataHintShow;
