@@ -253,6 +253,9 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         Key = 0;
         return;
     }
+    // Mirrored, the arrow that points to the next column on screen is the other one.
+    if (UsesRightToLeftAlignment() && (Key == ui::VK_LEFT || Key == ui::VK_RIGHT))
+        Key = Key == ui::VK_LEFT ? ui::VK_RIGHT : ui::VK_LEFT;
     if (Key == 0 || !DataLinkActive() || !GridAcceptsKey(Key, Shift)) return;
     const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
     const bool used = SearchShortcutKey(Key, Shift) ||
