@@ -88,7 +88,8 @@ void TCustomDBGridEh::SelectRecordsMoveLocked(bool Select, int Distance, bool By
                     FSelectedRecords->SetCurrentRowSelected(FToggleSelect ? FShiftAnchorSelected : false);
                 }
             }
-        } else if (FOptions.Contains(dgMultiSelect) && !Select) {
+        } else if (FOptions.Contains(dgMultiSelect)) {
+            // Shift where records may not be selected moves as a plain key does.
             ClearGridSelectionIfNeeded();
         }
         if (ds->MoveBy(d) == 0) break;
