@@ -465,8 +465,10 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             }
             break;
         case ui::VK_DELETE:
-            if (Shift.Contains(ssShift))
-                RunEditKey(geaCutEh);
+            // Shift+Del with nothing to cut empties a check-box or image cell as Del does; after a
+            // cut the record now current is another one and is left alone.
+            if (Shift.Contains(ssShift) && FEditActions.Contains(geaCutEh) && CanCut())
+                RunEditAction(geaCutEh);
             else
                 ClearImageOrCheckBoxCell();
             break;
