@@ -88,7 +88,8 @@ void TCustomDBGridEh::SelectRecordsMoveLocked(bool Select, int Distance, bool By
                     FSelectedRecords->SetCurrentRowSelected(FToggleSelect ? FShiftAnchorSelected : false);
                 }
             }
-        } else if (FOptions.Contains(dgMultiSelect) && !Select) {
+        } else if (FOptions.Contains(dgMultiSelect)) {
+            // Shift where records may not be selected moves as a plain key does.
             ClearGridSelectionIfNeeded();
         }
         if (ds->MoveBy(d) == 0) break;
@@ -253,6 +254,9 @@ void TCustomDBGridEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
         Key = 0;
         return;
     }
+    // Mirrored, the arrow that points to the next column on screen is the other one.
+    if (UsesRightToLeftAlignment() && (Key == ui::VK_LEFT || Key == ui::VK_RIGHT))
+        Key = Key == ui::VK_LEFT ? ui::VK_RIGHT : ui::VK_LEFT;
     if (Key == 0 || !DataLinkActive() || !GridAcceptsKey(Key, Shift)) return;
     const bool multiShift = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
     const bool used = SearchShortcutKey(Key, Shift) ||
@@ -461,8 +465,10 @@ bool TCustomDBGridEh::PlainKey(uint16_t& Key, ui::TShiftState Shift, bool MultiS
             }
             break;
         case ui::VK_DELETE:
-            if (Shift.Contains(ssShift))
-                RunEditKey(geaCutEh);
+            // Shift+Del with nothing to cut empties a check-box or image cell as Del does; after a
+            // cut the record now current is another one and is left alone.
+            if (Shift.Contains(ssShift) && FEditActions.Contains(geaCutEh) && CanCut())
+                RunEditAction(geaCutEh);
             else
                 ClearImageOrCheckBoxCell();
             break;
