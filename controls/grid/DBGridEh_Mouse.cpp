@@ -132,7 +132,8 @@ void TCustomDBGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
             const bool dataRow = cell.Y >= TitleRowCount() && cell.Y < RowCount();
             if (cell.X >= 0 && cell.X < FIndicatorColCount && dataRow && !DataSet()->IsEmpty() &&
                 SelectionAllowed(gstRecordBookmarks)) {
-                ui::SetCursorShape(crRightCurEh);
+                // The arrow points into the rows, from the side the indicator stands on.
+                ui::SetCursorShape(UsesRightToLeftAlignment() ? crLeftCurEh : crRightCurEh);
                 Message.Result = 1;
                 return;
             }
