@@ -132,7 +132,8 @@ void TCustomDBGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
             const bool dataRow = cell.Y >= TitleRowCount() && cell.Y < RowCount();
             if (cell.X >= 0 && cell.X < FIndicatorColCount && dataRow && !DataSet()->IsEmpty() &&
                 SelectionAllowed(gstRecordBookmarks)) {
-                ui::SetCursorShape(crRightCurEh);
+                // The arrow points into the rows, from the side the indicator stands on.
+                ui::SetCursorShape(UsesRightToLeftAlignment() ? crLeftCurEh : crRightCurEh);
                 Message.Result = 1;
                 return;
             }
@@ -386,11 +387,14 @@ void TCustomDBGridEh::BeginRecordSelection(ui::TMouseButton Button, ui::TShiftSt
     db::TDataSet* ds = DataSet();
     FShiftAnchorSet = false;
     if (Shift.Contains(ssShift) && Cell.Y != Old.Y) {
+        // The range runs from the current record and is selected whole, whatever the current
+        // record's state was: the toggling walk gives each record it reaches the opposite of
+        // the anchor's state, so the anchor counts as unselected.
         FShiftAnchor = ds->Bookmark();
-        FShiftAnchorSelected = FSelectedRecords->CurrentRowSelected();
+        FShiftAnchorSelected = false;
         FShiftAnchorSet = true;
         FToggleSelect = true;
-        if (!FShiftAnchorSelected) FSelectedRecords->SetCurrentRowSelected(true);
+        FSelectedRecords->SetCurrentRowSelected(true);
         SelectRecordsMove(true, Cell.Y - Old.Y);
     } else if (Button == mbLeft && (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection))) {
         FSelectedRecords->SetCurrentRowSelected(!FSelectedRecords->CurrentRowSelected());
