@@ -252,6 +252,22 @@ protected:
     TDBEditEh* Hosted = nullptr;
 };
 
+// Only the host shows a hosted editor: made visible by its own property it stays hidden until the
+// host places it in a cell.
+TEST_F(DBEditHosted, VisibleSetOnAHostedEditorWaitsForTheHostToPlaceIt) {
+    Hosted->SetInplaceEditHolder(nullptr);
+    Hosted->SetVisible(false);
+    Hosted->SetInplaceEditHolder(Holder);
+    Hosted->SetVisible(true);
+    Pump();
+    EXPECT_FALSE(Hosted->Visible());
+    EXPECT_FALSE(Hosted->IsWindowVisible());
+
+    Hosted->SetEditorBounds(ui::Rect(20, 30, 120, 50));
+    EXPECT_TRUE(Hosted->Visible());
+    EXPECT_EQ(Hosted->BoundsRect(), ui::Rect(20, 30, 120, 50));
+}
+
 TEST_F(DBEditHosted, AHolderWithoutTheInterfaceIsRefused) {
     auto* panel = rtl::Create<ui::TEdit>(Form);
     try {

@@ -1,47 +1,13 @@
-// An editor hosted in a grid-like control, whose window only its host shows; and the MRU list,
-// which stays open while the focus moves into it and, on a read-only editor, closes without
+// The MRU list stays open while the focus moves into it and, on a read-only editor, closes without
 // writing the chosen item.
 #include <gtest/gtest.h>
 
 #include "dbedit_fixture.h"
-#include "holder_fixture.h"
 
 using namespace editorstest;
 using namespace editors;
 
 namespace {
-
-class HostedEditorShowing : public DBEditTest {
-protected:
-    void SetUp() override {
-        DBEditTest::SetUp();
-        Holder = rtl::Create<TTestHolder>(Form);
-        Holder->SetBounds(10, 120, 300, 150);
-        Holder->SetParent(Form);
-        Hosted = rtl::Create<TDBEditEh>(Form);
-        Hosted->SetParent(Holder);
-        Hosted->SetInplaceEditHolder(Holder);
-        Pump();
-    }
-    TTestHolder* Holder = nullptr;
-    TDBEditEh* Hosted = nullptr;
-};
-
-// Only the host shows a hosted editor: made visible by its own property it stays hidden until the
-// host places it in a cell.
-TEST_F(HostedEditorShowing, VisibleSetOnAHostedEditorWaitsForTheHostToPlaceIt) {
-    Hosted->SetInplaceEditHolder(nullptr);
-    Hosted->SetVisible(false);
-    Hosted->SetInplaceEditHolder(Holder);
-    Hosted->SetVisible(true);
-    Pump();
-    EXPECT_FALSE(Hosted->Visible());
-    EXPECT_FALSE(Hosted->IsWindowVisible());
-
-    Hosted->SetEditorBounds(ui::Rect(20, 30, 120, 50));
-    EXPECT_TRUE(Hosted->Visible());
-    EXPECT_EQ(Hosted->BoundsRect(), ui::Rect(20, 30, 120, 50));
-}
 
 class MRUChoice : public DBEditTest {
 protected:
