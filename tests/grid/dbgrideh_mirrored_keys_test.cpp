@@ -1,10 +1,12 @@
-// The filter editor's arrow keys on a grid laid out right to left: the arrow pointing to the next
-// column on screen moves there.
+// The arrow keys on a grid laid out right to left, the grid's own and its filter editor's, pressed
+// as a user presses them: the arrow that points to the next column on screen moves there, with
+// Ctrl to the far end on that side.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "tests/grid/dbgrid_fixture.h"
+#include "tests/grid/grid_user_input.h"
 
 namespace gridtest {
 namespace {
@@ -16,7 +18,7 @@ public:
     bool UsesRightToLeftAlignment() const override { return true; }
 };
 
-class FilterRowMirroredKeysTest : public DBGridTest {
+class MirroredKeysTest : public DBGridTest {
 protected:
     void SetUp() override {
         DBGridTest::SetUp();
@@ -29,10 +31,11 @@ protected:
         Form->Show();
         Pump();
     }
+    int DataCol() { return Mirrored->GridToDataCol(Mirrored->Col()); }
     TMirroredGridEh* Mirrored = nullptr;
 };
 
-TEST_F(FilterRowMirroredKeysTest, LeftAndRightTradePlaces) {
+TEST_F(MirroredKeysTest, LeftAndRightTradePlaces) {
     struct Step {
         int Caret;
         uint16_t Key;
@@ -60,6 +63,31 @@ TEST_F(FilterRowMirroredKeysTest, LeftAndRightTradePlaces) {
         EXPECT_EQ(k == 0, s.Used);
         EXPECT_EQ(k == 0 ? s.Key : k, s.Key) << "a key left to the editor is the one pressed";
         EXPECT_EQ(Mirrored->FilterCol(), s.To);
+    }
+}
+
+TEST_F(MirroredKeysTest, ArrowsMoveTheWayTheyPointOnScreen) {
+    Mirrored->SetFocus();
+    Pump();
+    struct Step {
+        std::vector<int> Mods;
+        uint16_t Key;
+        int To;
+    };
+    const Step steps[] = {
+        {{}, ui::VK_LEFT, 2},
+        {{}, ui::VK_RIGHT, 0},
+        {{ui::VK_CONTROL}, ui::VK_LEFT, 2},
+        {{ui::VK_CONTROL}, ui::VK_RIGHT, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.Key) + (s.Mods.empty() ? "" : " with Ctrl"));
+        Mirrored->SelectDataColumn(1);
+        Pump();
+        ASSERT_EQ(DataCol(), 1);
+        KeyWith(s.Mods, s.Key);
+        EXPECT_EQ(DataCol(), s.To);
+        EXPECT_EQ(People.DS->RecNo(), 1) << "the record stays";
     }
 }
 
