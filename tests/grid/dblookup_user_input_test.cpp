@@ -18,15 +18,6 @@ namespace {
 
 class LookupUserInputTest : public gridtest::LookupComboFormTest {
 protected:
-    LookupUserInputTest()
-        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-                              {{Variant(1), Variant(AnsiString("Alpha"))},
-                               {Variant(2), Variant(AnsiString("Alpine"))},
-                               {Variant(3), Variant(AnsiString("Beta"))},
-                               {Variant(4), Variant(AnsiString("Gamma"))}},
-                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
-                              {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
-
     // Ctrl+V with Text on the clipboard.
     void Paste(const char* Text) {
         ui::Clipboard()->SetAsText(Text);

@@ -15,14 +15,6 @@ namespace {
 
 class LookupComboDropDownTest : public gridtest::LookupComboFormTest {
 protected:
-    LookupComboDropDownTest()
-        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-                              {{Variant(1), Variant(AnsiString("Alpha"))},
-                               {Variant(2), Variant(AnsiString("Alpine"))},
-                               {Variant(3), Variant(AnsiString("Beta"))},
-                               {Variant(4), Variant(AnsiString("Gamma"))}},
-                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
-                              {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
     void Held(uint16_t Modifier, uint16_t K) {
         ui::KeyInput(Modifier, true);
         Key(K);

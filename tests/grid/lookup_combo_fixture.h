@@ -1,5 +1,6 @@
 // The lookup combo box on a form over two memory datasets: the list (id, name) it offers and the
-// data whose key field it edits; each suite gives the rows.
+// data whose key field it edits; a suite gives the rows or takes the four names beginning with
+// "Al", "Be" and "Ga" and two records, the first keyed to "Alpine", the second to none.
 #pragma once
 
 #include <utility>
@@ -15,6 +16,14 @@ protected:
     LookupComboFormTest(std::vector<memdstest::TCol> ListCols, std::vector<std::vector<rtl::Variant>> ListRows,
                         std::vector<memdstest::TCol> DataCols, std::vector<std::vector<rtl::Variant>> DataRows)
         : List(std::move(ListCols), std::move(ListRows)), Data(std::move(DataCols), std::move(DataRows)) {}
+    LookupComboFormTest()
+        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
+                              {{rtl::Variant(1), rtl::Variant(rtl::AnsiString("Alpha"))},
+                               {rtl::Variant(2), rtl::Variant(rtl::AnsiString("Alpine"))},
+                               {rtl::Variant(3), rtl::Variant(rtl::AnsiString("Beta"))},
+                               {rtl::Variant(4), rtl::Variant(rtl::AnsiString("Gamma"))}},
+                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
+                              {{rtl::Variant(1), rtl::Variant(2)}, {rtl::Variant(2), rtl::Variant::Null()}}) {}
 
     void SetUp() override {
         EditorFormTest::SetUp();

@@ -14,15 +14,6 @@ namespace {
 
 class LookupHeldKeysTest : public gridtest::LookupComboFormTest {
 protected:
-    LookupHeldKeysTest()
-        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-                              {{Variant(1), Variant(AnsiString("Alpha"))},
-                               {Variant(2), Variant(AnsiString("Alpine"))},
-                               {Variant(3), Variant(AnsiString("Beta"))},
-                               {Variant(4), Variant(AnsiString("Gamma"))}},
-                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
-                              {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
-
     // Key pressed and released while Held (0: nothing) is down.
     void KeyWith(uint16_t Held, uint16_t K) {
         if (Held) ui::KeyInput(Held, true);

@@ -16,17 +16,7 @@ using rtl::Variant;
 
 namespace {
 
-class LookupComboValuesTest : public gridtest::LookupComboFormTest {
-protected:
-    LookupComboValuesTest()
-        : LookupComboFormTest({{u"id", store::mdtInt32, 4}, {u"name", store::mdtString, 31, 30}},
-                              {{Variant(1), Variant(AnsiString("Alpha"))},
-                               {Variant(2), Variant(AnsiString("Alpine"))},
-                               {Variant(3), Variant(AnsiString("Beta"))},
-                               {Variant(4), Variant(AnsiString("Gamma"))}},
-                              {{u"rid", store::mdtInt32, 4}, {u"src", store::mdtInt32, 4}},
-                              {{Variant(1), Variant(2)}, {Variant(2), Variant::Null()}}) {}
-};
+class LookupComboValuesTest : public gridtest::LookupComboFormTest {};
 
 TEST_F(LookupComboValuesTest, TheProgramsTextValueAndKeyReachTheField) {
     Bind();
