@@ -2,6 +2,7 @@
 // and moving the edited text back into the column's field.
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "controls/editors/CalculatorEh.h"
 #include "controls/grid/DBGridEh_Setup.h"
@@ -341,14 +342,24 @@ void TDBGridInplaceEdit::Reload() {
     SetSel(n, n);
 }
 
+namespace {
+// A right-to-left column keeps its buttons, picture and tree area on the left of the text.
+bool Mirrored(const TColumnEh* c) { return c && c->UsesRightToLeftAlignment(); }
+}  // namespace
+
 TRect TDBGridInplaceEdit::GetTextRect() {
     TCustomDBGridEh* g = DBGrid();
     TRect r = g && g->Flat() ? TRect{2, 1, Width() - 2, Height() - 1} : TRect{2, 2, Width() - 2, Height()};
     if (r.Bottom - r.Top < LineHeight() && r.Bottom < Height()) ++r.Bottom;
-    r.Right -= FButtonsWidth;
     TColumnEh* c = Column();
-    if (c && c->ImageList() && c->ShowImageAndText()) r.Left += c->ImageList()->Width() + 5;
-    if (const int indent = TreeIndent()) r.Left += indent + 1;
+    // Space taken at the buttons' side and at the opposite side.
+    int buttonsSide = FButtonsWidth;
+    int otherSide = 0;
+    if (c && c->ImageList() && c->ShowImageAndText()) otherSide += c->ImageList()->Width() + 5;
+    if (const int indent = TreeIndent()) otherSide += indent + 1;
+    if (Mirrored(c)) std::swap(buttonsSide, otherSide);
+    r.Right -= buttonsSide;
+    r.Left += otherSide;
     return r;
 }
 
@@ -363,6 +374,7 @@ int TDBGridInplaceEdit::TreeIndent() const {
 
 bool TDBGridInplaceEdit::TreeAreaPress(int X, int Y) {
     const int indent = TreeIndent();
+    if (Mirrored(Column())) X = ClientWidth() - 1 - X;
     if (indent == 0 || X < indent - TCustomDBGridEh::TreeLevelWidth || X >= indent) return false;
     TCustomDBGridEh* g = DBGrid();
     const TPoint p = g->ScreenToClient(ClientToScreen(TPoint{X, Y}));
@@ -474,6 +486,19 @@ void TDBGridInplaceEdit::UpdateEditButtonControls() {
         };
     }
     if (h == INT_MAX) h = avail;
+    if (Mirrored(c)) {
+        int x = 0;
+        for (size_t i = need; i-- > 0;) {
+            const int w = widths[i];
+            FButtons[i].Button->SetBounds(x, 0, w, h);
+            x += w;
+            const int lw = FButtons[i].Separator->Visible() ? 1 : 0;
+            FButtons[i].Separator->SetBounds(x, 0, lw, h);
+            x += lw;
+        }
+        FButtonsWidth = x;
+        return;
+    }
     int x = ClientWidth();
     for (size_t i = need; i-- > 0;) {
         const int w = widths[i];
@@ -632,17 +657,22 @@ void TDBGridInplaceEdit::DrawRequiredState(ui::TCanvas* Canvas) {
 void TDBGridInplaceEdit::PaintEdit(ui::TCanvas* DC) {
     TInplaceEdit::PaintEdit(DC);
     const int indent = TreeIndent();
+    TColumnEh* c = Column();
+    const bool mirrored = Mirrored(c);
     if (indent > 0) {
         ui::TBrush* brush = DC->Brush();
         const ui::TColor saved = brush->Color();
         brush->SetColor(Color());
+        if (mirrored) MapCanvasRightToLeft(DC, true, ClientWidth(), ClientHeight());
         DBGrid()->DrawTreeIndent(DC, TRect{0, 0, indent, ClientHeight()}, 0);
+        if (mirrored) MapCanvasRightToLeft(DC, false, ClientWidth(), ClientHeight());
         brush->SetColor(saved);
     }
     DrawRequiredState(DC);
-    TColumnEh* c = Column();
-    if (c && c->ImageList() && c->ShowImageAndText() && IsWindowVisible() && FImageIndex >= 0)
-        c->ImageList()->Draw(DC, indent > 0 ? indent + 2 : 2, 0, FImageIndex, true);
+    if (c && c->ImageList() && c->ShowImageAndText() && IsWindowVisible() && FImageIndex >= 0) {
+        const int x = indent > 0 ? indent + 2 : 2;
+        c->ImageList()->Draw(DC, mirrored ? ClientWidth() - x - c->ImageList()->Width() : x, 0, FImageIndex, true);
+    }
 }
 
 // The text edited by Delete or Backspace: the grid's text and key follow it.
