@@ -1072,6 +1072,16 @@ void TDBLookupGridEh::WMSetCursor(ui::TWMSetCursor& Message) {
     TCustomDBGridEh::WMSetCursor(Message);
 }
 
+// A list shows its own hint: the cell tips a column asks for still win, but where the data grid
+// would show nothing the grid's hint stays.
+void TDBLookupGridEh::CMHintShow(ui::TCMHintShow& Message) {
+    const AnsiString own = Message.HintInfo ? Message.HintInfo->HintStr : AnsiString();
+    TCustomDBGridEh::CMHintShow(Message);
+    if (Message.Result == 0 && Message.HintInfo && Message.HintInfo->HintStr.empty() &&
+        !Message.HintInfo->HintWindowClass)
+        Message.HintInfo->HintStr = own;
+}
+
 void TDBLookupGridEh::SetAutoFit(bool Value) {
     FAutoFit = Value;
     HorzScrollBar()->SetVisible(!Value);
@@ -1161,8 +1171,8 @@ void TPopupDataGridEh::PaintFlatBorder() {
 int TPopupDataGridEh::MinListHeight() { return ui::GetSystemMetrics(ui::SM_CYVSCROLL); }
 
 void TPopupDataGridEh::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-    const int sb = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
-    TDBLookupGridEh::SetBounds(ALeft, ATop, std::max(AWidth, sb), std::max(AHeight, sb));
+    TDBLookupGridEh::SetBounds(ALeft, ATop, std::max(AWidth, ui::GetSystemMetrics(ui::SM_CXVSCROLL)),
+                               std::max(AHeight, ui::GetSystemMetrics(ui::SM_CYHSCROLL)));
     if (FSizeGrip) FSizeGrip->UpdatePosition();
 }
 

@@ -252,6 +252,7 @@ protected:
     void WMKillFocus(ui::TWMKillFocus& Message) override;
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
     void WMSetCursor(ui::TWMSetCursor& Message) override;
+    void CMHintShow(ui::TCMHintShow& Message) override;
     // Moves the list cursor by Distance records (the special row above the first one).
     void MoveListBy(int Distance);
     // The list's current record becomes the key.
