@@ -424,7 +424,7 @@ void TCustomDBDateTimeEditEh::DropDown() {
     if (FCalendarOpen) return;
     if (OnDropDown) OnDropDown(this);
     TPopupMonthCalendarEh* cal = Calendar();
-    cal->SetDate(FValue.IsNull() ? rtl::Date() : std::floor(FValue.AsDateTime()));
+    cal->SetDate(FValue.IsNull() ? rtl::Date() : rtl::DateOf(FValue.AsDateTime()));
     cal->HandleNeeded();
     ShowDropDownUnder(cal, daLeft);
     FCalendarOpen = true;
@@ -441,12 +441,9 @@ void TCustomDBDateTimeEditEh::CloseUp(bool Accept) {
     TCustomDBEditEh::CloseUp(Accept);
     PostDropDownClosed();
     if (Accept && !ReadOnly() && DataLink()->BeginFieldEdit()) {
-        rtl::TDateTime d = std::floor(FCalendar->Date());
-        if (!FValue.IsNull()) {
-            // The chosen day keeps the value's time of day.
-            const rtl::TDateTime t = FValue.AsDateTime();
-            d += std::fabs(t - std::trunc(t));
-        }
+        rtl::TDateTime d = rtl::DateOf(FCalendar->Date());
+        // The chosen day keeps the value's time of day (counted away from zero before 1900).
+        if (!FValue.IsNull()) d = rtl::ComposeDateTime(d, FValue.AsDateTime());
         Variant v = FValue;
         ComposeDateTimeValues(DecomposeDateTimeValue(Variant::FromDate(d)), FElements, v, true);
         InternalSetValue(v);

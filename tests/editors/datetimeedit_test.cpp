@@ -341,6 +341,37 @@ TEST_F(DateTimeEditTest, TheCalendarChoosesADayKeepingTheTimeAndEscLeavesTheValu
     EXPECT_TRUE(Edit->Value().IsNull());
 }
 
+// Before 30.12.1899 a date-time counts its time of day away from zero: the calendar must open on
+// the value's own day and an accepted day must keep the time of day, not slide to another day.
+TEST_F(DateTimeEditTest, TheCalendarKeepsDayAndTimeOfValuesBefore1900) {
+    const rtl::TDateTime before = rtl::EncodeDateTime(1850, 5, 5, 14, 30, 0, 0);
+    const rtl::TDateTime nextDay = rtl::EncodeDateTime(1850, 5, 6, 14, 30, 0, 0);
+    ASSERT_LT(before, 0);
+    Bind("at");
+    for (TDateTimeKindEh kind : {dtkDateEh, dtkDateTimeEh}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Data.DS->Edit();
+        Data.F("at")->SetAsDateTime(before);
+        Data.DS->Post();
+        Edit->SetKind(kind);
+        Focus(Edit);
+        Edit->DropDown();
+        Pump();
+        EXPECT_EQ(Edit->Calendar()->Date(), EncodeDate(1850, 5, 5));
+        Key(ui::VK_RETURN, '\r');
+        ASSERT_FALSE(Edit->CalendarOpen());
+        EXPECT_EQ(Edit->Value(), Variant::FromDate(before)) << "the same day accepted changes nothing";
+
+        Edit->DropDown();
+        Pump();
+        Key(ui::VK_RIGHT);
+        Key(ui::VK_RETURN, '\r');
+        EXPECT_EQ(Edit->Value(), Variant::FromDate(nextDay));
+        Focus(Other);
+        EXPECT_EQ(Data.F("at")->AsDateTime(), nextDay);
+    }
+}
+
 TEST_F(DateTimeEditTest, TheCalendarShowsOnTheScreenRightUnderTheEditor) {
     Form->SetBounds(100, 100, 400, 300);
     Focus(Edit);
