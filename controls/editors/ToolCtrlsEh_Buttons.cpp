@@ -493,9 +493,17 @@ void TEditButtonControlEh::Paint() {
                            IsPressed() ? FPressedPart : 0, Flat(), FActive, Enabled(), cbUnchecked);
         return;
     }
-    ui::TSpeedButton::Paint();
-    if (ThemesActive() || !Flat()) return;
+    if (ThemesActive() || !Flat()) {
+        ui::TSpeedButton::Paint();
+        return;
+    }
     ui::TRect r = ui::Rect(0, 0, Width(), Height());
+    {
+        // The face stays off the ring, which shows the hot look alone.
+        ui::TSavedDC saved(*Canvas());
+        Canvas()->IntersectClipRect(ui::Rect(1, 1, Width() - 1, Height() - 1));
+        ui::TSpeedButton::Paint();
+    }
     if (FActive) {
         ui::DrawEdge(Canvas()->Handle(), r, IsPressed() ? ui::BDR_SUNKENOUTER : ui::BDR_RAISEDINNER, ui::BF_RECT);
     } else {

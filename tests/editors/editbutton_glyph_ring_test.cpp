@@ -80,6 +80,24 @@ TEST_F(GlyphButtonRing, TheRingFollowsTheHotLookAndThePress) {
     Button->SetHeldDown(false);
 }
 
+// The speed button's face is kept inside the ring, so that its own hot frame or a large glyph
+// never reaches the pixels that carry the hot look.
+TEST_F(GlyphButtonRing, TheFaceIsDrawnInsideTheRing) {
+    const int w = Button->Width(), h = Button->Height();
+    Button->SetActive(true);
+    ui::TRecordingSurface rec(w, h);
+    ui::TCanvas canvas(&rec);
+    Button->PaintTo(&canvas, 0, 0);
+    ASSERT_GE(rec.Records().size(), 2u);
+    const ui::TDrawRecord& face = rec.Records().front();
+    EXPECT_EQ(face.Op, ui::TDrawOp::FillRect);
+    EXPECT_EQ(face.Rect, ui::Rect(0, 0, w, h));
+    ASSERT_TRUE(face.Clipped);
+    EXPECT_EQ(face.Clip.Bounds(), ui::Rect(1, 1, w - 1, h - 1));
+    const ui::TDrawRecord& ring = rec.Records().back();
+    EXPECT_EQ(ring.Clip.Bounds(), ui::Rect(0, 0, w, h)) << "the ring itself is not clipped away";
+}
+
 TEST_F(GlyphButtonRing, NoRingWithThemesOrWithoutFlat) {
     Button->SetActive(true);
     Button->SetFlat(false);
