@@ -372,6 +372,27 @@ TEST_F(DateTimeEditTest, TheCalendarKeepsDayAndTimeOfValuesBefore1900) {
     }
 }
 
+// The recent-values list matches what was typed so far without the mask's blanks and separators,
+// and a chosen entry becomes the value.
+TEST_F(DateTimeEditTest, TheRecentDatesListMatchesTheTypedElementsAndAChoiceIsTheValue) {
+    Edit->MRUList()->SetActive(true);
+    for (const char* s : {"05.03.2024", "06.04.2025", "05.11.2023"}) Edit->MRUList()->Items()->Add(s);
+    TypeFresh("05");
+    ASSERT_TRUE(Edit->MRUList()->DroppedDown());
+    rtl::TStrings* shown = Edit->MRUListbox()->Items();
+    ASSERT_EQ(shown->Count(), 2);
+    EXPECT_EQ(shown->Strings(0), "05.03.2024");
+    EXPECT_EQ(shown->Strings(1), "05.11.2023");
+    Type("1");
+    ASSERT_EQ(shown->Count(), 1) << "the separator after the day is no obstacle";
+    EXPECT_EQ(shown->Strings(0), "05.11.2023");
+    Key(ui::VK_DOWN);
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Edit->MRUList()->DroppedDown());
+    EXPECT_EQ(Edit->Value(), DateV(2023, 11, 5));
+    EXPECT_EQ(Edit->EditText(), "05.11.2023");
+}
+
 TEST_F(DateTimeEditTest, TheCalendarShowsOnTheScreenRightUnderTheEditor) {
     Form->SetBounds(100, 100, 400, 300);
     Focus(Edit);
