@@ -1518,9 +1518,15 @@ bool TDADataSetUpdater::PerformPSUpdateRecord(db::TUpdateKind UpdateKind, db::TD
 // ---------------------------------------------------------------------------------------------
 // Update SQL objects
 
-TCustomDAUpdateSQL::TCustomDAUpdateSQL(rtl::TComponent* Owner) : TComponent(Owner) {}
+TCustomDAUpdateSQL::TCustomDAUpdateSQL(rtl::TComponent* Owner)
+    : TComponent(Owner), FDesignCreated(ComponentState().Contains(rtl::csDesigning)) {}
 
 TCustomDAUpdateSQL::~TCustomDAUpdateSQL() = default;
+
+void TCustomDAUpdateSQL::Loaded() {
+    TComponent::Loaded();
+    FDesignCreated = false;
+}
 
 void TCustomDAUpdateSQL::BeforeDestruction() {
     if (FDataSet && FDataSet->UpdateObject() == this) FDataSet->SetUpdateObject(nullptr);

@@ -519,13 +519,17 @@ public:
     // Raises unless Component may serve as a statement component of DataSet.
     void CheckUpdateObject(rtl::TComponent* Component, TCustomDADataSet* DataSet) const;
     virtual void ExecSQL(db::TUpdateKind UpdateKind);
+    // Made at design time and not yet read back from a form resource.
+    bool DesignCreated() const noexcept { return FDesignCreated; }
 
 protected:
     void AssignTo(rtl::TPersistent* Dest) override;
+    void Loaded() override;
 
     AnsiString FSQL[10];
     rtl::TComponent* FObjects[10] = {};
     TCustomDADataSet* FDataSet = nullptr;
+    bool FDesignCreated = false;
 };
 
 TStatementType StatementTypeOf(db::TUpdateKind UpdateKind);

@@ -40,4 +40,21 @@ TEST_F(OwnParamsRefreshTest, QuickRefreshAndTheCheckForDeletedRecordsBindTheData
     EXPECT_EQ(ds->FieldByName("name")->AsString(), "renamed");
 }
 
+TEST_F(OwnParamsRefreshTest, AQuickRefreshKeepsToTheFilterAndItsParameter) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetFilterSQL("id >= :low");
+    ds->ParamByName("low")->SetAsInteger(2);
+    ds->Open();
+    ASSERT_EQ(Ids(ds), (std::vector<int>{2, 3, 4, 5}));
+    ASSERT_TRUE(ds->Locate(u"id", Variant(4), {}));
+    Conn->ExecSQL("DELETE FROM sources WHERE id = 3");
+    Conn->ExecSQL("UPDATE sources SET name = 'renamed' WHERE id = 4");
+    ds->RefreshQuick(true);
+    EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 4);
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), "renamed");
+    // Row 1, outside the filter, is not brought in.
+    EXPECT_EQ(Ids(ds), (std::vector<int>{2, 4, 5}));
+    EXPECT_EQ(ds->ParamByName("low")->AsInteger(), 2);
+}
+
 }  // namespace

@@ -52,4 +52,23 @@ TEST_F(RecordLockFailuresTest, ALockedDeleteEndsItsTransactionWhetherItRanOrFail
     EXPECT_EQ(ds->RecordCount(), 4);
 }
 
+// An optimistic lock is taken only for the write: a write that fails gives it back at once and
+// leaves the edit open.
+TEST_F(RecordLockFailuresTest, AFailedOptimisticWriteGivesItsLockBack) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetName("Sources");
+    ds->SetLockMode(lmOptimistic);
+    ds->Open();
+    if (Conn->InTransaction()) Conn->Commit();
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("edited");
+    ASSERT_EQ(OtherWriter("DELETE FROM sources WHERE id = 1"), SQLITE_OK);
+    accesstest::ExpectMessage([&] { ds->Post(); }, "Update failed. Found 0 records");
+    EXPECT_EQ(ds->State(), db::dsEdit);
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(OtherWriter("UPDATE sources SET kind = 0 WHERE id = 5"), SQLITE_OK);
+    ds->Cancel();
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), litedataset::A(u8"Архив 1"));
+}
+
 }  // namespace

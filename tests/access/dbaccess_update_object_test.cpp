@@ -67,4 +67,15 @@ TEST_F(UpdateObjectTest, ACopyCarriesTextsDataSetAndObjectsButNotTheLock) {
     copy.reset();
 }
 
+TEST_F(UpdateObjectTest, AComponentInTwoPropertiesIsClearedFromBothWhenFreed) {
+    rtl::TOwnedPtr<TCustomDAUpdateSQL> update(rtl::Create<TCustomDAUpdateSQL>(nullptr));
+    rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+    update->SetModifyObject(sql.get());
+    update->SetDeleteObject(sql.get());
+    // Giving up one property must not stop the object hearing of the component's end.
+    update->SetModifyObject(nullptr);
+    sql.reset();
+    EXPECT_EQ(update->DeleteObject(), nullptr);
+}
+
 }  // namespace
