@@ -1,6 +1,7 @@
 // Running numbers, the rules that run when journal rows are posted or deleted, and new rows.
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "data/access/DBAccess_Error.h"
 #include "data/access/DBAccess_Updater.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Ownership.h"
 #include "data/components/Uni.h"
 #include "data/sqlite/LiteClassesUni.h"
@@ -907,6 +909,9 @@ void TDBMod::GetRubricText(AnsiString& Text) {
 
 void TDBMod::LoadNameList(int TableIndex, const AnsiString& Condition, std::vector<AnsiString>& Names,
                           std::vector<int32_t>& Ids) {
+    // An index past the table list would read outside it.
+    if (TableIndex < 0 || TableIndex >= static_cast<int>(std::size(NameListTables)))
+        throw rtl::EListError(rtl::Format("List index out of bounds (%d)", {TableIndex}));
     const AnsiString t = NameListTables[TableIndex];
     AnsiString sql = "SELECT user_id, " + t + "_name FROM v_" + t;
     if (!Condition.empty()) sql += " WHERE " + Condition;

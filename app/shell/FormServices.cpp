@@ -1,8 +1,12 @@
 #include "app/shell/FormServices.h"
 
+#include <sys/statfs.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "app/common/FormBuild.h"
 #include "app/shell/SQLSetupFrmUnit.h"
@@ -294,7 +298,65 @@ std::string ProgramFolder() {
 // ---------------------------------------------------------------------------------------------
 // Help
 
-THelpService::THelpService(IAppServices& Services) : THelpService(Services, ProgramFolder() + "/help") {}
+std::string GetTempDirectory() {
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec) temp = "/tmp";
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(temp, ec), ec);
+    return (ec || full.empty() ? temp : full).string();
+}
+
+bool IsNetworkPath(const std::string& Path) {
+    // A share's name as a path, "//server/share".
+    if (Path.size() > 2 && Path[0] == '/' && Path[1] == '/' && Path[2] != '/') return true;
+    struct statfs fs {};
+    if (::statfs(Path.c_str(), &fs) != 0) return false;
+    // The file systems of remote disks, by the magic numbers the kernel reports for them.
+    static constexpr unsigned long Remote[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x564C,      // NCP
+        0x5346414F,  // AFS
+        0x73757245,  // Coda
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+    };
+    const auto type = static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(Remote), std::end(Remote), type) != std::end(Remote);
+}
+
+std::string PlaceHelp(const std::string& Folder, const std::string& TempCopy, bool Network) {
+    namespace fs = std::filesystem;
+    if (!Network) return Folder;
+    std::error_code ec;
+    if (!fs::is_directory(Folder, ec)) return {};
+    if (fs::exists(TempCopy, ec)) return TempCopy;
+    // Copied under a name of its own and then renamed: a copy cut short is never taken for whole.
+    const std::string part = TempCopy + ".part-" + std::to_string(::getpid());
+    fs::remove_all(part, ec);
+    fs::copy(Folder, part, fs::copy_options::recursive, ec);
+    if (!ec) fs::rename(part, TempCopy, ec);
+    if (!ec) return TempCopy;
+    std::error_code ignored;
+    fs::remove_all(part, ignored);
+    // Another program may have put its copy in place meanwhile.
+    return fs::is_directory(TempCopy, ignored) ? TempCopy : Folder;
+}
+
+namespace {
+// The help copy's name in the temporary folder: the program's own, so that programs do not share it.
+std::string HelpCopyName() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec || exe.stem().empty() ? std::string("velmorat") : exe.stem().string()) + "-help";
+}
+}  // namespace
+
+THelpService::THelpService(IAppServices& Services)
+    : THelpService(Services, PlaceHelp(ProgramFolder() + "/help", GetTempDirectory() + "/" + HelpCopyName(),
+                                       IsNetworkPath(ProgramFolder()))) {}
 
 THelpService::THelpService(IAppServices& Services, std::string Folder)
     : FServices(Services), FFolder(std::move(Folder)) {}
@@ -304,6 +366,10 @@ std::string THelpService::PageOf(int Topic) const { return FFolder + "/" + std::
 THelpService* HelpService = nullptr;
 
 bool THelpService::ShowTopic(int Topic) {
+    if (FFolder.empty()) {
+        FServices.MessageBox(T(u8"Справка не установлена: файл справки не найден."), T(u8"Справка"), TMsgIcon::Error);
+        return false;
+    }
     const std::string page = PageOf(Topic);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(page, ec)) {

@@ -50,13 +50,25 @@ bool StartProcess(const std::vector<std::string>& Argv);
 // The folder the program's executable lies in.
 std::string ProgramFolder();
 
-// Help pages: "<topic>.html" in a "help" folder beside the program, opened with the desktop's
-// program. The pages themselves are not part of the program.
+// The system's temporary folder as a full path.
+std::string GetTempDirectory();
+// Whether Path lies on a network file system (NFS, SMB and the like) or is named as a share ("//").
+bool IsNetworkPath(const std::string& Path);
+// The help folder to read, found before the data module exists: Folder itself on a local disk,
+// whether it exists or not. On a network share: none (empty) when the share holds no help, else
+// its copy TempCopy, copied there unless a copy of that name is there already; the share's own
+// folder when the copy cannot be made.
+std::string PlaceHelp(const std::string& Folder, const std::string& TempCopy, bool Network);
+
+// Help pages: "<topic>.html" in a "help" folder beside the program (placed by PlaceHelp), opened
+// with the desktop's program. The pages themselves are not part of the program.
 class THelpService {
 public:
     explicit THelpService(IAppServices& Services);
+    // An empty Folder: the program has no help.
     THelpService(IAppServices& Services, std::string Folder);
-    // Opens the topic's page; a missing page gives an error box naming it. False when not shown.
+    // Opens the topic's page; a missing page, or no help at all, gives an error box. False when
+    // not shown.
     bool ShowTopic(int Topic);
     std::string PageOf(int Topic) const;
     const std::string& Folder() const noexcept { return FFolder; }

@@ -42,12 +42,15 @@ std::unique_ptr<THelpService> OwnHelp;
 void StartHelp(IAppServices& Services) {
     OwnHelp = std::make_unique<THelpService>(Services);
     HelpService = OwnHelp.get();
+    // The application's help names the pages' folder; empty when the program has none.
+    ui::Application()->SetHelpFile(rtl::UTF8ToAnsi(HelpService->Folder()));
     // F1 reaches here with the nearest topic up from the focused window.
     ui::Application()->HelpHandler = [](int Context) { return HelpService && HelpService->ShowTopic(Context); };
 }
 
 void EndHelp() {
     ui::Application()->HelpHandler = nullptr;
+    ui::Application()->SetHelpFile("");
     HelpService = nullptr;
     OwnHelp.reset();
 }

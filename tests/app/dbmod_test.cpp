@@ -554,6 +554,14 @@ TEST_F(DBModFixture, RubricAndNameLists) {
     Mod->LoadNameList(0, "", names, ids);
     EXPECT_EQ(names, std::vector<AnsiString>{A(u8"Администратор")});
     EXPECT_EQ(ids, std::vector<int32_t>{1});
+    // Only the users' table is listed: another index is refused and the lists stay as they were.
+    for (int index : {1, -1}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(MessageOf([&] { Mod->LoadNameList(index, "", names, ids); }),
+                  "List index out of bounds (" + std::to_string(index) + ")");
+        EXPECT_EQ(names.size(), 1u);
+        EXPECT_EQ(ids.size(), 1u);
+    }
 }
 
 // The rubric text is what the connection would read now: a rename in the program's own open

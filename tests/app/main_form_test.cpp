@@ -410,6 +410,24 @@ TEST_F(MainFormTest, HelpTopicsFollowTheFocus) {
               std::vector<std::string>{U(u8"Страница справки не найдена: ") + (help / "111.html").string()});
 }
 
+// A program with no help (started from a share that holds none): F1 and "Помощь" say so and open
+// nothing.
+TEST_F(MainFormTest, WithoutHelpF1AndTheHelpCommandSaySo) {
+    FakeServices opener;
+    Start();
+    THelpService service(opener, "");
+    HelpService = &service;
+    LogIn(u8"Администратор", u8"");
+    ShowMain();
+    Step([] { Key(ui::VK_F1); });
+    Step([] { MainForm->actHelp->Execute(); });
+    Step([] { AltKey(ui::VK_F4); });
+    RunLoop();
+    HelpService = nullptr;
+    EXPECT_EQ(opener.Opened, std::vector<std::string>{});
+    EXPECT_EQ(opener.Messages, std::vector<std::string>(2, U(u8"Справка не установлена: файл справки не найден.")));
+}
+
 // The commands' pictures: one for every index the menu and the file column name, each of the menu's
 // size, with a transparent ground, and no two alike.
 TEST(CommandImages, EveryIndexInUseHasAPictureOfItsOwn) {
