@@ -7,6 +7,7 @@
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/FontSlope.h"
 
 namespace grid {
 
@@ -168,13 +169,20 @@ int WriteVerticalText(ui::TCanvas* Canvas, const TRect& ARect, bool FillRect, bo
     } keepFont{font, font->Data()};
     PutFont(font, CreateVerticalFont(font));
     const ui::TTextMetric tm = Canvas->GetTextMetrics();
-    const int extent = Canvas->TextWidth(Text) + tm.tmOverhang;
+    // An italic outline font reports no overhang; its last character leans past the advance by
+    // the slope over the character height.
+    int overhang = tm.tmOverhang;
+    if (overhang == 0 && font->Style().Contains(ui::fsItalic)) {
+        const ui::TCharSlope slope = ui::CharSlope(font->Data());
+        overhang = (tm.tmHeight - tm.tmInternalLeading) * slope.Run / slope.Rise;
+    }
+    const int extent = Canvas->TextWidth(Text) + overhang;
     if (MeasureOnly) return extent;
     const int textHeight = tm.tmHeight;
     int x;
     switch (Placement) {
         case 1: x = ARect.Right - textHeight; break;
-        case 2: x = ARect.Left + ARect.Width() / 2 - (textHeight + tm.tmOverhang) / 2; break;
+        case 2: x = ARect.Left + ARect.Width() / 2 - (textHeight + overhang) / 2; break;
         default: x = ARect.Left + DX; break;
     }
     // The baseline runs upward, so Y is where the text starts at the bottom.

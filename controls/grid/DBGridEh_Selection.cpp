@@ -99,6 +99,9 @@ bool TDBGridEhSelection::CellSelected(int DataCol, const db::TBookmark& Row) con
 }
 
 void TDBGridEhSelection::Clear() {
+    // The other kinds tell the grid's handler as their structure empties; everything selected has
+    // no structure, so it is told here, once the kind is back to nothing.
+    const bool wasAll = SelectionType() == gstAll;
     rtl::TryFinally(
         [&] {
             switch (SelectionType()) {
@@ -113,6 +116,7 @@ void TDBGridEhSelection::Clear() {
             FGrid->SelectionSetType(gstNon);
             if (FGrid->Options().Contains(dgAlwaysShowEditor) && FGrid->EditorShownAlways()) FGrid->ShowEditor();
         });
+    if (wasAll) SelectionChanged();
 }
 
 void TDBGridEhSelection::SelectAll() {

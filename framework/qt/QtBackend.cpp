@@ -573,6 +573,7 @@ void Install() {
     InstallRasterFactory();
     st.Measurer = std::make_unique<TQtSurface>(1, 1);
     ui::SetTextMeasureSurface(st.Measurer.get());
+    ui::SetCharSlopeSource(CharSlopeOf);
     ui::SetClipboardStore(std::make_unique<TQtClipboardStore>());
     ui::SetMessageBeepHandler([](ui::UINT) { QApplication::beep(); });
     ui::SetPrimarySelectionHandler([](const rtl::AnsiString& Text) {
@@ -621,6 +622,7 @@ void Uninstall() {
     ui::SetSurfaceFactory({});
     ui::SetRasterFactory({});
     ui::SetTextMeasureSurface(nullptr);
+    ui::SetCharSlopeSource({});
     st.Measurer.reset();
     ui::SetClipboardStore(std::make_unique<ui::TMemoryClipboardStore>());
     ui::SetMessageBeepHandler({});

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <numbers>
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRawFont>
 #include <QTransform>
+#include <QtEndian>
 
 #include "framework/rtl/Text.h"
 
@@ -314,6 +317,28 @@ void TQtSurface::MovePixels(const ui::TRect& Source, int DX, int DY) {
     ui::TRect dst = Source;
     dst.Offset(DX, DY);
     Touch(dst, true);
+}
+
+ui::TCharSlope CharSlopeOf(const ui::TFontData& Font) {
+    const QRawFont raw = QRawFont::fromFont(FontEntry(Font).Font);
+    if (!raw.isValid()) return {};
+    const QByteArray hhea = raw.fontTable("hhea");
+    if (hhea.size() >= 22) {
+        const auto* p = reinterpret_cast<const uchar*>(hhea.constData());
+        const int rise = qFromBigEndian<qint16>(p + 18);
+        const int run = qFromBigEndian<qint16>(p + 20);
+        if (rise > 0 && run != 0) return {rise, std::abs(run)};
+    }
+    // Many italic faces leave the caret upright and give only the angle (degrees, negative when
+    // leaning right).
+    const QByteArray post = raw.fontTable("post");
+    if (post.size() >= 8) {
+        const auto* p = reinterpret_cast<const uchar*>(post.constData());
+        const double angle = qFromBigEndian<qint32>(p + 4) / 65536.0;
+        const int run = int(std::lround(std::tan(std::abs(angle) * std::numbers::pi / 180) * 1000));
+        if (run != 0) return {1000, run};
+    }
+    return {};
 }
 
 void InstallRasterFactory() {

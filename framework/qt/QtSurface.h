@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QString>
 
+#include "framework/ui/FontSlope.h"
 #include "framework/ui/Graphics.h"
 
 class QPainter;
@@ -65,5 +66,9 @@ private:
 
 // Installs TQtSurface as the raster factory of bitmaps (an empty factory puts back the default).
 void InstallRasterFactory();
+
+// The lean of a font's characters from its caret slope (or its italic angle when the caret
+// stands upright); upright for a font whose tables cannot be read.
+ui::TCharSlope CharSlopeOf(const ui::TFontData& Font);
 
 }  // namespace qtback

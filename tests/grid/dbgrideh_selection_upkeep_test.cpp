@@ -2,6 +2,7 @@
 // records unmarked, the selection event, and which default changes rebuild the layout.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "tests/grid/dbgrid_fixture.h"
@@ -58,6 +59,48 @@ TEST_F(SelectionUpkeepTest, SelectionEventAndFallingBackToNothing) {
     People.DS->Close();
     EXPECT_EQ(Grid->SelectionType(), gstNon);
     EXPECT_EQ(Grid->SelectedRecords()->Count(), 0);
+}
+
+// Whatever kind of selection goes, the grid's handler hears of it and finds nothing selected
+// afterwards; select-all has no list to empty, yet its end is a change like the others.
+TEST_F(SelectionUpkeepTest, EmptyingAnyKindOfSelectionTellsTheHandler) {
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Bind({u"id", u"name"});
+    TDBGridEhSelection* sel = Grid->Selection();
+    People.DS->First();
+    const db::TBookmark first = People.DS->GetBookmark();
+    People.DS->Next();
+    const db::TBookmark second = People.DS->GetBookmark();
+    const struct {
+        const char* Name;
+        std::function<void()> Make;
+        TDBGridEhSelectionType Kind;
+    } cases[] = {
+        {"records", [&] { Grid->SelectedRecords()->SetCurrentRowSelected(true); }, gstRecordBookmarks},
+        {"block",
+         [&] {
+             sel->Rect()->Select(0, first, false);
+             sel->Rect()->Select(1, second, true);
+         },
+         gstRectangle},
+        {"columns", [&] { sel->Columns()->Toggle(Col(1)); }, gstColumns},
+        {"all", [&] { sel->SelectAll(); }, gstAll},
+    };
+    int events = 0;
+    Grid->OnSelectionChanged = [&](rtl::TObject*) { ++events; };
+    for (const auto& c : cases) {
+        c.Make();
+        ASSERT_EQ(Grid->SelectionType(), c.Kind) << c.Name;
+        events = 0;
+        sel->Clear();
+        EXPECT_GE(events, 1) << c.Name;
+        EXPECT_EQ(Grid->SelectionType(), gstNon) << c.Name;
+        // Nothing left to empty: nothing to tell.
+        events = 0;
+        sel->Clear();
+        EXPECT_EQ(events, 0) << c.Name;
+    }
+    Grid->OnSelectionChanged = nullptr;
 }
 
 // A grid that always shows its editor shows it again once the selection is gone.

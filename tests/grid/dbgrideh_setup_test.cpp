@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "controls/grid/DBGridEh_Setup.h"
+#include "framework/ui/FontSlope.h"
 #include "framework/ui/Themes.h"
 #include "tests/grid/dbgrid_fixture.h"
 
@@ -111,6 +112,35 @@ TEST(GridPrimitives, WriteVerticalTextPlacesTheUpwardBaseline) {
     Canvas10 c;
     EXPECT_EQ(WriteVerticalText(&c.Canvas, TRect{0, 0, 40, 60}, true, true, editors::tlTop, 0, "abcd", 0, 0), 20);
     EXPECT_TRUE(c.Surface.OfKind(ui::TDrawOp::Text).empty());
+}
+
+// An italic title leans past its advance: the extent grows by the slope over the character
+// height, and a centred placement makes room for it. Upright text, or a font without a known
+// slope, keeps the plain advance.
+TEST(GridPrimitives, WriteVerticalTextCountsTheLeanOfItalicText) {
+    struct Case {
+        bool Italic;
+        bool Sloped;
+        int Extent;
+        int CentredLeft;
+    } cases[] = {
+        {true, true, 15 + 10 / 4, 100 + 20 - (10 + 2) / 2},
+        {true, false, 15, 100 + 20 - 10 / 2},
+        {false, true, 15, 100 + 20 - 10 / 2},
+    };
+    for (const Case& k : cases) {
+        if (k.Sloped) ui::SetCharSlopeSource([](const ui::TFontData&) { return ui::TCharSlope{4, 1}; });
+        Canvas10 c;
+        if (k.Italic) c.Canvas.Font()->SetStyle(ui::TFontStyles{ui::fsItalic});
+        EXPECT_EQ(WriteVerticalText(&c.Canvas, TRect{100, 50, 140, 110}, false, true, editors::tlTop, 0, "abc", 0, 0),
+                  k.Extent)
+            << k.Italic << k.Sloped;
+        WriteVerticalText(&c.Canvas, TRect{100, 50, 140, 110}, false, false, editors::tlBottom, 2, "abc", 2, 2);
+        ui::SetCharSlopeSource({});
+        auto texts = c.Surface.OfKind(ui::TDrawOp::Text);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0]->Rect.Left, k.CentredLeft) << k.Italic << k.Sloped;
+    }
 }
 
 TEST(GridPrimitives, VerticalFontTurnsUpwardAndNamesTheDefaultFace) {

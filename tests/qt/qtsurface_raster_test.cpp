@@ -250,6 +250,17 @@ TEST(RasterText, MetricsComeFromTheFont) {
     EXPECT_NEAR(s.TextMetrics(cell).tmHeight, 20, 1);
 }
 
+// The lean comes from the face itself: the italic face of the default family leans right by a
+// little, the upright one not at all.
+TEST(RasterText, ItalicFacesLeanAndUprightOnesStand) {
+    TFontData f;
+    EXPECT_EQ(qtback::CharSlopeOf(f), TCharSlope{});
+    f.Style.Include(fsItalic);
+    const TCharSlope italic = qtback::CharSlopeOf(f);
+    EXPECT_GT(italic.Run, 0);
+    EXPECT_GT(italic.Rise, 2 * italic.Run) << "steeper than 60 degrees";
+}
+
 // Only what was drawn is handed on to the screen.
 TEST(RasterDirty, CollectsWhatWasDrawnWithinTheClip) {
     qtback::TQtSurface s(100, 100);
