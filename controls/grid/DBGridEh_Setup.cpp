@@ -271,7 +271,13 @@ AnsiString TColumnsEhPropertyInterceptor::ColumnsIndex() const {
     if (!columns) return s;
     for (int i = 0; i < columns->Count(); ++i) {
         if (i > 0) s += ',';
-        s += '"' + rtl::WideToAnsi(columns->Items(i)->FieldName()) + '"';
+        // A quote inside the name is doubled, as the comma text that reads it back expects.
+        s += '"';
+        for (char c : rtl::WideToAnsi(columns->Items(i)->FieldName())) {
+            s += c;
+            if (c == '"') s += c;
+        }
+        s += '"';
     }
     return s;
 }

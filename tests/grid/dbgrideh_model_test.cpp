@@ -263,6 +263,49 @@ TEST_F(GridModelTest, FreeingTheDatasetLeavesNoField) {
     EXPECT_EQ(Col(1)->Field(), nullptr);
 }
 
+// A field freed while its dataset's controls are off unbinds its column at once; the layout
+// waits in the grid's queue and leaves no lock behind.
+TEST_F(GridModelTest, AFieldFreedWhileControlsAreOffUnbindsAtOnceAndLaysOutLater) {
+    Bind({u"id", u"name"});
+    Form->Show();
+    Pump();
+    People.DS->DisableControls();
+    People.DS->Close();
+    F("name")->Free();
+    EXPECT_EQ(Col(1)->CachedField(), nullptr);
+    EXPECT_EQ(Grid->UpdateNesting(), 0);
+    EXPECT_FALSE(Grid->LayoutLocked());
+    ui::TMsg m;
+    EXPECT_TRUE(ui::PeekMessage(m, Grid->Handle(), CM_DEFERLAYOUT, CM_DEFERLAYOUT, ui::PM_NOREMOVE));
+    People.DS->Open();
+    People.DS->EnableControls();
+    Pump();
+    EXPECT_EQ(Col(1)->Field(), nullptr);
+    EXPECT_EQ(Col(0)->Field(), F("id"));
+}
+
+// Asking about a title button of a column the grid does not have gives no button and does not
+// reach the handler, which would get no column.
+TEST_F(GridModelTest, ATitleButtonCheckOutsideTheColumnsIsRefusedWithoutAsking) {
+    Bind({u"id", u"name"});
+    std::vector<int> asked;
+    Grid->OnCheckButton = [&](rtl::TObject*, int ACol, TColumnEh* Column, bool& Enabled) {
+        asked.push_back(ACol);
+        EXPECT_EQ(Column, Col(ACol));
+        Enabled = !Enabled;
+    };
+    struct TCase {
+        int DataCol;
+        bool Given, Expected;
+    } cases[] = {{-1, true, false}, {2, true, false}, {0, true, false}, {1, false, true}};
+    for (const TCase& c : cases) {
+        bool enabled = c.Given;
+        Grid->CheckButton(c.DataCol, enabled);
+        EXPECT_EQ(enabled, c.Expected) << c.DataCol;
+    }
+    EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+}
+
 TEST_F(GridModelTest, SelectionKindsNeedMultiSelectAndRectanglesNeedCells) {
     Bind({u"id"});
     EXPECT_TRUE(Grid->SelectionAllowed(gstNon));

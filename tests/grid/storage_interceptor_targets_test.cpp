@@ -20,6 +20,24 @@ TEST_F(InterceptorTargetsTest, AColumnCollectionWithoutColumnsReadsAsAnEmptyOrde
     EXPECT_EQ(columns->Count(), 0);
 }
 
+// A quote inside a field name is doubled, so the stored order reads back to the same columns.
+TEST_F(InterceptorTargetsTest, AFieldNameWithQuotesKeepsItsPlaceInTheStoredOrder) {
+    Bind({u"id", u"name", u"born"});
+    Col(0)->SetFieldName(u"say \"hi\"");
+    Col(2)->SetFieldName(u"\"");
+    auto ic = CreatePropertyInterceptor(Grid->Columns());
+    auto* cols = dynamic_cast<TColumnsEhPropertyInterceptor*>(ic.get());
+    ASSERT_NE(cols, nullptr);
+    const AnsiString stored = cols->ColumnsIndex();
+    EXPECT_EQ(stored, "\"say \"\"hi\"\"\",\"name\",\"\"\"\"");
+    Col(0)->SetIndex(2);
+    ASSERT_EQ(Col(0)->FieldName(), u"name");
+    cols->SetColumnsIndex(stored);
+    EXPECT_EQ(Col(0)->FieldName(), u"say \"hi\"");
+    EXPECT_EQ(Col(1)->FieldName(), u"name");
+    EXPECT_EQ(Col(2)->FieldName(), u"\"");
+}
+
 TEST_F(InterceptorTargetsTest, TheFormInterceptorAroundAnotherObjectAnswersZeroAndRestoresNothing) {
     rtl::TOwnedPtr<TFormStoragePropertyInterceptor> f(rtl::Create<TFormStoragePropertyInterceptor>(Grid));
     EXPECT_EQ(f->Left(), 0);
