@@ -344,7 +344,7 @@ AnsiString ValueText(const Variant& Value) {
         case rtl::varSingle:
         case rtl::varDouble:
         case rtl::varCurrency: return rtl::FloatToStr(Value.AsDouble());
-        // The time of day is part of the condition; a whole day still reads as its date alone.
+        // The time of day belongs to the condition; a whole day still reads as its date alone.
         case rtl::varDate: return rtl::DateTimeToStr(Value.AsDateTime());
         default: return "'" + Value.AsAnsiString() + "'";
     }
