@@ -298,7 +298,12 @@ rtl::TOwnedPtr<editors::TDatasetFieldValueListEh> TSTColumnFilterEh::CreateValue
 
 AnsiString TSTColumnFilterEh::ExpressionText() const {
     if (FExpression.ValueType == stvtNone || FExpression.FirstOperator == stfoNone) return {};
-    if (ListSource()) return ValueListText(FExpression.FirstOperand);
+    // A list source's filter is the values chosen from it; any other condition (Null, a comparison,
+    // a second condition) is still rendered as one, so that an active filter never reads as none.
+    const bool valuesOnly = FExpression.SecondOperator == stfoNone &&
+                            (FExpression.FirstOperator == stfoEqual || FExpression.FirstOperator == stfoLike ||
+                             FExpression.FirstOperator == stfoIn);
+    if (ListSource() && valuesOnly) return ValueListText(FExpression.FirstOperand);
     AnsiString r = ConditionText(FExpression.FirstOperator, FExpression.FirstOperand);
     if (FExpression.Conjunction != stfoNone && FExpression.SecondOperator != stfoNone)
         r += " " + AnsiString(STFilterOperatorText(FExpression.Conjunction)) + " " +

@@ -344,7 +344,8 @@ AnsiString ValueText(const Variant& Value) {
         case rtl::varSingle:
         case rtl::varDouble:
         case rtl::varCurrency: return rtl::FloatToStr(Value.AsDouble());
-        case rtl::varDate: return rtl::DateToStr(Value.AsDateTime());
+        // The time of day belongs to the condition; a whole day still reads as its date alone.
+        case rtl::varDate: return rtl::DateTimeToStr(Value.AsDateTime());
         default: return "'" + Value.AsAnsiString() + "'";
     }
 }

@@ -107,6 +107,45 @@ TEST_F(FilterTest, ListSourceGivesAValueListOfItsField) {
     EXPECT_EQ(f->CreateValueList(), nullptr);
 }
 
+// What a filter renders: a list column's chosen values as a list, and every other condition of
+// it, Null included, as a condition, so that no active filter reads as none.
+TEST_F(FilterTest, ExpressionTextShowsEveryActiveFilter) {
+    Bind({u"name", u"cid", u"born"});
+    auto* list = rtl::Create<db::TDataSource>(Form);
+    list->SetDataSet(Cities.DS.get());
+    Col(0)->STFilter()->SetListSource(list);
+    TSTColumnFilterEh* keyed = Col(1)->STFilter();
+    keyed->SetListSource(list);
+    keyed->SetKeyField(u"cid");
+    keyed->SetListField(u"city");
+    struct Case {
+        int Col;
+        const char* Typed;  // UTF-8
+        const char* Text;   // UTF-8
+    };
+    const Case cases[] = {
+        {0, "", ""},
+        {0, "Tula", "Tula"},
+        {0, "a,b", "'a','b'"},
+        {0, "=Null", "=Null"},
+        {0, "<>Null", "<>Null"},
+        {0, "> m", "> 'm'"},
+        {0, "a or b", "~ 'a' OR ~ 'b'"},
+        {1, "Орёл", "Орёл"},
+        // A name no city has filters for no key.
+        {1, "Москва", "=Null"},
+        {1, "<> null", "<>Null"},
+        {2, "> 05.03.2020", "> 05.03.2020"},
+        {2, "< 05.03.2020 12:30", "< 05.03.2020 12:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TSTColumnFilterEh* f = Col(c.Col)->STFilter();
+        f->SetFilterText(Cyr(c.Typed));
+        EXPECT_EQ(f->ExpressionText(), Cyr(c.Text));
+    }
+}
+
 TEST_F(FilterTest, AssignCopiesSettingsButNotTheFilter) {
     Bind({u"id", u"name"});
     TSTColumnFilterEh* a = Col(0)->STFilter();

@@ -220,4 +220,36 @@ TEST_F(STFilterParseTest, RendersConditionsValuesAndLists) {
     EXPECT_EQ(STFilterValueTypeOf(db::ftBlob), stvtNone);
 }
 
+
+// A date/time operand renders so that parsing the text again gives the same moment: a time of day
+// is kept (alone on a time column's day zero), a whole day is its date alone.
+TEST_F(STFilterParseTest, DateOperandsRenderWithTheirTimeOfDay) {
+    struct Case {
+        const char* Typed;
+        const char* Rendered;
+    };
+    const Case cases[] = {
+        {"> 05.03.2020", "> 05.03.2020"},
+        {"<= 05.03.2020 18:30", "<= 05.03.2020 18:30:00"},
+        {"> 10:30", "> 30.12.1899 10:30:00"},
+        {"In (05.03.2020, 06.03.2020 0:00:01)", "In (05.03.2020,06.03.2020 0:00:01)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TSTFilterExpressionEh e;
+        e.ValueType = stvtDateTime;
+        ParseSTFilterExpression(c.Typed, e);
+        const AnsiString rendered = ConditionText(e.FirstOperator, e.FirstOperand);
+        EXPECT_EQ(rendered, c.Rendered);
+        TSTFilterExpressionEh again;
+        again.ValueType = stvtDateTime;
+        ParseSTFilterExpression(rendered, again);
+        EXPECT_EQ(again.FirstOperator, e.FirstOperator);
+        EXPECT_EQ(OperandText(again.FirstOperand), OperandText(e.FirstOperand));
+        // The last item carries the time of day that a date alone would drop.
+        const auto last = [](const Variant& v) { return v.IsArray() ? v.GetElement(v.ArrayHighBound()) : v; };
+        EXPECT_DOUBLE_EQ(last(again.FirstOperand).AsDateTime(), last(e.FirstOperand).AsDateTime());
+    }
+}
+
 }  // namespace
