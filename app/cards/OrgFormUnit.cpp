@@ -721,8 +721,10 @@ void TOrgForm::cbOwnershipChange(rtl::TObject*) {
     edStoreYears->SetEnabled(position == 3);
     // An ownership cleared has no term of its own: the years stay as they are.
     if (position < 0 || position > 3) return;
+    // The combo puts the source into editing before it takes a choice; out of editing it only
+    // shows the stored ownership again (a cancel, a re-read), which must not become an edit.
     VUdeVizov* q = DBMod->zSources.get();
-    if (!IsEditing(q)) q->Edit();
+    if (!IsEditing(q)) return;
     q->FieldByName("store_years")->SetAsInteger(StoreYearsByOwnership[position]);
 }
 
