@@ -694,6 +694,9 @@ void TOrgForm::FormShow(rtl::TObject*) {
     edBranch->SetText(RubricText());
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
+    // Bound to no field, they keep nothing: what was typed there for the last source is not this one's.
+    for (const char* name : {"edDescribedDate", "edDescribedNum", "edTransferedDate", "edTransferedNum"})
+        if (auto* e = dynamic_cast<editors::TCustomDBEditEh*>(FindComponent(name))) e->SetValue(rtl::Variant::Null());
     edStoreYears->SetEnabled(cbOwnership->ItemIndex() == 3);
     // Shown again without another window taking the focus in between, the card is not activated
     // anew: it listens from here as well.
