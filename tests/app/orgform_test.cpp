@@ -12,6 +12,7 @@
 #include "app/cards/OrgFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "app/journals/OpisListFrame.h"
+#include "app/pickers/BranchSelectionFormUnit.h"
 #include "app/shell/Main.h"
 #include "card_fixture.h"
 #include "controls/grid/DBGridEh.h"
@@ -426,6 +427,32 @@ TEST_F(OrgCardTest, OwnershipProposesStoreYears) {
                           }});
         EXPECT_EQ(Sql("SELECT store_years FROM sources WHERE id = 1"), std::to_string(c.Years));
     }
+}
+
+// The card listens to the ownership again once a window it showed has closed: a choice made after
+// the rubric picker was shown and closed still proposes store years.
+TEST_F(OrgCardTest, OwnershipProposesYearsAgainAfterAnotherWindow) {
+    Raw(u8"UPDATE sources SET ownership = 4, store_years = 7 WHERE id = 1");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    LocateSource(1);
+    RunModal(Card(), {[this] { Click(Card()->edBranch->ButtonControls()[1].EditButtonControl); },
+                      [] {
+                          EXPECT_TRUE(BranchSelectionForm->Visible());
+                          Click(BranchSelectionForm->btnCancel);
+                      },
+                      [this] {
+                          EXPECT_FALSE(BranchSelectionForm->Visible());
+                          Card()->cbOwnership->SetFocus();
+                          Card()->cbOwnership->SetItemIndex(1);
+                      },
+                      [this] {
+                          EXPECT_EQ(DBMod->zSources->FieldByName("store_years")->AsInteger(), 10);
+                          EXPECT_FALSE(Card()->edStoreYears->Enabled());
+                          Click(Card()->btnOk);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+    EXPECT_EQ(Sql("SELECT ownership || '/' || store_years FROM sources WHERE id = 1"), "2/10");
 }
 
 // Only the user's choice proposes store years: an ownership the card merely shows again (its own
