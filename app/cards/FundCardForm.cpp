@@ -187,6 +187,10 @@ void TFundCardForm::SaveCard() {
 void TFundCardForm::ShowStoredLists(VUdeVizov* Refused) {
     for (VUdeVizov* q : {DBMod->zOpisFond.get(), DBMod->zOpisi.get(), DBMod->zTransfer.get()})
         if (q != Refused) DBMod->ReadStoredLists({q});
+    // The rubric's edit reads no field: it follows the row as it now stands.
+    AnsiString rubric;
+    DBMod->GetRubricText(rubric);
+    edRubric->SetText(rubric);
 }
 
 void TFundCardForm::btnOkClick(rtl::TObject*) {

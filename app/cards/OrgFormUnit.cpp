@@ -694,6 +694,9 @@ void TOrgForm::FormShow(rtl::TObject*) {
     edBranch->SetText(RubricText());
     db::TField* docTypes = DBMod->zSources->FieldByName("doctypes");
     ShowDocTypes(docTypes->IsNull() ? 0 : docTypes->AsInteger());
+    // Bound to no field, they keep nothing: what was typed there for the last source is not this one's.
+    for (const char* name : {"edDescribedDate", "edDescribedNum", "edTransferedDate", "edTransferedNum"})
+        if (auto* e = dynamic_cast<editors::TCustomDBEditEh*>(FindComponent(name))) e->SetValue(rtl::Variant::Null());
     edStoreYears->SetEnabled(cbOwnership->ItemIndex() == 3);
     // Shown again without another window taking the focus in between, the card is not activated
     // anew: it listens from here as well.
@@ -721,8 +724,10 @@ void TOrgForm::cbOwnershipChange(rtl::TObject*) {
     edStoreYears->SetEnabled(position == 3);
     // An ownership cleared has no term of its own: the years stay as they are.
     if (position < 0 || position > 3) return;
+    // The combo puts the source into editing before it takes a choice; out of editing it only
+    // shows the stored ownership again (a cancel, a re-read), which must not become an edit.
     VUdeVizov* q = DBMod->zSources.get();
-    if (!IsEditing(q)) q->Edit();
+    if (!IsEditing(q)) return;
     q->FieldByName("store_years")->SetAsInteger(StoreYearsByOwnership[position]);
 }
 

@@ -110,8 +110,7 @@ void TVocabForm::edDocKindExit(rtl::TObject*) { PostOnExit(DBMod->zDocKind.get()
 void TVocabForm::edComissionNameExit(rtl::TObject*) { PostOnExit(DBMod->zEPMK.get()); }
 
 void TVocabForm::PostOnExit(VUdeVizov* Query) {
-    // Left for "Закрыть" (the focus already names the button): the close cancels instead.
-    if (ActiveControl() == btnClose) return;
+    // Left for "Закрыть" as well: the name is kept as it is wherever the focus goes.
     ShowingErrors([Query] { DBMod->PostIfEditing(Query); });
 }
 

@@ -368,6 +368,32 @@ TEST_F(FundCardTest, RubricChosenInThePicker) {
              }});
 }
 
+// A save refused over another program's change shows the source as stored, its rubric too,
+// although the rubric's edit is bound to no field.
+TEST_F(FundCardTest, ARefusedSaveShowsTheStoredRubric) {
+    for (const int kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        TFundCardForm* card = CardOf(kind);
+        Messages.clear();
+        Open(kind, {[&] {
+                        EXPECT_EQ(card->edRubric->Text(), "");
+                        TypeInto(card, "edName", A(u8"Моё"));
+                        const std::string change =
+                            U(u8"UPDATE sources SET source_name = 'Чужое', rubric_id = 3 WHERE id = ") +
+                            std::to_string(kind);
+                        Raw(reinterpret_cast<const char8_t*>(change.c_str()));
+                        Click(card->btnSave);
+                    },
+                    [&] {
+                        ASSERT_EQ(Messages.size(), 1u);
+                        EXPECT_EQ(Messages[0].Caption, U(u8"Запись изменена"));
+                        EXPECT_EQ(rtl::AnsiToUTF8(card->edName->Text()), U(u8"Чужое"));
+                        EXPECT_EQ(rtl::AnsiToUTF8(card->edRubric->Text()), U(u8"01. Машиностроение"));
+                        Click(card->btnCancel);
+                    }});
+    }
+}
+
 // The contract date and the storage are two values: each survives a save and a reload, and
 // changing one leaves the other.
 TEST_F(FundCardTest, ContractDateAndStorageStayApart) {

@@ -174,18 +174,38 @@ TEST_F(OrgCardGroupsTest, ATransferDeletedOnTheCardFreesItsInventories) {
 }
 
 // The protocol's number beside "Документы описаны по" takes digits only; the transfers' one any text.
-TEST_F(OrgCardGroupsTest, TheDescribedProtocolNumberTakesDigits) {
-    RunModal(Card(), {[this] { ClickTab(2); }, [this] { TypeInto(Card(), "edDescribedNum", "12a"); },
+// Bound to no field, the dates and numbers there keep nothing: the card opened again shows them
+// empty.
+TEST_F(OrgCardGroupsTest, TheProtocolEditsBesideTheYearsCheckTheirTextAndKeepNothing) {
+    const auto text = [this](const char* Name) { return dynamic_cast<ui::TCustomEdit*>(Named(Card(), Name))->Text(); };
+    RunModal(Card(), {[this] { ClickTab(2); },
                       [this] {
-                          EXPECT_EQ(dynamic_cast<ui::TCustomEdit*>(Named(Card(), "edDescribedNum"))->Text(), "12");
+                          TypeInto(Card(), "edDescribedNum", "12a");
+                          dynamic_cast<editors::TCustomDBEditEh*>(Named(Card(), "edDescribedDate"))
+                              ->SetValue(rtl::Variant(rtl::EncodeDate(2020, 2, 1)));
+                      },
+                      [&] {
+                          EXPECT_EQ(text("edDescribedNum"), "12");
                           ClickTab(3);
                       },
-                      [this] { TypeInto(Card(), "edTransferedNum", "12a"); },
                       [this] {
-                          EXPECT_EQ(dynamic_cast<ui::TCustomEdit*>(Named(Card(), "edTransferedNum"))->Text(), "12a");
+                          TypeInto(Card(), "edTransferedNum", "12a");
+                          dynamic_cast<editors::TCustomDBEditEh*>(Named(Card(), "edTransferedDate"))
+                              ->SetValue(rtl::Variant(rtl::EncodeDate(2021, 4, 3)));
+                      },
+                      [&] {
+                          EXPECT_EQ(text("edTransferedNum"), "12a");
                           Click(Card()->btnCancel);
                       }});
     EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+    RunModal(Card(), {[&] {
+                 for (const char* name : {"edDescribedNum", "edDescribedDate", "edTransferedNum", "edTransferedDate"}) {
+                     auto* e = dynamic_cast<editors::TCustomDBEditEh*>(Named(Card(), name));
+                     ASSERT_NE(e, nullptr) << name;
+                     EXPECT_TRUE(e->Value().IsNull() || e->Text().empty()) << name;
+                 }
+                 Click(Card()->btnCancel);
+             }});
 }
 
 // The ellipsis of "Отрасль/рубрика" opens the rubric picker: a rubric chosen shows as its text and

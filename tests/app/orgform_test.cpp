@@ -12,6 +12,7 @@
 #include "app/cards/OrgFormUnit.h"
 #include "app/cards/TransferFormUnit.h"
 #include "app/journals/OpisListFrame.h"
+#include "app/pickers/BranchSelectionFormUnit.h"
 #include "app/shell/Main.h"
 #include "card_fixture.h"
 #include "controls/grid/DBGridEh.h"
@@ -425,6 +426,92 @@ TEST_F(OrgCardTest, OwnershipProposesStoreYears) {
                               Click(Card()->btnCancel);
                           }});
         EXPECT_EQ(Sql("SELECT store_years FROM sources WHERE id = 1"), std::to_string(c.Years));
+    }
+}
+
+// The card listens to the ownership again once a window it showed has closed: a choice made after
+// the rubric picker was shown and closed still proposes store years.
+TEST_F(OrgCardTest, OwnershipProposesYearsAgainAfterAnotherWindow) {
+    Raw(u8"UPDATE sources SET ownership = 4, store_years = 7 WHERE id = 1");
+    DBMod->zSources->Close();
+    DBMod->zSources->Open();
+    LocateSource(1);
+    RunModal(Card(), {[this] { Click(Card()->edBranch->ButtonControls()[1].EditButtonControl); },
+                      [] {
+                          EXPECT_TRUE(BranchSelectionForm->Visible());
+                          Click(BranchSelectionForm->btnCancel);
+                      },
+                      [this] {
+                          EXPECT_FALSE(BranchSelectionForm->Visible());
+                          Card()->cbOwnership->SetFocus();
+                          Card()->cbOwnership->SetItemIndex(1);
+                      },
+                      [this] {
+                          EXPECT_EQ(DBMod->zSources->FieldByName("store_years")->AsInteger(), 10);
+                          EXPECT_FALSE(Card()->edStoreYears->Enabled());
+                          Click(Card()->btnOk);
+                      }});
+    EXPECT_TRUE(Messages.empty()) << Messages[0].Text;
+    EXPECT_EQ(Sql("SELECT ownership || '/' || store_years FROM sources WHERE id = 1"), "2/10");
+}
+
+// Only the user's choice proposes store years: an ownership the card merely shows again (its own
+// edit dropped by "Нет", or another program's change read after a refusal) leaves the stored years
+// and no pending edit behind, and the years' edit follows the ownership shown.
+TEST_F(OrgCardTest, OwnershipShownAgainProposesNoYears) {
+    const auto changeOwnership = [this] {
+        Card()->cbOwnership->SetFocus();
+        Card()->cbOwnership->SetItemIndex(0);
+    };
+    struct Case {
+        const char* Name;
+        std::vector<std::function<void()>> Steps;
+        bool Enabled;  // the years' edit once the ownership is shown again
+    };
+    const Case cases[] = {
+        {"own choice dropped by No",
+         {changeOwnership,
+          [this] {
+              EXPECT_EQ(DBMod->zSources->FieldByName("store_years")->AsInteger(), 15);
+              Answers = {ui::IDNO};
+              ui::PostMessage(Card()->Handle(), ui::WM_CLOSE);
+          }},
+         true},
+        {"another program's change read after a refusal",
+         {[this] {
+              Raw(u8"UPDATE sources SET ownership = 1, store_years = 15 WHERE id = 1;"
+                  "UPDATE organisations SET director = 'Козлов'");
+              TypeInto(Card(), "edDirector", A(u8"Сидоров"));
+          },
+          [this] { Click(Card()->edSourceName); },
+          [this] {
+              ASSERT_EQ(Messages.size(), 1u);
+              EXPECT_EQ(Messages[0].Caption, U(u8"Запись изменена"));
+              EXPECT_EQ(Card()->cbOwnership->ItemIndex(), 0);
+              EXPECT_EQ(DBMod->zSources->FieldByName("store_years")->AsInteger(), 15);
+              EXPECT_FALSE(Editing(DBMod->zSources.get()));
+              EXPECT_FALSE(Card()->edStoreYears->Enabled());
+              Click(Card()->btnCancel);
+          }},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Raw(u8"DELETE FROM organisations; INSERT INTO organisations (source_id, director) VALUES (1, 'Петров');"
+            "UPDATE sources SET ownership = 4, store_years = 7 WHERE id = 1");
+        Messages.clear();
+        DBMod->zSources->Close();
+        DBMod->zSources->Open();
+        LocateSource(1);
+        RunModal(Card(), c.Steps);
+        EXPECT_FALSE(Card()->Visible());
+        EXPECT_FALSE(Editing(DBMod->zSources.get()));
+        EXPECT_EQ(Card()->edStoreYears->Enabled(), c.Enabled);
+        const std::string stored = c.Enabled ? "4/7" : "1/15";
+        EXPECT_EQ(Sql("SELECT ownership || '/' || store_years FROM sources WHERE id = 1"), stored);
+        EXPECT_EQ(DBMod->zSources->FieldByName("ownership")->AsString() + "/" +
+                      DBMod->zSources->FieldByName("store_years")->AsString(),
+                  stored);
     }
 }
 

@@ -73,32 +73,34 @@ TEST_F(VocabFormTest, AddedRowIsPostedWhenItsEditorIsLeft) {
     EXPECT_EQ(names, (std::vector<AnsiString>{A(u8"Прочие документы"), A(u8"Акты сверки")}));
 }
 
-// Only "Сохранить" keeps what was typed into a name and not yet left, or edited in the commissions'
-// grid; "Закрыть", Esc and the close box drop it, and the next operation on the list posts nothing.
-TEST_F(VocabFormTest, OnlySaveKeepsPendingEdits) {
+// "Сохранить" keeps what was typed into a name and not yet left, or edited in the commissions'
+// grid; a click on "Закрыть" leaves the name's editor, which keeps the name too. Otherwise
+// "Закрыть", Esc and the close box drop the edit, and the next operation on the list posts nothing.
+TEST_F(VocabFormTest, SaveOrLeavingTheNameKeepsPendingEdits) {
     struct Edit {
         const char* Name;
         bool Kind, Added;
+        bool InEditor;  // typed into the name's editor, not into the grid
         std::function<void()> Do;
     };
     const Edit edits[] = {
-        {"a new kind typed", true, true,
+        {"a new kind typed", true, true, true,
          [] {
              Page(0);
              Click(F()->btnAdd);
          }},
-        {"the kind renamed", true, false,
+        {"the kind renamed", true, false, true,
          [] {
              Page(0);
              F()->edDocKind->SetFocus();
              F()->edDocKind->SelectAll();
          }},
-        {"a new commission typed", false, true,
+        {"a new commission typed", false, true, true,
          [] {
              Page(1);
              Click(F()->btnAdd);
          }},
-        {"a commission renamed in the grid", false, false,
+        {"a commission renamed in the grid", false, false, false,
          [] {
              Page(1);
              F()->grEPMK->SetFocus();
@@ -108,12 +110,13 @@ TEST_F(VocabFormTest, OnlySaveKeepsPendingEdits) {
         const char* Name;
         std::function<void()> Do;
         bool Saves;
+        bool LeavesEditor = false;
         bool Twice = false;  // the first Esc takes back the editor's text
     };
     const Close closes[] = {
         {"Сохранить", [] { Click(F()->btnOk); }, true},
-        {"Закрыть", [] { Click(F()->btnClose); }, false},
-        {"Esc", [] { Key(ui::VK_ESCAPE); }, false, true},
+        {"Закрыть", [] { Click(F()->btnClose); }, false, true},
+        {"Esc", [] { Key(ui::VK_ESCAPE); }, false, false, true},
         {"close box", [] { ui::PostMessage(F()->Handle(), ui::WM_CLOSE); }, false},
     };
     const std::string typed = U(u8"Комиссия по описям");
@@ -135,7 +138,7 @@ TEST_F(VocabFormTest, OnlySaveKeepsPendingEdits) {
             DBMod->zEPMK->Append();
             DBMod->zEPMK->Cancel();
             std::string kinds = SeedKind, commissions = SeedCommission;
-            if (c.Saves) {
+            if (c.Saves || (c.LeavesEditor && e.InEditor)) {
                 std::string& list = e.Kind ? kinds : commissions;
                 list = e.Added ? list + "," + typed : typed;
             }
