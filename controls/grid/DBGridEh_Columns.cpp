@@ -725,6 +725,12 @@ ui::TFont* TColumnTitleEh::Font() {
     return FFont.get();
 }
 
+// A font given equal to the one followed is still the title's own from now on.
+void TColumnTitleEh::SetFont(ui::TFont* Value) {
+    FFont->Assign(Value);
+    if (!FColumn->Assigned(cvTitleFont)) FontChanged();
+}
+
 AnsiString TColumnTitleEh::Caption() const {
     if (FColumn->Assigned(cvTitleCaption)) return FCaption;
     if (db::TField* f = FColumn->Field()) return rtl::WideToAnsi(f->DisplayName());

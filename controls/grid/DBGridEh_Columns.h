@@ -362,7 +362,7 @@ public:
     bool EndEllipsis() const;
     void SetEndEllipsis(bool Value);
     ui::TFont* Font();
-    void SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+    void SetFont(ui::TFont* Value);
     const AnsiString& Hint() const noexcept { return FHint; }
     void SetHint(const AnsiString& Value) { FHint = Value; }
     int ImageIndex() const noexcept { return FImageIndex; }

@@ -130,7 +130,9 @@ void TCustomDBGridEh::CMHintShow(ui::TCMHintShow& Message) {
         params.HintPos = ScreenToClient(info.HintPos);
         params.CursorRect = cellRect;
         params.HintFont = HintFont();
-        params.HintFont->Assign(Font());
+        // The screen's hint font: what a hint window shows when nobody gives it another.
+        ui::TFont screenHintFont;
+        params.HintFont->Assign(&screenHintFont);
         params.HideTimeout = info.HideTimeout;
         params.ReshowTimeout = info.ReshowTimeout;
         const TPoint inCell{info.CursorPos.X - cellRect.Left, info.CursorPos.Y - cellRect.Top};
@@ -138,15 +140,16 @@ void TCustomDBGridEh::CMHintShow(ui::TCMHintShow& Message) {
         if (OnDataHintShow) OnDataHintShow(this, info.CursorPos, cell, inCell, column, params, processed);
         if (!processed && column->OnDataHintShow)
             column->OnDataHintShow(column, info.CursorPos, cell, inCell, column, params, processed);
-        if (!processed && column->ToolTips()) {
-            DefaultDataHint(column, cell, area, params, info);
-            return;
-        }
         info.CursorRect = params.CursorRect;
         info.HintPos = ClientToScreen(params.HintPos);
         info.HintMaxWidth = params.HintMaxWidth;
         info.HideTimeout = params.HideTimeout;
         info.ReshowTimeout = params.ReshowTimeout;
+        // The column's tool tip places and words the hint; what the handlers set beside stays.
+        if (!processed && column->ToolTips()) {
+            DefaultDataHint(column, cell, area, params, info);
+            return;
+        }
         info.HintStr = params.HintStr;
         if (processed) {
             info.HintWindowClass = &TToolTipsWindow::StaticClass();

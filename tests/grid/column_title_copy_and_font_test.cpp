@@ -67,6 +67,19 @@ TEST_F(ColumnTitleTest, AnUngivenFontFollowsTheGridsTitleFontWithoutBecomingGive
     t->RestoreDefaults();
     EXPECT_EQ(t->Font()->Color(), ui::clGreen);
     EXPECT_FALSE(Col(1)->AssignedValues().Contains(cvTitleFont));
+
+    // A font given that looks like the grid's is given all the same: it no longer follows.
+    ui::TFont same;
+    same.Assign(Grid->TitleFont());
+    t->SetFont(&same);
+    EXPECT_TRUE(Col(1)->AssignedValues().Contains(cvTitleFont));
+    Grid->TitleFont()->SetColor(ui::clMaroon);
+    EXPECT_EQ(t->Font()->Color(), ui::clGreen);
+    // Copied onto a title that looks the same, it is that title's own too.
+    Grid->TitleFont()->SetColor(ui::clGreen);
+    ASSERT_EQ(Col(0)->Title()->Font()->Color(), ui::clGreen);
+    Col(0)->Title()->Assign(t);
+    EXPECT_TRUE(Col(0)->AssignedValues().Contains(cvTitleFont));
 }
 
 TEST_F(ColumnTitleTest, TheTitleImageReLaysTheShownGridOut) {

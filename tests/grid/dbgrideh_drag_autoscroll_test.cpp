@@ -3,8 +3,10 @@
 // scroll into view, and the scrolling ends when the mouse comes back or the drag is cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "framework/rtl/Timers.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_user_input.h"
 
@@ -44,6 +46,37 @@ TEST_F(DragAutoScrollTest, ACellBlockDraggedBelowTheRowsGrowsByRecordsUntilTheMo
     Wait(500);
     EXPECT_EQ(People.DS->RecNo(), reached);
     Mouse(ui::WM_LBUTTONUP, InCell(2, 1));
+}
+
+// Records dragged from the indicator to below the rows: a record a tick for every six pixels
+// beyond the last row, eight at most, and the farther the mouse the shorter the pause between
+// ticks.
+TEST_F(DragAutoScrollTest, ARecordDragBelowTheRowsSelectsFasterTheFartherTheMouseIs) {
+    struct Case {
+        int Beyond;
+        int PerTick;
+        int Interval;
+    };
+    const Case cases[] = {{5, 0, 125}, {6, 1, 110}, {60, 8, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Beyond);
+        Grid->ClearGridSelection();
+        People.DS->First();
+        Pump();
+        const TPoint indicator = InCell(0, 0);
+        Press(indicator);
+        ASSERT_EQ(Grid->MouseState(), msRecordSelectingEh);
+        ASSERT_EQ(Grid->SelectedRecords()->Count(), 1);
+        // The move itself runs a tick; the timer then runs the next.
+        Mouse(ui::WM_MOUSEMOVE, TPoint{InCell(1, 0).X, Grid->DataAreaRect().Bottom - 1 + c.Beyond});
+        EXPECT_EQ(Grid->AutoScrollInterval(), c.Interval);
+        EXPECT_EQ(Grid->SelectedRecords()->Count(), 1 + c.PerTick);
+        Wait(std::max<int>(c.Interval, rtl::TTimerService::MinimumInterval));
+        EXPECT_EQ(Grid->SelectedRecords()->Count(), 1 + 2 * c.PerTick);
+        EXPECT_EQ(People.DS->RecNo(), 1 + 2 * c.PerTick);
+        Mouse(ui::WM_LBUTTONUP, indicator);
+        EXPECT_FALSE(Grid->AutoScrollTimerOn());
+    }
 }
 
 TEST_F(DragAutoScrollTest, ADataDragLeftOfTheAreaScrollsAndStepsTheCurrentColumnToTheFirst) {

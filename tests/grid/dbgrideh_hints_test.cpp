@@ -151,6 +151,40 @@ TEST_F(GridHintTest, TheDataHintEventTakesOverAndSeesItsRecord) {
     EXPECT_EQ(People.DS->RecNo(), 1);
 }
 
+// A handler that gives only the text shows it in the font of the screen's hints, not in the
+// grid's: the grid's own font reaches a hint only through a column's tool tip.
+TEST_F(GridHintTest, ADataHintEventStartsFromTheHintFontNotTheGrids) {
+    Col(0)->SetToolTips(false);
+    Grid->Font()->SetName("Liberation Serif");
+    Grid->Font()->SetStyle(ui::TFontStyles{ui::fsBold});
+    AnsiString seenName;
+    Grid->OnDataHintShow = [&](rtl::TObject*, TPoint, TGridCoord, TPoint, TColumnEh* Column,
+                               TDBGridEhDataHintParams& Params, bool& Processed) {
+        if (Column != Col(0)) return;
+        seenName = Params.HintFont->Name();
+        Params.HintStr = "id";
+        Processed = true;
+    };
+    HoverAt(Centre(0, 1), ui::Application()->HintPause());
+    ASSERT_TRUE(Hint()->Active());
+    ui::TFont hintFont;
+    EXPECT_EQ(seenName, hintFont.Name());
+    EXPECT_EQ(Hint()->Font()->Name(), hintFont.Name());
+    EXPECT_FALSE(Hint()->Font()->Style().Contains(ui::fsBold));
+}
+
+// A handler that leaves the text to the column's tool tip still sets how long the tip stays.
+TEST_F(GridHintTest, ATimeOutTheDataHintEventSetsHoldsForTheColumnsToolTip) {
+    Grid->OnDataHintShow = [&](rtl::TObject*, TPoint, TGridCoord, TPoint, TColumnEh*, TDBGridEhDataHintParams& Params,
+                               bool&) { Params.HideTimeout = 100; };
+    HoverAt(Centre(1, 1), AtOnce);
+    ASSERT_TRUE(Hint()->Active());
+    EXPECT_EQ(Hint()->Caption(), Cyr("Анна"));
+    Clock.Advance(100);
+    Pump();
+    EXPECT_FALSE(Hint()->Active()) << "hidden after the handler's time-out";
+}
+
 TEST_F(GridHintTest, FocusLostToTheOwnEditorFiresNoPendingSortAndOtherWindowMessages) {
     int notifications = 0;
     Grid->OnSortMarkingChanged = [&](rtl::TObject*) { ++notifications; };
