@@ -850,6 +850,9 @@ void TSQLiteConnection::Disconnect() {
 }
 
 void TSQLiteConnection::Assign(TCRConnection* Source) {
+    // The table is about to forget the handle: an open database would stay open with its locks
+    // and nothing left to close it.
+    Disconnect();
     TCRConnection::Assign(Source);
     auto* src = static_cast<TSQLiteConnection*>(Source);
     FDatabase = src->FDatabase;

@@ -116,6 +116,36 @@ TEST_F(LiteTest, ACopyTakesTheOpenSettingsButNotTheModeFormatsOrCipher) {
     EXPECT_EQ(copy->API()->sqlite3_open_v2, src->API()->sqlite3_open_v2);
 }
 
+// A copy made over an open connection closes that connection's own database first: the handle is
+// not dropped while open, its uncommitted write goes with the close, and the next connect opens
+// the source's database.
+TEST_F(LiteTest, ACopyOverAnOpenConnectionClosesItsOwnDatabaseFirst) {
+    TSQLiteConnection* src = Open();
+    Exec(src, "CREATE TABLE s (id INTEGER)");
+    Exec(src, "INSERT INTO s VALUES (1)");
+    const std::string otherPath = (Dir / "other.sdb").string();
+    auto b = NewConnection(otherPath, false);
+    b->SetProp(pidForceCreateDatabase, Variant(true));
+    b->Connect("");
+    Exec(b.get(), "CREATE TABLE t (id INTEGER)");
+    Exec(b.get(), "BEGIN IMMEDIATE");
+    Exec(b.get(), "INSERT INTO t VALUES (1)");
+
+    b->Assign(src);
+    EXPECT_FALSE(b->GetConnected());
+    EXPECT_EQ(b->API()->SQLite, nullptr);
+    // Nothing holds the other file's write lock any more.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(otherPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT INTO t VALUES (2)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(EngineHex(otherPath, "SELECT count(*) FROM t"), "1");
+
+    b->Connect("");
+    EXPECT_EQ(Select(b.get(), "SELECT count(*) FROM s")[0][0].AsInteger(), 1);
+    EXPECT_TRUE(src->GetConnected());
+}
+
 // The text options decide the bytes in the file: UTF-8 unless the database is in the code page,
 // and always UTF-8 with the Unicode option; either way the text reads back as it was written.
 TEST_F(LiteTest, TheTextOptionsDecideTheBytesInTheFile) {

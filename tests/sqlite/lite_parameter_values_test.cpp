@@ -20,6 +20,8 @@ TEST_F(LiteTest, ParametersAreNamedInTheOrderTheyFirstAppear) {
         {"SELECT CAST(:a AS TEXT)::b, :c", {"a", "c"}},
         // Both quotes of names hide a colon inside them.
         {"SELECT 1 AS `a:b`, 2 AS \"c:d\", :e", {"e"}},
+        // A quoted name comes without its quotes, and is the same name as when bare.
+        {"SELECT :\"Fonds\", :fonds, :\"key\"", {"Fonds", "key"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.SQL);
