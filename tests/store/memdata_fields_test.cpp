@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/store/MemData.h"
+#include "framework/rtl/Text.h"
 
 using namespace store;
 
@@ -147,6 +150,32 @@ TEST(FieldNames, MadeUnique) {
         std::vector<std::u16string> got;
         for (const auto& d : descs) got.push_back(d->Name);
         EXPECT_EQ(got, c.out) << "case starting " << std::string(c.in[0].begin(), c.in[0].end());
+    }
+}
+
+// Suffixes may land on names other fields already had, which move aside in turn: whatever the
+// names were, no two fields end up named alike and none stays unnamed.
+TEST(FieldNames, EveryNameEndsUpUniqueAndNonEmpty) {
+    const std::u16string pool[] = {u"",   u"A",    u"a", u"A_1", u"a_1", u"A_2", u"A_1_1", u"_0",
+                                   u"_1", u"_0_1", u"B", u"A_0", u"_",   u"A_",  u"A_10",  u"a_1_1"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20000; ++round) {
+        TFieldDescs descs;
+        std::u16string before;
+        const int n = 1 + static_cast<int>(rng() % 9);
+        for (int i = 0; i < n; ++i) {
+            const std::u16string& name = pool[rng() % std::size(pool)];
+            before += u"[" + name + u"]";
+            AddDesc(descs, name, mdtInt32, 4);
+        }
+        descs.MakeUniqueNames();
+        for (int i = 0; i < n; ++i) {
+            EXPECT_FALSE(descs[i]->Name.empty()) << rtl::WideToAnsi(before);
+            for (int j = i + 1; j < n; ++j)
+                EXPECT_FALSE(rtl::WideSameText(descs[i]->Name, descs[j]->Name))
+                    << rtl::WideToAnsi(before) << ": " << rtl::WideToAnsi(descs[i]->Name);
+        }
+        if (HasFailure()) break;
     }
 }
 
