@@ -133,9 +133,12 @@ void DefineEnum(rtl::TFiler* F, const AnsiString& Name, E First, E Last, std::fu
 }
 
 // The defaults a grid gives its columns. Made is the object to compare when writing (none: nothing
-// is written); Make gives the object to read into.
+// is written); Make gives the object to read into. A grid's own title defaults are written even at
+// their plain values (TitleAlways), unless they equal its ancestor's; a drop-down grid made on demand
+// writes only what differs, so that making it leaves the form as it was.
 void DefineColumnDefValues(rtl::TFiler* F, const AnsiString& Prefix, TColumnDefValuesEh* Made,
-                           std::function<TColumnDefValuesEh*()> Make) {
+                           std::function<TColumnDefValuesEh*()> Make, bool TitleAlways,
+                           const TColumnTitleDefValuesEh* AncestorTitle = nullptr) {
     const auto name = [&Prefix](const char* N) { return Prefix + N; };
     const auto defineBool = [&](const char* N, bool (TColumnDefValuesEh::*Get)() const,
                                 void (TColumnDefValuesEh::*Set)(bool)) {
@@ -173,19 +176,28 @@ void DefineColumnDefValues(rtl::TFiler* F, const AnsiString& Prefix, TColumnDefV
     DefineInt(
         F, name("Title.Color").c_str(), [title] { return title->Color(); },
         [Make](int64_t V) { Make()->Title()->SetColor(static_cast<ui::TColor>(V)); }, colorStored);
+    // Called only with a title to write from.
+    const auto titleStored = [&](auto Value, auto Plain, auto AncestorValue) {
+        if (!TitleAlways) return Value != Plain;
+        return !AncestorTitle || Value != AncestorValue;
+    };
+    const TColumnTitleDefValuesEh* anc = AncestorTitle;
     DefineBool(
         F, name("Title.EndEllipsis").c_str(), [title] { return title->EndEllipsis(); },
-        [Make](bool V) { Make()->Title()->SetEndEllipsis(V); }, title && title->EndEllipsis());
+        [Make](bool V) { Make()->Title()->SetEndEllipsis(V); },
+        title && titleStored(title->EndEllipsis(), false, anc && anc->EndEllipsis()));
     DefineEnum<TTextOrientationEh>(
         F, name("Title.Orientation"), tohHorizontal, tohVertical, [title] { return title->Orientation(); },
         [Make](TTextOrientationEh V) { Make()->Title()->SetOrientation(V); },
-        title && title->Orientation() != tohHorizontal);
+        title && titleStored(title->Orientation(), tohHorizontal, anc ? anc->Orientation() : tohHorizontal));
     DefineBool(
         F, name("Title.TitleButton").c_str(), [title] { return title->TitleButton(); },
-        [Make](bool V) { Make()->Title()->SetTitleButton(V); }, title && title->TitleButton());
+        [Make](bool V) { Make()->Title()->SetTitleButton(V); },
+        title && titleStored(title->TitleButton(), false, anc && anc->TitleButton()));
     DefineBool(
         F, name("Title.ToolTips").c_str(), [title] { return title->ToolTips(); },
-        [Make](bool V) { Make()->Title()->SetToolTips(V); }, title && title->ToolTips());
+        [Make](bool V) { Make()->Title()->SetToolTips(V); },
+        title && titleStored(title->ToolTips(), false, anc && anc->ToolTips()));
     defineBool("ToolTips", &TColumnDefValuesEh::ToolTips, &TColumnDefValuesEh::SetToolTips);
 }
 
@@ -278,8 +290,9 @@ void DefineDropDownBox(rtl::TFiler* F, TColumnEh* C, rtl::TComponent* Form) {
     DefineBool(
         F, "DropDownBox.AutoFitColWidths", [box] { return box->AutoFitColWidths; },
         [box](bool V) { box->AutoFitColWidths = V; }, !box->AutoFitColWidths);
-    DefineColumnDefValues(F, "DropDownBox.ColumnDefValues.", made ? made->ColumnDefValues() : nullptr,
-                          [make] { return make()->ColumnDefValues(); });
+    DefineColumnDefValues(
+        F, "DropDownBox.ColumnDefValues.", made ? made->ColumnDefValues() : nullptr,
+        [make] { return make()->ColumnDefValues(); }, false);
     F->DefineProperty(
         "DropDownBox.Columns", [make](rtl::TReader& R) { R.ReadCollection(make()->Columns()); },
         [made](rtl::TWriter& W) { W.WriteCollection(made->Columns()); },
@@ -570,9 +583,11 @@ void TCustomDBGridEh::DefineProperties(rtl::TFiler* Filer) {
             }
         },
         [this](rtl::TWriter& W) { W.WriteCollection(FColumns.get()); }, stored);
-    DefineColumnDefValues(Filer, "ColumnDefValues.", FColumnDefValues.get(), [this] { return FColumnDefValues.get(); });
-    // A row colour once given stays given, even when it equals the grid colour it would follow.
     auto* ancestor = dynamic_cast<TCustomDBGridEh*>(Filer->Ancestor());
+    DefineColumnDefValues(
+        Filer, "ColumnDefValues.", FColumnDefValues.get(), [this] { return FColumnDefValues.get(); }, true,
+        ancestor ? ancestor->ColumnDefValues()->Title() : nullptr);
+    // A row colour once given stays given, even when it equals the grid colour it would follow.
     const auto defineRowColor = [&](const char* Name, bool Assigned, ui::TColor Value, bool AncestorAssigned,
                                     ui::TColor AncestorValue, void (TCustomDBGridEh::*Set)(ui::TColor)) {
         const bool rowColorStored = Assigned && !(ancestor && AncestorAssigned && AncestorValue == Value);

@@ -309,10 +309,7 @@ void TSQLiteRecordSet::SetStorage(TCRFieldDesc* Field, TMemDataType DataType, in
     int32_t scale = std::max(Scale, 0);
     if (dt == mdtString || dt == mdtWideString) {
         if (length == 0) length = 8192;
-        // UTF-16 text lives in the heap at its own length: a slot of twice the declared length
-        // would double the store for text that is mostly shorter.
-        if (length >= 32 && (!FFlatBuffers || dt == mdtWideString))
-            dt = dt == mdtString ? mdtExtString : mdtExtWideString;
+        if (length >= 32 && !FFlatBuffers) dt = dt == mdtString ? mdtExtString : mdtExtWideString;
     } else if (dt == mdtVarBytes) {
         if (!FFlatBuffers && length >= 32) dt = mdtExtVarBytes;
     } else if (dt == mdtBCD) {

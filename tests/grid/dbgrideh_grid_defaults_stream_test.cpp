@@ -80,5 +80,25 @@ TEST_F(GridDefaultsStreamTest, TheColumnDefaultsComeBackWithWhatWasGivenAndFollo
     EXPECT_EQ(d->Title()->Alignment(), db::taCenter);
 }
 
+TEST_F(GridDefaultsStreamTest, TheTitleDefaultsAreStoredEvenAtTheirPlainValues) {
+    // Written at False and horizontal, they overwrite what the grid read into had.
+    const std::string written = Written();
+    Grid->Free();
+    Grid = rtl::Create<TDBGridTestEh>(Form);
+    Grid->SetName("Grid");
+    Grid->SetParent(Form);
+    TColumnTitleDefValuesEh* t = Grid->ColumnDefValues()->Title();
+    t->SetEndEllipsis(true);
+    t->SetOrientation(tohVertical);
+    t->SetTitleButton(true);
+    t->SetToolTips(true);
+    ReadBack(written);
+    t = Grid->ColumnDefValues()->Title();
+    EXPECT_FALSE(t->EndEllipsis());
+    EXPECT_EQ(t->Orientation(), tohHorizontal);
+    EXPECT_FALSE(t->TitleButton());
+    EXPECT_FALSE(t->ToolTips());
+}
+
 }  // namespace
 }  // namespace gridtest

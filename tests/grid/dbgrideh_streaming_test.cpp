@@ -79,7 +79,7 @@ TEST_F(GridStreamingTest, OnlyColumnsOfTheGridsOwnOrThoseThatDifferFromTheAncest
     Pump();
     ASSERT_GT(Grid->Columns()->Count(), 0);
     ASSERT_FALSE(Grid->Columns()->HasPersistentColumns());
-    EXPECT_EQ(GridProperties(nullptr), "") << "columns made from the fields";
+    EXPECT_EQ(GridProperties(nullptr).find("Columns"), std::string::npos) << "columns made from the fields";
     Grid->Columns()->Clear();
     Bind({u"id", u"name"});
     EXPECT_NE(GridProperties(nullptr).find("Columns"), std::string::npos);

@@ -111,19 +111,22 @@ TEST_F(LiteTest, DeclaredTypesAndOptionsGiveTheFieldLayout) {
         // An expression on an empty result reads the NULL storage class: text of the default length.
         EXPECT_EQ(rs->Fields()[5]->DataType, k.flat ? mdtString : mdtExtString) << k.what;
     }
-    // UTF-16 text of 32 characters or more lives in the heap at its own length, flat buffers or
-    // not: slots of twice the declared length would double the store.
+    // UTF-16 text follows the same rule: in the heap from 32 characters on unless buffers are flat.
     auto u = NewConnection(DbPath);
     u->SetProp(pidUseUnicode, Variant(true));
     u->Connect("");
     Exec(u.get(), "CREATE TABLE w (s CHAR(10))");
-    auto wide = Query(u.get(), "SELECT a, b, c, s FROM t, w");
-    wide->Open();
-    EXPECT_EQ(wide->Fields()[0]->DataType, mdtExtWideString);
-    EXPECT_EQ(wide->Fields()[0]->Length, 50);
-    EXPECT_EQ(wide->Fields()[1]->DataType, mdtExtWideString);
-    EXPECT_EQ(wide->Fields()[2]->DataType, mdtExtWideString);
-    EXPECT_EQ(wide->Fields()[3]->DataType, mdtWideString);
+    for (const bool flat : {false, true}) {
+        auto wide = Query(u.get(), "SELECT a, b, c, s FROM t, w");
+        wide->SetProp(daccess::pidFlatBuffers, Variant(flat));
+        wide->Open();
+        const TMemDataType longText = flat ? mdtWideString : mdtExtWideString;
+        EXPECT_EQ(wide->Fields()[0]->DataType, longText) << flat;
+        EXPECT_EQ(wide->Fields()[0]->Length, 50) << flat;
+        EXPECT_EQ(wide->Fields()[1]->DataType, longText) << flat;
+        EXPECT_EQ(wide->Fields()[2]->DataType, longText) << flat;
+        EXPECT_EQ(wide->Fields()[3]->DataType, mdtWideString) << flat;
+    }
     // An aggregate over an empty table still yields a row, typed by its storage class.
     auto rs = Query(c, "SELECT count(*) FROM t");
     rs->Open();
