@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/access/DBAccess.h"
+#include "tests/access/monitor_operations.h"
 #include "tests/sqlite/lite_uni_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
@@ -101,9 +102,13 @@ TEST_F(LiteIdentityTest, TheRecordCountTakesTheQuerysParameters) {
     ds->SetFetchRows(1);
     ds->Options()->SetQueryRecCount(true);
     ds->ParamByName("kind")->SetAsInteger(2);
+    accesstest::TOperations operations(ds);
     ds->Open();
+    operations.Stop();
     EXPECT_EQ(ds->RecordCount(), 2);
     EXPECT_EQ(ds->FieldByName("title")->AsString(), "b");
+    EXPECT_EQ(operations.Of("Get RecordCount"),
+              std::vector<AnsiString>{"SELECT count(*) FROM (\rSELECT * FROM notes WHERE kind = :kind\r)"});
 }
 
 }  // namespace
