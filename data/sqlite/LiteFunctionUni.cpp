@@ -206,7 +206,8 @@ int TSQLiteTypes::GetStorageClass(TMemDataType DataType, bool& IsDate) {
 
 void TSQLiteTypes::SetResult(sqlite3_context* Context, const Variant& Value) {
     TSQLite3API* api = FConnection->API();
-    if (Value.IsNull() || Value.IsEmpty()) {
+    // An unassigned value is no null: it reads as the empty text, as it converts to text anywhere.
+    if (Value.IsNull()) {
         api->sqlite3_result_null(Context);
         return;
     }

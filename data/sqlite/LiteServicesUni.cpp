@@ -1,6 +1,7 @@
 // The SQLite services of the query dataset.
 #include "data/sqlite/LiteServicesUni.h"
 
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -182,7 +183,11 @@ bool TCustomLiteDataSetService::GetProviderKeyFields(AnsiString& KeyFields) {
 void TCustomLiteDataSetService::FindIdentityColumn() {
     TCRRecordSet* rs = RecordSet();
     TCRTableInfo* updating = UpdatingTableInfo();
-    if (!rs || !updating || !(rs->ExtendedFieldsInfo() || FDADataSet->Options()->DefaultValues())) return;
+    if (!rs || !updating) return;
+    if (!rs->ExtendedFieldsInfo() && !FDADataSet->Options()->DefaultValues()) {
+        FindRowIdColumn();
+        return;
+    }
     // The record set's columns of the updating table by name in lower case, in their order: a
     // table column is looked up rather than compared with every field.
     std::vector<std::pair<TCRFieldDesc*, AnsiString>> fields;
@@ -221,6 +226,55 @@ void TCustomLiteDataSetService::FindIdentityColumn() {
         FIdentityField = identity;
         FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
     }
+}
+
+void TCustomLiteDataSetService::FindRowIdColumn() {
+    // A selected "rowid" serves already. A dataset that cannot write inserts nothing: the queries
+    // that refresh and lock records are opened again for every record.
+    if (FIdentityField || FDADataSet->ReadOnly()) return;
+    TCRRecordSet* rs = RecordSet();
+    TCRTableInfo* updating = UpdatingTableInfo();
+    const AnsiString name = RowIdColumnName(updating);
+    if (name.empty()) return;
+    for (int i = 0; i < rs->Fields().Count(); ++i) {
+        auto* d = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));
+        if (d->TableInfo && d->TableInfo != updating) continue;
+        if (rtl::AnsiCompareText(d->ActualNameAnsi(), name) != 0) continue;
+        FIdentityField = d;
+        FKeyFieldDescsKnown = FRefreshKeyFieldDescsKnown = FDataFieldDescsKnown = FAllDataFieldDescsKnown = false;
+        return;
+    }
+}
+
+AnsiString TCustomLiteDataSetService::RowIdColumnName(TCRTableInfo* Table) {
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    auto* lite = conn ? dynamic_cast<TSQLiteConnection*>(conn->IConnection()) : nullptr;
+    if (!lite || !lite->API() || !lite->API()->SQLite) return AnsiString();
+    TSQLite3API* api = lite->API();
+    if (!api->HasColumnMetadata()) {
+        // The table's columns, as read for the select list already.
+        for (const TTableColumn& column : ReadTableColumns(Table->TableName()))
+            if (column.NotNull) return column.Name;
+        return AnsiString();
+    }
+    // The engine names the column a row id reference stands for: the INTEGER PRIMARY KEY it
+    // keeps the row id in, or the reference's own name when the table has none. A real column
+    // may carry one of the three names; the others still reach the row id. A table without row
+    // ids refuses them all.
+    static constexpr const char* Names[] = {"rowid", "_rowid_", "oid"};
+    const AnsiString sql =
+        lite->EncodeString("SELECT rowid, _rowid_, oid FROM " + Table->GetTableNameFull() + " WHERE 0");
+    TStatementOwner stmt(TFinalizeStatement{api});
+    if (api->sqlite3_prepare_v2(api->SQLite, sql.data(), static_cast<int>(sql.size()), stmt.Receive(), nullptr) !=
+        SQLITE_OK)
+        return AnsiString();
+    for (int i = 0; i < 3; ++i) {
+        const char* origin = api->sqlite3_column_origin_name(stmt.get(), i);
+        if (!origin) continue;
+        const AnsiString name = rtl::WideToAnsi(lite->DecodeToWide(origin, std::strlen(origin)));
+        if (rtl::AnsiCompareText(name, Names[i]) != 0) return name;
+    }
+    return AnsiString();
 }
 
 }  // namespace sqlite

@@ -56,6 +56,11 @@ private:
     // With extended field information, the table's INTEGER PRIMARY KEY column as identity, and
     // with DefaultValues the columns' defaults.
     void FindIdentityColumn();
+    // Without them, the column the engine takes as the updating table's row id, so that a new
+    // row's id reaches the column that identifies it.
+    void FindRowIdColumn();
+    // That column's name as the engine gives it; empty when the table has none.
+    rtl::AnsiString RowIdColumnName(daccess::TCRTableInfo* Table);
     using TTableColumn = TLiteTableColumn;
     // Kept by the connection until the schema changes: a refresh of one record reads them too.
     std::vector<TTableColumn> ReadTableColumns(const rtl::AnsiString& TableName);

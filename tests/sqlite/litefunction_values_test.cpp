@@ -33,11 +33,17 @@ TEST_F(LiteTest, FunctionResultsOfOtherVariantTypes) {
     store::TBlob* blob = store::CreateSharedObject<store::TBlob>();
     blob->SetAsBytes(rtl::TBytes{7, 8, 9});
     fm->RegisterFunction("f_ref", 0, [&](const TLiteFunctionArgs&) { return Variant::FromPointer(blob); });
-    auto rows = Select(c, "SELECT f_date(), typeof(f_cur()), f_cur(), hex(f_ref())");
+    // An unassigned result is text without characters, not a null.
+    fm->RegisterFunction("f_unassigned", 0, [](const TLiteFunctionArgs&) { return Variant(); });
+    auto rows = Select(c,
+                       "SELECT f_date(), typeof(f_cur()), f_cur(), hex(f_ref()), typeof(f_unassigned()), "
+                       "length(f_unassigned())");
     EXPECT_EQ(rows[0][0].AsAnsiString(), "2024-03-05 07:08:09");
     EXPECT_EQ(rows[0][1].AsAnsiString(), "real");
     EXPECT_DOUBLE_EQ(rows[0][2].AsDouble(), 12.5);
     EXPECT_EQ(rows[0][3].AsAnsiString(), "070809");
+    EXPECT_EQ(rows[0][4].AsAnsiString(), "text");
+    EXPECT_EQ(rows[0][5].AsInteger(), 0);
     blob->Release();
 }
 

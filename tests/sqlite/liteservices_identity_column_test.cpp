@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/access/DBAccess.h"
+#include "tests/access/monitor_operations.h"
 #include "tests/sqlite/lite_uni_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
@@ -101,9 +102,62 @@ TEST_F(LiteIdentityTest, TheRecordCountTakesTheQuerysParameters) {
     ds->SetFetchRows(1);
     ds->Options()->SetQueryRecCount(true);
     ds->ParamByName("kind")->SetAsInteger(2);
+    accesstest::TOperations operations(ds);
     ds->Open();
+    operations.Stop();
     EXPECT_EQ(ds->RecordCount(), 2);
     EXPECT_EQ(ds->FieldByName("title")->AsString(), "b");
+    EXPECT_EQ(operations.Of("Get RecordCount"),
+              std::vector<AnsiString>{"SELECT count(*) FROM (\rSELECT * FROM notes WHERE kind = :kind\r)"});
 }
 
 }  // namespace
+
+// Without extended field information or defaults the engine still names the column that holds
+// the row id, however the key was declared: a new row's id reaches it, the refresh after the
+// insert finds the row, and the row can be edited and deleted at once. A key the engine keeps
+// apart from the row id is left as the insert left it. The column is not flagged as generated.
+TEST_F(LiteIdentityTest, TheRowIdColumnTakesTheNewIdWithoutExtendedInformation) {
+    const struct {
+        const char* Columns;
+        bool ColumnMetadata;  // the engine's column-metadata functions are there
+        const char* NewId;
+    } cases[] = {
+        {"id INTEGER PRIMARY KEY, v INTEGER DEFAULT 7, n TEXT", true, "6"},
+        {"id INTEGER PRIMARY KEY, v INTEGER DEFAULT 7, n TEXT", false, "6"},
+        {"id integer, v INTEGER DEFAULT 7, n TEXT, PRIMARY KEY (id)", true, "6"},
+        {"id INT PRIMARY KEY, v INTEGER DEFAULT 7, n TEXT", true, "<null>"},
+        {"id INTEGER PRIMARY KEY DESC, v INTEGER DEFAULT 7, n TEXT", true, "<null>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Columns) + (c.ColumnMetadata ? "" : ", no column metadata"));
+        DataSets.clear();
+        Uni->Disconnect();
+        Uni->FreeIConnection();
+        RawExec(DbPath, std::string("DROP TABLE IF EXISTS d; CREATE TABLE d (") + c.Columns +
+                            "); INSERT INTO d (id, v, n) VALUES (5, 1, 'old')");
+        Uni->CreateIConnection();
+        auto* lite = static_cast<TSQLiteConnection*>(Uni->IConnection());
+        lite->API()->SetSymbolResolver(
+            c.ColumnMetadata
+                ? Hiding({})
+                : Hiding({"sqlite3_column_origin_name", "sqlite3_column_table_name", "sqlite3_column_database_name"}));
+        TCustomDADataSet* ds = Query("SELECT * FROM d", false);
+        ds->SetRefreshOptions(daccess::TRefreshOptions{daccess::roAfterInsert});
+        ds->Open();
+        ASSERT_EQ(lite->API()->HasColumnMetadata(), c.ColumnMetadata);
+        ds->Append();
+        ds->FieldByName("n")->SetAsString("new");
+        ds->Post();
+        EXPECT_EQ(ds->FieldByName("id")->IsNull() ? "<null>" : ds->FieldByName("id")->AsString(), c.NewId);
+        EXPECT_EQ(ds->FieldByName("v")->AsInteger(), 7) << "the refresh read the stored row";
+        EXPECT_EQ(ds->FieldByName("id")->AutoGenerateValue(), db::arNone);
+        ds->Edit();
+        ds->FieldByName("n")->SetAsString("renamed");
+        ds->Post();
+        EXPECT_EQ(ReadColumn(DbPath, "SELECT ifnull(id, '<null>') || '/' || v || '/' || n FROM d ORDER BY rowid"),
+                  (std::vector<std::string>{"5/1/old", std::string(c.NewId) + "/7/renamed"}));
+        ds->Delete();
+        EXPECT_EQ(ReadColumn(DbPath, "SELECT id FROM d"), std::vector<std::string>{"5"});
+    }
+}

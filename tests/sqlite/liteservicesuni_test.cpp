@@ -92,3 +92,43 @@ TEST_F(LiteServicesTest, EditsAreWrittenBackWithoutAnUpdateObject) {
 }
 
 }  // namespace
+
+// An engine without the column-metadata functions names no table for a column: the query's
+// tables are read from the statement and their columns from the table metadata, a "*" among
+// them, so that fields still know their table, origin, default and the new row id.
+TEST_F(LiteServicesTest, WithoutColumnMetadataColumnsAreTiedToTheirTablesByTheTableMetadata) {
+    Uni->Disconnect();
+    Uni->FreeIConnection();
+    Uni->CreateIConnection();
+    auto* lite = static_cast<TSQLiteConnection*>(Uni->IConnection());
+    lite->API()->SetSymbolResolver(
+        Hiding({"sqlite3_column_origin_name", "sqlite3_column_table_name", "sqlite3_column_database_name"}));
+    Uni->ExecSQL("INSERT INTO shelves VALUES ('A', 'first')");
+    Uni->ExecSQL("UPDATE notes SET shelf = 'A'");
+    ASSERT_FALSE(lite->API()->HasColumnMetadata());
+
+    TCustomDADataSet* ds = Query("SELECT * FROM notes", true);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("id")->AutoGenerateValue(), db::arAutoInc);
+    ds->Append();
+    ds->FieldByName("shelf")->SetAsString("B");
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 41);
+
+    ds = Query("SELECT n.*, s.name FROM notes n LEFT JOIN shelves s ON s.code = n.shelf", false);
+    ds->SetUpdatingTable("notes");
+    ds->Options()->SetFieldsOrigin(true);
+    ds->Options()->SetDefaultValues(true);
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName("title")->Origin(), "notes.title");
+    EXPECT_EQ(ds->FieldByName("name")->Origin(), "shelves.name");
+    EXPECT_EQ(ds->FieldByName("title")->DefaultExpression(), "'untitled'");
+    EXPECT_EQ(ds->FieldByName("kind")->DefaultExpression(), "0");
+    EXPECT_TRUE(ds->FieldByName("name")->DefaultExpression().empty());
+    ASSERT_TRUE(ds->Locate(u"id", Variant(40), {}));
+    ds->Edit();
+    ds->FieldByName("title")->SetAsString("renamed");
+    ds->Post();
+    EXPECT_EQ(Column("SELECT id || '/' || title FROM notes ORDER BY id"),
+              (std::vector<std::string>{"40/renamed", "41/untitled"}));
+}
