@@ -408,6 +408,20 @@ TEST(Encryptor, KeyMaterialIsShaThenMd5OfUtf16Password) {
     }
 }
 
+// A cipher already keyed for one algorithm must not carry on after the algorithm changes: the next
+// value uses the new cipher with its own share of the password's key material.
+TEST(Encryptor, ChangedAlgorithmTakesEffectOnAKeyedEncryptor) {
+    auto e = MakeEncryptor(eaBlowfish, ehNone);
+    TBytes plain = Sample(37);
+    EncryptToStored(*e, plain, mdtBytes);
+    for (auto algorithm : {eaAES256, eaCast128, eaBlowfish}) {
+        e->SetEncryptionAlgorithm(algorithm);
+        EXPECT_EQ(EncryptToStored(*e, plain, mdtBytes),
+                  EncryptToStored(*MakeEncryptor(algorithm, ehNone), plain, mdtBytes))
+            << algorithm;
+    }
+}
+
 TEST(Encryptor, KeysPasswordsAndDataTypes) {
     TEncryptorPtr e(rtl::Create<TCREncryptor>(nullptr));
     EXPECT_EQ(e->DataHeader(), ehTagAndHash);
