@@ -40,7 +40,11 @@ TCustomDBComboBoxEh::~TCustomDBComboBoxEh() = default;
 
 void TCustomDBComboBoxEh::AfterConstruction() {
     TCustomDBEditEh::AfterConstruction();
-    FItems->OnChange = [this](rtl::TObject*) { ItemsChanged(); };
+    FItems->OnChange = [this](rtl::TObject*) {
+        ItemsChanged();
+        // Only the texts changed: the key held is still the choice and shows its (new) item.
+        if (FKeyMode && !FKeyValue.IsNull()) InternalSetValue(FKeyValue);
+    };
     FKeyItems->OnChange = [this](rtl::TObject*) { KeyItemsChanged(); };
 }
 
@@ -383,9 +387,10 @@ void TCustomDBComboBoxEh::KeyDown(uint16_t& Key, ui::TShiftState Shift) {
     }
     TCustomDBEditEh::KeyDown(Key, Shift);
     if (Key == 0) return;
+    // An editor that cannot be changed leaves the arrows to the text.
     if ((Key == ui::VK_UP || Key == ui::VK_DOWN) && !ReadOnly() && !FListVisible &&
-        (!WordWrap() || SelLength() == static_cast<int>(EditText().size()))) {
-        if (CanChangeValue()) SelectNextItem(Key == ui::VK_UP);
+        (!WordWrap() || SelLength() == static_cast<int>(EditText().size())) && CanChangeValue()) {
+        SelectNextItem(Key == ui::VK_UP);
         Key = 0;
     }
 }

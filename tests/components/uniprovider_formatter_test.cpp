@@ -4,6 +4,7 @@
 
 #include "data/components/UniConsts.h"
 #include "data/components/UniProvider.h"
+#include "framework/rtl/Text.h"
 
 using namespace components;
 
@@ -260,6 +261,21 @@ TEST_F(MacroListsTest, ChangesOutsideAnUpdateBracketAreReported) {
     EXPECT_EQ(copy->Name(), "B");
     EXPECT_EQ(copy->Value(), "2");
     EXPECT_EQ(copy->Condition(), "X");
+}
+
+}  // namespace
+
+namespace {
+
+// Names in the 1251 code page are matched without regard to case like Latin ones: in a macro,
+// in a condition and between definitions of one name.
+TEST_F(MacroListsTest, CyrillicNamesAreMatchedWithoutRegardToCase) {
+    const AnsiString lower = rtl::UTF8ToAnsi(u8"тбл"), upper = rtl::UTF8ToAnsi(u8"ТБЛ");
+    Macros->Add(lower, "a");
+    Macros->Add(upper, "b", "SQLITE");
+    Macros->Add("m", "yes", lower);
+    EXPECT_EQ(Prepared(("{" + upper + "}{" + lower + "} {M}").c_str()), "bb yes");
+    EXPECT_EQ(Expand("{if " + lower + "}1{else}2{endif}"), "1");
 }
 
 }  // namespace

@@ -91,6 +91,22 @@ TEST_F(ComboValuePathsTest, WithWordWrapDownStepsOnlyWhileTheWholeTextIsSelected
     EXPECT_EQ(Edit->ItemIndex(), 1);
 }
 
+// A field that cannot be written: the arrows are left to the text, which drops its selection.
+TEST_F(ComboValuePathsTest, OnAFieldThatCannotBeWrittenTheArrowsAreTheTexts) {
+    Fill({"Anna", "Boris"});
+    Bind("name");
+    Data.F("name")->SetReadOnly(true);
+    Focus(Edit);
+    for (uint16_t key : {ui::VK_DOWN, ui::VK_UP}) {
+        Edit->SelectAll();
+        Key(key);
+        EXPECT_EQ(Edit->ItemIndex(), 0) << key;
+        EXPECT_EQ(Edit->SelLength(), 0) << key;
+    }
+    EXPECT_EQ(Edit->EditText(), "Anna");
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+}
+
 TEST_F(ComboValuePathsTest, TheEditorsImageIsTheChosenItemsAsOnGetItemImageIndexSays) {
     rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(16, 16));
     ui::TBitmap bmp;
@@ -130,6 +146,32 @@ TEST_F(ComboValuePathsTest, NewItemsReselectTheTextAndKeyModeDropsTheFieldsMaxLe
     EXPECT_EQ(Edit->MaxLength(), 20) << "a text editor takes the string field's size";
     Fill({"Anna"}, {"x"});
     EXPECT_EQ(Edit->MaxLength(), 0);
+}
+
+// Texts that come or change after the keys: the key held shows its item, one whose item is gone
+// stays the Value with nothing shown.
+TEST_F(ComboValuePathsTest, APickListShowsTheItemOfItsKeyWhenTheTextsChange) {
+    Bind("opt");
+    for (const char* k : {"1", "2"}) Edit->KeyItems()->Add(k);
+    EXPECT_EQ(Edit->EditText(), "") << "no texts yet";
+    for (const char* s : {"Alpha", "Beta"}) Edit->Items()->Add(s);
+    EXPECT_EQ(Edit->EditText(), "Alpha");
+    EXPECT_EQ(Edit->ItemIndex(), 0);
+
+    Focus(Edit);
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("2")));
+    Edit->Items()->SetStrings(1, "Bet");
+    EXPECT_EQ(Edit->EditText(), "Bet");
+    EXPECT_EQ(Edit->ItemIndex(), 1);
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("2")));
+
+    Edit->Items()->Delete(1);
+    EXPECT_EQ(Edit->EditText(), "");
+    EXPECT_EQ(Edit->ItemIndex(), -1);
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("2")));
+    Focus(Other);
+    EXPECT_EQ(Data.F("opt")->AsString(), "2");
 }
 
 TEST_F(ComboValuePathsTest, AReadOnlyPickListIgnoresTypingStepsDelAndTheWheel) {
