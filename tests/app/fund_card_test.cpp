@@ -12,6 +12,7 @@
 #include "lock_holder.h"
 #include "schema_expectations.h"
 #include "controls/grid/DBGridEh.h"
+#include "controls/grid/DBLookupEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
 
 namespace apptest {
@@ -277,6 +278,44 @@ TEST_F(FundCardTest, InventoriesAndTransfersAddedFromACard) {
         EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM opisi")), opisi);
         EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM transfer")), transfers);
     }
+}
+
+// Another source chosen for an inventory worked over a source's card is the inventory's alone: the
+// card behind keeps its own fund inventories while the inventory card shows and after it closes,
+// also once its inventories page is read again.
+TEST_F(FundCardTest, AnotherSourceChosenForAnInventoryLeavesTheCardsFundInventories) {
+    for (const auto& [kind, id, fund, other, otherId] :
+         {std::tuple{2, 2, "1,2", u8"Петров", 3}, std::tuple{3, 3, "3", u8"Собрание", 2}}) {
+        SCOPED_TRACE(kind);
+        TFundCardForm* card = CardOf(kind);
+        const int open = Open(id, {[&] { ClickTab(card, fpOpisi); },
+                                   [&] {
+                                       ASSERT_EQ(Ids(Fund()), fund);
+                                       Click(card->btnAdd);
+                                   },
+                                   [&] {
+                                       ASSERT_TRUE(OpisForm->Visible());
+                                       OpisForm->cbSource->SetFocus();
+                                       Type(A(other));
+                                   },
+                                   [] { Key(ui::VK_TAB); },
+                                   [&] {
+                                       EXPECT_EQ(OpisForm->FSourceId, otherId);
+                                       EXPECT_EQ(Ids(Fund()), fund) << "behind the inventory card";
+                                       Click(OpisForm->btnCancel);
+                                   },
+                                   [&] {
+                                       EXPECT_EQ(Ids(Fund()), fund) << "the inventory card closed";
+                                       ClickTab(card, fpTransfer);
+                                   },
+                                   [&] { ClickTab(card, fpOpisi); },
+                                   [&] {
+                                       EXPECT_EQ(Ids(Fund()), fund) << "the page read again";
+                                       Click(card->btnCancel);
+                                   }});
+        EXPECT_EQ(open, ui::mrCancel);
+    }
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 // A double click opens the card of the row: an inventory in the inventory card, a transfer in the
