@@ -277,9 +277,16 @@ void TMemDataSet::InstallFilter() {
         textField = f->FieldNo();
     }
     RemoveFilter();
-    if (OnFilterRecord()) FIRecordSet->FilterFunc = [this](void* RecBuf) { return FilterRecordCallback(RecBuf); };
-    if (textField) FIRecordSet->SetTextFilter(textField, FTextFilter);
-    if (!rtl::Trim(Filter()).empty()) FIRecordSet->SetFilterText(Filter());
+    try {
+        if (OnFilterRecord()) FIRecordSet->FilterFunc = [this](void* RecBuf) { return FilterRecordCallback(RecBuf); };
+        if (textField) FIRecordSet->SetTextFilter(textField, FTextFilter);
+        // A text taken while unfiltered is first parsed here.
+        if (!rtl::Trim(Filter()).empty()) FIRecordSet->SetFilterText(Filter());
+    } catch (...) {
+        // Half a filter would hide records of a dataset that is not filtered.
+        RemoveFilter();
+        throw;
+    }
     FIRecordSet->FilterCaseInsensitive = FilterOptions().Contains(foCaseInsensitive);
     FIRecordSet->FilterNoPartialCompare = FilterOptions().Contains(foNoPartialCompare);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,28 @@ TEST_F(Sources, IllegalFilterTextLeavesTheFilterInForce) {
     S->Refresh();
     EXPECT_EQ(S->RecordCount(), 2);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 5}));
+}
+
+// A text taken while unfiltered is parsed when the filter is first put to use; refused then, it
+// leaves no part of the filter behind, neither the handler nor the text.
+TEST_F(Sources, FilterTextRefusedOnFirstUseLeavesNoFilterBehind) {
+    S->SetOnFilterRecord([](db::TDataSet* DataSet, bool& Accept) {
+        Accept = DataSet->FieldByName(std::string_view("id"))->AsInteger() == 1;
+    });
+    S->SetFilter("source_name = \"*a\"*\"");
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"Filtered", [this] { S->SetFiltered(true); }},
+        {"FindFirst", [this] { S->FindFirst(); }},
+    };
+    for (const auto& [what, use] : uses) {
+        EXPECT_EQ(ErrorOf(use), "Illegal filter expression") << what;
+        EXPECT_FALSE(S->Filtered()) << what;
+        S->Refresh();
+        EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6})) << what;
+    }
+    S->SetFilter("year_of = 1990");
+    S->SetFiltered(true);
+    EXPECT_EQ(Ids(), (std::vector<int>{1}));
 }
 
 TEST(EmptySources, SearchesFindNothing) {
