@@ -910,32 +910,35 @@ bool TMemDataSet::LocateRecordTo(const std::vector<TFieldDesc*>& KeyDescs, const
         if (hadRecords) data->SetToBookmark(saved);
     };
 
-    bool found = false;
-    if (plan.SortedPrefix > 0) {
+    auto search = [&]() -> bool {
+        if (plan.SortedPrefix == 0) {
+            if (!(Bits & (lxNext | lxUp))) data->SetToBegin();
+            return LocateScan(plan, false, Candidate);
+        }
         int low = 1;
         int high = data->GetRecordCount();
         if (Bits & lxNext) {
             data->GetNextRecord(nullptr);
-            if (data->GetEof()) {
-                restorePosition();
-                return false;
-            }
+            if (data->GetEof()) return false;
             low = data->GetRecordNo();
         }
         if (plan.Up) {
             data->GetPriorRecord(nullptr);
-            if (data->GetBof()) {
-                restorePosition();
-                return false;
-            }
+            if (data->GetBof()) return false;
             high = data->GetRecordNo();
         }
         // The first record with the sorted keys; the other keys are looked for from there on.
-        if (LocateBisect(plan, low, high, Candidate) > 0)
-            found = plan.SortedPrefix == plan.Keys.size() || LocateScan(plan, true, Candidate);
-    } else {
-        if (!(Bits & (lxNext | lxUp))) data->SetToBegin();
-        found = LocateScan(plan, false, Candidate);
+        return LocateBisect(plan, low, high, Candidate) > 0 &&
+               (plan.SortedPrefix == plan.Keys.size() || LocateScan(plan, true, Candidate));
+    };
+    bool found = false;
+    try {
+        found = search();
+    } catch (...) {
+        // The dataset takes the store to be on the record it shows: a search that fails part way
+        // (a calculated key that cannot be computed) must not leave it elsewhere.
+        restorePosition();
+        throw;
     }
     // The caller may read the found record from the buffer.
     if (found && md->CurrentItem()) md->GetRecord(Candidate);
