@@ -316,6 +316,76 @@ TEST_F(Sources, LocateOnSortedColumnFindsTheFirstOfEqualRecords) {
     EXPECT_EQ(Id(), 4);
 }
 
+// The bisection orders nulls before every value (after them when descending) and a null key
+// before every value: it lands on the first null record in the sort order, as a scan does.
+TEST(SortedSearch, NullKeyFindsTheFirstNullInTheOrder) {
+    const std::vector<std::vector<Variant>> rows = {
+        {Variant(1), Variant(AnsiString("Bb"))}, {Variant(2), Variant(AnsiString("aa"))}, {Variant(3), Variant::Null()},
+        {Variant(4), Variant(AnsiString("Cc"))}, {Variant(5), Variant::Null()},
+    };
+    for (const char* index : {"name", "name DESC", "name;id DESC", ""}) {
+        TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}}, rows};
+        S->Open();
+        S->SetIndexFieldNames(index);
+        int firstNull = 0;
+        for (S->First(); !S->Eof() && !firstNull; S->Next())
+            if (S.F("name")->IsNull()) firstNull = S->RecNo();
+        S->Last();
+        EXPECT_TRUE(S->Locate(u"name", Variant::Null(), {})) << index;
+        EXPECT_EQ(S->RecNo(), firstNull) << index;
+    }
+}
+
+// Keys of which only some lead the sort: the sorted ones are bisected, the rest are looked for
+// among the records that share them, in the search's direction.
+TEST_F(Sources, SortedKeysNarrowTheSearchForTheOthers) {
+    S->SetIndexFieldNames("year_of");
+    EXPECT_TRUE(S->Locate(u"source_name;year_of", rtl::VarArrayOf({Ru(u8"Музей истории"), Variant(1990)}), {}));
+    EXPECT_EQ(Id(), 4);
+    EXPECT_FALSE(S->Locate(u"source_name;year_of", rtl::VarArrayOf({Ru(u8"Музей истории"), Variant(1985)}), {}));
+    EXPECT_EQ(Id(), 4);
+    S->Last();
+    std::vector<db::TField*> keys{S.F("year_of"), S.F("id")};
+    EXPECT_TRUE(S->LocateFields(keys, lxUp, rtl::VarArrayOf({Variant(1990), Variant(1)})));
+    EXPECT_EQ(Id(), 1);
+    S->Last();
+    EXPECT_FALSE(S->LocateFields({S.F("year_of")}, lxNext, Variant(2010)));
+    EXPECT_EQ(Id(), 6);
+}
+
+// A binary or case-insensitive sort is bisected by its own comparison and lands on the first of
+// the records equal to the key.
+TEST(SortedSearch, EachSortKindIsBisectedByItsOwnComparison) {
+    std::vector<std::vector<Variant>> rows;
+    int id = 1;
+    for (const char* s : {"b", "B", "a", "A", "c", "ab", "Ab", "AB", "aB"})
+        rows.push_back({Variant(id++), Variant(AnsiString(s))});
+    TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}}, rows};
+    S->Open();
+    const struct {
+        const char* Index;
+        const char* Key;
+        bool CaseInsensitive;
+    } cases[] = {
+        {"name BIN", "b", false},   {"name BIN", "aB", false},     {"name BIN DESC", "B", false},
+        {"name CIS", "AB", true},   {"name CIS DESC", "ab", true}, {"name", "Ab", false},
+        {"name DESC", "ab", false},
+    };
+    for (const auto& c : cases) {
+        S->SetIndexFieldNames(c.Index);
+        int expected = 0;
+        for (S->First(); !S->Eof() && !expected; S->Next()) {
+            const AnsiString v = S.F("name")->AsString();
+            if (c.CaseInsensitive ? rtl::AnsiCompareText(v, c.Key) == 0 : v == c.Key) expected = S->RecNo();
+        }
+        S->Last();
+        TLocateOptions options;
+        if (c.CaseInsensitive) options = {loCaseInsensitive};
+        EXPECT_TRUE(S->Locate(u"name", Variant(AnsiString(c.Key)), options)) << c.Index << " " << c.Key;
+        EXPECT_EQ(S->RecNo(), expected) << c.Index << " " << c.Key;
+    }
+}
+
 TEST_F(Sources, NearestAndNextSearchOptions) {
     S->SetIndexFieldNames("year_of");
     std::vector<db::TField*> year{S.F("year_of")};
@@ -530,6 +600,23 @@ TEST_F(MasterDetail, DelayRefreshesOnceAfterTheMasterIsStill) {
     Detail->SetDetailDelay(0);
     Master->Next();
     EXPECT_EQ(Pids(), (std::vector<int>{105}));
+}
+
+// Master and detail texts meet exactly: a detail text that differs only in case is not the
+// master's.
+TEST(LocalDetail, TextKeysMatchCaseSensitively) {
+    TDataSetHolder master{{{u"code", mdtString, 11, 10}}, {{Variant(AnsiString("ABC"))}}};
+    TDataSetHolder detail{{{u"id", mdtInt32, 4}, {u"code", mdtString, 11, 10}},
+                          {{Variant(1), Variant(AnsiString("abc"))}, {Variant(2), Variant(AnsiString("ABC"))}}};
+    rtl::TOwnedPtr<db::TDataSource> source{rtl::Create<db::TDataSource>(nullptr)};
+    source->SetDataSet(master.DS.get());
+    detail->SetMasterSource(source.get());
+    detail->SetMasterFields(u"code");
+    detail->SetDetailFields(u"code");
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(Ints(detail.Column("id")), (std::vector<int>{2}));
+    detail->SetMasterSource(nullptr);
 }
 
 TEST_F(MasterDetail, LinkKeepsItsOwnCopyOfTheMasterValue) {
