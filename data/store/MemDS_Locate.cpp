@@ -935,7 +935,7 @@ bool TMemDataSet::LocateRecordTo(const std::vector<TFieldDesc*>& KeyDescs, const
     try {
         found = search();
     } catch (...) {
-        // The dataset takes the store to be on the record it shows: a search that fails part way
+        // The dataset takes the store to be on the record it shows: a search that fails midway
         // (a calculated key that cannot be computed) must not leave it elsewhere.
         restorePosition();
         throw;

@@ -122,7 +122,7 @@ TEST(KeySearch, CalculatedKeysAndResults) {
     }
 }
 
-// A calculated key that cannot be computed stops a search part way: the dataset is still on the
+// A calculated key that cannot be computed stops a search midway: the dataset is still on the
 // record it shows, and its neighbours are its own.
 TEST(KeySearch, SearchStoppedByAFailingCalculationKeepsThePosition) {
     const std::pair<const char*, std::function<void(TMemDataSet*)>> searches[] = {

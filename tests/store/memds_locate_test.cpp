@@ -718,7 +718,7 @@ TEST_F(Sources, IllegalFilterTextLeavesTheFilterInForce) {
 }
 
 // A text taken while unfiltered is parsed when the filter is first put to use; refused then, it
-// leaves no part of the filter behind, neither the handler nor the text.
+// leaves nothing of the filter behind, neither the handler nor the text.
 TEST_F(Sources, FilterTextRefusedOnFirstUseLeavesNoFilterBehind) {
     S->SetOnFilterRecord([](db::TDataSet* DataSet, bool& Accept) {
         Accept = DataSet->FieldByName(std::string_view("id"))->AsInteger() == 1;
