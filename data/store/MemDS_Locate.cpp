@@ -114,6 +114,9 @@ void TMemDataSet::RefreshDetail() {
     if (FDetailTimer) FDetailTimer->SetEnabled(false);
     if (!Active() || !UseMasterDetail()) return;
     CheckIRecordSet();
+    // An edit begun while a delayed refresh was pending is posted first, as a master scroll
+    // posts it: re-reading the buffers would drop it.
+    CheckBrowseMode();
     Refilter();
 }
 

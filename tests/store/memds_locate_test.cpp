@@ -602,6 +602,24 @@ TEST_F(MasterDetail, DelayRefreshesOnceAfterTheMasterIsStill) {
     EXPECT_EQ(Pids(), (std::vector<int>{105}));
 }
 
+// An edit of the detail begun while its refresh waits for the delay is posted by the refresh, not
+// dropped with the records the refresh re-reads.
+TEST_F(MasterDetail, DelayedRefreshPostsAnEditBegunMeanwhile) {
+    Link();
+    Detail->SetDetailDelay(300);
+    OpenBoth();
+    Master->Next();
+    Detail->Edit();
+    Detail.F("source_code")->SetAsString("edited");
+    Advance(300);
+    EXPECT_EQ(Detail->State(), db::dsBrowse);
+    EXPECT_EQ(Pids(), (std::vector<int>{103}));
+    Master->First();
+    Advance(300);
+    EXPECT_EQ(Pids(), (std::vector<int>{101, 102}));
+    EXPECT_EQ(Detail.F("source_code")->AsString(), "edited");
+}
+
 // Master and detail texts meet exactly: a detail text that differs only in case is not the
 // master's.
 TEST(LocalDetail, TextKeysMatchCaseSensitively) {
