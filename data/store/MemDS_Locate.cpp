@@ -122,6 +122,8 @@ void TMemDataSet::RefreshDetail() {
 
 void TMemDataSet::RefreshMasterFilter() {
     if (!Active()) return;
+    // The buffers are read again below: an edit in progress is posted, not dropped.
+    CheckBrowseMode();
     UpdateMasterValues();
     CheckIRecordSet();
     FIRecordSet->FilterUpdated();
