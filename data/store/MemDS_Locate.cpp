@@ -1014,6 +1014,9 @@ Variant TMemDataSet::Lookup(const WideString& KeyFields, const Variant& KeyValue
     Variant result = Variant::Null();
     if (FLookupIndex && IndexedLookup(KeyFields, KeyValues, ResultFields, result)) return result;
     if (Active() && Filtered()) {
+        // The search posts an edit in progress anyway: before the buffers are read again, which
+        // would drop it.
+        CheckBrowseMode();
         // The filter may depend on data that changed since the records were last checked.
         TBookmark bm = Bookmark();
         CheckIRecordSet();

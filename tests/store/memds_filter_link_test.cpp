@@ -77,6 +77,18 @@ TEST_F(FilterSettings, LookupOverAFilterAsksTheFilterAgain) {
     EXPECT_EQ(Id(), 1);  // the record it stood on is gone from the filter
 }
 
+// A lookup over a filter posts an edit in progress, as every search does, before it reads the
+// records again: the edit is kept, and the lookup sees it.
+TEST_F(FilterSettings, LookupOverAFilterKeepsAnEditInProgress) {
+    S->SetOnFilterRecord([](db::TDataSet*, bool& Accept) { Accept = true; });
+    S->SetFiltered(true);
+    S->Edit();
+    S.F("name")->SetAsString("edited");
+    EXPECT_EQ(S->Lookup(u"id", Variant(1), u"name").AsAnsiString(), "edited");
+    EXPECT_EQ(S->State(), db::dsBrowse);
+    EXPECT_EQ(S.F("name")->AsString(), "edited");
+}
+
 // The resyncing search keeps only the case-insensitive and partial-key options.
 TEST_F(FilterSettings, ResyncingSearchTakesOnlyThePlainOptions) {
     S->SetIndexFieldNames("year_of");
