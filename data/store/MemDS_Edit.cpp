@@ -173,11 +173,13 @@ void TDataSetService::SetNumberRange(TFieldDef* FieldDef) {
 void TMemDataSet::InsertStep() {
     CheckIRecordSet();
     FInserting = true;
+    // A post goes by these flags: a stale edit flag would post the new record over the current one.
+    FEditing = false;
 }
 
 void TMemDataSet::EditStep() {
     CheckIRecordSet();
-    FEditing = true;
+    FInserting = false;
     TRecordBuffer b = ActiveBuffer();
     if (b && BufHoldsRefs(b)) {
         // Releasing the buffer's own references empties its slots: read the stored row again,
@@ -188,6 +190,7 @@ void TMemDataSet::EditStep() {
     // The stored row takes copies of its heap values, so that the edit buffer alone owns the
     // values it is about to change.
     FIRecordSet->EditRecord(b);
+    FEditing = true;
 }
 
 void TMemDataSet::PostStep() {

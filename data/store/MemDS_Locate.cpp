@@ -114,11 +114,16 @@ void TMemDataSet::RefreshDetail() {
     if (FDetailTimer) FDetailTimer->SetEnabled(false);
     if (!Active() || !UseMasterDetail()) return;
     CheckIRecordSet();
+    // An edit begun while a delayed refresh was pending is posted first, as a master scroll
+    // posts it: re-reading the buffers would drop it.
+    CheckBrowseMode();
     Refilter();
 }
 
 void TMemDataSet::RefreshMasterFilter() {
     if (!Active()) return;
+    // The buffers are read again below: an edit in progress is posted, not dropped.
+    CheckBrowseMode();
     UpdateMasterValues();
     CheckIRecordSet();
     FIRecordSet->FilterUpdated();
@@ -277,9 +282,16 @@ void TMemDataSet::InstallFilter() {
         textField = f->FieldNo();
     }
     RemoveFilter();
-    if (OnFilterRecord()) FIRecordSet->FilterFunc = [this](void* RecBuf) { return FilterRecordCallback(RecBuf); };
-    if (textField) FIRecordSet->SetTextFilter(textField, FTextFilter);
-    if (!rtl::Trim(Filter()).empty()) FIRecordSet->SetFilterText(Filter());
+    try {
+        if (OnFilterRecord()) FIRecordSet->FilterFunc = [this](void* RecBuf) { return FilterRecordCallback(RecBuf); };
+        if (textField) FIRecordSet->SetTextFilter(textField, FTextFilter);
+        // A text taken while unfiltered is first parsed here.
+        if (!rtl::Trim(Filter()).empty()) FIRecordSet->SetFilterText(Filter());
+    } catch (...) {
+        // Half a filter would hide records of a dataset that is not filtered.
+        RemoveFilter();
+        throw;
+    }
     FIRecordSet->FilterCaseInsensitive = FilterOptions().Contains(foCaseInsensitive);
     FIRecordSet->FilterNoPartialCompare = FilterOptions().Contains(foNoPartialCompare);
 }
@@ -903,32 +915,35 @@ bool TMemDataSet::LocateRecordTo(const std::vector<TFieldDesc*>& KeyDescs, const
         if (hadRecords) data->SetToBookmark(saved);
     };
 
-    bool found = false;
-    if (plan.SortedPrefix > 0) {
+    auto search = [&]() -> bool {
+        if (plan.SortedPrefix == 0) {
+            if (!(Bits & (lxNext | lxUp))) data->SetToBegin();
+            return LocateScan(plan, false, Candidate);
+        }
         int low = 1;
         int high = data->GetRecordCount();
         if (Bits & lxNext) {
             data->GetNextRecord(nullptr);
-            if (data->GetEof()) {
-                restorePosition();
-                return false;
-            }
+            if (data->GetEof()) return false;
             low = data->GetRecordNo();
         }
         if (plan.Up) {
             data->GetPriorRecord(nullptr);
-            if (data->GetBof()) {
-                restorePosition();
-                return false;
-            }
+            if (data->GetBof()) return false;
             high = data->GetRecordNo();
         }
         // The first record with the sorted keys; the other keys are looked for from there on.
-        if (LocateBisect(plan, low, high, Candidate) > 0)
-            found = plan.SortedPrefix == plan.Keys.size() || LocateScan(plan, true, Candidate);
-    } else {
-        if (!(Bits & (lxNext | lxUp))) data->SetToBegin();
-        found = LocateScan(plan, false, Candidate);
+        return LocateBisect(plan, low, high, Candidate) > 0 &&
+               (plan.SortedPrefix == plan.Keys.size() || LocateScan(plan, true, Candidate));
+    };
+    bool found = false;
+    try {
+        found = search();
+    } catch (...) {
+        // The dataset takes the store to be on the record it shows: a search that fails midway
+        // (a calculated key that cannot be computed) must not leave it elsewhere.
+        restorePosition();
+        throw;
     }
     // The caller may read the found record from the buffer.
     if (found && md->CurrentItem()) md->GetRecord(Candidate);
@@ -999,6 +1014,9 @@ Variant TMemDataSet::Lookup(const WideString& KeyFields, const Variant& KeyValue
     Variant result = Variant::Null();
     if (FLookupIndex && IndexedLookup(KeyFields, KeyValues, ResultFields, result)) return result;
     if (Active() && Filtered()) {
+        // The search posts an edit in progress anyway: before the buffers are read again, which
+        // would drop it.
+        CheckBrowseMode();
         // The filter may depend on data that changed since the records were last checked.
         TBookmark bm = Bookmark();
         CheckIRecordSet();

@@ -571,7 +571,15 @@ void TDataSet::Edit() {
     CheckCanModify();
     BeforeEditStep();
     CheckOperation(&TDataSet::EditStep, OnEditError);
-    GetCalcFields(ActiveBuffer());
+    try {
+        GetCalcFields(ActiveBuffer());
+    } catch (...) {
+        // The record is not edited after all: what the edit step prepared is given up, and the
+        // buffers show the stored record again.
+        CancelStep();
+        Resync({});
+        throw;
+    }
     SetState(dsEdit);
     DataEvent(deRecordChange, 0);
     AfterEditStep();

@@ -2,9 +2,13 @@
 // field reads, and a detail row begun while its master inserts.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "data/store/MemDS.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "tests/store/memds_extras_fixture.h"
+#include "tests/store/memds_persistent_fields.h"
 
 using namespace memdsx;
 
@@ -36,6 +40,50 @@ TEST(MemDataSetEditState, ClosingDuringAnInsertOrEditReleasesTheBuffersValues) {
     h->Close();
     h->Open();
     EXPECT_EQ(h.F("note")->AsString(), "first");
+}
+
+// An edit whose calculated fields cannot be computed does not begin: the next insert does not
+// post over the record, and the close does not free the values the store still holds.
+TEST(MemDataSetEditState, EditRefusedByItsCalculationLeavesNoEditBehind) {
+    // The name lives on the store's string heap, whose owner the close must not mistake.
+    TDataSetHolder h{{{u"id", mdtInt32, 4}, {u"name", mdtExtString, 21, 20}, {u"note", mdtMemo, 8}}, NoteRows()};
+    memdstest::AddField<db::TIntegerField>(h.DS.get(), u"id");
+    memdstest::AddField<db::TStringField>(h.DS.get(), u"name", db::fkData, 20);
+    memdstest::AddField<db::TMemoField>(h.DS.get(), u"note");
+    memdstest::AddField<db::TIntegerField>(h.DS.get(), u"twice", db::fkCalculated);
+    bool failing = false;
+    h->OnCalcFields = [&failing](db::TDataSet* DataSet) {
+        if (failing) throw rtl::Exception("cannot calculate");
+        DataSet->FieldByName(std::string_view("twice"))
+            ->SetAsInteger(DataSet->FieldByName(std::string_view("id"))->AsInteger() * 2);
+    };
+    h->Open();
+    failing = true;
+    EXPECT_EQ(ErrorOf([&h] { h->Edit(); }), "cannot calculate");
+    failing = false;
+    EXPECT_EQ(h->State(), db::dsBrowse);
+    EXPECT_EQ(h.F("note")->AsString(), "first");
+    h->Insert();
+    h.F("id")->SetAsInteger(9);
+    h.F("note")->SetAsString("a new note long enough to live on the heap");
+    h->Post();
+    auto notes = [&h] {
+        std::vector<std::string> out;
+        for (h->First(); !h->Eof(); h->Next())
+            out.push_back(std::to_string(h.F("id")->AsInteger()) + ":" + h.F("note")->AsString());
+        return out;
+    };
+    EXPECT_EQ(notes(), (std::vector<std::string>{"9:a new note long enough to live on the heap", "1:first", "2:second",
+                                                 "3:third"}));
+    h->First();
+    failing = true;
+    EXPECT_EQ(ErrorOf([&h] { h->Edit(); }), "cannot calculate");
+    failing = false;
+    h->Next();
+    EXPECT_EQ(ErrorOf([&h] { h->Close(); }), "");
+    // The store fills its rows anew at the open.
+    h->Open();
+    EXPECT_EQ(notes(), (std::vector<std::string>{"1:first", "2:second", "3:third"}));
 }
 
 TEST(MemDataSetEditState, CalculatedFieldsReadTheUpdateStatusOfTheirRecord) {

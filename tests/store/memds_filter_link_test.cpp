@@ -2,6 +2,8 @@
 // that takes only the plain options, and the master link's reach into a detail being edited.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "tests/store/memds_extras_fixture.h"
@@ -75,6 +77,18 @@ TEST_F(FilterSettings, LookupOverAFilterAsksTheFilterAgain) {
     EXPECT_EQ(Id(), 1);  // the record it stood on is gone from the filter
 }
 
+// A lookup over a filter posts an edit in progress, as every search does, before it reads the
+// records again: the edit is kept, and the lookup sees it.
+TEST_F(FilterSettings, LookupOverAFilterKeepsAnEditInProgress) {
+    S->SetOnFilterRecord([](db::TDataSet*, bool& Accept) { Accept = true; });
+    S->SetFiltered(true);
+    S->Edit();
+    S.F("name")->SetAsString("edited");
+    EXPECT_EQ(S->Lookup(u"id", Variant(1), u"name").AsAnsiString(), "edited");
+    EXPECT_EQ(S->State(), db::dsBrowse);
+    EXPECT_EQ(S.F("name")->AsString(), "edited");
+}
+
 // The resyncing search keeps only the case-insensitive and partial-key options.
 TEST_F(FilterSettings, ResyncingSearchTakesOnlyThePlainOptions) {
     S->SetIndexFieldNames("year_of");
@@ -134,6 +148,29 @@ TEST_F(DetailLink, MasterScrollPostsTheDetailsEditFirst) {
     EXPECT_EQ(Pids(), (std::vector<int>{103}));
     Master->First();
     EXPECT_EQ(Detail.F("note")->AsString(), "kept");
+}
+
+// Changing the link re-reads the detail's records: an edit in progress is posted first, as a
+// master scroll posts it, and not dropped.
+TEST_F(DetailLink, ChangingTheLinkPostsTheDetailsEditFirst) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"master fields", [this] { Detail->SetMasterFields(u""); }},
+        {"detail fields", [this] { Detail->SetDetailFields(u""); }},
+        {"master source", [this] { Detail->SetMasterSource(nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        Detail->First();
+        Detail->Edit();
+        Detail.F("note")->SetAsString(what);
+        change();
+        EXPECT_EQ(Detail->State(), db::dsBrowse) << what;
+        EXPECT_EQ(Pids(), (std::vector<int>{101, 102, 103})) << what;
+        Detail->First();
+        EXPECT_EQ(Detail.F("note")->AsString(), what);
+        Detail->SetMasterSource(Source.get());
+        Detail->SetMasterFields(u"id");
+        Detail->SetDetailFields(u"source_id");
+    }
 }
 
 // Only a change of a linking field reaches the detail; it follows the master's edited value.

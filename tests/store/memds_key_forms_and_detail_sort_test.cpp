@@ -3,7 +3,9 @@
 // the filter text driving the find operations of an unfiltered dataset.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/store/memds_persistent_fields.h"
@@ -117,6 +119,37 @@ TEST(KeySearch, CalculatedKeysAndResults) {
         EXPECT_FALSE(ds->Locate(u"twice", Variant(25), {}));
         EXPECT_EQ(ds->RecNo(), 4);
         ds->Close();
+    }
+}
+
+// A calculated key that cannot be computed stops a search midway: the dataset is still on the
+// record it shows, and its neighbours are its own.
+TEST(KeySearch, SearchStoppedByAFailingCalculationKeepsThePosition) {
+    const std::pair<const char*, std::function<void(TMemDataSet*)>> searches[] = {
+        {"Locate", [](TMemDataSet* d) { d->Locate(u"twice", Variant(999), {}); }},
+        {"Lookup", [](TMemDataSet* d) { d->Lookup(u"twice", Variant(999), u"name"); }},
+    };
+    for (const auto& [what, search] : searches) {
+        TFixture fx(PeopleCols(), PeopleRows(4));
+        TMemDataSet* ds = fx.DS.get();
+        AddField<TIntegerField>(ds, u"id");
+        AddField<TStringField>(ds, u"name", fkData, 20);
+        AddField<TIntegerField>(ds, u"twice", fkCalculated);
+        bool failing = false;
+        ds->OnCalcFields = [&failing](TDataSet* d) {
+            const int id = d->FieldByName(std::string_view("id"))->AsInteger();
+            if (failing && id == 30) throw rtl::Exception("no twice for 30");
+            d->FieldByName(std::string_view("twice"))->SetAsInteger(id * 2);
+        };
+        ds->Open();
+        ds->Next();
+        failing = true;
+        EXPECT_EQ(ErrorOf([&, &search = search] { search(ds); }), "no twice for 30") << what;
+        failing = false;
+        EXPECT_EQ(fx.F("id")->AsInteger(), 20) << what;
+        ds->Next();
+        EXPECT_EQ(fx.F("id")->AsInteger(), 30) << what;
+        EXPECT_EQ(ds->RecNo(), 3) << what;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,76 @@ TEST_F(Sources, LocateOnSortedColumnFindsTheFirstOfEqualRecords) {
     EXPECT_EQ(Id(), 4);
 }
 
+// The bisection orders nulls before every value (after them when descending) and a null key
+// before every value: it lands on the first null record in the sort order, as a scan does.
+TEST(SortedSearch, NullKeyFindsTheFirstNullInTheOrder) {
+    const std::vector<std::vector<Variant>> rows = {
+        {Variant(1), Variant(AnsiString("Bb"))}, {Variant(2), Variant(AnsiString("aa"))}, {Variant(3), Variant::Null()},
+        {Variant(4), Variant(AnsiString("Cc"))}, {Variant(5), Variant::Null()},
+    };
+    for (const char* index : {"name", "name DESC", "name;id DESC", ""}) {
+        TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}}, rows};
+        S->Open();
+        S->SetIndexFieldNames(index);
+        int firstNull = 0;
+        for (S->First(); !S->Eof() && !firstNull; S->Next())
+            if (S.F("name")->IsNull()) firstNull = S->RecNo();
+        S->Last();
+        EXPECT_TRUE(S->Locate(u"name", Variant::Null(), {})) << index;
+        EXPECT_EQ(S->RecNo(), firstNull) << index;
+    }
+}
+
+// Keys of which only some lead the sort: the sorted ones are bisected, the rest are looked for
+// among the records that share them, in the search's direction.
+TEST_F(Sources, SortedKeysNarrowTheSearchForTheOthers) {
+    S->SetIndexFieldNames("year_of");
+    EXPECT_TRUE(S->Locate(u"source_name;year_of", rtl::VarArrayOf({Ru(u8"Музей истории"), Variant(1990)}), {}));
+    EXPECT_EQ(Id(), 4);
+    EXPECT_FALSE(S->Locate(u"source_name;year_of", rtl::VarArrayOf({Ru(u8"Музей истории"), Variant(1985)}), {}));
+    EXPECT_EQ(Id(), 4);
+    S->Last();
+    std::vector<db::TField*> keys{S.F("year_of"), S.F("id")};
+    EXPECT_TRUE(S->LocateFields(keys, lxUp, rtl::VarArrayOf({Variant(1990), Variant(1)})));
+    EXPECT_EQ(Id(), 1);
+    S->Last();
+    EXPECT_FALSE(S->LocateFields({S.F("year_of")}, lxNext, Variant(2010)));
+    EXPECT_EQ(Id(), 6);
+}
+
+// A binary or case-insensitive sort is bisected by its own comparison and lands on the first of
+// the records equal to the key.
+TEST(SortedSearch, EachSortKindIsBisectedByItsOwnComparison) {
+    std::vector<std::vector<Variant>> rows;
+    int id = 1;
+    for (const char* s : {"b", "B", "a", "A", "c", "ab", "Ab", "AB", "aB"})
+        rows.push_back({Variant(id++), Variant(AnsiString(s))});
+    TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}}, rows};
+    S->Open();
+    const struct {
+        const char* Index;
+        const char* Key;
+        bool CaseInsensitive;
+    } cases[] = {
+        {"name BIN", "b", false},   {"name BIN", "aB", false},     {"name BIN DESC", "B", false},
+        {"name CIS", "AB", true},   {"name CIS DESC", "ab", true}, {"name", "Ab", false},
+        {"name DESC", "ab", false},
+    };
+    for (const auto& c : cases) {
+        S->SetIndexFieldNames(c.Index);
+        int expected = 0;
+        for (S->First(); !S->Eof() && !expected; S->Next()) {
+            const AnsiString v = S.F("name")->AsString();
+            if (c.CaseInsensitive ? rtl::AnsiCompareText(v, c.Key) == 0 : v == c.Key) expected = S->RecNo();
+        }
+        S->Last();
+        TLocateOptions options;
+        if (c.CaseInsensitive) options = {loCaseInsensitive};
+        EXPECT_TRUE(S->Locate(u"name", Variant(AnsiString(c.Key)), options)) << c.Index << " " << c.Key;
+        EXPECT_EQ(S->RecNo(), expected) << c.Index << " " << c.Key;
+    }
+}
+
 TEST_F(Sources, NearestAndNextSearchOptions) {
     S->SetIndexFieldNames("year_of");
     std::vector<db::TField*> year{S.F("year_of")};
@@ -531,6 +602,41 @@ TEST_F(MasterDetail, DelayRefreshesOnceAfterTheMasterIsStill) {
     EXPECT_EQ(Pids(), (std::vector<int>{105}));
 }
 
+// An edit of the detail begun while its refresh waits for the delay is posted by the refresh, not
+// dropped with the records the refresh re-reads.
+TEST_F(MasterDetail, DelayedRefreshPostsAnEditBegunMeanwhile) {
+    Link();
+    Detail->SetDetailDelay(300);
+    OpenBoth();
+    Master->Next();
+    Detail->Edit();
+    Detail.F("source_code")->SetAsString("edited");
+    Advance(300);
+    EXPECT_EQ(Detail->State(), db::dsBrowse);
+    EXPECT_EQ(Pids(), (std::vector<int>{103}));
+    Master->First();
+    Advance(300);
+    EXPECT_EQ(Pids(), (std::vector<int>{101, 102}));
+    EXPECT_EQ(Detail.F("source_code")->AsString(), "edited");
+}
+
+// Master and detail texts meet exactly: a detail text that differs only in case is not the
+// master's.
+TEST(LocalDetail, TextKeysMatchCaseSensitively) {
+    TDataSetHolder master{{{u"code", mdtString, 11, 10}}, {{Variant(AnsiString("ABC"))}}};
+    TDataSetHolder detail{{{u"id", mdtInt32, 4}, {u"code", mdtString, 11, 10}},
+                          {{Variant(1), Variant(AnsiString("abc"))}, {Variant(2), Variant(AnsiString("ABC"))}}};
+    rtl::TOwnedPtr<db::TDataSource> source{rtl::Create<db::TDataSource>(nullptr)};
+    source->SetDataSet(master.DS.get());
+    detail->SetMasterSource(source.get());
+    detail->SetMasterFields(u"code");
+    detail->SetDetailFields(u"code");
+    master->Open();
+    detail->Open();
+    EXPECT_EQ(Ints(detail.Column("id")), (std::vector<int>{2}));
+    detail->SetMasterSource(nullptr);
+}
+
 TEST_F(MasterDetail, LinkKeepsItsOwnCopyOfTheMasterValue) {
     Link();
     OpenBoth();
@@ -627,6 +733,28 @@ TEST_F(Sources, IllegalFilterTextLeavesTheFilterInForce) {
     S->Refresh();
     EXPECT_EQ(S->RecordCount(), 2);
     EXPECT_EQ(Ids(), (std::vector<int>{1, 5}));
+}
+
+// A text taken while unfiltered is parsed when the filter is first put to use; refused then, it
+// leaves nothing of the filter behind, neither the handler nor the text.
+TEST_F(Sources, FilterTextRefusedOnFirstUseLeavesNoFilterBehind) {
+    S->SetOnFilterRecord([](db::TDataSet* DataSet, bool& Accept) {
+        Accept = DataSet->FieldByName(std::string_view("id"))->AsInteger() == 1;
+    });
+    S->SetFilter("source_name = \"*a\"*\"");
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"Filtered", [this] { S->SetFiltered(true); }},
+        {"FindFirst", [this] { S->FindFirst(); }},
+    };
+    for (const auto& [what, use] : uses) {
+        EXPECT_EQ(ErrorOf(use), "Illegal filter expression") << what;
+        EXPECT_FALSE(S->Filtered()) << what;
+        S->Refresh();
+        EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6})) << what;
+    }
+    S->SetFilter("year_of = 1990");
+    S->SetFiltered(true);
+    EXPECT_EQ(Ids(), (std::vector<int>{1}));
 }
 
 TEST(EmptySources, SearchesFindNothing) {
