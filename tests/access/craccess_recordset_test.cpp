@@ -233,6 +233,17 @@ TEST_F(RecordSetTest, OpenFailureLeavesNothingPreparedOrExecuting) {
     // The next open works.
     RS->Open();
     EXPECT_EQ(ReadAll().size(), 5u);
+    RS->Close();
+
+    // A store prepared before the open stays prepared for the next attempt.
+    RS->Prepare();
+    Conn->FailExecutions = 1;
+    EXPECT_THROW(RS->Open(), fake::EFakeError);
+    EXPECT_TRUE(RS->Prepared());
+    EXPECT_TRUE(RS->GetCommand()->GetPrepared());
+    EXPECT_EQ(RS->GetCommand()->GetCursorState(), csPrepared);
+    RS->Open();
+    EXPECT_EQ(ReadAll().size(), 5u);
 }
 
 TEST_F(RecordSetTest, UnprepareEmptiesTheTablesInfo) {
