@@ -246,6 +246,36 @@ TEST_F(RecordSetTest, OpenFailureLeavesNothingPreparedOrExecuting) {
     EXPECT_EQ(ReadAll().size(), 5u);
 }
 
+namespace {
+
+// A provider whose cursor fails right after the statement ran, before it reports rows.
+class TFailingCursorRecordSet : public TFakeRecordSet {
+    RTL_CLASS(TFailingCursorRecordSet, TFakeRecordSet)
+public:
+    void ExecCommand() override {
+        FCommand->Prepare();
+        TCRRecordSet::ExecCommand();
+        throw rtl::Exception("cursor lost");
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordSetTest, AFailureWhileExecutingLeavesTheCursorInactive) {
+    Rows(3);
+    for (bool preparedBefore : {false, true}) {
+        SCOPED_TRACE(preparedBefore ? "prepared before" : "not prepared");
+        rtl::TOwnedPtr<TFailingCursorRecordSet> rs(rtl::Create<TFailingCursorRecordSet>());
+        rs->SetConnection(Conn.get());
+        rs->SetSQL("SELECT id, name FROM t");
+        if (preparedBefore) rs->Prepare();
+        accesstest::ExpectMessage([&] { rs->Open(); }, "cursor lost");
+        EXPECT_EQ(rs->GetCommand()->GetCursorState(), csInactive);
+        EXPECT_EQ(rs->Prepared(), preparedBefore);
+        EXPECT_FALSE(rs->Active());
+    }
+}
+
 TEST_F(RecordSetTest, UnprepareEmptiesTheTablesInfo) {
     RS->Prepare();
     EXPECT_TRUE(RS->Prepared());
