@@ -517,7 +517,10 @@ void TCRRecordSet::DecryptRecord(TRecordItem* Item) {
             if (length == 0) return;
             if (!enc->DecryptValue(data, length, kind) && length == 0) becameNull = true;
         };
-        switch (MapEncryptedDataType(f->DataType)) {
+        // The form the provider keeps the value in decides how it is decrypted; where the bytes
+        // lie still follows the field's own type.
+        const TMemDataType stored = MapEncryptedDataType(f->DataType);
+        switch (stored) {
             case mdtString:
             case mdtExtString: {
                 if (f->DataType == mdtString) {
@@ -575,10 +578,10 @@ void TCRRecordSet::DecryptRecord(TRecordItem* Item) {
             case mdtWideMemo: {
                 auto* blob = static_cast<TBlob*>(ReadPointer(slot));
                 if (!blob) break;
-                if (f->DataType == mdtBlob || !blob->IsUnicode()) {
+                if (stored == mdtBlob || !blob->IsUnicode()) {
                     rtl::TBytes bytes = blob->GetAsBytes();
                     int length = static_cast<int>(bytes.size());
-                    decrypt(bytes.data(), length, f->DataType == mdtBlob ? ekBlob : ekAnsiString);
+                    decrypt(bytes.data(), length, stored == mdtBlob ? ekBlob : ekAnsiString);
                     bytes.resize(static_cast<size_t>(length));
                     if (bytes.empty())
                         blob->Clear();

@@ -94,7 +94,7 @@ TEST(RecordSetColumns, EveryStoredFormIsDecryptedInPlaceAndNothingBecomesNull) {
     } cases[] = {
         {mdtString, ekAnsiString},        {mdtExtString, ekAnsiString}, {mdtWideString, ekWideString},
         {mdtExtWideString, ekWideString}, {mdtVarBytes, ekBytes},       {mdtExtVarBytes, ekBytes},
-        {mdtMemo, ekAnsiString},          {mdtWideMemo, ekWideString},
+        {mdtMemo, ekAnsiString},          {mdtWideMemo, ekWideString},  {mdtBlob, ekBlob},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -113,15 +113,17 @@ TEST(RecordSetColumns, EveryStoredFormIsDecryptedInPlaceAndNothingBecomesNull) {
         rs->Open();
         void* buf = rs->AllocRecBuf();
         rs->GetNextRecord(buf);
-        const Variant v = rs->GetFieldValue(2, buf);
-        if (bytes) {
-            const rtl::TBytes b = v.AsBytes();
+        if (c.type == mdtBlob) {
+            const rtl::TBytes b = rs->GetBlob(2, buf)->GetAsBytes();
+            EXPECT_EQ(AnsiString(b.begin(), b.end()), "abc");
+        } else if (bytes) {
+            const rtl::TBytes b = rs->GetFieldValue(2, buf).AsBytes();
             EXPECT_EQ(AnsiString(b.begin(), b.end()), "abc");
         } else {
-            EXPECT_EQ(v.AsAnsiString(), "abc");
+            EXPECT_EQ(rs->GetFieldValue(2, buf).AsAnsiString(), "abc");
         }
         rs->GetNextRecord(buf);
-        EXPECT_TRUE(rs->GetFieldValue(2, buf).IsNull());
+        EXPECT_TRUE(rs->GetNull(2, buf));
         rs->FreeRecBuf(buf);
         EXPECT_EQ(encryptor.Kinds, (std::vector<int>{c.kind, c.kind}));
     }
@@ -137,4 +139,37 @@ TEST(RecordSetColumns, RefusedEncryptionNamesTheDatabaseType) {
     rs->SetProp(pidEncryptedFields, "id");
     accesstest::ExpectMessage([&] { rs->Open(); }, "Data type cannot be encrypted: ColumnsInt");
     EXPECT_FALSE(rs->Active());
+}
+
+namespace {
+
+// A provider that keeps encrypted memo text as raw blob data.
+class TMemoAsBlobRecordSet : public TFakeRecordSet {
+    RTL_CLASS(TMemoAsBlobRecordSet, TFakeRecordSet)
+public:
+    TMemDataType MapEncryptedDataType(TMemDataType DataType) override {
+        return DataType == mdtMemo ? mdtBlob : DataType;
+    }
+};
+
+}  // namespace
+
+TEST(RecordSetColumns, TheStoredFormDecidesHowAValueIsDecrypted) {
+    ConnPtr conn(fake::CreateConnectedConnection());
+    conn->Result.Columns = {{"id", mdtInt32, 0}, {"v", mdtMemo, 0}};
+    conn->Result.Rows = {{1, "cba"}, {2, "NULL"}};
+    rtl::TOwnedPtr<TMemoAsBlobRecordSet> rs(rtl::Create<TMemoAsBlobRecordSet>());
+    rs->SetConnection(conn.get());
+    rs->SetSQL("SELECT id, v FROM t");
+    TReverseEncryptor encryptor;
+    rs->SetEncryptor(&encryptor);
+    rs->SetProp(pidEncryptedFields, "v");
+    rs->Open();
+    void* buf = rs->AllocRecBuf();
+    rs->GetNextRecord(buf);
+    EXPECT_EQ(rs->GetFieldValue(2, buf).AsAnsiString(), "abc");
+    rs->GetNextRecord(buf);
+    EXPECT_TRUE(rs->GetFieldValue(2, buf).IsNull());
+    rs->FreeRecBuf(buf);
+    EXPECT_EQ(encryptor.Kinds, (std::vector<int>{ekBlob, ekBlob}));
 }

@@ -233,6 +233,47 @@ TEST_F(RecordSetTest, OpenFailureLeavesNothingPreparedOrExecuting) {
     // The next open works.
     RS->Open();
     EXPECT_EQ(ReadAll().size(), 5u);
+    RS->Close();
+
+    // A store prepared before the open stays prepared for the next attempt.
+    RS->Prepare();
+    Conn->FailExecutions = 1;
+    EXPECT_THROW(RS->Open(), fake::EFakeError);
+    EXPECT_TRUE(RS->Prepared());
+    EXPECT_TRUE(RS->GetCommand()->GetPrepared());
+    EXPECT_EQ(RS->GetCommand()->GetCursorState(), csPrepared);
+    RS->Open();
+    EXPECT_EQ(ReadAll().size(), 5u);
+}
+
+namespace {
+
+// A provider whose cursor fails right after the statement ran, before it reports rows.
+class TFailingCursorRecordSet : public TFakeRecordSet {
+    RTL_CLASS(TFailingCursorRecordSet, TFakeRecordSet)
+public:
+    void ExecCommand() override {
+        FCommand->Prepare();
+        TCRRecordSet::ExecCommand();
+        throw rtl::Exception("cursor lost");
+    }
+};
+
+}  // namespace
+
+TEST_F(RecordSetTest, AFailureWhileExecutingLeavesTheCursorInactive) {
+    Rows(3);
+    for (bool preparedBefore : {false, true}) {
+        SCOPED_TRACE(preparedBefore ? "prepared before" : "not prepared");
+        rtl::TOwnedPtr<TFailingCursorRecordSet> rs(rtl::Create<TFailingCursorRecordSet>());
+        rs->SetConnection(Conn.get());
+        rs->SetSQL("SELECT id, name FROM t");
+        if (preparedBefore) rs->Prepare();
+        accesstest::ExpectMessage([&] { rs->Open(); }, "cursor lost");
+        EXPECT_EQ(rs->GetCommand()->GetCursorState(), csInactive);
+        EXPECT_EQ(rs->Prepared(), preparedBefore);
+        EXPECT_FALSE(rs->Active());
+    }
 }
 
 TEST_F(RecordSetTest, UnprepareEmptiesTheTablesInfo) {
