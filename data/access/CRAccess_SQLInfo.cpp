@@ -43,6 +43,32 @@ bool IsJoinWord(int code) {
     return code == lxFULL || code == lxINNER || code == lxJOIN || code == lxLEFT || code == lxOUTER || code == lxRIGHT;
 }
 
+// Words that join or qualify operands inside an expression: the word after one is an operand,
+// not the column's alias, and none of them is an alias itself.
+bool IsOperatorWord(const AnsiString& Upper) {
+    static constexpr std::string_view words[] = {"AND",    "BETWEEN", "CASE",   "COLLATE", "ELSE", "ESCAPE",
+                                                 "EXISTS", "GLOB",    "IN",     "IS",      "LIKE", "MATCH",
+                                                 "NOT",    "OR",      "REGEXP", "THEN",    "WHEN"};
+    return std::find(std::begin(words), std::end(words), Upper) != std::end(words);
+}
+
+// Operators that open an expression: an item starting with one is no column name.
+bool IsPrefixOperatorWord(const AnsiString& Upper) { return Upper == "NOT" || Upper == "CASE" || Upper == "EXISTS"; }
+
+// Operators that close an operand: no alias either, but a word after one may be.
+bool IsPostfixOperatorWord(const AnsiString& Upper) { return Upper == "ISNULL" || Upper == "NOTNULL"; }
+
+// The text between the first and the last character, a doubled closing quote made single.
+AnsiString StripQuotes(const AnsiString& Value, char Right) {
+    AnsiString out;
+    out.reserve(Value.size() - 2);
+    for (size_t i = 1; i + 1 < Value.size(); ++i) {
+        out += Value[i];
+        if (Value[i] == Right && i + 2 < Value.size() && Value[i + 1] == Right) ++i;
+    }
+    return out;
+}
+
 store::TSQLParser* CreateSQLParser(const store::TParserClass* parserClass, const AnsiString& sql, int line) {
     if (!parserClass) rtl::AssertFail(store::SAssertionFailure, CRAccessUnit, line);
     store::TParser* parser = parserClass->Create(sql);
@@ -90,14 +116,7 @@ AnsiString TSQLInfo::Quote(const AnsiString& Value, char Left, char Right) const
 
 AnsiString TSQLInfo::UnQuote(const AnsiString& Value) const {
     if (!IsQuoted(Value)) return Value;
-    AnsiString out;
-    out.reserve(Value.size() - 2);
-    const char right = RightQuote();
-    for (size_t i = 1; i + 1 < Value.size(); ++i) {
-        out += Value[i];
-        if (Value[i] == right && i + 2 < Value.size() && Value[i + 1] == right) ++i;
-    }
-    return out;
+    return StripQuotes(Value, RightQuote());
 }
 
 bool TSQLInfo::IsQuoted(const AnsiString& Value) const {
@@ -143,9 +162,11 @@ AnsiString TSQLInfo::NormalizeNameEx(const AnsiString& Value, char Left, char Ri
             result = rtl::AnsiLowerCase(result);
     }
     // Whether the name needs quotes is a question about the bare name: a needlessly quoted name
-    // loses its quotes.
-    if (UnQuoteNames || (!QuoteNames && !QuotesNeeded(UnQuote(result)))) return UnQuote(result);
-    return Quote(result, Left, Right);
+    // loses its quotes. The name is quoted with Left and Right, which need not be this dialect's.
+    const bool own = Left == LeftQuote() && Right == RightQuote();
+    const AnsiString bare = own ? UnQuote(result) : quoted ? StripQuotes(result, Right) : result;
+    if (UnQuoteNames || (!QuoteNames && !QuotesNeeded(bare))) return bare;
+    return quoted ? result : Quote(result, Left, Right);
 }
 
 void TSQLInfo::SplitObjectName(const AnsiString& Name, AnsiString& Catalog, AnsiString& Schema,
@@ -291,6 +312,7 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
         lexEnd = parser->CurrentPos();
     };
     auto isWord = [&] { return code == lcIdent || (IsKeyword(code, st) && code != lxFROM); };
+    auto upper = [&] { return isWord() ? rtl::AnsiUpperCase(st) : AnsiString(); };
     next();
     while (code != lcEnd && code != lxFROM) {
         while (parser->IsSelectModifier(code)) next();
@@ -299,7 +321,7 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
         const int64_t itemStart = lexStart;
         int64_t exprEnd = itemStart, aliasEnd = itemStart;
         bool isExpr = false;
-        if (isWord() || st == "*") {
+        if ((isWord() && !IsPrefixOperatorWord(upper())) || st == "*") {
             std::vector<AnsiString> parts{st};
             exprEnd = lexEnd;
             next();
@@ -314,7 +336,7 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
             for (size_t i = 0; i + 1 < parts.size(); ++i) table += (i ? "." : "") + parts[i];
             ParseExtColumnName(parser.get(), code, st);
             if (code == lxAS) next();
-            if (isWord()) {
+            if (isWord() && !IsOperatorWord(upper()) && !IsPostfixOperatorWord(upper())) {
                 alias = st;
                 aliasEnd = lexEnd;
                 next();
@@ -331,6 +353,8 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
             keepAlias();
             bool prevIsValue = exprEnd > itemStart;
             int depth = 0;
+            // CASE ... END pairs still open: such an END closes a value rather than naming it.
+            int openCases = 0;
             bool afterAs = false;
             while (code != lcEnd && !(depth == 0 && (st == "," || code == lxFROM))) {
                 if (depth == 0 && code == lxAS) {
@@ -338,7 +362,13 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
                     next();
                     continue;
                 }
-                if (depth == 0 && isWord() && (prevIsValue || afterAs)) {
+                const AnsiString word = upper();
+                const bool operatorWord = IsOperatorWord(word);
+                const bool closesCase = code == lxEND && openCases > 0;
+                if (word == "CASE") ++openCases;
+                if (closesCase) --openCases;
+                if (depth == 0 && isWord() &&
+                    (afterAs || (prevIsValue && !operatorWord && !closesCase && !IsPostfixOperatorWord(word)))) {
                     keepAlias();
                     alias = st;
                     aliasEnd = lexEnd;
@@ -352,7 +382,8 @@ void TSQLInfo::ParseColumnsInfo(const AnsiString& SQL, TColumnsInfo* ColumnsInfo
                 }
                 afterAs = false;
                 prevIsValue =
-                    code == lcIdent || code == lcNumber || code == lcString || IsKeyword(code, st) || st == ")";
+                    (code == lcIdent || code == lcNumber || code == lcString || IsKeyword(code, st) || st == ")") &&
+                    !operatorWord;
                 next();
             }
             expr = SQL.substr(static_cast<size_t>(itemStart), static_cast<size_t>(exprEnd - itemStart));

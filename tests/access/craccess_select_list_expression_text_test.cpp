@@ -46,12 +46,23 @@ TEST(SelectListExpressions, KeepTheirWrittenText) {
         {"name || ' - ' || 'it''s' label", "name || ' - ' || 'it''s'", "label"},
         {"count( * ) n", "count( * )", "n"},
         {"-1", "-1", ""},
+        // A word after an operator is an operand, and END closes its CASE: neither is the alias.
+        {"kind IS NULL", "kind IS NULL", ""},
+        {"kind IS NOT NULL flag", "kind IS NOT NULL", "flag"},
+        {"kind > 1 AND name", "kind > 1 AND name", ""},
+        {"name COLLATE NOCASE", "name COLLATE NOCASE", ""},
+        {"NOT kind", "NOT kind", ""},
+        {"kind ISNULL", "kind ISNULL", ""},
+        {"CASE WHEN kind > 1 THEN 'a' ELSE 'b' END", "CASE WHEN kind > 1 THEN 'a' ELSE 'b' END", ""},
+        {"CASE kind WHEN 1 THEN 'a' END k", "CASE kind WHEN 1 THEN 'a' END", "k"},
+        {"CASE WHEN kind THEN 1 END AS e", "CASE WHEN kind THEN 1 END", "e"},
     };
     for (const Case& c : cases) {
         TColumnsInfo columns;
         Info().ParseColumnsInfo(AnsiString("SELECT id, ") + c.item + ", name FROM sources s", &columns);
         ASSERT_EQ(columns.Count(), 3) << c.item;
         EXPECT_EQ(columns.Items(0)->Name, "id");
+        EXPECT_EQ(columns.Items(1)->Name, "") << c.item;
         EXPECT_EQ(columns.Items(1)->Expr, c.expr) << c.item;
         EXPECT_EQ(columns.Items(1)->Alias, c.alias) << c.item;
         EXPECT_EQ(columns.Items(2)->Name, "name");

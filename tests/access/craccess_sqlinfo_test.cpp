@@ -70,6 +70,16 @@ TEST(SQLInfo, NormalizeName) {
     };
     for (const Case& c : cases) EXPECT_EQ(Info().NormalizeName(c.text, c.quote, c.unquote), c.expected) << c.text;
 
+    // Quote characters other than the dialect's are the name's own.
+    const Case bracketed[] = {
+        {"[my table].[x]", false, false, "[my table].x"},
+        {"[my table].[x]", false, true, "my table.x"},
+        {"a.b", true, false, "[a].[b]"},
+        {"s.t x", false, false, "s.[t x]"},
+    };
+    for (const Case& c : bracketed)
+        EXPECT_EQ(Info().NormalizeNameEx(c.text, '[', ']', c.quote, c.unquote), c.expected) << c.text;
+
     TUpperInfo upper(&store::TSQLParser::StaticClass());
     EXPECT_EQ(upper.NormalizeName("main.tab", false, false), "MAIN.TAB");
     EXPECT_EQ(upper.NormalizeName("\"tab\"", false, false), "\"tab\"");
@@ -127,8 +137,9 @@ TEST(SQLInfo, ParseTablesInfo) {
         {"SELECT * FROM (a WHERE b) c", {{"a", ""}}},
         {"SELECT * FROM a, b x GROUP BY 1", {{"a", ""}, {"b", "x"}}},
     };
+    // One object for all statements: each parse starts from no tables.
+    TCRTablesInfo tables(TCRTableInfo::StaticClass());
     for (const Case& c : cases) {
-        TCRTablesInfo tables(TCRTableInfo::StaticClass());
         Info().ParseTablesInfo(c.sql, &tables);
         ASSERT_EQ(tables.Count(), static_cast<int>(c.tables.size())) << c.sql;
         for (int i = 0; i < tables.Count(); ++i) {
@@ -197,6 +208,11 @@ TEST(TablesInfo, LookupsByNameAndAlias) {
     tables.SetCaseSensitive(true);
     EXPECT_EQ(tables.IndexOf("sources"), -1);
     EXPECT_EQ(tables.IndexOf("Sources"), 0);
+    // The scan that stands in for the index while it is not built compares the same way.
+    tables.BeginUpdate();
+    EXPECT_EQ(tables.IndexOf("sources"), -1);
+    EXPECT_EQ(tables.IndexOf("Sources"), 0);
+    tables.EndUpdate();
 
     try {
         tables.Items(2);

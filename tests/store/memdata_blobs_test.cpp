@@ -155,6 +155,12 @@ TEST(Blob, CachedModeCancelAndCommit) {
     EXPECT_THROW(b->SaveToRollback(), rtl::Exception);
     EXPECT_EQ(MessageOf([&] { b->SaveToRollback(); }), "Blob must be in cached mode");
 
+    // With no rollback copy, the rollback view and a clone from it show the contents.
+    b->ViewRollback(true);
+    EXPECT_EQ(b->GetAsAnsiString(), "before");
+    b->ViewRollback(false);
+    EXPECT_EQ(Ref(b->Clone(true))->GetAsAnsiString(), "before");
+
     b->EnableRollback();
     b->Write(0, 3, "NEW");
     EXPECT_TRUE(b->HasRollback());
@@ -400,6 +406,23 @@ TEST(CompressedBlob, CachedModeKeepsTheCompressedRollback) {
     b->Cancel();
     EXPECT_TRUE(b->IsCompressed());
     EXPECT_EQ(b->GetAsAnsiString(), plain);
+}
+
+TEST(CompressedBlob, CachedLineBreakConversionIsUndone) {
+    std::string text, expanded;
+    for (int i = 0; i < 200; ++i) {
+        text += "line\n";
+        expanded += "line\r\n";
+    }
+    Ref b(CreateSharedObject<TCompressedBlob>());
+    b->SetAsAnsiString(text);
+    ASSERT_TRUE(b->IsCompressed());
+    b->EnableRollback();
+    b->ExpandLineBreaks();
+    EXPECT_EQ(b->GetAsAnsiString(), expanded);
+    b->Cancel();
+    EXPECT_TRUE(b->IsCompressed());
+    EXPECT_EQ(b->GetAsAnsiString(), text);
 }
 
 TEST(CompressedBlob, DamagedContentsAreRefusedAndKept) {
