@@ -94,6 +94,27 @@ TEST(CRCommandSQL, ScanParamsTurnedOnParsesAgain) {
     EXPECT_EQ(cmd->NativeSQL(), "SELECT ?, ?");
 }
 
+TEST(CRCommandSQL, NewTextReplacesTheDescriptors) {
+    CommandHolder cmd;
+    cmd->SetSQL("SELECT :a, :b");
+    cmd->SetSQL("SELECT :c");
+    EXPECT_EQ(ParamNames(*cmd.Command), (std::vector<AnsiString>{"c"}));
+    EXPECT_EQ(cmd->NativeSQL(), "SELECT ?");
+}
+
+TEST(CRCommandParseSQL, AGivenListIsFilledAndTheCommandsOwnLeftAlone) {
+    CommandHolder cmd;
+    cmd->SetSQL("SELECT :own");
+    rtl::TOwnedPtr<TParamDescs> other(rtl::Create<TParamDescs>());
+    other->Add(rtl::Create<TParamDesc>());
+    // A list wins over a rename prefix.
+    EXPECT_EQ(cmd->ParseSQL("SELECT :x, :y", other.get(), true, "@"), "SELECT ?, ?");
+    ASSERT_EQ(other->Count(), 2);
+    EXPECT_EQ(other->Items(0)->GetName(), "x");
+    EXPECT_EQ(other->Items(1)->GetName(), "y");
+    EXPECT_EQ(ParamNames(*cmd.Command), (std::vector<AnsiString>{"own"}));
+}
+
 TEST(CRCommandParams, FindAndDeleteByName) {
     CommandHolder cmd;
     cmd->SetSQL("SELECT :Alpha, :beta");

@@ -59,3 +59,67 @@ TEST(ReconnectRetry, RaisingSuccessHookCountsAsAFailedAttempt) {
     EXPECT_FALSE(conn->Reconnected());
     EXPECT_TRUE(fail);
 }
+
+namespace {
+
+// Reports a failed reopen through its own error path, as a real provider does, and can fail
+// to close once.
+class TReopeningConnection : public TFakeConnection {
+    RTL_CLASS(TReopeningConnection, TFakeConnection)
+public:
+    int FailReopens = 0;
+    bool FailClose = false;
+    void Connect(const AnsiString& ConnectString) override {
+        if (FailReopens > 0) {
+            --FailReopens;
+            ProcessError("Cannot reopen");
+        }
+        TFakeConnection::Connect(ConnectString);
+    }
+    void Disconnect() override {
+        TFakeConnection::Disconnect();
+        if (FailClose) {
+            FailClose = false;
+            throw rtl::Exception("close failed");
+        }
+    }
+};
+
+}  // namespace
+
+TEST(ReconnectRetry, ErrorsOfTheReopenItselfNeverReachTheHook) {
+    rtl::TOwnedPtr<TReopeningConnection> conn(rtl::Create<TReopeningConnection>());
+    conn->Connect("");
+    conn->FailReopens = 2;
+    std::vector<AnsiString> seen;
+    conn->OnError = [&](rtl::Exception* e, bool*, TConnLostCause& cause, int, bool& reexecute, bool& reconnect) {
+        seen.push_back(e->Message());
+        cause = clExecute;
+        reexecute = true;
+        reconnect = true;
+    };
+    rtl::Exception e("lost");
+    bool fail = true;
+    try {
+        conn->DoError(&e, &fail);
+        FAIL() << "the operation is to be repeated";
+    } catch (const EFailOver& f) {
+        EXPECT_EQ(f.ConnLostCause(), clExecute);
+    }
+    // One call per attempt, each about the original error.
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"lost", "lost", "lost"}));
+    EXPECT_TRUE(conn->GetConnected());
+}
+
+TEST(ReconnectRetry, AClosingThatFailsStillReopens) {
+    rtl::TOwnedPtr<TReopeningConnection> conn(rtl::Create<TReopeningConnection>());
+    conn->Connect("");
+    conn->FailClose = true;
+    conn->OnError = [&](rtl::Exception*, bool*, TConnLostCause&, int, bool&, bool& reconnect) { reconnect = true; };
+    rtl::Exception e("lost");
+    bool fail = true;
+    EXPECT_NO_THROW(conn->DoError(&e, &fail));
+    EXPECT_EQ(conn->ConnectCount, 2);
+    EXPECT_TRUE(conn->GetConnected());
+    EXPECT_TRUE(conn->Reconnected());
+}
