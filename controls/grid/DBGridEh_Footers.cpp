@@ -40,6 +40,15 @@ TColumnFooterEh::~TColumnFooterEh() {
         if (TCustomDBGridEh* g = Grid(); g && !g->ComponentState().Contains(rtl::csDestroying)) g->InvalidateFooter();
 }
 
+// A font given equal to the one followed is still the footer's own from now on.
+void TColumnFooterEh::SetFont(ui::TFont* Value) {
+    FFont->Assign(Value);
+    if (!FFontAssigned) {
+        FFontAssigned = true;
+        ReportChanged(true);
+    }
+}
+
 TCustomDBGridEh* TColumnFooterEh::Grid() const { return FColumn ? FColumn->Grid() : nullptr; }
 
 ui::TFont* TColumnFooterEh::DefaultFont() const {
