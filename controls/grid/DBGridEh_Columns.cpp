@@ -385,6 +385,12 @@ void TColumnEh::RefreshDefaultFont() {
     if (g && !SameFont(FFont.get(), g->Font())) CopyFontQuietly(FFont.get(), g->Font());
 }
 
+// A font given equal to the one followed is still the column's own from now on.
+void TColumnEh::SetFont(ui::TFont* Value) {
+    FFont->Assign(Value);
+    if (!Assigned(cvFont)) FontChanged();
+}
+
 void TColumnEh::FontChanged() {
     MarkAssigned(cvFont);
     if (FTitle) FTitle->RefreshDefaultFont();

@@ -448,7 +448,7 @@ public:
     const WideString& FieldName() const noexcept { return FFieldName; }
     void SetFieldName(const WideString& Value);
     ui::TFont* Font();
-    void SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+    void SetFont(ui::TFont* Value);
     bool FontAssigned() const noexcept { return FFontAssigned; }
     bool ToolTips() const;
     void SetToolTips(bool Value);
@@ -646,7 +646,7 @@ public:
     bool EndEllipsis() const;
     void SetEndEllipsis(bool Value);
     ui::TFont* Font();
-    void SetFont(ui::TFont* Value) { FFont->Assign(Value); }
+    void SetFont(ui::TFont* Value);
     bool HighlightRequired() const;
     TTextLayout Layout() const;
     void SetLayout(TTextLayout Value);

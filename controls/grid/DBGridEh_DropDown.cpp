@@ -99,7 +99,10 @@ editors::TMRUListboxEh* TDBGridInplaceEdit::CreateMRUListbox() {
 // Dropping down
 
 void TDBGridInplaceEdit::PlaceAndShow(ui::TWinControl* List) {
-    const TPoint p = editors::PlaceDropDownUnderControl(this, List, editors::daLeft);
+    // A right-to-left column reads from the right: its list lines up with the editor's right edge.
+    TColumnEh* c = Column();
+    const editors::TDropDownAlign align = c && c->UsesRightToLeftAlignment() ? editors::daRight : editors::daLeft;
+    const TPoint p = editors::PlaceDropDownUnderControl(this, List, align);
     List->SetWindowPos(p.X, p.Y, 0, 0, ui::SWP_NOSIZE | ui::SWP_NOACTIVATE | ui::SWP_SHOWWINDOW);
     List->SetVisible(true);
 }

@@ -40,6 +40,15 @@ TColumnFooterEh::~TColumnFooterEh() {
         if (TCustomDBGridEh* g = Grid(); g && !g->ComponentState().Contains(rtl::csDestroying)) g->InvalidateFooter();
 }
 
+// A font given equal to the one followed is still the footer's own from now on.
+void TColumnFooterEh::SetFont(ui::TFont* Value) {
+    FFont->Assign(Value);
+    if (!FFontAssigned) {
+        FFontAssigned = true;
+        ReportChanged(true);
+    }
+}
+
 TCustomDBGridEh* TColumnFooterEh::Grid() const { return FColumn ? FColumn->Grid() : nullptr; }
 
 ui::TFont* TColumnFooterEh::DefaultFont() const {
@@ -298,7 +307,9 @@ AnsiString TCustomDBGridEh::GetFooterValueText(int FooterIndex, TColumnEh* Colum
         }
         case fvtFieldValue: {
             if (!ds || !ds->Active() || footer->FieldName().empty()) return {};
-            db::TField* field = ds->FieldByName(footer->FieldName());
+            // A field the dataset lacks shows nothing: an error here would come back with every paint.
+            db::TField* field = ds->FindField(footer->FieldName());
+            if (!field) return {};
             if (!footer->DisplayFormat().empty() && dynamic_cast<db::TNumericField*>(field) && !field->IsNull())
                 return rtl::FormatFloat(footer->DisplayFormat(), field->AsFloat());
             return field->DisplayText();

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "controls/grid/DBGridEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
@@ -35,29 +36,48 @@ void DefineText(rtl::TFiler* F, const char* Name, std::function<AnsiString()> Ge
         Stored);
 }
 
-// A font given to its owner, part by part, so that reading one part marks it given again.
-void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool Stored) {
+// A font given to its owner, part by part. Reading a part that equals the followed font changes
+// nothing, so Given marks the font its owner's own once any part is read.
+void DefineFont(rtl::TFiler* F, const AnsiString& Prefix, ui::TFont* Font, bool Stored,
+                const std::function<void()>& Given = {}) {
+    auto given = [Given] {
+        if (Given) Given();
+    };
     F->DefineProperty(
-        Prefix + "Name", [Font](rtl::TReader& R) { Font->SetName(R.ReadString()); },
+        Prefix + "Name",
+        [Font, given](rtl::TReader& R) {
+            Font->SetName(R.ReadString());
+            given();
+        },
         [Font](rtl::TWriter& W) { W.WriteString(Font->Name()); }, Stored);
     DefineInt(
         F, (Prefix + "Height").c_str(), [Font] { return Font->Height(); },
-        [Font](int64_t V) { Font->SetHeight(static_cast<int>(V)); }, Stored);
+        [Font, given](int64_t V) {
+            Font->SetHeight(static_cast<int>(V));
+            given();
+        },
+        Stored);
     DefineInt(
         F, (Prefix + "Color").c_str(), [Font] { return Font->Color(); },
-        [Font](int64_t V) { Font->SetColor(static_cast<ui::TColor>(V)); }, Stored);
+        [Font, given](int64_t V) {
+            Font->SetColor(static_cast<ui::TColor>(V));
+            given();
+        },
+        Stored);
     DefineInt(
         F, (Prefix + "Style").c_str(), [Font] { return static_cast<int64_t>(Font->Style().Bits()); },
-        [Font](int64_t V) {
+        [Font, given](int64_t V) {
             if (V < 0 || V > 15) throw rtl::EReadError("Invalid property value");
             Font->SetStyle(ui::TFontStyles::FromBits(static_cast<uint64_t>(V)));
+            given();
         },
         Stored);
     DefineInt(
         F, (Prefix + "Charset").c_str(), [Font] { return Font->Charset(); },
-        [Font](int64_t V) {
+        [Font, given](int64_t V) {
             if (V < 0 || V > 255) throw rtl::EReadError("Invalid property value");
             Font->SetCharset(static_cast<ui::TFontCharset>(V));
+            given();
         },
         Stored);
 }
@@ -227,7 +247,7 @@ void DefineTitle(rtl::TFiler* F, TColumnEh* C) {
     DefineBool(
         F, "Title.EndEllipsis", [title] { return title->EndEllipsis(); }, [title](bool V) { title->SetEndEllipsis(V); },
         Assigned(cvTitleEndEllipsis) && title->EndEllipsis() != (defs && defs->EndEllipsis()));
-    DefineFont(F, "Title.Font.", title->Font(), Assigned(cvTitleFont));
+    DefineFont(F, "Title.Font.", title->Font(), Assigned(cvTitleFont), [title] { title->SetFont(title->Font()); });
     DefineText(
         F, "Title.Hint", [title] { return title->Hint(); }, [title](const AnsiString& V) { title->SetHint(V); },
         !title->Hint().empty());
@@ -364,7 +384,7 @@ void TColumnEh::DefineProperties(rtl::TFiler* F) {
         alignmentStored);
     DefineBool(
         F, "ReadOnly", [this] { return ReadOnly(); }, [this](bool V) { SetReadOnly(V); }, readOnlyStored);
-    DefineFont(F, "Font.", FFont.get(), Assigned(cvFont));
+    DefineFont(F, "Font.", FFont.get(), Assigned(cvFont), [this] { SetFont(FFont.get()); });
     DefineBool(
         F, "Checkboxes", [this] { return Checkboxes(); }, [this](bool V) { SetCheckboxes(V); }, Assigned(cvCheckboxes));
     DefineBool(
@@ -543,7 +563,7 @@ void TColumnFooterEh::DefineFooterProperties(rtl::TFiler* F, const AnsiString& P
     DefineText(
         F, name("FieldName").c_str(), [this] { return AnsiString(rtl::WideToUTF8(FFieldName)); },
         [this](const AnsiString& V) { SetFieldName(rtl::UTF8ToWide(std::string_view(V))); }, !FFieldName.empty());
-    DefineFont(F, name("Font."), FFont.get(), FFontAssigned);
+    DefineFont(F, name("Font."), FFont.get(), FFontAssigned, [this] { SetFont(FFont.get()); });
     DefineBool(
         F, name("ToolTips").c_str(), [this] { return FToolTips; }, [this](bool V) { SetToolTips(V); },
         FToolTipsAssigned && FToolTips);

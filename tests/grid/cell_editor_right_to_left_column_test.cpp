@@ -86,5 +86,40 @@ TEST_F(RightToLeftEditorTest, ButtonsAndTextSwapSidesAndTheButtonStillClicks) {
     }
 }
 
+
+// The list of a right-to-left column lines up with the editor's right edge, as its text does.
+TEST_F(RightToLeftEditorTest, TheDropDownListLinesUpWithTheEditorsReadingEdge) {
+    ShowFocused({u"id", u"name"});
+    // A text a little wider than the cell, so that the list overhangs on one side only.
+    ui::TBitmap measure;
+    measure.Canvas()->Font()->Assign(Grid->Font());
+    AnsiString wide = "W";
+    while (measure.Canvas()->TextWidth(wide) < Col(1)->Width() + 8) wide += 'W';
+    Col(1)->PickList()->Add(wide);
+    Col(1)->PickList()->Add("a");
+    GoTo(1);
+    for (bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored);
+        TMirroredColumnEh::RightToLeft = mirrored;
+        Grid->InvalidateEditor();
+        Key(ui::VK_F2);
+        TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+        ASSERT_NE(e, nullptr);
+        AltKey(ui::VK_DOWN);
+        ASSERT_TRUE(e->ListVisible());
+        ui::TWinControl* list = e->PickListBox();
+        const TPoint at = e->Parent()->ClientToScreen(TPoint{e->Left(), e->Top()});
+        ASSERT_GT(list->Width(), e->Width());
+        ASSERT_GT(at.X + e->Width(), list->Width()) << "room on the left for the overhang";
+        if (mirrored)
+            EXPECT_EQ(list->Left() + list->Width(), at.X + e->Width());
+        else
+            EXPECT_EQ(list->Left(), at.X);
+        Key(ui::VK_ESCAPE);
+        ASSERT_FALSE(e->ListVisible());
+        Key(ui::VK_ESCAPE);
+    }
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -302,5 +302,56 @@ TEST_F(ColumnStreamTest, TheSpecialRowOfAColumnComesBackWithTheForm) {
     EXPECT_EQ(Written(), plain) << "a row as it comes is not written";
 }
 
+
+// A font given that looks just like the one its owner followed is given all the same: it stays
+// when the followed font changes, goes with a copy, and is written and read back as given.
+TEST_F(ColumnStreamTest, AFontGivenEqualToTheFollowedOneIsKeptCopiedAndStored) {
+    struct Case {
+        const char* What;
+        std::function<ui::TFont*()> Followed;
+        std::function<ui::TFont*(TColumnEh*)> Own;
+        std::function<void(TColumnEh*, ui::TFont*)> Give;
+        std::function<bool(TColumnEh*)> Given;
+        std::function<void(TColumnEh* To, TColumnEh* From)> Copy;
+    };
+    const Case cases[] = {
+        {"column", [this] { return Grid->Font(); }, [](TColumnEh* C) { return C->Font(); },
+         [](TColumnEh* C, ui::TFont* F) { C->SetFont(F); },
+         [](TColumnEh* C) { return C->AssignedValues().Contains(grid::cvFont); },
+         [](TColumnEh* To, TColumnEh* From) { To->Assign(From); }},
+        {"title", [this] { return Grid->TitleFont(); }, [](TColumnEh* C) { return C->Title()->Font(); },
+         [](TColumnEh* C, ui::TFont* F) { C->Title()->SetFont(F); },
+         [](TColumnEh* C) { return C->AssignedValues().Contains(grid::cvTitleFont); },
+         [](TColumnEh* To, TColumnEh* From) { To->Title()->Assign(From->Title()); }},
+        {"footer", [this] { return Grid->FooterFont(); }, [](TColumnEh* C) { return C->Footer()->Font(); },
+         [](TColumnEh* C, ui::TFont* F) { C->Footer()->SetFont(F); },
+         [](TColumnEh* C) { return C->Footer()->FontAssigned(); },
+         [](TColumnEh* To, TColumnEh* From) { To->Footer()->Assign(From->Footer()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Rebind();
+        c.Followed()->SetColor(ui::clNavy);
+        ui::TFont same;
+        same.Assign(c.Own(Col(2)));
+        c.Give(Col(2), &same);
+        EXPECT_TRUE(c.Given(Col(2)));
+        const std::string written = Written();
+
+        Rebind();
+        ReadBack(written);
+        EXPECT_TRUE(c.Given(Col(2))) << "read back as given";
+        EXPECT_FALSE(c.Given(Col(1)));
+        c.Followed()->SetColor(ui::clMaroon);
+        EXPECT_EQ(c.Own(Col(2))->Color(), ui::clNavy) << "no longer follows";
+        EXPECT_EQ(c.Own(Col(1))->Color(), ui::clMaroon);
+
+        c.Followed()->SetColor(ui::clNavy);
+        c.Copy(Col(1), Col(2));
+        EXPECT_TRUE(c.Given(Col(1))) << "the copy holds it as given";
+        c.Followed()->SetColor(ui::clWindowText);
+    }
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -55,6 +55,7 @@ TEST_F(FooterTest, TextsFollowTheValueType) {
         {"sum over a missing field", 1, fvtSum, u"nosuch", "", "", "0"},
         {"count of the records", 1, fvtCount, u"", "", "", "3"},
         {"a field's value", 1, fvtFieldValue, u"id", "", "", "10"},
+        {"the value of a missing field", 1, fvtFieldValue, u"nosuch", "", "", ""},
         {"a fixed text", 1, fvtStaticText, u"", "", "Total", "Total"},
     };
     for (const Case& c : cases) {
@@ -63,7 +64,7 @@ TEST_F(FooterTest, TextsFollowTheValueType) {
         f->SetFieldName(c.FieldName);
         f->SetDisplayFormat(c.Format);
         f->SetValue(c.Value);
-        if (std::u16string(c.FieldName) == u"nosuch") {
+        if (std::u16string(c.FieldName) == u"nosuch" && c.Type != fvtFieldValue) {
             // The missing field raises in the sum list; the footer shows 0.
             EXPECT_THROW(f->SetValueType(c.Type), db::EDatabaseError) << c.What;
         } else {
