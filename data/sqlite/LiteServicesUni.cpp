@@ -28,12 +28,14 @@ void TCustomLiteSQLGenerator::GenerateInsertSQL(const TKeyAndDataFields& Fields,
 
 bool TCustomLiteDataSetUpdater::GetIdentityFieldValue(Variant& Value) {
     // The statement that inserted may be an update object's own dataset as well as an SQL component.
-    if (TCustomDASQL* sql = CurrentUpdateSQL())
+    if (TCustomDASQL* sql = CurrentUpdateSQL()) {
         Value = Variant(sql->LastInsertId());
-    else if (auto* query = dynamic_cast<TCustomDADataSet*>(CurrentUpdateQuery()))
-        Value = Variant(TDBAccessUtils::GetLastInsertId(query));
-    else
-        return false;
+        return true;
+    }
+    auto* query = dynamic_cast<TCustomDADataSet*>(CurrentUpdateQuery());
+    // A statement that returns rows reads no insert id: its row, when taken, holds what it chose.
+    if (!query || query->IsQuery()) return false;
+    Value = Variant(TDBAccessUtils::GetLastInsertId(query));
     return true;
 }
 

@@ -116,7 +116,9 @@ TEST_F(SQLGeneratorTest, QuoteNamesQuotesTablesAndColumns) {
 }
 
 TEST_F(SQLGeneratorTest, ErrorsLeaveTheParametersUsable) {
-    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    // No key: no declared key and no column holding the row id.
+    Conn->ExecSQL("CREATE TABLE keyless (name TEXT, kind INTEGER)");
+    TCustomDADataSet* ds = Query("SELECT * FROM keyless");
     ds->Open();
     TDASQLGenerator* gen = GeneratorOf(ds);
     auto* service = static_cast<TDADataSetService*>(ds->DataSetService());

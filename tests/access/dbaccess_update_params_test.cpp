@@ -135,7 +135,8 @@ TEST_F(UpdateParamsTest, LargeColumnsAreBoundAsTheirDescriptorsDescribe) {
 }
 
 // With ReturnParams the record takes the values the statement was run with, so that it shows the
-// row as written; without it the record keeps what the user entered.
+// row as written; without it the record keeps what the user entered, and its row-id column the id
+// the engine gave the row.
 TEST_F(UpdateParamsTest, ReturnedParametersGoBackIntoTheRecord) {
     for (const bool returnParams : {false, true}) {
         SCOPED_TRACE(returnParams ? "ReturnParams" : "without ReturnParams");
@@ -154,7 +155,7 @@ TEST_F(UpdateParamsTest, ReturnedParametersGoBackIntoTheRecord) {
         ds->Append();
         ds->FieldByName("name")->SetAsString("new");
         ds->Post();
-        EXPECT_EQ(ds->FieldByName("id")->IsNull(), !returnParams);
+        EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 100);
         EXPECT_EQ(ds->FieldByName("name")->AsString(), returnParams ? "NEW" : "new");
         ds->First();
         ds->Edit();
