@@ -178,7 +178,7 @@ TEST(SQLTextTest, ClausesReadBackHoldNoSkippedCommentAndNoHalfBracket) {
         EXPECT_EQ(Show(GetWhere(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.Where));
         EXPECT_EQ(Show(GetOrderBy(c.SQL)), Show(c.OrderBy));
     }
-    // Comments the caller asked for stay part of the clause.
+    // Comments the caller asked for stay in the clause.
     EXPECT_EQ(GetWhere("SELECT * FROM t WHERE a = 1 /* odd */", store::TSQLParser::StaticClass(), false),
               "a = 1 /* odd */");
 }
