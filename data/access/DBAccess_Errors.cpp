@@ -210,6 +210,10 @@ void TDAMapRules::CopyTo(TCRMapRules* Rules) {
     Rules->Clear();
     for (int i = 0; i < Count(); ++i) {
         const TDAMapRule* rule = Items(i);
+        // A rule without a valid field side would reach the record set as a type it cannot
+        // deliver; the owner refuses it with the rule's own message before it connects or opens.
+        CheckRule(rule->FieldName(), rule->DBType(), rule->DBLengthMin(), rule->DBLengthMax(), rule->DBScaleMin(),
+                  rule->DBScaleMax(), rule->FieldType(), rule->FieldLength(), rule->FieldScale());
         Rules->AddRule(rule->FieldName(), rule->DBType(), rule->DBLengthMin(), rule->DBLengthMax(), rule->DBScaleMin(),
                        rule->DBScaleMax(), GetFieldType(rule->FieldType()), rule->FieldLength(), rule->FieldScale(),
                        rule->IgnoreErrors());

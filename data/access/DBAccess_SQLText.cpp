@@ -107,6 +107,8 @@ bool HasTextAfter(const AnsiString& SQL, int64_t From) {
     return !rtl::Trim(std::string_view(SQL).substr(static_cast<size_t>(From))).empty();
 }
 
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 void InsertAt(AnsiString& S, int64_t Pos0, const AnsiString& Text) {
     const size_t pos = static_cast<size_t>(std::clamp<int64_t>(Pos0, 0, static_cast<int64_t>(S.size())));
     S.insert(pos, Text);
@@ -283,18 +285,24 @@ AnsiString GetClause(const AnsiString& SQL, TSQLParser& Parser, int Code) {
     Parser.SetText(SQL);
     if (!FindSelect(Parser)) return {};
     int64_t start = -1;  // 0-based
-    int64_t stop = static_cast<int64_t>(SQL.size());
+    int64_t stop = -1;
     TLexemWalker w(Parser);
     while (w.Next()) {
         if (!w.AtTop()) continue;
         if (w.Code == Code && start < 0) {
-            start = Parser.CurrentPos() + 1;
+            // The blank after the keyword is not the clause's; a bracket or quote written
+            // directly after it is.
+            start = Parser.CurrentPos();
+            if (static_cast<size_t>(start) < SQL.size() && IsBlankChar(SQL[static_cast<size_t>(start)])) ++start;
         } else if ((w.Code != Code && Parser.IsClauseCode(w.Code)) || EndsCondition(w) || w.AtStatementEnd()) {
             Parser.Back();
             stop = Parser.CurrentPos();
             break;
         }
     }
+    // The clause ends with its last lexeme: a comment the parser skipped after it would swallow
+    // whatever the caller writes behind the clause.
+    if (stop < 0) stop = std::min<int64_t>(Parser.LastLexemPos(), static_cast<int64_t>(SQL.size()));
     if (start < 0 || start >= stop) return {};
     return SQL.substr(static_cast<size_t>(start), static_cast<size_t>(stop - start));
 }
@@ -415,15 +423,13 @@ AnsiString GetOrderBy(const AnsiString& SQL, const TParserClass& ParserClass) {
     const AnsiString rest = SQL.substr(static_cast<size_t>(listStart));
     auto restParser = NewSQLParser(ParserClass, rest);
     restParser->SetSkipComments(true);
-    int64_t cut = static_cast<int64_t>(rest.size());
     TLexemWalker r(*restParser, true);
     while (r.Next()) {
         // A clause keyword inside brackets belongs to a sub-select of the list.
-        if (r.Depth == 0 && (restParser->IsClauseCode(r.Code) || IsLimitKeyword(r) || r.AtStatementEnd())) {
-            cut = r.LexemStart();
-            break;
-        }
+        if (r.Depth == 0 && (restParser->IsClauseCode(r.Code) || IsLimitKeyword(r) || r.AtStatementEnd())) break;
     }
+    // Up to the end of the list's last lexeme, so that a skipped comment stays out of it.
+    const int64_t cut = std::min<int64_t>(restParser->LastLexemPos(), static_cast<int64_t>(rest.size()));
     return rtl::Trim(std::string_view(rest).substr(0, static_cast<size_t>(cut)));
 }
 

@@ -174,7 +174,7 @@ TEST_F(MappedValuesTest, GuidTextGetsBracesAndUpperCase) {
     EXPECT_EQ(g->AsString(), "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     strict->Next();
     accesstest::ExpectMessage([&] { (void)g->AsString(); }, "Field: g\r\nnothing is an invalid GUID value");
-    TCustomDADataSet* loose = Mapped("SELECT * FROM t ORDER BY id", "g", db::ftGuid, 38, -1, true);
+    TCustomDADataSet* loose = Mapped("SELECT * FROM t ORDER BY id", "g", db::ftGuid, -1, -1, true);
     loose->Next();
     EXPECT_EQ(loose->FieldByName("g")->AsString(), "{00000000-0000-0000-0000-000000000000}");
     loose->Edit();

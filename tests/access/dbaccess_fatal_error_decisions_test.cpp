@@ -215,3 +215,44 @@ TEST(FatalErrorHold, AStatementRunAfterAReconnectLeavesNoConnectBehind) {
         EXPECT_FALSE(conn->Connected());
     }
 }
+
+TEST(FatalErrorRefresh, OnlyTheRefreshingDataSetsUnreadRowsDoNotForbidTheReconnect) {
+    // A refresh fetches the dataset's rows anew, so its own unread rows are no loss; another
+    // dataset's are.
+    for (const bool blameOther : {false, true}) {
+        SCOPED_TRACE(blameOther ? "another dataset refreshes" : "the fetching dataset refreshes");
+        rtl::TOwnedPtr<TDecidingConnection> conn(rtl::Create<TDecidingConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->Options()->SetLocalFailover(true);
+        conn->Fake()->Result.Columns = {{.Name = "id"}};
+        conn->Fake()->Result.Rows = {{Variant(1)}, {Variant(2)}, {Variant(3)}};
+        std::vector<TConnLostCause> offered;
+        conn->OnConnectionLost = [&](rtl::TObject*, rtl::TComponent*, TConnLostCause Cause, TRetryMode&) {
+            offered.push_back(Cause);
+        };
+        conn->Connect();
+        rtl::TOwnedPtr<TCustomDADataSet> fetching(rtl::Create<TCustomDADataSet>(nullptr));
+        fetching->SetConnection(conn.get());
+        fetching->SetSQL("SELECT id FROM t");
+        fetching->SetFetchAll(false);
+        fetching->SetFetchRows(1);
+        fetching->Open();
+        ASSERT_FALSE(fetching->FetchFinished());
+        rtl::TOwnedPtr<TCustomDADataSet> other(rtl::Create<TCustomDADataSet>(nullptr));
+        other->SetConnection(conn.get());
+
+        conn->PushOperation(clRefresh, true);
+        fake::EFakeError error(2, "lost", true);
+        error.SetComponent(blameOther ? other.get() : fetching.get());
+        bool fail = true;
+        TConnLostCause cause = clUnknown;
+        bool reexecute = false;
+        bool reconnect = false;
+        conn->DoError(&error, &fail, cause, 0, reexecute, reconnect);
+        conn->PopOperation();
+        EXPECT_EQ(cause, clRefresh);
+        EXPECT_EQ(reconnect, !blameOther);
+        EXPECT_EQ(reexecute, !blameOther);
+        EXPECT_EQ(offered.size(), blameOther ? 0u : 1u);
+    }
+}

@@ -49,4 +49,50 @@ TEST_F(MapRulesOwnerTest, ChangingARuleClosesItsOwnerAndTheNextOpenUsesIt) {
     EXPECT_EQ(copy->FieldType(), db::ftString);
 }
 
+TEST_F(MapRulesOwnerTest, ARuleWhoseFieldSideIsInvalidIsRefusedWhenItWouldBeUsed) {
+    struct Case {
+        db::TFieldType Type;
+        int32_t Length;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {db::ftUnknown, -1, "Field type is not defined"},
+        {db::ftInteger, 4, "Length cannot be specified for the \"Integer\" field type"},
+        {db::ftBlob, -1, "Unsupported field type: 15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        TCustomDADataSet* ds = Query("SELECT id, kind FROM sources ORDER BY id");
+        TDAMapRule* rule = ds->DataTypeMap()->AddRule();
+        rule->SetFieldName("kind");
+        rule->SetFieldType(c.Type);
+        rule->SetFieldLength(c.Length);
+        try {
+            ds->Open();
+            ADD_FAILURE() << "opened with the rule";
+        } catch (const EInvalidFieldTypeMapping& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+        EXPECT_FALSE(ds->Active());
+        // Put right, the rule serves.
+        rule->SetFieldType(db::ftString);
+        rule->SetFieldLength(10);
+        ds->Open();
+        EXPECT_EQ(ds->FieldByName("kind")->AsString(), "1");
+    }
+
+    TDAMapRule* connRule = Conn->DataTypeMap()->AddRule();
+    connRule->SetFieldName("kind");
+    try {
+        Conn->Connect();
+        ADD_FAILURE() << "connected with the rule";
+    } catch (const EInvalidFieldTypeMapping& e) {
+        EXPECT_EQ(e.Message(), "Field type is not defined");
+    }
+    EXPECT_FALSE(Conn->Connected());
+    connRule->SetFieldType(db::ftString);
+    Conn->Connect();
+    EXPECT_TRUE(Conn->Connected());
+}
+
 }  // namespace

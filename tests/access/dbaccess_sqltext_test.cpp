@@ -155,6 +155,34 @@ TEST(SQLTextTest, GettersReadTheClauses) {
     }
 }
 
+TEST(SQLTextTest, ClausesReadBackHoldNoSkippedCommentAndNoHalfBracket) {
+    // What is read back is pasted into refresh, record-count and check statements and read as an
+    // index: a trailing line comment would swallow what follows, a lost bracket breaks the text.
+    struct GetCase {
+        const char* SQL;
+        const char* From;
+        const char* Where;
+        const char* OrderBy;
+    };
+    const GetCase cases[] = {
+        {"SELECT * FROM t -- every row", "t", "", ""},
+        {"SELECT * FROM t WHERE a = 1 -- odd ones", "t", "a = 1", ""},
+        {"SELECT * FROM t WHERE a = 1 /* odd */\nORDER BY b -- by name", "t", "a = 1", "b"},
+        {"SELECT * FROM t ORDER BY b /* by name */ LIMIT 5", "t", "", "b"},
+        {"SELECT * FROM t WHERE(a = 1 OR b = 2) ORDER BY x", "t", "(a = 1 OR b = 2)", "x"},
+        {"SELECT * FROM(SELECT * FROM u) q WHERE a = 1", "(SELECT * FROM u) q", "a = 1", ""},
+    };
+    for (const GetCase& c : cases) {
+        SCOPED_TRACE(Show(c.SQL));
+        EXPECT_EQ(Show(GetFrom(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.From));
+        EXPECT_EQ(Show(GetWhere(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.Where));
+        EXPECT_EQ(Show(GetOrderBy(c.SQL)), Show(c.OrderBy));
+    }
+    // Comments the caller asked for stay in the clause.
+    EXPECT_EQ(GetWhere("SELECT * FROM t WHERE a = 1 /* odd */", store::TSQLParser::StaticClass(), false),
+              "a = 1 /* odd */");
+}
+
 TEST(SQLTextTest, RoutinesComposeAsTheDatasetUsesThem) {
     // FilterSQL joined, then the order replaced, then the filter read back.
     AnsiString sql = "SELECT * FROM sources WHERE kind = 1 ORDER BY name";
