@@ -91,3 +91,16 @@ TEST(DAParamFields, BlobKindFollowsTheObjectAndTheType) {
     b->SetValue(Variant::FromBytes(rtl::TBytes{1, 0, 2}));
     EXPECT_EQ(b->AsBlobRef()->GetAsBytes(), (rtl::TBytes{1, 0, 2}));
 }
+
+TEST(DAParamFields, TextOfAWideParameterStaysWide) {
+    TDAParams params;
+    for (db::TFieldType type : {db::ftWideString, db::ftFixedWideChar}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        auto* p = static_cast<TDAParam*>(params.Add());
+        p->SetDataType(type);
+        p->SetAsString(Ansi(u8"Фонд"));
+        EXPECT_EQ(p->DataType(), type);
+        EXPECT_EQ(p->Value().VType(), rtl::varOleStr);
+        EXPECT_EQ(p->AsWideString(), u"Фонд");
+    }
+}
