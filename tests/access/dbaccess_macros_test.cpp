@@ -267,3 +267,24 @@ TEST_F(MacrosTest, ReadsTheOlderDataProperty) {
     s.SetPosition(0);
     EXPECT_THROW(macros->ReadBinaryData(&s), db::EDatabaseError);
 }
+
+// Keywords keep the case they are written in; a quoted name is replaced whole, and the character
+// inside a quoted name is no reference.
+TEST(MacroScanTest, KeywordAndQuotedNamesExpand) {
+    TMacros macros;
+    macros.Scan("SELECT * FROM \"a&b\" &Where &ORDER");
+    ASSERT_EQ(macros.Count(), 2);
+    EXPECT_EQ(macros.Items(0)->Name(), "Where");
+    EXPECT_EQ(macros.Items(1)->Name(), "ORDER");
+    macros.Items(0)->SetValue("WHERE x = 1");
+    AnsiString sql = "SELECT * FROM \"a&b\" &where &order";
+    macros.Expand(sql);
+    EXPECT_EQ(sql, "SELECT * FROM \"a&b\" WHERE x = 1 ");
+
+    macros.Scan("SELECT * FROM &\"Tab\" WHERE &\"Tab\" = 1");
+    ASSERT_EQ(macros.Count(), 1);
+    macros.Items(0)->SetValue("t1");
+    sql = "SELECT * FROM &\"Tab\"";
+    macros.Expand(sql);
+    EXPECT_EQ(sql, "SELECT * FROM t1");
+}
