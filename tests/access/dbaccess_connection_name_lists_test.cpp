@@ -4,21 +4,16 @@
 
 #include "data/access/DBAccess.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 
 using namespace daccess;
 
 namespace {
 
-class TSchemaConnection : public TCustomDAConnection {
-    RTL_CLASS(TSchemaConnection, TCustomDAConnection)
+class TSchemaConnection : public fake::TFakeDAConnection {
+    RTL_CLASS(TSchemaConnection, fake::TFakeDAConnection)
 public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
-    const TCRMetaDataClass& GetIMetaDataClass() const override { return fake::TFakeMetaData::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
+    using TFakeDAConnection::TFakeDAConnection;
     TCRMetaData* CreateIMetaData() override {
         auto* meta = static_cast<fake::TFakeMetaData*>(TCustomDAConnection::CreateIMetaData());
         meta->Tables = {"sources", "my table"};

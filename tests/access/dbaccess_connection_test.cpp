@@ -6,6 +6,7 @@
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 
 using namespace daccess;
 using fake::TFakeConnection;
@@ -14,15 +15,10 @@ namespace {
 
 using accesstest::ExpectMessage;
 
-class TTestConnection : public TCustomDAConnection {
-    RTL_CLASS(TTestConnection, TCustomDAConnection)
+class TTestConnection : public fake::TFakeDAConnection {
+    RTL_CLASS(TTestConnection, fake::TFakeDAConnection)
 public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRMetaDataClass& GetIMetaDataClass() const override { return fake::TFakeMetaData::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<TFakeConnection>());
-    }
+    using TFakeDAConnection::TFakeDAConnection;
     TCRMetaData* CreateIMetaData() override {
         auto* meta = static_cast<fake::TFakeMetaData*>(TCustomDAConnection::CreateIMetaData());
         meta->Tables = Tables;

@@ -6,6 +6,7 @@
 #include "expect_raise.h"
 #include "lite_dataset_fixture.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 
 using namespace daccess;
 using accesstest::ExpectMessage;
@@ -90,16 +91,11 @@ public:
     static inline fake::TFakeConnection* Target = nullptr;
 };
 
-class TDroppingConnection : public TCustomDAConnection {
-    RTL_CLASS(TDroppingConnection, TCustomDAConnection)
+class TDroppingConnection : public fake::TFakeDAConnection {
+    RTL_CLASS(TDroppingConnection, fake::TFakeDAConnection)
 public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
+    using TFakeDAConnection::TFakeDAConnection;
     const TCRMetaDataClass& GetIMetaDataClass() const override { return TDroppingMetaData::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
 };
 
 TEST(MetaDataSetFailover, ADroppedConnectionReconnectsAndTheOpenIsRepeated) {

@@ -6,6 +6,7 @@
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 #include "lite_dataset_fixture.h"
 
 using namespace daccess;
@@ -171,25 +172,16 @@ public:
     }
 };
 
-class TFakeDAConnection : public TCustomDAConnection {
-    RTL_CLASS(TFakeDAConnection, TCustomDAConnection)
+class TSchemaConnection : public fake::TFakeDAConnection {
+    RTL_CLASS(TSchemaConnection, fake::TFakeDAConnection)
 public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
+    using TFakeDAConnection::TFakeDAConnection;
     const TCRMetaDataClass& GetIMetaDataClass() const override { return TSchemaMetaData::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
     AnsiString GetCurrentSchema() override { return "main"; }
-    fake::TFakeConnection* Fake() {
-        CreateIConnection();
-        return static_cast<fake::TFakeConnection*>(IConnection());
-    }
 };
 
 TEST(DAConnectionFaults, TablesOfTheCurrentSchemaMatchWhateverTheCase) {
-    rtl::TOwnedPtr<TFakeDAConnection> conn(rtl::Create<TFakeDAConnection>(nullptr));
+    rtl::TOwnedPtr<TSchemaConnection> conn(rtl::Create<TSchemaConnection>(nullptr));
     conn->SetLoginPrompt(false);
     rtl::TOwnedPtr<rtl::TStringList> list(rtl::Create<rtl::TStringList>());
     conn->GetTableNames(list.get());
@@ -199,7 +191,7 @@ TEST(DAConnectionFaults, TablesOfTheCurrentSchemaMatchWhateverTheCase) {
 }
 
 TEST(DAConnectionFaults, AStatementThatFailsOverEveryTimeGivesUpWithItsError) {
-    rtl::TOwnedPtr<TFakeDAConnection> conn(rtl::Create<TFakeDAConnection>(nullptr));
+    rtl::TOwnedPtr<TSchemaConnection> conn(rtl::Create<TSchemaConnection>(nullptr));
     conn->SetLoginPrompt(false);
     conn->Options()->SetLocalFailover(true);
     int offered = 0;
@@ -310,7 +302,7 @@ TEST_F(SQLTest, AMonitorSeesStatementsConnectsAndErrors) {
 namespace {
 
 TEST(DAConnectionFaults, AClientThatMeetsALostConnectionOnEveryNoticeIsToldOnceMore) {
-    rtl::TOwnedPtr<TFakeDAConnection> conn(rtl::Create<TFakeDAConnection>(nullptr));
+    rtl::TOwnedPtr<TSchemaConnection> conn(rtl::Create<TSchemaConnection>(nullptr));
     conn->SetLoginPrompt(false);
     conn->Connect();
     rtl::TOwnedPtr<rtl::TComponent> client(rtl::Create<rtl::TComponent>(nullptr));

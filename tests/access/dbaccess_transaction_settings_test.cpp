@@ -5,21 +5,14 @@
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 
 using namespace daccess;
 using accesstest::ExpectMessage;
 
 namespace {
 
-class TSettingsConnection : public TCustomDAConnection {
-    RTL_CLASS(TSettingsConnection, TCustomDAConnection)
-public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-};
+using TSettingsConnection = fake::TFakeDAConnection;
 
 struct TransactionSettingsTest : ::testing::Test {
     rtl::TOwnedPtr<TSettingsConnection> Conn{rtl::Create<TSettingsConnection>(nullptr)};

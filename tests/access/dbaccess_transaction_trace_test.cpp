@@ -5,6 +5,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "tests/support/fake_provider.h"
+#include "tests/access/fake_da_connection.h"
 #include "traced_transaction.h"
 
 using namespace daccess;
@@ -13,20 +14,11 @@ namespace {
 
 // A fake-provider connection that keeps several transactions, as a server with cursors per
 // transaction does.
-class TMultiTrConnection : public TCustomDAConnection {
-    RTL_CLASS(TMultiTrConnection, TCustomDAConnection)
+class TMultiTrConnection : public fake::TFakeDAConnection {
+    RTL_CLASS(TMultiTrConnection, fake::TFakeDAConnection)
 public:
-    using TCustomDAConnection::TCustomDAConnection;
-    const TCRCommandClass& GetICommandClass() const override { return fake::TFakeCommand::StaticClass(); }
-    const TCRRecordSetClass& GetIRecordSetClass() const override { return fake::TFakeRecordSet::StaticClass(); }
+    using TFakeDAConnection::TFakeDAConnection;
     bool IsMultipleTransactionsSupported() const override { return true; }
-    void CreateIConnection() override {
-        if (!IConnection()) SetIConnection(rtl::Create<fake::TFakeConnection>());
-    }
-    fake::TFakeConnection* Fake() {
-        CreateIConnection();
-        return static_cast<fake::TFakeConnection*>(IConnection());
-    }
 };
 
 struct TransactionTraceTest : ::testing::Test {
