@@ -11,6 +11,19 @@ namespace {
 
 using ConnPtr = rtl::TOwnedPtr<TFakeConnection>;
 
+// A lost connection whose error hook asks for the operation to be repeated: DoError raises the
+// fail-over with the hook's cause.
+void ExpectRepeated(TCRConnection* Conn, TConnLostCause Cause) {
+    rtl::Exception e("lost");
+    bool fail = true;
+    try {
+        Conn->DoError(&e, &fail);
+        FAIL() << "the operation is to be repeated";
+    } catch (const EFailOver& f) {
+        EXPECT_EQ(f.ConnLostCause(), Cause);
+    }
+}
+
 }  // namespace
 
 TEST(ReconnectRetry, LaterAttemptThatWorksRepeatsTheOperationWithoutClosingAgain) {
@@ -25,14 +38,7 @@ TEST(ReconnectRetry, LaterAttemptThatWorksRepeatsTheOperationWithoutClosingAgain
     };
     int failedHook = 0;
     conn->ReconnectFailedHook = [&] { ++failedHook; };
-    rtl::Exception e("lost");
-    bool fail = true;
-    try {
-        conn->DoError(&e, &fail);
-        FAIL() << "the operation is to be repeated";
-    } catch (const EFailOver& f) {
-        EXPECT_EQ(f.ConnLostCause(), clApply);
-    }
+    ExpectRepeated(conn.get(), clApply);
     EXPECT_EQ(retries, (std::vector<int>{0, 1}));
     EXPECT_EQ(conn->DisconnectCount, 1);
     EXPECT_EQ(failedHook, 0);
@@ -98,14 +104,7 @@ TEST(ReconnectRetry, ErrorsOfTheReopenItselfNeverReachTheHook) {
         reexecute = true;
         reconnect = true;
     };
-    rtl::Exception e("lost");
-    bool fail = true;
-    try {
-        conn->DoError(&e, &fail);
-        FAIL() << "the operation is to be repeated";
-    } catch (const EFailOver& f) {
-        EXPECT_EQ(f.ConnLostCause(), clExecute);
-    }
+    ExpectRepeated(conn.get(), clExecute);
     // One call per attempt, each about the original error.
     EXPECT_EQ(seen, (std::vector<AnsiString>{"lost", "lost", "lost"}));
     EXPECT_TRUE(conn->GetConnected());
