@@ -9,7 +9,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Ownership.h"
 #include "lite_dataset_fixture.h"
-#include "monitor_operations.h"
+#include "tests/support/monitor_operations.h"
 #include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;

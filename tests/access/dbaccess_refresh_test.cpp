@@ -5,7 +5,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "lite_dataset_fixture.h"
-#include "monitor_operations.h"
+#include "tests/support/monitor_operations.h"
 
 using namespace daccess;
 using litedataset::LiteDataSetFixture;

@@ -9,7 +9,7 @@
 #include "data/sqlite/LiteServicesUni.h"
 #include "tests/access/expect_raise.h"
 #include "tests/access/lite_dataset_fixture.h"
-#include "tests/access/monitor_operations.h"
+#include "tests/support/monitor_operations.h"
 #include "tests/access/writeback_fixture.h"
 
 namespace {

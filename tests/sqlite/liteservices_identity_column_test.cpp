@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/access/DBAccess.h"
-#include "tests/access/monitor_operations.h"
+#include "tests/support/monitor_operations.h"
 #include "tests/sqlite/lite_uni_fixture.h"
 #include "tests/support/lite_file_fixture.h"
 
