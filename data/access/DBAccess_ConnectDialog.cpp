@@ -50,9 +50,9 @@ public:
     // maker name; empty when neither exists.
     AnsiString OpenRead(const AnsiString& Key) {
         if (!FIni) return {};
-        if (FIni->SectionExists(Key)) return Key;
+        if (KeyExists(Key)) return Key;
         const AnsiString former = ReplaceIgnoringCase(Key, SMakerName, SFormerMakerName);
-        if (former != Key && FIni->SectionExists(former)) return former;
+        if (former != Key && KeyExists(former)) return former;
         return {};
     }
     bool ValueExists(const AnsiString& Key, const AnsiString& Name) { return FIni && FIni->ValueExists(Key, Name); }
@@ -72,6 +72,17 @@ public:
     }
 
 private:
+    // As in a registry, a key exists while a key below it does, even one that holds no values.
+    bool KeyExists(const AnsiString& Key) {
+        if (FIni->SectionExists(Key)) return true;
+        const AnsiString prefix = rtl::AnsiLowerCase(Key + "\\");
+        rtl::TOwnedPtr<rtl::TStringList> sections(rtl::Create<rtl::TStringList>());
+        FIni->ReadSections(sections.get());
+        for (int i = 0; i < sections->Count(); ++i)
+            if (rtl::AnsiLowerCase(sections->Strings(i)).starts_with(prefix)) return true;
+        return false;
+    }
+
     rtl::TOwnedPtr<rtl::TIniFile> FIni;
 };
 

@@ -129,7 +129,8 @@ AnsiString TCustomDADataSet::ProviderKeyFields() {
 bool TCustomDADataSet::ProviderDefaultOrder(TProviderIndexDef& Index) {
     Index = {};
     const store::TParserClass& parserClass = DialectParser(this);
-    const AnsiString order = daccess::GetOrderBy(rtl::Trim(SQL()), parserClass);
+    // The dataset's own reading of the clause: a dialect may find it where another would not.
+    const AnsiString order = GetOrderBy(rtl::Trim(SQL()));
     if (order.empty()) return false;
     rtl::TOwnedPtr<store::TParser> parser(parserClass.Create(order));
     parser->SetDecSeparator('.');

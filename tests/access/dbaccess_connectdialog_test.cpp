@@ -43,6 +43,16 @@ public:
     const TCRServerEnumeratorClass& ServerEnumeratorClass() const override { return TTwoServers::StaticClass(); }
 };
 
+// Its enumerator finds no server.
+class TSilentNetworkDialog : public TProductConnectDialog {
+    RTL_CLASS(TSilentNetworkDialog, TProductConnectDialog)
+public:
+    using TProductConnectDialog::TProductConnectDialog;
+    const TCRServerEnumeratorClass& ServerEnumeratorClass() const override {
+        return TCRServerEnumerator::StaticClass();
+    }
+};
+
 // The user's configuration folder points into a temporary folder for the test.
 struct ConnectDialogTest : ::testing::Test {
     void SetUp() override {
@@ -205,6 +215,32 @@ TEST_F(ConnectDialogTest, KeysUnderTheFormerMakerNameAreReadButNeverWritten) {
     EXPECT_FALSE(ini.ValueExists(former, "Server 3"));
 }
 
+// A login remembered under the current name, made without a server, leaves the history key in
+// place with no servers: the former maker's history no longer stands in for it.
+TEST_F(ConnectDialogTest, AKeyThatHoldsOnlyALoginStillHidesTheFormerHistory) {
+    std::filesystem::create_directories(Dir / "velmorat");
+    {
+        rtl::TIniFile ini(ConnectRegistryFileName());
+        ini.WriteString("Software\\Halvemont\\Marbelon\\Connect", "Server 1", "old1");
+    }
+    Conn->SetUsername("clerk");
+    DefConnectDialogRunHook = [](TCustomConnectDialog*) { return true; };
+    ASSERT_TRUE(Dialog->Execute());
+    ASSERT_EQ(Registry().ReadString(Dialog->ConnectKey(), "Username", "?"), "clerk");
+
+    rtl::TOwnedPtr<rtl::TStringList> list(rtl::Create<rtl::TStringList>());
+    list->Add("stale");
+    Dialog->LoadServerHistory(list.get());
+    EXPECT_EQ(list->Count(), 0);
+
+    DefConnectDialogRunHook = [](TCustomConnectDialog* D) {
+        D->Connection()->SetServer("new");
+        return true;
+    };
+    ASSERT_TRUE(Dialog->Execute());
+    EXPECT_EQ(History(), (std::vector<AnsiString>{"new"}));
+}
+
 TEST_F(ConnectDialogTest, ServerListFromTheEnumeratorOrTheHistory) {
     rtl::TOwnedPtr<TEnumeratingDialog> dialog(rtl::Create<TEnumeratingDialog>(nullptr));
     dialog->SetConnection(Conn.get());
@@ -220,6 +256,13 @@ TEST_F(ConnectDialogTest, ServerListFromTheEnumeratorOrTheHistory) {
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->Strings(1), "beta");
     EXPECT_TRUE(dialog->ServerEnumerator()->InheritsFrom(&TTwoServers::StaticClass()));
+
+    // An enumerator that finds nothing leaves the list to the history.
+    rtl::TOwnedPtr<TSilentNetworkDialog> silent(rtl::Create<TSilentNetworkDialog>(nullptr));
+    silent->SetUseServerHistory(false);
+    silent->GetServerList(list.get());
+    ASSERT_EQ(list->Count(), 1);
+    EXPECT_EQ(list->Strings(0), "remembered");
 
     // The base names no enumerator class.
     Dialog->SetUseServerHistory(false);

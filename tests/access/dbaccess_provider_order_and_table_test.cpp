@@ -21,6 +21,25 @@ TEST_F(ProviderOrderTest, QuotedQualifiedAndNumberedOrderTerms) {
     EXPECT_EQ(index.DescFields, "name;id");
 }
 
+// A dialect that reads the order clause its own way.
+class TReversedOrderDataSet : public TCustomDADataSet {
+    RTL_CLASS(TReversedOrderDataSet, TCustomDADataSet)
+public:
+    using TCustomDADataSet::TCustomDADataSet;
+    AnsiString GetOrderBy(const AnsiString&) override { return "kind DESC, id"; }
+};
+
+TEST_F(ProviderOrderTest, TheOrderIsTheOneTheDatasetsDialectReads) {
+    rtl::TOwnedPtr<TReversedOrderDataSet> ds(rtl::Create<TReversedOrderDataSet>(nullptr));
+    ds->SetConnection(Conn.get());
+    ds->SetSQL("SELECT id, name, kind FROM sources");
+    ds->Open();
+    TProviderIndexDef index;
+    ASSERT_TRUE(ds->ProviderDefaultOrder(index));
+    EXPECT_EQ(index.Fields, "kind;id");
+    EXPECT_EQ(index.DescFields, "kind");
+}
+
 TEST_F(ProviderOrderTest, AClosedDatasetAnswersTheTableOfItsLastOpen) {
     TCustomDADataSet* ds = Query("SELECT o.title FROM organisations o JOIN sources s ON s.id = o.source_id");
     ds->Open();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/access/DBAccess.h"
+#include "data/access/DBAccess_Updater.h"
 #include "expect_raise.h"
 #include "lite_dataset_fixture.h"
 
@@ -258,4 +259,55 @@ TEST_F(ProviderTest, FormPropertiesAreWrittenAndReadBack) {
     ExpectMessage([&] { read->ReadFormProperty(bad); }, "Invalid property value");
     EXPECT_EQ(read->Macros()->Count(), 1);
     ExpectMessage([&] { read->ReadFormProperty({"Unknown", {}, Variant(1)}); }, "Invalid property value");
+}
+
+// As many parameters as the dataset has, or more, replace its collection; an open dataset keeps
+// the rows it has until it is opened again.
+TEST_F(ProviderTest, AFullParameterSetReplacesTheCollectionWithoutReopening) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources WHERE kind = :kind AND id > :id");
+    ds->ParamByName("kind")->SetValue(Variant(1));
+    ds->ParamByName("id")->SetValue(Variant(0));
+    ds->Open();
+    rtl::TOwnedPtr<db::TParams> given(rtl::Create<db::TParams>());
+    given->CreateParam(db::ftInteger, "a", db::ptInput)->SetValue(Variant(5));
+    given->CreateParam(db::ftInteger, "b", db::ptInput)->SetValue(Variant(6));
+    given->CreateParam(db::ftInteger, "c", db::ptInput)->SetValue(Variant(7));
+    ds->PSSetParams(given.get());
+    ASSERT_EQ(ds->Params()->Count(), 3);
+    EXPECT_EQ(ds->Params()->Items(0)->Name(), "a");
+    EXPECT_EQ(ds->Params()->Items(2)->AsInteger(), 7);
+    EXPECT_TRUE(ds->Active());
+    EXPECT_EQ(Ids(ds), (std::vector<int>{1, 3, 5}));
+
+    rtl::TOwnedPtr<db::TParams> none(rtl::Create<db::TParams>());
+    ds->PSSetParams(none.get());
+    EXPECT_EQ(ds->Params()->Count(), 3);
+}
+
+// The statement runs with numbered input parameters and the dataset's Debug, whether it hands a
+// result set out or runs on the updater's own statement.
+TEST_F(ProviderTest, AStatementRunsWithNumberedInputParameters) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources");
+    ds->SetDebug(true);
+    rtl::TOwnedPtr<db::TParams> params(rtl::Create<db::TParams>());
+    static_cast<db::TParam*>(params->Add())->SetValue(Variant(2));
+    ASSERT_EQ(params->Items(0)->ParamType(), db::ptUnknown);
+
+    TCustomDADataSet* result = nullptr;
+    ds->ProviderExecuteStatement("SELECT name FROM sources WHERE id = ?", params.get(), &result);
+    rtl::TOwnedPtr<TCustomDADataSet> owned(result);
+    EXPECT_EQ(result->SQL(), "SELECT name FROM sources WHERE id = :1");
+    ASSERT_EQ(result->Params()->Count(), 1);
+    EXPECT_EQ(result->Params()->Items(0)->Name(), "1");
+    EXPECT_EQ(result->Params()->Items(0)->ParamType(), db::ptInput);
+    EXPECT_TRUE(result->Debug());
+
+    EXPECT_EQ(ds->ProviderExecuteStatement("UPDATE sources SET kind = 9 WHERE id = ?", params.get()), 1);
+    TCustomDASQL* statement = ds->DAUpdater()->UpdateQuery(stCustom);
+    EXPECT_EQ(statement->SQL(), "UPDATE sources SET kind = 9 WHERE id = :1");
+    ASSERT_EQ(statement->Params()->Count(), 1);
+    EXPECT_EQ(statement->Params()->Items(0)->ParamType(), db::ptInput);
+    EXPECT_TRUE(statement->Debug());
+    // The caller's parameters are left as they were.
+    EXPECT_EQ(params->Items(0)->ParamType(), db::ptUnknown);
 }
