@@ -63,7 +63,7 @@ TEST_F(MetaDataOpenTest, TheOpenOperationSpansTheConnectionsHoldAndItsRelease) {
     EXPECT_FALSE(meta->Active());
 }
 
-TEST_F(MetaDataOpenTest, ADatasetBeingReadStaysOpenWhateverItsKindAndRestrictions) {
+TEST_F(MetaDataOpenTest, ADatasetBeingReadOrGivenItsOwnKindAgainStaysOpen) {
     auto meta = Meta(Conn.get(), "Tables");
     meta->Open();
     meta->SetComponentStateFlag(rtl::csReading, true);
@@ -74,6 +74,9 @@ TEST_F(MetaDataOpenTest, ADatasetBeingReadStaysOpenWhateverItsKindAndRestriction
 
     meta->SetMetaDataKind("Tables");
     EXPECT_FALSE(meta->Active());
+    meta->Open();
+    meta->SetMetaDataKind("Tables");
+    EXPECT_TRUE(meta->Active());
 }
 
 // Counts the results it gives, so a test sees which reader a dataset asked.

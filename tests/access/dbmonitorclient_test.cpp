@@ -430,6 +430,100 @@ TEST(DBMonitorClient, FullRingDropsTheNewMessageAndKeepsTheWaitingOnesInOrder) {
     EXPECT_EQ(s.Kinds.front(), 2);
 }
 
+TEST(DBMonitorClient, StartAndEndTakeTheEventsFieldsAndTheTicksOfTheirMoments) {
+    rtl::TScopedManualClock clock(46000.0, 0x50000000);
+    looptest::TLoopbackListener tool;
+    auto monitor = NewMonitor(tool.Port());
+    TMonitorEvent e = Event(u"exec", 3);
+    e.ObjectID = 7;
+    e.ObjectName = u"q1";
+    e.ObjectType = 2;
+    e.ObjectTypeName = u"TQ";
+    e.ParentID = 8;
+    e.ParentName = u"c1";
+    e.ParentType = 1;
+    e.ParentTypeName = u"TC";
+    e.Params = {{u"p", u"Integer", u"IN", u"5"}};
+    e.CallStack = {u"outer", u"inner"};
+    monitor->SendEventStart(e);
+
+    const int fd = tool.Accept();
+    ASSERT_GE(fd, 0);
+    TStream s = ReadUntil(fd, [](const TStream& st) { return !st.Kinds.empty() && st.Kinds.back() == 4; });
+    ASSERT_FALSE(s.Kinds.empty());
+    auto* start = dynamic_cast<TEventStartMessage*>(s.Messages.back().get());
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->EventID, e.EventID);
+    EXPECT_EQ(start->EventType, 3);
+    EXPECT_EQ(start->StartTime, 0x50000000);
+    EXPECT_EQ(start->ObjectID, 7);
+    EXPECT_EQ(start->ObjectName, u"q1");
+    EXPECT_EQ(start->ObjectType, 2);
+    EXPECT_EQ(start->ObjectTypeName, u"TQ");
+    EXPECT_EQ(start->ParentID, 8);
+    EXPECT_EQ(start->ParentName, u"c1");
+    EXPECT_EQ(start->ParentType, 1);
+    EXPECT_EQ(start->ParentTypeName, u"TC");
+    EXPECT_EQ(start->SQL, u"select 1");
+    ASSERT_EQ(start->Params.size(), 1u);
+    EXPECT_EQ(start->Params[0].Value, u"5");
+    EXPECT_EQ(start->CallStack, (TWideStringDynArray{u"outer", u"inner"}));
+
+    // The sender is idle again, so the clock moves under no one.
+    clock.Advance(250);
+    e.Failed = true;
+    e.ErrorText = u"no such table";
+    e.RowsAffected = 3;
+    e.Params = {{u"p", u"Integer", u"OUT", u"6"}};
+    monitor->SendEventEnd(e);
+    s = ReadUntil(fd, [](const TStream& st) { return !st.Kinds.empty() && st.Kinds.back() == 5; });
+    ASSERT_FALSE(s.Kinds.empty());
+    auto* end = dynamic_cast<TEventEndMessage*>(s.Messages.back().get());
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->EventID, e.EventID);
+    EXPECT_EQ(end->EndTime, 0x50000000 + 250);
+    EXPECT_EQ(end->Failed, 1);
+    EXPECT_EQ(end->ErrorText, u"no such table");
+    EXPECT_EQ(end->RowsAffected, 3);
+    ASSERT_EQ(end->Params.size(), 1u);
+    EXPECT_EQ(end->Params[0].Value, u"6");
+    monitor.reset();
+    ::close(fd);
+}
+
+TEST(DBMonitorClient, RingKeepsTheOrderWhereItWrapsAround) {
+    looptest::TLoopbackListener tool;
+    auto monitor = NewMonitor(tool.Port());
+    std::vector<WideString> sent;
+    const auto queue = [&](int From, int To) {
+        for (int i = From; i <= To; ++i) {
+            WideString d = u"m" + rtl::AnsiToWide(std::to_string(i));
+            TMonitorEvent e = Event(d.c_str());
+            monitor->SendEventStart(e);
+            sent.push_back(d);
+        }
+    };
+    const auto starts = [](const TStream& st) {
+        std::vector<WideString> got;
+        for (size_t i = 0; i < st.Messages.size(); ++i)
+            if (st.Kinds[i] == 4) got.push_back(st.Description(i));
+        return got;
+    };
+    // Two batches of 700 each fit the ring, and the second runs past its last slot.
+    queue(1, 700);
+    const int fd = tool.Accept();
+    ASSERT_GE(fd, 0);
+    TStream s = ReadUntil(fd, [&](const TStream& st) { return starts(st).size() >= 700; });
+    ASSERT_EQ(starts(s).size(), 700u);
+    queue(701, 1400);
+    TStream rest = ReadUntil(fd, [&](const TStream& st) { return starts(st).size() >= 700; });
+    std::vector<WideString> got = starts(s);
+    for (const WideString& d : starts(rest)) got.push_back(d);
+    EXPECT_EQ(got, sent);
+    monitor.reset();
+    ::close(fd);
+}
+
 TEST(DBMonitorClient, ProcessClientIsOneInstance) {
     EXPECT_NE(GetDBMonitor(), nullptr);
     EXPECT_EQ(GetDBMonitor(), GetDBMonitor());
