@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -28,6 +29,11 @@ namespace {
 constexpr const char* SLocalHost = "127.0.0.1";
 constexpr int KeepAliveIdleMs = 15000;
 constexpr int KeepAliveIntervalMs = 1000;
+
+// Seconds as the milliseconds poll takes; a wait too long to count is the longest it can count.
+int SecondsToMs(int Seconds) {
+    return static_cast<int>(std::min<int64_t>(int64_t{Seconds} * 1000, std::numeric_limits<int>::max()));
+}
 
 AnsiString SocketErrorText(const char* Where, int Code) {
     return rtl::Format("Socket error on %s. WSAGetLastError return %d($%X)", {Where, Code, Code});
@@ -151,6 +157,12 @@ int TCRVioTcp::ConnectStep(int TimeoutMs, bool& TimedOut) {
         return CR_SOCKET_CREATE;
     };
 
+    // Cut down to 16 bits, such a port would name another one that may well be listening.
+    if (FPort < 0 || FPort > 0xFFFF) {
+        FLastErrorCode = EINVAL;
+        FLastError = SocketErrorText("connect", EINVAL);
+        return CR_CONN_REFUSED;
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(FPort));
@@ -215,7 +227,7 @@ void TCRVioTcp::Connect() {
         int result;
         FLastErrorCode = 0;
         bool timedOut = false;
-        result = ConnectStep(FConnectionTimeout > 0 ? FConnectionTimeout * 1000 : 0, timedOut);
+        result = ConnectStep(FConnectionTimeout > 0 ? SecondsToMs(FConnectionTimeout) : 0, timedOut);
         if (result != 0) throw SocketException("Socket error %d", result, {FLastErrorCode});
 
         int one = 1;
@@ -285,7 +297,7 @@ bool TCRVioTcp::WaitForData(int Seconds) {
     pollfd p{FSd, POLLIN, 0};
     int ready;
     do {
-        ready = poll(&p, 1, Seconds < 0 ? -1 : Seconds * 1000);
+        ready = poll(&p, 1, Seconds < 0 ? -1 : SecondsToMs(Seconds));
     } while (ready < 0 && errno == EINTR);
     if (ready < 0) {
         FLastError = SocketErrorText("select", errno);

@@ -2,8 +2,10 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -370,4 +372,50 @@ TEST(CRVioTcp, HostAndPortCannotChangeWhileOpen) {
     EXPECT_EQ(vio.Port(), 1234);
     EXPECT_THROW(vio.WaitForData(-1), SocketException);
     ::close(fd);
+}
+
+// Time-outs are given in seconds; one too long to count in milliseconds is a very long wait, not an
+// overflow into no wait at all.
+TEST(CRVioTcp, TimeOutsTooLongForMillisecondsStillConnectAndWait) {
+    TLoopbackListener server;
+    ASSERT_TRUE(server.Valid());
+    TCRVioTcp vio("127.0.0.1", server.Port());
+    vio.SetConnectionTimeout(std::numeric_limits<int>::max());
+    vio.Connect();
+    int fd = server.Accept();
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(looptest::SendBytes(fd, "z"));
+    EXPECT_TRUE(vio.WaitForData(std::numeric_limits<int>::max()));
+    char c = 0;
+    EXPECT_EQ(vio.Read(&c, 0, 1), 1);
+    EXPECT_EQ(c, 'z');
+    vio.Close();
+    ::close(fd);
+}
+
+// A port outside the 16-bit range is refused rather than cut down to another port that may well
+// be listening.
+TEST(CRVioTcp, APortOutOfRangeIsRefusedNotWrapped) {
+    TLoopbackListener server;
+    ASSERT_TRUE(server.Valid());
+    for (int port : {server.Port() + 65536, server.Port() - 65536}) {
+        for (int timeout : {0, 2}) {
+            SCOPED_TRACE(std::to_string(port) + "/" + std::to_string(timeout));
+            TCRVioTcp vio("127.0.0.1", port);
+            vio.SetConnectionTimeout(timeout);
+            try {
+                vio.Connect();
+                ADD_FAILURE() << "connected";
+            } catch (const SocketException& e) {
+                EXPECT_EQ(e.ErrorCode(), 2003);
+                EXPECT_EQ(e.Message(), "Socket error " + std::to_string(EINVAL));
+            }
+            EXPECT_FALSE(vio.IsOpen());
+            EXPECT_EQ(vio.LastError(),
+                      rtl::Format("Socket error on connect. WSAGetLastError return %d($%X)", {EINVAL, EINVAL}));
+            int stray = server.Accept(0);
+            EXPECT_EQ(stray, -1) << "reached the listener";
+            if (stray >= 0) ::close(stray);
+        }
+    }
 }
