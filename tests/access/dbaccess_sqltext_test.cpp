@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "data/access/DBAccess_Common.h"
@@ -128,14 +129,29 @@ TEST(SQLTextTest, SetOrderByReplacesAddsOrRemovesTheList) {
         EXPECT_EQ(Show(SetOrderBy(c.SQL, c.Arg)), Show(c.Expected)) << Show(c.SQL) << " <- " << c.Arg;
 }
 
+namespace {
+
+// A statement and the FROM, WHERE and ORDER BY clauses read back from it (comments skipped).
+struct ClauseCase {
+    const char* SQL;
+    const char* From;
+    const char* Where;
+    const char* OrderBy;
+};
+
+void ExpectClauses(std::initializer_list<ClauseCase> Cases) {
+    for (const ClauseCase& c : Cases) {
+        SCOPED_TRACE(Show(c.SQL));
+        EXPECT_EQ(Show(GetFrom(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.From));
+        EXPECT_EQ(Show(GetWhere(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.Where));
+        EXPECT_EQ(Show(GetOrderBy(c.SQL)), Show(c.OrderBy));
+    }
+}
+
+}  // namespace
+
 TEST(SQLTextTest, GettersReadTheClauses) {
-    struct GetCase {
-        const char* SQL;
-        const char* From;
-        const char* Where;
-        const char* OrderBy;
-    };
-    const GetCase cases[] = {
+    ExpectClauses({
         {"SELECT * FROM t", "t", "", ""},
         {"SELECT * FROM t WHERE a = 1 ORDER BY x", "t", "a = 1", "x"},
         {"SELECT * FROM t, u WHERE t.id = u.id GROUP BY a ORDER BY a, b DESC", "t, u", "t.id = u.id", "a, b DESC"},
@@ -147,37 +163,20 @@ TEST(SQLTextTest, GettersReadTheClauses) {
         {"SELECT a FROM t ORDER BY a;", "t", "", "a"},
         {"SELECT a FROM t &WHERE", "t &WHERE", "", ""},
         {"UPDATE t SET a = 1 WHERE b = 2", "", "", ""},
-    };
-    for (const GetCase& c : cases) {
-        EXPECT_EQ(GetFrom(c.SQL, store::TSQLParser::StaticClass(), true), c.From) << c.SQL;
-        EXPECT_EQ(GetWhere(c.SQL, store::TSQLParser::StaticClass(), true), c.Where) << c.SQL;
-        EXPECT_EQ(GetOrderBy(c.SQL), c.OrderBy) << c.SQL;
-    }
+    });
 }
 
 TEST(SQLTextTest, ClausesReadBackHoldNoSkippedCommentAndNoHalfBracket) {
     // What is read back is pasted into refresh, record-count and check statements and read as an
     // index: a trailing line comment would swallow what follows, a lost bracket breaks the text.
-    struct GetCase {
-        const char* SQL;
-        const char* From;
-        const char* Where;
-        const char* OrderBy;
-    };
-    const GetCase cases[] = {
+    ExpectClauses({
         {"SELECT * FROM t -- every row", "t", "", ""},
         {"SELECT * FROM t WHERE a = 1 -- odd ones", "t", "a = 1", ""},
         {"SELECT * FROM t WHERE a = 1 /* odd */\nORDER BY b -- by name", "t", "a = 1", "b"},
         {"SELECT * FROM t ORDER BY b /* by name */ LIMIT 5", "t", "", "b"},
         {"SELECT * FROM t WHERE(a = 1 OR b = 2) ORDER BY x", "t", "(a = 1 OR b = 2)", "x"},
         {"SELECT * FROM(SELECT * FROM u) q WHERE a = 1", "(SELECT * FROM u) q", "a = 1", ""},
-    };
-    for (const GetCase& c : cases) {
-        SCOPED_TRACE(Show(c.SQL));
-        EXPECT_EQ(Show(GetFrom(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.From));
-        EXPECT_EQ(Show(GetWhere(c.SQL, store::TSQLParser::StaticClass(), true)), Show(c.Where));
-        EXPECT_EQ(Show(GetOrderBy(c.SQL)), Show(c.OrderBy));
-    }
+    });
     // Comments the caller asked for stay in the clause.
     EXPECT_EQ(GetWhere("SELECT * FROM t WHERE a = 1 /* odd */", store::TSQLParser::StaticClass(), false),
               "a = 1 /* odd */");
