@@ -38,6 +38,13 @@ protected:
         TMirroredColumnEh::RightToLeft = false;
         DBGridTypingTest::TearDown();
     }
+    // The current cell's editor, opened with F2 after the columns turn to the given reading.
+    TDBGridInplaceEdit* EditorReading(bool Mirrored) {
+        TMirroredColumnEh::RightToLeft = Mirrored;
+        Grid->InvalidateEditor();
+        Key(ui::VK_F2);
+        return Grid->DBInplaceEdit();
+    }
 };
 
 TEST_F(RightToLeftEditorTest, ButtonsAndTextSwapSidesAndTheButtonStillClicks) {
@@ -51,10 +58,7 @@ TEST_F(RightToLeftEditorTest, ButtonsAndTextSwapSidesAndTheButtonStillClicks) {
     const int w = editors::FlatButtonWidth();
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored);
-        TMirroredColumnEh::RightToLeft = mirrored;
-        Grid->InvalidateEditor();
-        Key(ui::VK_F2);
-        TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+        TDBGridInplaceEdit* e = EditorReading(mirrored);
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(e->EditStyle(), cesCalendar);
         const auto& main = e->ButtonControls()[0];
@@ -100,10 +104,7 @@ TEST_F(RightToLeftEditorTest, TheDropDownListLinesUpWithTheEditorsReadingEdge) {
     GoTo(1);
     for (bool mirrored : {false, true}) {
         SCOPED_TRACE(mirrored);
-        TMirroredColumnEh::RightToLeft = mirrored;
-        Grid->InvalidateEditor();
-        Key(ui::VK_F2);
-        TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+        TDBGridInplaceEdit* e = EditorReading(mirrored);
         ASSERT_NE(e, nullptr);
         AltKey(ui::VK_DOWN);
         ASSERT_TRUE(e->ListVisible());
