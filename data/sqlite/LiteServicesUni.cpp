@@ -15,6 +15,15 @@ namespace sqlite {
 
 using namespace daccess;
 
+namespace {
+
+// The SQLite connection under a connection component, if that is what it holds.
+TSQLiteConnection* LiteConnectionOf(TCustomDAConnection* Conn) {
+    return Conn ? dynamic_cast<TSQLiteConnection*>(Conn->IConnection()) : nullptr;
+}
+
+}  // namespace
+
 void TCustomLiteSQLGenerator::GenerateInsertSQL(const TKeyAndDataFields& Fields, bool ModifiedOnly, int BatchIndex) {
     TDASQLGenerator::GenerateInsertSQL(Fields, ModifiedOnly, BatchIndex);
     if (!FFldSB.empty()) return;
@@ -54,8 +63,7 @@ bool TCustomLiteDataSetService::CanModify() {
 }
 
 bool TCustomLiteDataSetService::RecordSetKnowsBaseTables() {
-    TCustomDAConnection* conn = FDADataSet->UsedConnection();
-    auto* lite = conn ? dynamic_cast<TSQLiteConnection*>(conn->IConnection()) : nullptr;
+    TSQLiteConnection* lite = LiteConnectionOf(FDADataSet->UsedConnection());
     return lite && lite->API() && lite->API()->HasColumnMetadata();
 }
 
@@ -89,7 +97,7 @@ std::vector<TCustomLiteDataSetService::TTableColumn> TCustomLiteDataSetService::
     const AnsiString normalized = info->NormalizeName(table, false, true);
     // The version is read before the columns: a change committed in between is read again next time.
     TCustomDAConnection* conn = FDADataSet->UsedConnection();
-    auto* lite = conn ? dynamic_cast<TSQLiteConnection*>(conn->IConnection()) : nullptr;
+    TSQLiteConnection* lite = LiteConnectionOf(conn);
     int64_t version = 0;
     const bool versioned = lite && lite->SchemaVersion(version);
     if (versioned)
@@ -249,8 +257,7 @@ void TCustomLiteDataSetService::FindRowIdColumn() {
 }
 
 AnsiString TCustomLiteDataSetService::RowIdColumnName(TCRTableInfo* Table) {
-    TCustomDAConnection* conn = FDADataSet->UsedConnection();
-    auto* lite = conn ? dynamic_cast<TSQLiteConnection*>(conn->IConnection()) : nullptr;
+    TSQLiteConnection* lite = LiteConnectionOf(FDADataSet->UsedConnection());
     if (!lite || !lite->API() || !lite->API()->SQLite) return AnsiString();
     TSQLite3API* api = lite->API();
     if (!api->HasColumnMetadata()) {
