@@ -287,7 +287,7 @@ void TJournalFrame::btnAddClick(rtl::TObject*) {
     FinishRead();
     if (!Query()->Active()) return;
     DBMod->OpenSourceNames();
-    if (AddRow() && FCountAfterAdd) UpdateCount();
+    if (AddRow()) UpdateCount();
 }
 
 bool TJournalFrame::AddRow() {

@@ -138,7 +138,6 @@ protected:
     int FRowsInJournal = -1;
     IJournalHost* FHost = nullptr;
     bool FResetting = false;
-    bool FCountAfterAdd = true;
 };
 
 }  // namespace app

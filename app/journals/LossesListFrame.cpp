@@ -7,8 +7,6 @@ namespace app {
 
 TLossesListFrame::TLossesListFrame(rtl::TComponent* Owner) : TJournalFrame(Owner, {}, 2000, HelpLossesFrame) {
     SetName("LossesListFrame1");
-    // The count stays as it was after an add.
-    FCountAfterAdd = false;
     MakeGrid("grLosses", DBMod->srcLosses.get(),
              {{"num", u8"№ п/п"},
               {"reg_date", u8"Дата рег."},

@@ -18,7 +18,6 @@ TSourceListFrame::TSourceListFrame(rtl::TComponent* Owner)
     : TJournalFrame(Owner, {u8"Организации", u8"Коллекции", u8"Личные фонды", u8"Исключенные", u8"Вне списка"}, 0,
                     HelpSourcesFrame, false) {
     SetName("SourceListFrame1");
-    FCountAfterAdd = false;
     tcKinds->SetName("tcSources");
     lblCurator = Make<ui::TLabel>(Panel1, "lblCurator", 104, 10, 50, 13);
     lblCurator->SetCaption(T(u8"Куратор"));

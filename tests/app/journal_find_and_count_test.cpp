@@ -1,5 +1,5 @@
 // The journals as a user works them: Ctrl+F in any journal's list opens the grid's find dialog,
-// and a source added on the sources journal leaves the count shown as it was.
+// and a source added on the sources journal is counted on the status bar.
 
 #include "app/cards/CollectionFormUnit.h"
 #include "app/cards/FundCardForm.h"
@@ -41,12 +41,11 @@ TEST_F(JournalFindAndCountTest, CtrlFInEveryJournalOpensTheFindDialog) {
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
-// The count on the status bar is the journal's as the tab showed it before the add.
-TEST_F(JournalFindAndCountTest, ASourceAddedOnTheSourcesJournalLeavesTheCountShown) {
+// The count on the status bar follows a source added on the sources journal.
+TEST_F(JournalFindAndCountTest, ASourceAddedOnTheSourcesJournalIsCounted) {
     TSourceListFrame* frame = MainForm->SourceListFrame1;
     ClickTab(frame->tcKinds, 2);
-    const std::string shown = Panel(1);
-    ASSERT_EQ(shown, Count(1));
+    ASSERT_EQ(Panel(1), Count(1));
     const std::string before = Sql("SELECT count(*) FROM sources");
     Step([] {
         ASSERT_TRUE(CollectionForm->Visible());
@@ -61,7 +60,7 @@ TEST_F(JournalFindAndCountTest, ASourceAddedOnTheSourcesJournalLeavesTheCountSho
     EXPECT_TRUE(Script.empty());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(std::stoi(Sql("SELECT count(*) FROM sources")), std::stoi(before) + 1);
-    EXPECT_EQ(Panel(1), shown);
+    EXPECT_EQ(Panel(1), Count(2));
 }
 
 }  // namespace

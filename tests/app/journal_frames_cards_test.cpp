@@ -61,7 +61,6 @@ struct TJournalCard {
     const char* Table;
     const char* TextEditor;
     const char* TextField;
-    bool CountAfterAdd;
     // Runs the journal's command and gives its frame once the journal shows.
     TJournalFrame* Show() const {
         Command()->Execute();
@@ -79,10 +78,10 @@ const TJournalCard Journals[] = {
          SetInt("epmk_num", 7, Q);
          SetInt("units_count", 3, Q);
      },
-     "losses", "edNotes", "notes", false},
+     "losses", "edNotes", "notes"},
     {"events", [] { return MainForm->actEvents; }, []() -> TJournalFrame* { return MainForm->EventListFrame1; },
      []() -> TCardForm* { return EventForm; }, [](VUdeVizov* Q) { SetInt("source_id", 1, Q); }, "events", "edSubject",
-     "subject", true},
+     "subject"},
     {"nomenclatures", [] { return MainForm->actNomenclature; },
      []() -> TJournalFrame* { return MainForm->NomenclatureListFrame1; },
      []() -> TCardForm* { return NomenclatureForm; },
@@ -94,20 +93,20 @@ const TJournalCard Journals[] = {
          SetInt("units_total", 30, Q);
          SetInt("result_id", 1, Q);
      },
-     "nomenclature", "edEpmkNum", "epmk_num", true},
+     "nomenclature", "edEpmkNum", "epmk_num"},
     {"changes", [] { return MainForm->actChanges; }, []() -> TJournalFrame* { return MainForm->ChangesListFrame1; },
      []() -> TCardForm* { return ListChangesForm; },
      [](VUdeVizov* Q) {
          SetInt("decision", DecisionInclude, Q);
          SetInt("source_id", 2, Q);
      },
-     "changes", "edReason", "reason", true},
+     "changes", "edReason", "reason"},
     {"local acts", [] { return MainForm->actDocs; }, []() -> TJournalFrame* { return MainForm->DocsListFrame1; },
      []() -> TCardForm* { return DocsForm; }, [](VUdeVizov* Q) { SetInt("source_id", 1, Q); }, "docs_approval",
-     "edDocNum", "doc_num", true},
+     "edDocNum", "doc_num"},
     {"other documents", [] { return MainForm->actOther; }, []() -> TJournalFrame* { return MainForm->OtherFrame1; },
      []() -> TCardForm* { return OtherForm; }, [](VUdeVizov* Q) { SetInt("source_id", 1, Q); }, "docs_other", "edNotes",
-     "notes", true},
+     "notes"},
 };
 
 // Each journal: "Добавить" shows a new row in the journal's card, "Сохранить" stores it and shows
@@ -131,7 +130,7 @@ TEST_F(JournalFramesCardsTest, AddAndDoubleClickOpenTheJournalsCard) {
               }});
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
         EXPECT_EQ(Sql(count), "1");
-        EXPECT_EQ(CountPanel(), j.CountAfterAdd ? Count(1) : "");
+        EXPECT_EQ(CountPanel(), Count(1));
 
         ClearCount();
         Drive([&] { ClickNow(frame->btnAdd); }, {[&] { Click(j.Card()->btnCancel); }});
