@@ -325,6 +325,26 @@ TEST_F(NumericConvertTest, NumbersAsBytes) {
     EXPECT_EQ(back, 1.5);
     EXPECT_THROW(Get({mdtInt8, mdtVarBytes, 1, 0, true}, Slot(int8_t{5}), var), rtl::EAssertionFailed);
 
+    // Each source gives its whole memory image in its own size, no more.
+    struct Image {
+        TMemDataType Source;
+        Slot Value;
+        uint16_t Size;
+    };
+    const Image images[] = {
+        {mdtBoolean, Slot(int16_t{-1}), 2}, {mdtInt8, Slot(int8_t{-3}), 1},    {mdtUInt8, Slot(uint8_t{200}), 1},
+        {mdtUInt16, Slot(uint16_t{7}), 2},  {mdtUInt32, Slot(uint32_t{9}), 4}, {mdtInt64, Slot(int64_t{-5}), 8},
+        {mdtCurrency, Slot(2.25), 8},       {mdtBCD, Slot(int64_t{12345}), 8}, {mdtFmtBCD, Slot(Bcd("-7.5")), 34},
+    };
+    for (const Image& i : images) {
+        SCOPED_TRACE(i.Source);
+        Slot image;
+        Get({i.Source, mdtVarBytes, 40}, i.Value, image);
+        EXPECT_EQ(image.As<uint16_t>(), i.Size);
+        EXPECT_EQ(std::memcmp(image.Bytes + 2, i.Value.Bytes, i.Size), 0);
+        EXPECT_EQ(image.Bytes[2 + i.Size], 0xAB);
+    }
+
     Slot ext(static_cast<void*>(nullptr));
     Get({mdtFmtBCD, mdtExtVarBytes, 100}, Slot(Bcd("1.5")), ext);
     const auto* buf = ext.As<const uint8_t*>();
@@ -342,6 +362,14 @@ TEST_F(NumericConvertTest, NumbersAsBytes) {
         ADD_FAILURE() << "no error";
     } catch (const EDataMappingError& e) {
         EXPECT_EQ(e.Message(), "Binary value is too long");
+    }
+    EXPECT_EQ(ext.As<void*>(), before);
+    // A buffer too small for its own count is the caller's fault, not the value's.
+    try {
+        Get({mdtInt32, mdtExtVarBytes, 1, 0, true}, Slot(int32_t{1}), ext);
+        ADD_FAILURE() << "no assertion";
+    } catch (const rtl::EAssertionFailed& e) {
+        EXPECT_EQ(e.Unit(), "CRDataTypeMap");
     }
     EXPECT_EQ(ext.As<void*>(), before);
     Get({mdtInt32, mdtExtVarBytes, 5, 0, true}, Slot(int32_t{0x04030201}), ext);

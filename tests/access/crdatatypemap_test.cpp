@@ -297,7 +297,11 @@ TEST(ConverterManager, OnDemandTableHasEveryPairOnceWithItsReverse) {
     }
     for (auto [source, dest] : pairs) {
         if (source == mdtBlob || source == mdtMemo || source == mdtWideMemo) continue;
-        EXPECT_TRUE(pairs.count({dest, source})) << source << "->" << dest << " has no reverse";
+        const TOnDemandConverter* forth = manager.FindOnDemandConverter(source, dest);
+        const TOnDemandConverter* back = manager.FindOnDemandConverter(dest, source);
+        ASSERT_NE(back, nullptr) << source << "->" << dest << " has no reverse";
+        // Writing through one pair is reading through its reverse.
+        EXPECT_EQ(forth->PutConverter, back->GetConverter) << source << "->" << dest;
     }
     // Grouped by source in this order.
     EXPECT_EQ(manager.OnDemandConverters(0)->SourceDataType, mdtBoolean);
