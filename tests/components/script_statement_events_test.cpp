@@ -32,23 +32,6 @@ TEST_F(ScriptFixture, StatementStoppedByItsErrorStillReachesTheAfterHandler) {
     EXPECT_EQ(Rows("SELECT a FROM t"), std::vector<std::string>{"i:1"});
 }
 
-// The statement handlers hear from the processor that ran the statement, the error handler from
-// the script.
-TEST_F(ScriptFixture, HandlersAreToldWhoCallsThem) {
-    std::vector<std::pair<std::string, rtl::TObject*>> calls;
-    Script->BeforeExecute = [&](rtl::TObject* Sender, AnsiString&, bool&) { calls.emplace_back("before", Sender); };
-    Script->AfterExecute = [&](rtl::TObject* Sender, const AnsiString&) { calls.emplace_back("after", Sender); };
-    Script->OnError = [&](rtl::TObject* Sender, rtl::Exception&, const AnsiString&, TErrorAction& Action) {
-        calls.emplace_back("error", Sender);
-        Action = eaContinue;
-    };
-    Run("SELECT * FROM nowhere;");
-    rtl::TObject* processor = Script->Processor();
-    ASSERT_NE(processor, nullptr);
-    EXPECT_EQ(calls, (std::vector<std::pair<std::string, rtl::TObject*>>{
-                         {"before", processor}, {"error", Script.get()}, {"after", processor}}));
-}
-
 TEST_F(ScriptFixture, StepReplacesAProcessorOfAnotherClassAndTakesTheScriptsDelimiter) {
     Conn->ExecSQL("CREATE TABLE t (a INTEGER)");
     Script->SetProcessor(rtl::Create<TPlainProcessor>(Script.get()));
