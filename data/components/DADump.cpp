@@ -269,7 +269,9 @@ AnsiString TDADumpProcessor::GetFieldValueForDump(db::TField* Field) {
         case db::ftInteger:
         case db::ftWord: return rtl::IntToStr(Field->AsInteger());
         case db::ftBoolean: return Field->AsBoolean() ? "-1" : "0";
-        case db::ftFloat: return FloatToDumpText(Field->AsFloat());
+        // Currency too: quoted, its text would hold the locale's decimal comma and come back as text.
+        case db::ftFloat:
+        case db::ftCurrency: return FloatToDumpText(Field->AsFloat());
         case db::ftBCD: {
             AnsiString s = rtl::CurrToStr(Field->AsCurrency());
             for (char& c : s)
