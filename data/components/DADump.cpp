@@ -119,7 +119,7 @@ void TDADumpProcessor::Backup(const AnsiString& QueryText) {
                     from = eol + 2;
                 }
             }
-            // What was written reaches the stream also when the backup fails part-way.
+            // What was written reaches the stream also when the backup fails midway.
             rtl::TryFinally(
                 [&] {
                     BeforeBackupObjects();

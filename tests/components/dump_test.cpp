@@ -120,7 +120,7 @@ TEST_F(DumpFixture, SectionOptions) {
                                                  "INSERT INTO \"odd name\" VALUES (5);"}));
 }
 
-// A backup into SQL changes the text once, when it is whole; a backup that fails part-way still
+// A backup into SQL changes the text once, when it is whole; a backup that fails midway still
 // ends its update, so later changes reach the listeners again.
 TEST_F(DumpFixture, BackupChangesTheTextOnce) {
     Exec(
