@@ -102,28 +102,33 @@ void TDADumpProcessor::Backup(const AnsiString& QueryText) {
     // The output's encoding is fixed for the whole text.
     FUTF8 = FDump->OutputStream() != nullptr && OutputUTF8();
     FBOMWritten = false;
+    // Whoever watches SQL hears of the text once, when it is written, not of every line.
     rtl::TStrings* sql = FDump->SQL();
     sql->BeginUpdate();
-    rtl::TryFinally([&] { sql->Clear(); }, [&] { sql->EndUpdate(); });
-    if (FDump->Options()->GenerateHeader()) {
-        AnsiString header;
-        FDump->AddHeader(header);
-        size_t from = 0;
-        while (from < header.size()) {
-            size_t eol = header.find("\r\n", from);
-            if (eol == AnsiString::npos) eol = header.size();
-            WriteLine(Out(header.substr(from, eol - from)));
-            from = eol + 2;
-        }
-    }
-    // What was written reaches the stream also when the backup fails part-way.
     rtl::TryFinally(
         [&] {
-            BeforeBackupObjects();
-            BackupObjects(query);
-            AfterBackupObjects();
+            sql->Clear();
+            if (FDump->Options()->GenerateHeader()) {
+                AnsiString header;
+                FDump->AddHeader(header);
+                size_t from = 0;
+                while (from < header.size()) {
+                    size_t eol = header.find("\r\n", from);
+                    if (eol == AnsiString::npos) eol = header.size();
+                    WriteLine(Out(header.substr(from, eol - from)));
+                    from = eol + 2;
+                }
+            }
+            // What was written reaches the stream also when the backup fails midway.
+            rtl::TryFinally(
+                [&] {
+                    BeforeBackupObjects();
+                    BackupObjects(query);
+                    AfterBackupObjects();
+                },
+                [&] { FlushOutput(); });
         },
-        [&] { FlushOutput(); });
+        [&] { sql->EndUpdate(); });
 }
 
 TCustomDADataSet* TDADumpProcessor::CreateQuery() {
@@ -264,7 +269,9 @@ AnsiString TDADumpProcessor::GetFieldValueForDump(db::TField* Field) {
         case db::ftInteger:
         case db::ftWord: return rtl::IntToStr(Field->AsInteger());
         case db::ftBoolean: return Field->AsBoolean() ? "-1" : "0";
-        case db::ftFloat: return FloatToDumpText(Field->AsFloat());
+        // Currency too: quoted, its text would hold the locale's decimal comma and come back as text.
+        case db::ftFloat:
+        case db::ftCurrency: return FloatToDumpText(Field->AsFloat());
         case db::ftBCD: {
             AnsiString s = rtl::CurrToStr(Field->AsCurrency());
             for (char& c : s)

@@ -110,10 +110,17 @@ const store::Encoding* TDAScriptProcessor::StreamEncoding(rtl::TStream* Stream, 
     return store::Encoding::AnsiInstance();
 }
 
+rtl::TStream* TDAScriptProcessor::RewindInput() {
+    rtl::TStream* stream = FScript->FStream;
+    // A reading after a stop or after the end starts from the beginning, as one of the lines does.
+    if (stream) stream->SetPosition(FScript->FStreamStart);
+    return stream;
+}
+
 void TDAScriptProcessor::CreateParser() {
     FTextOrigin = 0;
     const store::TParserClass& cls = GetParserClass();
-    rtl::TStream* stream = FScript->FStream;
+    rtl::TStream* stream = RewindInput();
     // Lines loaded from a UTF-8 file are read from that text, which keeps every character.
     if (const std::string* source = stream ? nullptr : FScript->FSQL->SourceUTF8()) {
         FSourceStream.reset(rtl::Create<rtl::TMemoryStream>());
@@ -471,6 +478,7 @@ void TDAScriptUtils::SetStream(TDAScript* Script, rtl::TStream* Stream) {
     rtl::Assert(Script->FStream == nullptr, "Assertion failure", DAScriptUnit, 825);
     Script->BreakExec();
     Script->FStream = Stream;
+    Script->FStreamStart = Stream ? Stream->Position() : 0;
 }
 
 void TDAScriptUtils::ClearStream(TDAScript* Script) {

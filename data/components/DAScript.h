@@ -133,6 +133,8 @@ protected:
     // source undecoded adapts it here).
     virtual AnsiString StatementFromSource(const AnsiString& SQL) { return SQL; }
     virtual void CreateParser();
+    // The attached input stream at the beginning of its text; null without one.
+    rtl::TStream* RewindInput();
     // Reads the next statement lexeme by lexeme into FStatement; true when the text ended.
     bool CollectLexemes(int& StatementKind);
 
@@ -251,6 +253,8 @@ protected:
     int64_t FNextOffset = 0;
     int64_t FNextStreamPos = 0;
     rtl::TStream* FStream = nullptr;
+    // Where the attached stream's text begins: every new reading of it starts there.
+    int64_t FStreamStart = 0;
     // The lines as one text without trailing blanks, kept from the last change of SQL.
     AnsiString FText;
     bool FRefuseLossyText = false;

@@ -76,6 +76,8 @@ AnsiString TUniSQL::GetFinalSQL() {
 void TUniSQL::RefreshMacroVersion() {
     TUniConnection* conn = UsedUniConnection();
     if (!conn || FMacroVersion == conn->MacroVersion()) return;
+    // The text given anew may hold the parameters in another order: they are found by name again.
+    ClearDescriptorMap();
     if (FDataSet) {
         // A prepared query would run the statement it was prepared with, not its new text.
         const bool reprepare = FDataSet->Prepared() && !FDataSet->Active();

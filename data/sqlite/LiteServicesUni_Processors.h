@@ -183,7 +183,7 @@ protected:
     }
 
     void CreateParser() override {
-        rtl::TStream* in = FScript->InputStream();
+        rtl::TStream* in = RewindInput();
         std::string streamText;
         FTextOrigin = 0;
         if (in && !FQuickScanOff) {

@@ -120,6 +120,26 @@ TEST_F(DumpFixture, SectionOptions) {
                                                  "INSERT INTO \"odd name\" VALUES (5);"}));
 }
 
+// A backup into SQL changes the text once, when it is whole; a backup that fails midway still
+// ends its update, so later changes reach the listeners again.
+TEST_F(DumpFixture, BackupChangesTheTextOnce) {
+    Exec(
+        "CREATE TABLE a (x INTEGER); INSERT INTO a VALUES (1); INSERT INTO a VALUES (2);"
+        "CREATE TABLE b (y INTEGER);");
+    std::vector<int> linesSeen;
+    static_cast<rtl::TStringList*>(Dump->SQL())->OnChange = [&](rtl::TObject*) {
+        linesSeen.push_back(Dump->SQL()->Count());
+    };
+    Dump->Backup();
+    EXPECT_EQ(linesSeen, (std::vector<int>{Dump->SQL()->Count()}));
+
+    linesSeen.clear();
+    EXPECT_THROW(Dump->BackupQuery("SELECT * FROM a, b"), rtl::Exception);
+    EXPECT_EQ(linesSeen, (std::vector<int>{Dump->SQL()->Count()}));
+    Dump->SQL()->Add("-- by hand");
+    EXPECT_EQ(linesSeen.size(), 2u);
+}
+
 TEST_F(DumpFixture, BackupErrors) {
     Exec("CREATE TABLE a (x INTEGER); CREATE TABLE b (y INTEGER);");
     auto message = [](auto&& f) -> std::string {

@@ -60,6 +60,24 @@ TEST_F(DumpValuesTest, EachFieldTypeHasItsLiteral) {
                        }));
 }
 
+// A currency column is written as a number with "." and comes back as the same number, not as the
+// text the locale would show.
+TEST_F(DumpValuesTest, ACurrencyColumnComesBackAsANumber) {
+    Conn->ExecSQL("CREATE TABLE t (price NUMERIC)");
+    Conn->ExecSQL("INSERT INTO t VALUES (12.5)");
+    daccess::TDAMapRule* rule = Conn->DataTypeMap()->AddRule();
+    rule->SetFieldName("price");
+    rule->SetFieldType(db::ftCurrency);
+    Dump->TableList()->Add("t");
+    Dump->Backup();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"", "INSERT INTO t VALUES (12.5);"}));
+
+    Conn->ExecSQL("DELETE FROM t");
+    rtl::TStringStream text(Dump->SQL()->Text());
+    Dump->RestoreFromStream(&text);
+    EXPECT_EQ(Rows("SELECT price, typeof(price) FROM t"), (std::vector<std::string>{"f:0x1.9p+3|t:real"}));
+}
+
 // Values that look like script syntax (delimiters, comments, a lone "/" line, a DELIMITER command)
 // come back from a backup and a restore byte for byte.
 TEST_F(DumpValuesTest, ValuesThatLookLikeScriptSyntaxComeBackExactly) {

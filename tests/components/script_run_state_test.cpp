@@ -102,6 +102,41 @@ TEST_F(ScriptFixture, AnAttachedStreamReplacesTheLinesUntilCleared) {
     EXPECT_EQ(Rows("SELECT a FROM t ORDER BY a"), (std::vector<std::string>{"i:1", "i:2", "i:3"}));
 }
 
+// A walk through an attached stream that was stopped, or that reached the end, starts again where
+// the stream's text begins (the stream's position when it was attached), as a walk through the
+// lines does, whatever the encoding and whichever way the processor reads it.
+TEST_F(ScriptFixture, AStoppedStreamWalkStartsAgainAtTheStreamsText) {
+    Conn->ExecSQL("CREATE TABLE t (a INTEGER)");
+    const std::string text = "INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2);";
+    std::string wide;
+    for (char c : text) wide += std::string{c, '\0'};
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } encodings[] = {{"single-byte", text}, {"UTF-8", "\xEF\xBB\xBF" + text}, {"UTF-16", "\xFF\xFE" + wide}};
+    for (const auto& e : encodings) {
+        for (bool quick : {true, false}) {
+            SCOPED_TRACE(std::string(e.Name) + (quick ? ", quick" : ""));
+            Conn->ExecSQL("DELETE FROM t");
+            dynamic_cast<sqlite::TLiteScriptProcessor*>(Script->EnsureProcessor())->SetQuickScan(quick);
+            rtl::TMemoryStream stream;
+            const std::string bytes = "-- not the script's\n" + e.Bytes;
+            stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            stream.SetPosition(static_cast<int64_t>(bytes.size() - e.Bytes.size()));
+            TDAScriptUtils::SetStream(Script.get(), &stream);
+            EXPECT_TRUE(Script->ExecuteNext());
+            Script->BreakExec();
+            EXPECT_TRUE(Script->ExecuteNext());
+            EXPECT_TRUE(Script->ExecuteNext());
+            EXPECT_FALSE(Script->ExecuteNext());
+            Script->Execute();
+            TDAScriptUtils::ClearStream(Script.get());
+            EXPECT_EQ(Rows("SELECT a FROM t ORDER BY rowid"),
+                      (std::vector<std::string>{"i:1", "i:1", "i:2", "i:1", "i:2"}));
+        }
+    }
+}
+
 // Lines assigned with the text they already hold leave a walk where it was; other text starts it
 // again from its beginning.
 TEST_F(ScriptFixture, AssigningTheSameLinesKeepsTheWalk) {

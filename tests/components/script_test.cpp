@@ -35,6 +35,7 @@ std::vector<SplitCase> SplitCases() {
         {"LeadingCommentKept", ";", "-- first\nSELECT 1;", {"-- first\nSELECT 1"}},
         {"SlashAloneOnLine", ";", "SELECT 1\n/\nSELECT 2\n/", {"SELECT 1", "SELECT 2"}},
         {"SlashWithText", ";", "SELECT 4\n/ 2;", {"SELECT 4\n/ 2"}},
+        {"SlashWithTrailingBlanks", ";", "SELECT 1\n/  \nSELECT 2\n/\t", {"SELECT 1", "SELECT 2"}},
         {"TwoCharDelimiter", "!!", "SELECT 1!!SELECT 2 !!", {"SELECT 1", "SELECT 2"}},
         {"DollarDelimiterAfterWord", "$$", "SELECT 1 AS x$$\nSELECT 2$$", {"SELECT 1 AS x", "SELECT 2"}},
         {"TrailingBlankLines", ";", "SELECT 1;\n\n  \n\n", {"SELECT 1"}},

@@ -161,6 +161,43 @@ TEST_F(UniDataSetPartsTest, AnotherTransactionEndsTheWorkOfTheOneAQueryStartedIn
     UniProviders().UnRegisterProvider(TSeveralTransactionsProvider::StaticClass());
 }
 
+// A provider whose command describes each use of a name on its own (as the fake one does, unlike
+// SQLite's) still gives the statement one parameter per name, bound at every use; after the caller
+// changes the collection, the uses are found again by name.
+TEST_F(UniDataSetPartsTest, ANameUsedTwiceIsOneParameterBoundAtEachOfItsDescriptors) {
+    UniProviders().RegisterProvider(TSeveralTransactionsProvider::StaticClass());
+    {
+        rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->SetProviderName("DBF");
+        conn->Connect();
+        auto* fakeConn = dynamic_cast<fake::TFakeConnection*>(conn->IConnection());
+        ASSERT_NE(fakeConn, nullptr);
+        rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+        sql->SetConnection(conn.get());
+        sql->SetSQL("UPDATE t SET a = :id WHERE b = :ID OR c = :x");
+        ASSERT_EQ(sql->Params()->Count(), 2);
+        EXPECT_EQ(sql->DescriptorMap(),
+                  (std::vector<TUniParam*>{sql->Params()->Items(0), sql->Params()->Items(0), sql->Params()->Items(1)}));
+        sql->Params()->ParamByName("id")->SetValue(Variant(7));
+        sql->Params()->ParamByName("x")->SetValue(Variant(9));
+        sql->Execute();
+
+        auto* extra = static_cast<TUniParam*>(sql->Params()->Add());
+        extra->SetName("unused");
+        sql->Params()->ParamByName("x")->SetValue(Variant(1));
+        sql->Execute();
+
+        std::vector<std::vector<int>> bound;
+        for (const auto& run : fakeConn->ExecutedParams) {
+            bound.emplace_back();
+            for (const Variant& v : run) bound.back().push_back(v.AsInteger());
+        }
+        EXPECT_EQ(bound, (std::vector<std::vector<int>>{{7, 7, 9}, {7, 7, 1}}));
+    }
+    UniProviders().UnRegisterProvider(TSeveralTransactionsProvider::StaticClass());
+}
+
 TEST_F(UniDataSetPartsTest, AStatementAsksItsProviderAboutProcedureCallsAndOutputParameters) {
     rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
     EXPECT_TRUE(sql->IsInOutParamSupported()) << "no provider yet";

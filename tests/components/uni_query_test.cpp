@@ -168,6 +168,30 @@ TEST_F(UniQueryTest, AConnectionMacroChangeReexpandsTheNextUse) {
     EXPECT_FALSE(q->Active());
 }
 
+// A macro change that moves the statement's parameters about binds each value to its own name.
+TEST_F(UniQueryTest, AMacroChangeThatMovesParametersKeepsEachValueWithItsName) {
+    Conn->Macros()->Add("m", "0");
+    VUdeVizov* q = Query("SELECT {m} AS c, :a AS a, :b AS b");
+    q->Params()->ParamByName("a")->SetValue(Variant(1));
+    q->Params()->ParamByName("b")->SetValue(Variant(2));
+    q->Open();
+    q->Close();
+    rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    sql->SetSQL("UPDATE sources SET kind = {m} + :a, number = :b WHERE id = 1");
+    sql->Params()->ParamByName("a")->SetValue(Variant(10));
+    sql->Params()->ParamByName("b")->SetValue(Variant(20));
+    sql->Execute();
+
+    Conn->Macros()->Items(0)->SetValue(":b");
+    q->Open();
+    EXPECT_EQ((std::vector<int>{q->FieldByName("c")->AsInteger(), q->FieldByName("a")->AsInteger(),
+                                q->FieldByName("b")->AsInteger()}),
+              (std::vector<int>{2, 1, 2}));
+    sql->Execute();
+    EXPECT_EQ(Column("SELECT kind || ' ' || number FROM sources WHERE id = 1"), std::vector<std::string>{"30 20"});
+}
+
 TEST_F(UniQueryTest, AMemoParameterReachesTheFileThroughTheProvidersBlob) {
     rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
     sql->SetSQL("INSERT INTO contacts (source_id, person) VALUES (1, :p)");
