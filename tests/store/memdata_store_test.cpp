@@ -40,6 +40,7 @@ std::vector<TColumn> AllColumns() {
         {u"V", mdtVariant, 8},
         {u"U8", mdtUInt8, 1},
         {u"FS", mdtString, 11, 10, true},
+        {u"FXS", mdtExtString, 8, 10, true},
     };
 }
 
@@ -212,8 +213,9 @@ TEST_F(StoreValues, EmptyTextAndTrailingBlanks) {
         bool trimFixed, trimVar;
         const char* expected;
     } cases[] = {
-        {u"FS", true, false, "ab"},   {u"FS", false, true, "ab   "}, {u"S", false, true, "ab"},
-        {u"S", true, false, "ab   "}, {u"XS", false, true, "ab"},
+        {u"FS", true, false, "ab"},     {u"FS", false, true, "ab   "}, {u"S", false, true, "ab"},
+        {u"S", true, false, "ab   "},   {u"XS", false, true, "ab"},    {u"FXS", true, false, "ab"},
+        {u"FXS", false, true, "ab   "},
     };
     for (const Case& c : cases) {
         data.TrimFixedChar = c.trimFixed;
@@ -316,6 +318,10 @@ TEST_F(StoreValues, BlobNullFlagAndTextForms) {
     char16_t wide[8] = {};
     EXPECT_EQ(data.ReadBlob(memo, buf.get(), true, false, wide, 0, 0), 10);
     EXPECT_EQ(std::u16string(wide), u"hello");
+    // Position and count in UTF-16 bytes of single-byte contents: characters 1 and 2.
+    std::memset(wide, 0, sizeof wide);
+    EXPECT_EQ(data.ReadBlob(memo, buf.get(), true, false, wide, 4, 2), 4);
+    EXPECT_EQ(std::u16string(wide), u"el");
     const char16_t more[] = u"!!";
     data.WriteBlob(memo, buf.get(), true, more, 4, 10);
     EXPECT_EQ(data.GetBlob(memo, buf.get())->GetAsAnsiString(), "hello!!");
@@ -375,6 +381,32 @@ TEST_F(StoreValues, EditRecordGivesTheStoreItsOwnHeapValues) {
     data.GetRecord(stored.get());
     EXPECT_EQ(rtl::VarToStr(data.GetFieldValue(No(u"XS"), stored.get())), "second");
     EXPECT_EQ(data.GetFieldValue(No(u"V"), stored.get()).AsInteger(), 2);
+}
+
+// A posted memo is the value an edit after it returns to when that edit is dropped, not the one
+// before the post.
+TEST_F(StoreValues, PostedMemoIsWhatTheNextCancelledEditReturnsTo) {
+    const int memo = No(u"M");
+    TBuf row(data);
+    data.PutFieldAsVariant(memo, row.get(), Variant("one"));
+    data.AppendRecord(row.get());
+    row.HandOver();
+
+    TBuf edit(data, false);
+    data.GetRecord(edit.get());
+    data.EditRecord(edit.get());
+    data.WriteBlob(memo, edit.get(), false, "two", 3, 0);
+    data.PostRecord(edit.get());
+    EXPECT_FALSE(data.GetBlob(memo, edit.get())->HasRollback());
+
+    TBuf again(data, false);
+    data.GetRecord(again.get());
+    data.EditRecord(again.get());
+    data.WriteBlob(memo, again.get(), false, "three", 5, 0);
+    data.CancelRecord(again.get());
+    TBuf stored(data, false);
+    data.GetRecord(stored.get());
+    EXPECT_EQ(rtl::VarToStr(data.GetFieldValue(memo, stored.get())), "two");
 }
 
 TEST(StoreOpen, CloseAndBookmarkOrder) {
@@ -557,6 +589,16 @@ TEST_F(StoreValues, MissingSharedObjectsAreAssertions) {
               "Object for field M(" + std::to_string(memo) + ") = nil");
     // The first blob or variant field in field order is the one named.
     EXPECT_EQ(textOf([&] { data.AddRefComplexFields(bare.get()); }), "Shared object for M=nil");
+    // Heap text that is not null must have its buffer.
+    bool blank = true;
+    char text[12];
+    char16_t wide[12];
+    data.SetNull(No(u"XS"), bare.get(), false);
+    data.SetNull(No(u"XW"), bare.get(), false);
+    EXPECT_EQ(textOf([&] { data.GetField(No(u"XS"), bare.get(), text, blank); }), SAssertionFailure);
+    EXPECT_EQ(textOf([&] { data.GetField(No(u"XW"), bare.get(), wide, blank); }), SAssertionFailure);
+    // Blobs are shared between buffers, never copied.
+    EXPECT_EQ(textOf([&] { data.CopyComplexFields(bare.get(), bare.get(), true); }), SAssertionFailure);
     try {
         data.SetBlob(No(u"S"), bare.get(), nullptr);
         ADD_FAILURE() << "a text field took a blob";
