@@ -1119,6 +1119,8 @@ void TDBGridEhImport::InsertRows(bool Append) {
 void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
     FStream = AStream;
     FEof = false;
+    // "All" in the value dialog holds for one paste only.
+    FIgnoreAll = false;
     TCustomDBGridEh* g = FDBGrid;
     db::TDataSet* ds = g->DataSet();
     if (!ds) return;
@@ -1182,7 +1184,6 @@ void TDBGridEhImport::LoadFromFile(const AnsiString& FileName, bool IsLoadAll) {
 // Text readers
 
 void TDBGridEhImportAsTextBase::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
-    FIgnoreAll = false;
     FLastState = 2;
     FEmptyCell = false;
     FQuoted = false;
@@ -1454,7 +1455,6 @@ int32_t TDBGridEhImportAsVCLDBIF::ReadLength(int Unit) {
 }
 
 void TDBGridEhImportAsVCLDBIF::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
-    FIgnoreAll = false;
     FHasNames = false;
     FColumnNames.clear();
     FValue = Variant();

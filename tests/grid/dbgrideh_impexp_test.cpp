@@ -554,6 +554,37 @@ TEST_F(ImpExpTest, ValueErrorsAskYesNoAll) {
     }
 }
 
+// An importer of one byte per cell that refuses every 'x'.
+class TByteImporter : public TDBGridEhImport {
+    RTL_CLASS(TByteImporter, TDBGridEhImport)
+public:
+    void ReadCell(TColumnEh*) override {
+        char c = 0;
+        if (Stream()->Read(&c, 1) != 1) {
+            FEof = true;
+            return;
+        }
+        WriteValue([c] {
+            if (c == 'x') throw rtl::Exception("refused");
+        });
+    }
+};
+
+// "All" silences the value dialog for the rest of one load; the next load asks again.
+TEST_F(ImpExpTest, IgnoringAllValueErrorsLastsOneLoad) {
+    BindCells({u"a"});
+    rtl::TOwnedPtr<TByteImporter> imp(rtl::Create<TByteImporter>());
+    imp->SetDBGrid(Grid);
+    TBoxScript boxes({ui::IDALL});
+    for (size_t load = 1; load <= 2; ++load) {
+        rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
+        s->WriteBuffer("xx", 2);
+        s->SetPosition(0);
+        imp->LoadFromStream(s.get(), true);
+        EXPECT_EQ(boxes.Texts.size(), load);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // VCLDBIF reader
 
@@ -786,6 +817,26 @@ TEST_F(ImpExpTest, CutCopiesThenDeletes) {
     Grid->Selection()->Columns()->Select(Col(1), false);
     GridClipboardCopy(Grid, false);
     EXPECT_EQ(ClipData(ui::CF_TEXT), string("d") + '\0');
+}
+
+// The clipboard helpers hand over a stream's whole content wherever the stream stands, and
+// append what the clipboard holds; a format it lacks appends nothing.
+TEST_F(ImpExpTest, StreamsToAndFromTheClipboard) {
+    rtl::TOwnedPtr<rtl::TMemoryStream> plain(rtl::Create<rtl::TMemoryStream>());
+    rtl::TOwnedPtr<editors::TMemoryStreamEh> grown(rtl::Create<editors::TMemoryStreamEh>());
+    grown->SetGrowthDelta(65536);
+    for (rtl::TStream* s : {static_cast<rtl::TStream*>(plain.get()), static_cast<rtl::TStream*>(grown.get())}) {
+        ui::Clipboard()->Clear();
+        s->WriteBuffer("abc", 3);
+        StreamToClipboard(CF_CSV(), s);
+        EXPECT_EQ(ClipData(CF_CSV()), "abc");
+        EXPECT_EQ(s->Position(), 3);
+        rtl::TOwnedPtr<rtl::TMemoryStream> in(rtl::Create<rtl::TMemoryStream>());
+        in->WriteBuffer("xy", 2);
+        ClipboardToStream(CF_CSV(), in.get());
+        ClipboardToStream(CF_VCLDBIF(), in.get());
+        EXPECT_EQ(StreamBytes(in.get()), "xyabc");
+    }
 }
 
 TEST_F(ImpExpTest, FilesRoundTrip) {

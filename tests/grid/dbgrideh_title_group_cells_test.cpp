@@ -134,5 +134,38 @@ TEST_F(TitleGroupRecords, AGroupIsMarkedPaintedOnlyByAPaintThatDrewIt) {
     EXPECT_FALSE(doc->Painted);
 }
 
+// A group slice reaches over the column line into the next cell, except at the right end of
+// the frozen columns while the grid is scrolled: the line there parts the frozen cells from
+// whatever has scrolled in beside them.
+TEST_F(TitleGroupRecords, AGroupStopsAtTheFrozenEdgeWhileScrolled) {
+    ui::ThemeServices().SetThemesEnabled(false);
+    Bind({u"id", u"name", u"born"});
+    Col(0)->Title()->SetCaption("Doc|Id");
+    Col(1)->Title()->SetCaption("Doc|Name");
+    Col(2)->Title()->SetCaption("Doc|Born");
+    Grid->SetUseMultiTitle(true);
+    Grid->SetFrozenCols(1);
+    Col(2)->SetWidth(Grid->ClientWidth() * 2);
+    Form->Show();
+    Pump();
+    const int frozen = Grid->DataToGridCol(0);
+    ASSERT_EQ(frozen, Grid->FixedCols() - 1);
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled);
+        Grid->SetLeftCol(scrolled ? Grid->FixedCols() + 1 : Grid->FixedCols());
+        ASSERT_EQ(Grid->LeftCol() != Grid->FixedCols(), scrolled);
+        Surface()->Clear();
+        Grid->Invalidate();
+        Grid->UpdateWindow();
+        const TRect band = GroupBand(0);
+        const ui::TPoint o = Grid->ClientToParent(ui::TPoint{0, 0}, Form);
+        int right = -1;
+        for (const ui::TDrawRecord* r : Surface()->OfKind(ui::TDrawOp::FillRect))
+            if (r->Rect.Left == band.Left + o.X && r->Rect.Top >= band.Top + o.Y && r->Rect.Bottom <= band.Bottom + o.Y)
+                right = std::max(right, r->Rect.Right - o.X);
+        EXPECT_EQ(right, band.Right + (scrolled ? 0 : 1));
+    }
+}
+
 }  // namespace
 }  // namespace gridtest
