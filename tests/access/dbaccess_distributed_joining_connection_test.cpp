@@ -5,6 +5,7 @@
 #include "answering_coordinator.h"
 #include "data/access/DBAccess.h"
 #include "data/access/MTSCall.h"
+#include "expect_raise.h"
 #include "tests/access/fake_da_connection.h"
 #include "tests/support/fake_provider.h"
 
@@ -43,6 +44,29 @@ TEST(DistributedJoiningConnection, AConnectionJoiningARunningDistributedTransact
         EXPECT_EQ(late->Fake()->EnlistLog, (Log{"enlist", "unenlist"}));
         tr->RemoveConnection(late.get());
     }
+}
+
+TEST(DistributedJoiningConnection, AConnectionThatCannotEnlistStaysOutAndTheTransactionEndsCleanly) {
+    accesstest::CoordinatorScope scope;
+    rtl::TOwnedPtr<fake::TFakeDAConnection> first(rtl::Create<fake::TFakeDAConnection>(nullptr));
+    rtl::TOwnedPtr<fake::TFakeDAConnection> plain(rtl::Create<fake::TFakeDAConnection>(nullptr));
+    for (fake::TFakeDAConnection* c : {first.get(), plain.get()}) {
+        c->SetLoginPrompt(false);
+        c->Connect();
+    }
+    first->Fake()->SupportsEnlist = true;
+    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<TDATransaction>(nullptr));
+    tr->SetTransactionType(ttMTS);
+    tr->SetDefaultConnection(first.get());
+    tr->StartTransaction();
+    accesstest::ExpectMessage([&] { tr->AddConnection(plain.get()); }, "MS DTC transactions not supported");
+    EXPECT_TRUE(tr->Active());
+    EXPECT_EQ(tr->ConnectionsCount(), 1);
+    EXPECT_EQ(tr->ITransaction()->ConnectionsCount(), 1);
+    EXPECT_NO_THROW(tr->Commit());
+    EXPECT_FALSE(tr->Active());
+    EXPECT_EQ(first->Fake()->EnlistLog, (Log{"enlist", "unenlist"}));
+    EXPECT_TRUE(plain->Fake()->EnlistLog.empty());
 }
 
 }  // namespace
