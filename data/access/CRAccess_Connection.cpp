@@ -225,7 +225,15 @@ TMTSTransaction::~TMTSTransaction() = default;
 // once, and a connection that is not a member may belong to another transaction.
 bool TMTSTransaction::AttachConnection(TCRConnection* Connection) {
     const bool result = TCRTransaction::AttachConnection(Connection);
-    if (result && FActive) EnlistConnection(Connection);
+    if (result && FActive) {
+        try {
+            EnlistConnection(Connection);
+        } catch (...) {
+            // Not enlisted, so not a member: the end would try to release it and fail.
+            TCRTransaction::DetachConnection(Connection);
+            throw;
+        }
+    }
     return result;
 }
 

@@ -158,8 +158,9 @@ void TDATransaction::AddConnection(TCustomDAConnection* Connection) {
     if (!Connection || FConnections->IndexOf(Connection) >= 0) return;
     if (GetActive()) {
         if (FTransactionType == ttMTS) {
+            // Joined as a member, it is enlisted now and released with the others at the end.
             if (auto* mts = dynamic_cast<TMTSTransaction*>(FITransaction))
-                if (Connection->IConnection()) mts->EnlistConnection(Connection->IConnection());
+                if (Connection->IConnection()) mts->AttachConnection(Connection->IConnection());
         } else {
             CloseTransaction(false);
         }

@@ -434,6 +434,28 @@ TEST(MTSTransaction, CommitEnlistsAndUnenlistsEveryConnectionInOrder) {
     ExpectMessage([&] { t->CommitWork(); }, "Can't perform operation on inactive transaction");
 }
 
+TEST(MTSTransaction, EachIsolationLevelReachesTheCoordinatorAsItsOwn) {
+    CoordinatorScope scope;
+    ConnPtr conn = Connected();
+    conn->SupportsEnlist = true;
+    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
+    t->AttachConnection(conn.get());
+    struct Case {
+        TCRIsolationLevel Level;
+        int32_t Coordinator;
+    };
+    // The coordinator's own numbers for its read-committed, read-uncommitted, repeatable-read
+    // and serializable levels.
+    for (const Case& c : {Case{ilReadCommitted, 0x1000}, Case{ilReadUnCommitted, 0x100},
+                          Case{ilRepeatableRead, 0x10000}, Case{ilIsolated, 0x100000}}) {
+        SCOPED_TRACE(static_cast<int>(c.Level));
+        t->SetProp(pidIsolationLevel, static_cast<int>(c.Level));
+        t->BeginWork();
+        EXPECT_EQ(GLog.Level, c.Coordinator);
+        t->RollbackWork();
+    }
+}
+
 TEST(MTSTransaction, FailuresBeforeAndAtEnlisting) {
     CoordinatorScope scope;
     ConnPtr conn = Connected();

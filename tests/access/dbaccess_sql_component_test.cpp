@@ -246,4 +246,48 @@ TEST_F(SQLComponentTest, FormPropertiesAreWrittenWhenTheyHoldSomethingAndReadBac
     ExpectMessage([&] { read->ReadFormProperty({"Other", {}, Variant(1)}); }, "Invalid property value");
 }
 
+// On a connection with several transactions a statement runs in its own transaction component:
+// started for the run, committed after it when both it and the connection commit on their own,
+// otherwise left open with the change counted for the application to end.
+class TSeveralTransactionsConnection : public TProcConnection {
+    RTL_CLASS(TSeveralTransactionsConnection, TProcConnection)
+public:
+    using TProcConnection::TProcConnection;
+    bool IsMultipleTransactionsSupported() const override { return true; }
+};
+
+TEST(SQLComponentTransaction, ARunStartsItsTransactionAndCommitsAsBothAutoCommitsSay) {
+    struct Case {
+        bool ConnectionAutoCommit;
+        bool SQLAutoCommit;
+        bool LeftOpen;
+    };
+    for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{false, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.ConnectionAutoCommit) + std::to_string(c.SQLAutoCommit));
+        rtl::TOwnedPtr<TSeveralTransactionsConnection> conn(rtl::Create<TSeveralTransactionsConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->SetAutoCommit(c.ConnectionAutoCommit);
+        conn->Connect();
+        rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<TDATransaction>(nullptr));
+        tr->SetDefaultConnection(conn.get());
+        rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+        sql->SetConnection(conn.get());
+        sql->SetTransaction(tr.get());
+        sql->SetAutoCommit(c.SQLAutoCommit);
+        sql->SetSQL("UPDATE t SET a = 1");
+        sql->Execute();
+        EXPECT_EQ(conn->Executed(), std::vector<AnsiString>{"UPDATE t SET a = 1"});
+        EXPECT_EQ(tr->Active(), c.LeftOpen);
+        EXPECT_EQ(tr->PendingChanges(), c.LeftOpen ? 1 : 0);
+        if (tr->Active()) tr->Commit();
+        EXPECT_FALSE(tr->Active());
+        EXPECT_EQ(tr->TrUsers(), 0);
+
+        // A freed transaction is forgotten; the run then uses the connection's.
+        tr.reset();
+        EXPECT_EQ(sql->Transaction(), nullptr);
+        EXPECT_EQ(sql->UsedTransaction(), conn->DefaultTransaction());
+    }
+}
+
 }  // namespace
