@@ -495,8 +495,12 @@ void TMemData::InsertRecord(void* RecBuf) {
     if (!FSortColumns.empty()) {
         // Without a record to compare with (the cursor before the first or past the last row),
         // the neighbours tell the way: a row linked first may belong further on.
-        int dir = before ? CompareRecords(ItemRecord(item), ItemRecord(before)) : 0;
-        MoveToSortedPlace(dir < 0 ? -1 : (dir > 0 ? 1 : 0));
+        if (before) {
+            const int dir = CompareRecords(ItemRecord(item), ItemRecord(before));
+            MoveToSortedPlace(dir < 0 ? -1 : (dir > 0 ? 1 : 0));
+        } else {
+            MoveItemToSortedPlace(item, 0);
+        }
     }
     // Marked first: the statuses shown decide whether the row is seen.
     if (FCachedUpdates && !FLocalUpdate) {
@@ -1047,10 +1051,12 @@ int TMemData::CompareItems(TRecordItem* Item1, TRecordItem* Item2) {
     return CompareRecords(ItemRecord(Item1), ItemRecord(Item2));
 }
 
+// A record that compares equal with what it was compared with is already in its place.
 void TMemData::MoveToSortedPlace(int Direction) {
-    if (FCurrentItem) MoveItemToSortedPlace(FCurrentItem, Direction);
+    if (FCurrentItem && Direction != 0) MoveItemToSortedPlace(FCurrentItem, Direction);
 }
 
+// Direction 0: the item's neighbours tell which way it belongs.
 void TMemData::MoveItemToSortedPlace(TRecordItem* Item, int Direction) {
     if (FSortColumns.empty()) return;
     if (Direction == 0) {

@@ -612,4 +612,51 @@ TEST_F(MemStore, BookmarksOfManyRowsSurviveDeletesAndReuse) {
         }
 }
 
+// Rows linked the way a provider links what it fetched, numbered by RenumberItems.
+class TFetchedRows : public TTestStore {
+public:
+    TFetchedRows() : TTestStore(IdNameColumns()) { OpenStore(); }
+    // Links rows after the last one and returns the first of them.
+    TRecordItem* Link(std::initializer_list<int> Ids) {
+        TRecordItem* first = nullptr;
+        for (int id : Ids) {
+            TRecordItem* item;
+            BlockManager().AllocItem(item);
+            TBuf buf(*this, false);
+            PutFieldAsVariant(1, buf.get(), Variant(id));
+            BlockManager().PutRecord(item, buf.get());
+            LinkAfter(item, FLastItem);
+            if (!first) first = item;
+        }
+        return first;
+    }
+    std::vector<int> Orders() const {
+        std::vector<int> orders;
+        for (TRecordItem* it = FirstItem(); it; it = it->Next) {
+            const int order = it->Order;
+            orders.push_back(order);
+        }
+        return orders;
+    }
+};
+
+TEST(StoreRenumbering, FetchedRowsAreNumberedAndCounted) {
+    TFetchedRows data;
+    data.FilterFunc = [&data](void* rec) { return data.GetFieldValue(1, rec).AsInteger() % 5 != 0; };
+    data.RenumberItems(data.Link({1, 2, 5, 3}), false, false);
+    EXPECT_EQ(data.Orders(), (std::vector<int>{1, 2, 0, 3}));
+    EXPECT_EQ(data.GetRecordCount(), 3);
+    // A later batch goes on from the last shown row before it.
+    data.RenumberItems(data.Link({10, 4, 6}), false, false);
+    EXPECT_EQ(data.Orders(), (std::vector<int>{1, 2, 0, 3, 0, 4, 5}));
+    EXPECT_EQ(data.GetRecordCount(), 5);
+    data.RenumberItems(data.FirstItem(), true, false);
+    EXPECT_EQ(data.GetRecordCount(), 5);
+    // Backward from the item's own number, the count untouched.
+    data.LastItem()->Order = 20;
+    data.RenumberItems(data.LastItem(), true, true);
+    EXPECT_EQ(data.Orders(), (std::vector<int>{16, 17, 0, 18, 0, 19, 20}));
+    EXPECT_EQ(data.GetRecordCount(), 5);
+}
+
 }  // namespace

@@ -55,4 +55,51 @@ TEST(MemDataSortInsert, RecordInsertedWithoutACurrentRecordFindsItsPlace) {
     }
 }
 
+// A direction moves the current record only that way and only while it is out of order; 0 leaves
+// it where it is.
+TEST(MemDataSortInsert, MoveToSortedPlaceGoesOnlyTheGivenWay) {
+    struct TCase {
+        int NewId;
+        int Direction;
+        std::vector<int> Ids;
+    } cases[] = {
+        {9, 0, {1, 9, 3, 4}}, {9, 1, {1, 3, 4, 9}}, {9, -1, {1, 9, 3, 4}}, {0, -1, {0, 1, 3, 4}}, {0, 1, {1, 0, 3, 4}},
+    };
+    for (const TCase& c : cases) {
+        TStore s({{u"ID", mdtInt32, 4}});
+        for (int i = 1; i <= 4; ++i) s.Add({i});
+        s.SetIndexFieldNames("ID");
+        s.SetRecordNo(2);
+        void* buf = s.AllocRecBuf();
+        s.GetRecord(buf);
+        s.PutFieldAsVariant(1, buf, Variant(c.NewId));
+        s.PutRecord(buf);
+        s.FreeRecBuf(buf);
+        s.MoveToSortedPlace(c.Direction);
+        EXPECT_EQ(s.Ids(), c.Ids) << c.NewId << " " << c.Direction;
+    }
+}
+
+// Closed, the text waits for the columns; prepared, it is read at once.
+TEST(MemDataSortNames, TextIsReadOnceTheColumnsAreKnown) {
+    storetest::TTestStore s({{u"ID", mdtInt32, 4}});
+    EXPECT_NO_THROW(s.SetIndexFieldNames("NOPE"));
+    EXPECT_TRUE(s.SortColumns().empty());
+    EXPECT_THROW(s.InitFields(), rtl::Exception);
+    s.SetIndexFieldNames("ID DESC");
+    s.InitFields();
+    ASSERT_EQ(s.SortColumns().size(), 1u);
+    s.Prepare();
+    try {
+        s.SetIndexFieldNames("NOPE");
+        ADD_FAILURE() << "an unknown field was taken";
+    } catch (const rtl::Exception& e) {
+        EXPECT_EQ(e.Message(), "Field NOPE not found");
+    }
+    s.SetIndexFieldNames("ID CIS");
+    ASSERT_EQ(s.SortColumns().size(), 1u);
+    EXPECT_FALSE(s.SortColumns()[0].DescendingOrder);
+    EXPECT_EQ(s.SortColumns()[0].SortType, stCaseInsensitive);
+}
+
 }  // namespace
