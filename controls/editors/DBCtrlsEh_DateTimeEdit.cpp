@@ -21,6 +21,32 @@ bool IsShiftHeld(ui::TShiftState Shift) {
     return Shift.Contains(ui::ssShift) || Shift.Contains(ui::ssCtrl) || Shift.Contains(ui::ssAlt);
 }
 
+// The formatter reads "MM" after an hour as minutes, as "hh:mm" asks, even across literals; in
+// an edit format it is always the month. Each month run therefore starts a formatting of its own.
+AnsiString FormatEditValue(const AnsiString& Format, rtl::TDateTime Value) {
+    AnsiString out;
+    size_t from = 0;
+    char quote = 0;
+    for (size_t i = 0; i < Format.size(); ++i) {
+        const char c = Format[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            continue;
+        }
+        const bool monthStarts = (c == 'M' || c == 'm') && (i == 0 || (Format[i - 1] != 'M' && Format[i - 1] != 'm'));
+        if (monthStarts && i > from) {
+            out += rtl::FormatDateTime(std::string_view(Format).substr(from, i - from), Value);
+            from = i;
+        }
+    }
+    if (from < Format.size()) out += rtl::FormatDateTime(std::string_view(Format).substr(from), Value);
+    return out;
+}
+
 }  // namespace
 
 TCustomDBDateTimeEditEh::TCustomDBDateTimeEditEh(rtl::TComponent* Owner) : TCustomDBEditEh(Owner) {
@@ -150,7 +176,7 @@ AnsiString TCustomDBDateTimeEditEh::FormatValue(const Variant& V) const {
     if (V.IsNull()) return {};
     const rtl::TDateTime d = V.AsDateTime();
     if (!IsMasked()) return rtl::DateTimeToStr(d);
-    return rtl::FormatDateTime(FDisplayFormat, d);
+    return FormatEditValue(FDisplayFormat, d);
 }
 
 bool TCustomDBDateTimeEditEh::TextToValue(const AnsiString& Text, bool FixUp, Variant& Result) const {

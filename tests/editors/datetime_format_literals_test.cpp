@@ -1,5 +1,6 @@
 // Characters an edit format takes literally show in the edit as they show in the formatted value:
-// the masked edit must not read them as its own separators or blanks.
+// the masked edit must not read them as its own separators or blanks, nor the formatter read the
+// month after them as minutes.
 #include <gtest/gtest.h>
 
 #include "controls/editors/DBCtrlsEh.h"
@@ -57,6 +58,41 @@ TEST_F(DateTimeEditorTest, AnEscapedSlashShowsAndTypesAsASlash) {
     Type("07042025");
     EXPECT_EQ(Edit->EditText(), "07/04/2025");
     EXPECT_EQ(Edit->Value(), DateV(2025, 4, 7));
+}
+
+// The formatter reads "MM" after an hour as minutes ("hh:mm"); in an edit format it is the month
+// whatever stands between, and editing the hour leaves the month as it was.
+class MonthAfterHourTest : public DateTimeEditorTest {
+protected:
+    MonthAfterHourTest() : DateTimeEditorTest({{u"at", store::mdtDateTime, 8}}, {{DateV(2026, 3, 5, 7, 8)}}) {}
+};
+
+TEST_F(MonthAfterHourTest, AMonthAfterAnHourShowsAndKeepsTheMonth) {
+    Bind("at");
+    const struct {
+        const char* Format;
+        const char* Shown;
+    } cases[] = {
+        {"HH MM/DD/YYYY", "07 03.05.2026"},
+        {"HHMMDD", "070305"},
+        {"YYYY HH\\h MM DD", "2026 07h 03 05"},
+        {"HH:NN MM/DD", "07:08 03.05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        Data.DS->First();
+        Data.DS->Edit();
+        Data.F("at")->SetAsDateTime(Moment(2026, 3, 5, 7, 8));
+        Data.DS->Post();
+        Edit->SetEditFormat(c.Format);
+        EXPECT_EQ(Edit->EditText(), c.Shown);
+        Focus(Edit);
+        const AnsiString format = c.Format;
+        Edit->SetSelStart(static_cast<int>(format.find('H')));
+        Type("09");
+        Focus(Other);
+        EXPECT_EQ(Data.F("at")->AsDateTime(), Moment(2026, 3, 5, 9, 8));
+    }
 }
 
 }  // namespace

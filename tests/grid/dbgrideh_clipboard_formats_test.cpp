@@ -136,6 +136,32 @@ TEST_F(ClipboardFormatsTest, RtfTitleRowsMergeCellsOfEveryDepth) {
     EXPECT_EQ(rows, expected);
 }
 
+// Fonts are told apart by name without regard to case: one table entry serves both spellings.
+TEST_F(ClipboardFormatsTest, RtfFontTableIgnoresTheCaseOfNames) {
+    BindCells({u"a", u"x"}, false);
+    Col(0)->Font()->SetName("Arial");
+    Col(1)->Font()->SetName("ARIAL");
+    const string rtf = Export(TDBGridEhExportAsRTF::StaticClass());
+    EXPECT_NE(rtf.find("{\\fonttbl\\f0\\fnil Arial;}\r\n"), string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\f1"), string::npos) << rtf;
+}
+
+// A stream from another writer may name its columns: the names are passed over and the cells
+// still land in column order.
+TEST_F(ClipboardFormatsTest, VclDbIfColumnNamesArePassedOver) {
+    BindCells({u"a", u"x"}, false);
+    const double half = 0.5;
+    string dbl(8, '\0');
+    std::memcpy(dbl.data(), &half, 8);
+    SetClip(CF_VCLDBIF(), string("VCLDBIF\x01", 8) + Int32(2) + string("\x01name\0", 6) + string("\x00x\0", 3) +
+                              '\x05' + Int32(2) + "zz" + '\x04' + dbl + string(1, '\0'));
+    Cells.DS->First();
+    GridClipboardPaste(Grid, false);
+    Cells.DS->First();
+    EXPECT_EQ(Cells.F("a")->AsString(), "zz");
+    EXPECT_EQ(Cells.F("x")->AsFloat(), 0.5);
+}
+
 // A null is written as null before the type is asked: a null cell of a field kept as a variant
 // clears the target, where a value of that type has no form and leaves it.
 TEST_F(ClipboardFormatsTest, VclDbIfTellsNullsFromValuesWithoutAForm) {
