@@ -9,7 +9,19 @@ namespace grid {
 THeadTreeNode::THeadTreeNode(const AnsiString& ACaption, int AWidth, int AHeight)
     : Caption(ACaption), CellWidth(AWidth), CellHeight(AHeight), NextSibling(this) {}
 
-THeadTreeNode::~THeadTreeNode() { FreeChildren(); }
+THeadTreeNode::~THeadTreeNode() {
+    FreeChildren();
+    // Nodes added beside a parentless node have no parent to free them: the node freed owns its ring.
+    if (ParentNode) return;
+    THeadTreeNode* node = NextSibling;
+    NextSibling = this;
+    while (node != this) {
+        THeadTreeNode* next = node->NextSibling;
+        node->NextSibling = node;
+        delete node;
+        node = next;
+    }
+}
 
 void THeadTreeNode::FreeChildren() {
     THeadTreeNode* first = FirstChild;

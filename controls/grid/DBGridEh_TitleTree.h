@@ -14,7 +14,8 @@ using rtl::AnsiString;
 class TColumnEh;
 
 // One node of the title tree. Siblings form a ring through NextSibling (a node alone points to
-// itself); a node owns its children and frees them with itself.
+// itself); a node owns its children and frees them with itself, and a parentless node also owns
+// the nodes of its ring.
 class THeadTreeNode : public rtl::TObject {
     RTL_CLASS(THeadTreeNode, rtl::TObject)
 public:

@@ -103,6 +103,18 @@ TEST(TitleTreeTest, RingOperationsRefuseNodesOutsideTheTreeOrLevel) {
     EXPECT_EQ(t.Root->FirstChild, nullptr);
 }
 
+TEST(TitleTreeTest, NodesBesideTheRootAreFreedWithIt) {
+    // Leak-checked builds report any node the root's freeing leaves behind.
+    TTree t({"A|B", "C"});
+    THeadTreeNode* s1 = t.Root->AddSibling(t.Root.get(), "S1", 5, 5);
+    s1->AddChild(s1, "S1child", 1, 1);
+    THeadTreeNode* s2 = t.Root->AddSibling(s1, "S2", 5, 5);
+    EXPECT_EQ(s2->ParentNode, nullptr);
+    EXPECT_EQ(t.Root->NextSibling, s1);
+    EXPECT_EQ(s2->NextSibling, t.Root.get());
+    EXPECT_TRUE(t.Root->ContainsNode(s2));
+}
+
 TEST(TitleTreeTest, WordsSkipRunsOfSeparators) {
     int pos = 0;
     EXPECT_EQ(ExtractWordAndPosition(2, "A||B|C", "|", pos), "B");
