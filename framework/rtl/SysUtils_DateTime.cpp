@@ -40,7 +40,7 @@ struct TFormatState {
     const TFormatSettings& Fs;
     int Depth;
     int Year, Month, Day, Hour, Min, Sec, MSec, DayOfWeek;
-    bool Twelve;     // a twelve-hour clock: the format names an am/pm part anywhere
+    bool Twelve;     // a twelve-hour clock: the format names an am/pm part outside quotes
     bool AfterHour;  // the last token (separators aside) was the hour
 };
 
@@ -185,7 +185,16 @@ void FormatDateTimeTo(AnsiString& out, std::string_view fmt, TDateTime value, co
     if (depth > 2) return;
     TFormatState state{out, fmt, value, fs, depth, 0, 0, 0, 0, 0, 0, 0, DayOfWeek(value), false, false};
     DecodeDateTime(value, state.Year, state.Month, state.Day, state.Hour, state.Min, state.Sec, state.MSec);
-    for (size_t i = 0; i < fmt.size() && !state.Twelve; ++i) state.Twelve = AmPmFormAt(fmt, i) != nullptr;
+    // Quoted text is a literal: an "am/pm" inside it turns no clock to twelve hours.
+    for (size_t i = 0; i < fmt.size() && !state.Twelve; ++i) {
+        if (fmt[i] == '\'' || fmt[i] == '"') {
+            const size_t close = fmt.find(fmt[i], i + 1);
+            if (close == std::string_view::npos) break;
+            i = close;
+            continue;
+        }
+        state.Twelve = AmPmFormAt(fmt, i) != nullptr;
+    }
     size_t i = 0;
     while (i < fmt.size()) {
         const char letter = UpperAscii(fmt[i]);

@@ -374,6 +374,8 @@ TEST(DateText, FormatTokens) {
         {"dddd, d mmmm yyyy", {"Saturday, 23 November 2024", "Friday, 2 January 2009", "Tuesday, 5 March 2024"}},
         {"", {"2024-11-23 15.04.05", "2009-01-02", "2024-03-05 12.07.09"}},
         {"hh:mm ampm", {"03.04 evening", "12.00 morning", "12.07 evening"}},
+        {"hh:mm 'am/pm'", {"15.04 am/pm", "00.00 am/pm", "12.07 am/pm"}},
+        {"hh \"a/p\" ampm", {"03 a/p evening", "12 a/p morning", "12 a/p evening"}},
         {"c t", {"2024-11-23 15.04.05 15.04", "2009-01-02 00.00", "2024-03-05 12.07.09 12.07"}},
     };
     for (const Case& c : cases)
