@@ -15,7 +15,13 @@ using namespace store;
 
 TDataHelper::~TDataHelper() { FreeBuffer(); }
 
+void TDataHelper::ReleaseComplexFields() {
+    if (FOwnsComplexFields && FRecBuf) FData->FreeComplexFields(FRecBuf, true);
+    FOwnsComplexFields = false;
+}
+
 void TDataHelper::FreeBuffer() {
+    ReleaseComplexFields();
     if (FRecBuf) FData->FreeRecBuf(FRecBuf);
     FRecBuf = nullptr;
 }
@@ -25,14 +31,25 @@ void TDataHelper::AllocBuffer() {
     FRecBuf = FData->AllocRecBuf();
 }
 
+// A record abandoned before it was appended (a row skipped, a value that failed) must not keep
+// the blobs made for it.
 void TDataHelper::InitRecord() {
+    ReleaseComplexFields();
     FData->InitRecord(FRecBuf);
-    if (FData->HasComplexFields()) FData->CreateComplexFields(FRecBuf, true);
+    if (FData->HasComplexFields()) {
+        FData->CreateComplexFields(FRecBuf, true);
+        FOwnsComplexFields = true;
+    }
 }
 
-void TDataHelper::AppendRecord() { FData->AppendRecord(FRecBuf); }
+void TDataHelper::AppendRecord() {
+    FData->AppendRecord(FRecBuf);
+    FOwnsComplexFields = false;
+}
 
+// The record read shares its blobs with the store, which keeps them.
 bool TDataHelper::NextRecord() {
+    ReleaseComplexFields();
     FData->GetNextRecord(FRecBuf);
     return !FData->GetEof();
 }
@@ -105,8 +122,10 @@ store::TData* TCRMetaData::GetMetaData(const AnsiString& MetaDataKind, rtl::TStr
 }
 
 void TCRMetaData::ClearResultFields() {
-    FMemData->Close();
+    // The buffer goes first: a record left in it may hold values of the store's string heap,
+    // which closing empties.
     FMemDataHelper->FreeBuffer();
+    FMemData->Close();
     FMemData->Fields().Clear();
 }
 

@@ -25,8 +25,13 @@ public:
     void* Buffer() const noexcept { return FRecBuf; }
 
 private:
+    // Gives back what InitRecord created for a record no store has taken.
+    void ReleaseComplexFields();
+
     store::TData* FData;
     void* FRecBuf = nullptr;
+    // The buffer holds blobs and heap values of its own rather than a store's.
+    bool FOwnsComplexFields = false;
 };
 
 using TCRMetaDataClass = TCreatableClass<TCRMetaData>;

@@ -688,22 +688,25 @@ void TCustomDASQLMonitor::TraceObjectDestroyed(rtl::TComponent* Obj) {
 
 // ---------------------------------------------------------------------------------------------
 // Short forms
+//
+// A statement goes on only when its own connection's monitor class has a monitor or it is being
+// debugged: a monitor of another class must not hand the dialog every statement.
 
 void TCustomDASQLMonitor::SQLPrepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params, bool Start,
                                      bool Debug) {
-    if (!Debug && !HasMonitor()) return;
+    if (!Debug && !HasMonitor(Obj)) return;
     WithPendingEventId(Obj, ET_PREPARE, Start, [&](int32_t& id) { TracePrepare(Obj, SQL, Start, id, Params); });
 }
 
 void TCustomDASQLMonitor::SQLUnprepare(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params,
                                        bool Start, bool Debug) {
-    if (!Debug && !HasMonitor()) return;
+    if (!Debug && !HasMonitor(Obj)) return;
     WithPendingEventId(Obj, ET_UNPREPARE, Start, [&](int32_t& id) { TraceUnprepare(Obj, SQL, Start, id, Params); });
 }
 
 void TCustomDASQLMonitor::SQLExecute(rtl::TComponent* Obj, const AnsiString& SQL, const db::TParams* Params,
                                      const AnsiString& Operation, bool Start, bool Debug) {
-    if (!Debug && !HasMonitor()) return;
+    if (!Debug && !HasMonitor(Obj)) return;
     WithPendingEventId(Obj, ET_EXECUTE, Start, [&](int32_t& id) { TraceSQL(Obj, SQL, Start, id, Operation, Params); });
 }
 

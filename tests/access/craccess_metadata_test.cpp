@@ -123,6 +123,53 @@ TEST_F(MetaDataFixture, ResultColumnsOfEachKind) {
     EXPECT_EQ(rows[0][10], "default text");
 }
 
+// A record begun but never appended (a row passed over, a value that failed) gives back the blob
+// made for it; an appended record's blob stays with the store until the store lets it go.
+TEST_F(MetaDataFixture, ARecordNeverAppendedGivesBackItsBlob) {
+    TData* columns = Get("columns");
+    TDataHelper* helper = Meta->MemDataHelper();
+    auto defaultBlob = [&] {
+        TBlob* blob = columns->GetBlob(11, helper->Buffer());
+        blob->AddRef();
+        return blob;
+    };
+
+    helper->InitRecord();
+    helper->SetFieldValue(11, "passed over");
+    TBlob* passedOver = defaultBlob();
+    helper->InitRecord();
+    EXPECT_EQ(passedOver->RefCount(), 1);
+    passedOver->Release();
+
+    helper->SetFieldValue(4, "c");
+    helper->SetFieldValue(11, "kept");
+    TBlob* kept = defaultBlob();
+    helper->AppendRecord();
+    helper->InitRecord();
+    helper->SetFieldValue(11, "left unfinished");
+    TBlob* unfinished = defaultBlob();
+    EXPECT_EQ(kept->RefCount(), 2);
+    auto rows = RowsOf(columns);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][10], "kept");
+
+    // The next kind replaces the result.
+    Get("tables");
+    EXPECT_EQ(unfinished->RefCount(), 1);
+    EXPECT_EQ(kept->RefCount(), 1);
+    unfinished->Release();
+    kept->Release();
+
+    // So does a reader that goes while a record is unfinished.
+    Get("columns");
+    helper->InitRecord();
+    helper->SetFieldValue(11, "unfinished at the end");
+    TBlob* last = defaultBlob();
+    Meta.reset();
+    EXPECT_EQ(last->RefCount(), 1);
+    last->Release();
+}
+
 TEST(CRMetaDataHelpers, ParseRestrictions) {
     const std::vector<AnsiString> names{"TABLE", "VIEW", "SYSTEM TABLE"};
     const std::pair<const char*, std::vector<bool>> cases[] = {

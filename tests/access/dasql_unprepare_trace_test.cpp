@@ -1,5 +1,6 @@
-// Without any monitor an SQL command with Debug on hands its prepare and its unprepare to the
-// dialog hook; with Debug off it hands neither.
+// Without a monitor of its connection's monitor class an SQL command with Debug on hands its
+// prepare, unprepare and execution to the dialog hook; with Debug off it hands none of them, even
+// while a monitor of another class exists.
 #include <gtest/gtest.h>
 
 #include "data/access/DASQLMonitor.h"
@@ -35,6 +36,47 @@ TEST_F(SQLUnprepareTraceTest, DebugTracesUnprepareLikePrepare) {
         using Heard = std::vector<std::pair<AnsiString, AnsiString>>;
         const AnsiString text = "UPDATE sources SET kind = 2 WHERE id = 1";
         const Heard expected = debug ? Heard{{"Prepare", text}, {"Unprepare", text}} : Heard{};
+        EXPECT_EQ(heard, expected);
+    }
+}
+
+// A monitor class no connection of this layer names, as the universal components' monitor is.
+class TOtherComponentsMonitor : public TCustomDASQLMonitor {
+    RTL_CLASS(TOtherComponentsMonitor, TCustomDASQLMonitor)
+public:
+    using TCustomDASQLMonitor::TCustomDASQLMonitor;
+};
+
+TEST_F(SQLUnprepareTraceTest, AMonitorOfAnotherClassDoesNotShowTheDialogUndebuggedStatements) {
+    rtl::TOwnedPtr<rtl::TComponent> owner(rtl::Create<rtl::TComponent>(nullptr));
+    owner->SetComponentStateFlag(rtl::csLoading, true);
+    auto* other = rtl::Create<TOtherComponentsMonitor>(owner.get());
+    owner->SetComponentStateFlag(rtl::csLoading, false);
+    other->SetOptions({moDialog});
+    other->SetActive(true);
+    ASSERT_TRUE(TCustomDASQLMonitor::HasMonitor());
+    ASSERT_FALSE(TCustomDASQLMonitor::HasMonitor(Conn.get()));
+
+    std::vector<AnsiString> heard;
+    SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString&, const AnsiString& Operation, const db::TParams*) {
+        heard.push_back(Operation);
+    };
+    rtl::TScopeExit unhook([] { SQLMonitorDialogHook = nullptr; });
+    rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    sql->SetSQL("UPDATE sources SET kind = 2 WHERE id = 1");
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        heard.clear();
+        sql->SetDebug(debug);
+        sql->Prepare();
+        sql->Execute();
+        sql->UnPrepare();
+        TCustomDADataSet* q = Query("SELECT id FROM sources");
+        q->SetDebug(debug);
+        q->Open();
+        const std::vector<AnsiString> expected =
+            debug ? std::vector<AnsiString>{"Prepare", "Execute", "Unprepare", "Open"} : std::vector<AnsiString>{};
         EXPECT_EQ(heard, expected);
     }
 }

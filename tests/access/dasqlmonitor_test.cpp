@@ -88,6 +88,7 @@ TEST(SQLMonitorTexts, ParameterTexts) {
     TDAParam* cursor = add("P6", db::ftCursor, db::ptResult);
     cursor->SetAsInteger(1);
     cursor->SetDataType(db::ftCursor);
+    add("P7", db::ftMemo, db::ptInput)->SetAsMemo("hello");
 
     EXPECT_EQ(TCustomDASQLMonitor::GetParamsText(params.get()),
               ":P1(String[3],IN)='abc' \r\n"
@@ -95,7 +96,8 @@ TEST(SQLMonitorTexts, ParameterTexts) {
               ":P3(Blob,IN)=<BLOB:10> \r\n"
               ":P4(VarBytes,IN/OUT)=<BLOB:3> \r\n"
               ":P5(Integer)=42 \r\n"
-              ":P6(Cursor,RESULT)=<CURSOR>");
+              ":P6(Cursor,RESULT)=<CURSOR> \r\n"
+              ":P7(Memo,IN)=<BLOB:5>");
     auto none = NewParams();
     EXPECT_EQ(TCustomDASQLMonitor::GetParamsText(none.get()), "");
 }
@@ -255,8 +257,9 @@ TEST_F(MonitorTest, ErrorsAndTheDialogHook) {
     Conn->ExecSQL("UPDATE sources SET kind = 1");
     EXPECT_THROW(Conn->ExecSQL("UPDATE nowhere SET kind = 1"), rtl::Exception);
     SQLMonitorDialogHook = nullptr;
-    ASSERT_FALSE(operations.empty());
-    EXPECT_EQ(operations.front(), "Execute:UPDATE sources SET kind = 1");
+    // Once for each statement, before it runs.
+    EXPECT_EQ(operations,
+              (std::vector<AnsiString>{"Execute:UPDATE sources SET kind = 1", "Execute:UPDATE nowhere SET kind = 1"}));
     const std::vector<AnsiString> errors = Texts(tfError);
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(StartsWith(errors[0], "Error: ")) << errors[0];
