@@ -178,8 +178,9 @@ void TDADataSetService::MarkReadOnlyFieldDescs() {
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         auto* d = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));
         if (d->Hidden) continue;
-        // Without column metadata every column is taken as the updating table's.
-        const bool foreign = updating && (d->TableInfo ? d->TableInfo != updating : expressionsKnown);
+        // Without column metadata every column is taken as the updating table's. A query that
+        // names no table has none to write its columns to.
+        const bool foreign = !updating || (d->TableInfo ? d->TableInfo != updating : expressionsKnown);
         if (setReadOnly) {
             if (foreign) d->ReadOnly = true;
         } else {

@@ -203,6 +203,8 @@ TEST_F(BaseTablesTest, ServerDefaultsReachTheFields) {
          "notes.pages"},
         {"no default", true, "SELECT o.title, pages FROM organisations o JOIN notes n ON n.id = o.id", "title", "",
          "organisations.title"},
+        // An expression has no table: its origin is its name alone.
+        {"expression", false, "SELECT id, title || '!' AS shout FROM notes", "shout", "", "shout"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -1,9 +1,11 @@
-// Key names as the user writes them, and the read-only marks of a join's columns.
+// Key names as the user writes them, and the read-only marks of a join's columns and of a query
+// that names no table.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/access/expect_raise.h"
 #include "tests/access/writeback_fixture.h"
 
 namespace {
@@ -41,6 +43,29 @@ TEST_F(ServiceKeysAndMarksTest, WithoutReadOnlyMarksAJoinStillWritesOnlyItsUpdat
     ds->Post();
     EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{"n"});
     EXPECT_EQ(Column("SELECT count(*) FROM organisations WHERE title = 't'"), std::vector<std::string>{"0"});
+}
+
+// A query that names no table has nowhere to write an edit: its fields are read-only and an edit
+// is refused, rather than posted and lost. Turning SetFieldsReadOnly off leaves that to the user.
+TEST_F(ServiceKeysAndMarksTest, AQueryOfNoTableRefusesEdits) {
+    for (const char* sql : {"SELECT 1 AS n, 'x' AS label", "SELECT n, label FROM (SELECT 1 AS n, 'x' AS label)"}) {
+        SCOPED_TRACE(sql);
+        TCustomDADataSet* ds = Watched(sql);
+        ds->Open();
+        EXPECT_TRUE(ds->FieldByName("label")->ReadOnly());
+        EXPECT_FALSE(ds->CanModify());
+        accesstest::ExpectMessage([&] { ds->Edit(); }, db::msg::SDataSetReadOnly);
+        EXPECT_EQ(ds->State(), db::dsBrowse);
+        EXPECT_EQ(ds->FieldByName("label")->AsString(), "x");
+        ds->Close();
+
+        ds->Options()->SetSetFieldsReadOnly(false);
+        ds->Open();
+        EXPECT_FALSE(ds->FieldByName("label")->ReadOnly());
+        EXPECT_TRUE(ds->CanModify());
+        ds->Close();
+    }
+    EXPECT_TRUE(Ran.empty());
 }
 
 }  // namespace

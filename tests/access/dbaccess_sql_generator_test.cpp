@@ -115,6 +115,18 @@ TEST_F(SQLGeneratorTest, QuoteNamesQuotesTablesAndColumns) {
     EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{"q"});
 }
 
+// A generator told to force parameters writes a null old key as a parameter too.
+TEST_F(SQLGeneratorTest, ForcedParametersReplaceIsNull) {
+    Conn->ExecSQL("UPDATE sources SET kind = NULL WHERE id = 1");
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetKeyFields("kind");
+    ds->Open();
+    TDASQLGenerator* gen = GeneratorOf(ds);
+    EXPECT_EQ(gen->GenerateSQL(stDelete, true, nullptr), "DELETE FROM sources\r\nWHERE\r\n  kind IS NULL");
+    gen->ForceParams = true;
+    EXPECT_EQ(gen->GenerateSQL(stDelete, true, nullptr), "DELETE FROM sources\r\nWHERE\r\n  kind = :Old_kind");
+}
+
 TEST_F(SQLGeneratorTest, ErrorsLeaveTheParametersUsable) {
     // No key: no declared key and no column holding the row id.
     Conn->ExecSQL("CREATE TABLE keyless (name TEXT, kind INTEGER)");

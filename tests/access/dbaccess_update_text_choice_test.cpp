@@ -35,6 +35,8 @@ TEST_F(UpdateTextChoiceTest, AnInsertWithoutATableToWriteFindsNoRow) {
         SCOPED_TRACE(strict ? "strict" : "lenient");
         Ran.clear();
         TCustomDADataSet* ds = Watched("SELECT 1 AS n, 'x' AS label");
+        // Fields of no table are writable only when the user says so.
+        ds->Options()->SetSetFieldsReadOnly(false);
         ds->Options()->SetStrictUpdate(strict);
         ds->Open();
         ds->Append();

@@ -147,6 +147,39 @@ TEST_F(WriteBackTest, EachEditPostsTheFieldsItChanged) {
     }
 }
 
+// A blob or memo goes into the UPDATE only when the edit changed it, also when cached updates are
+// applied later.
+TEST_F(WriteBackTest, BlobsAndMemosAreWrittenWhenChanged) {
+    Conn->ExecSQL("CREATE TABLE pics (id INTEGER PRIMARY KEY, name VARCHAR(20), pic BLOB, note TEXT)");
+    Conn->ExecSQL("INSERT INTO pics VALUES (1, 'a', x'0102', 'n1'), (2, 'b', x'0304', 'n2')");
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached ? "cached updates" : "posted at once");
+        const std::string tag = cached ? "c" : "p";
+        Ran.clear();
+        TCustomDADataSet* ds = Watched("SELECT * FROM pics ORDER BY id");
+        ds->SetCachedUpdates(cached);
+        ds->Open();
+        ds->Edit();
+        ds->FieldByName("name")->SetAsString(tag);
+        ds->Post();
+        ds->Next();
+        ds->Edit();
+        ds->FieldByName("pic")->SetAsString(tag + "pic");
+        ds->FieldByName("note")->SetAsString(tag + "note");
+        ds->Post();
+        if (cached) {
+            ds->ApplyUpdates();
+            ds->CommitUpdates();
+        }
+        ASSERT_EQ(Ran.size(), 2u);
+        EXPECT_EQ(Ran[0].Text, "UPDATE pics\r\nSET\r\n  name = ?\r\nWHERE\r\n  id = ?");
+        EXPECT_EQ(Ran[1].Text, "UPDATE pics\r\nSET\r\n  pic = ?, note = ?\r\nWHERE\r\n  id = ?");
+        EXPECT_EQ(Column("SELECT name || '/' || CAST(pic AS TEXT) || '/' || note FROM pics ORDER BY id"),
+                  (std::vector<std::string>{tag + "/\x01\x02/n1", "b/" + tag + "pic/" + tag + "note"}));
+        ds->Close();
+    }
+}
+
 TEST_F(WriteBackTest, RefreshAndLockTextsAndUpdateAllFields) {
     TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
     ds->SetKeyFields("id");
