@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "data/access/CRServerEnumerator.h"
 #include "data/components/UniConsts.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -140,8 +141,8 @@ void TUniProvider::RegisterSetPropHandler(const AnsiString& BaseClassName, TObje
 
 void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, bool /*Initial*/) {
     if (!Obj) return;
-    // Kinds whose classes are not visible from here are told apart by name and reached through a
-    // handler their unit registered; without one, nothing is applied.
+    // Kinds without a set-property operation this layer can call are told apart by name and
+    // reached through a handler their unit registered; without one, nothing is applied.
     auto byName = [&](const char* BaseClassName, TOptionsList* (TUniProvider::*List)()) -> bool {
         if (!Obj->IsClassByName(BaseClassName)) return false;
         if (auto handler = FindSetPropHandler(BaseClassName)) {
@@ -155,7 +156,8 @@ void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, boo
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRConnection>(Obj));
     } else if (dynamic_cast<daccess::TCRConnectionParameters*>(Obj)) {
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRConnectionParameters>(Obj));
-    } else if (byName("TCRServerEnumerator", &TUniProvider::GetConnectionOptions)) {
+    } else if (dynamic_cast<daccess::TCRServerEnumerator*>(Obj)) {
+        GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRServerEnumerator>(Obj));
     } else if (dynamic_cast<TConnectDialogService*>(Obj)) {
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<TConnectDialogService>(Obj));
     } else if (dynamic_cast<daccess::TCRCommand*>(Obj)) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "data/access/CRServerEnumerator.h"
 #include "data/components/UniConsts.h"
 #include "test_provider.h"
 
@@ -236,6 +237,39 @@ TEST(OptionObjects, KindsAboveThisLayerAreReachedThroughRegisteredHandlers) {
     ASSERT_EQ(processor->Log.size(), 1u);
     EXPECT_EQ(processor->Log[0].first, 900);
     EXPECT_EQ(processor->Log[0].second.AsInteger(), 3);
+}
+
+class TRecEnumerator : public daccess::TCRServerEnumerator {
+    RTL_CLASS(TRecEnumerator, daccess::TCRServerEnumerator)
+public:
+    bool SetProp(int Prop, const Variant& Value) override {
+        Log.emplace_back(Prop, Value);
+        return true;
+    }
+    uptest::TPropLog Log;
+};
+class TEnumeratorProvider : public TTestProvider {
+public:
+    using TTestProvider::TTestProvider;
+    TOptionsList* GetConnectionOptions() override {
+        TOptionsList* list = TTestProvider::GetConnectionOptions();
+        if (!list->FindOption("Host"))
+            list->AddOption(rtl::Adopt(new TStringOption("Host", "", {&TRecEnumerator::StaticClass()}, 800)));
+        return list;
+    }
+};
+
+TEST(OptionObjects, AServerEnumeratorTakesTheConnectionOptionsMadeForIt) {
+    rtl::TOwnedPtr<TEnumeratorProvider> provider(rtl::Create<TEnumeratorProvider>(nullptr));
+    rtl::TOwnedPtr<TRecEnumerator> enumerator(rtl::Create<TRecEnumerator>());
+    rtl::TOwnedPtr<rtl::TStringList> lines(rtl::Create<rtl::TStringList>());
+    lines->Add("SQLite.Host=archive");
+    lines->Add("SQLite.BusyTimeout=3");
+
+    provider->SetObjectProps(enumerator.get(), lines.get());
+    ASSERT_EQ(enumerator->Log.size(), 1u) << "only the option listed for the enumerator's class";
+    EXPECT_EQ(enumerator->Log[0].first, 800);
+    EXPECT_EQ(enumerator->Log[0].second.AsAnsiString(), "archive");
 }
 
 TEST(OptionKinds, TextsAndValueLists) {
