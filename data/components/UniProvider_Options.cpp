@@ -47,6 +47,11 @@ void TSpecificOptionsList::Assign(rtl::TPersistent* Source) {
     TStringList::Assign(Source);
 }
 
+void TSpecificOptionsList::AddStrings(rtl::TStrings* Strings) {
+    CheckPrefixes(Strings);
+    TStringList::AddStrings(Strings);
+}
+
 void TSpecificOptionsList::InsertItem(int Index, const AnsiString& S, rtl::TObject* AObject) {
     TStringList::InsertItem(Index, Prefixed(S), AObject);
 }

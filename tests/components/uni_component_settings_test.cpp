@@ -111,7 +111,7 @@ TEST(UniOptionLines, AnUnprefixedLineNeedsTheComponentsConnection) {
     }
 }
 
-TEST(UniOptionLines, ReplacingLinesThatCannotBePrefixedKeepsTheOldOnes) {
+TEST(UniOptionLines, NewLinesThatCannotBePrefixedLeaveTheOldOnes) {
     rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
     rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
     rtl::TOwnedPtr<TUniDump> dump(rtl::Create<TUniDump>(nullptr));
@@ -132,6 +132,8 @@ TEST(UniOptionLines, ReplacingLinesThatCannotBePrefixedKeepsTheOldOnes) {
         {"connection, assign", conn->SpecificOptions(), [&] { conn->SpecificOptions()->Assign(fresh.get()); },
          "Provider is not defined"},
         {"connection, setter", conn->SpecificOptions(), [&] { conn->SetSpecificOptions(fresh.get()); },
+         "Provider is not defined"},
+        {"connection, added", conn->SpecificOptions(), [&] { conn->SpecificOptions()->AddStrings(fresh.get()); },
          "Provider is not defined"},
         {"query, text", q->SpecificOptions(), [&] { q->SpecificOptions()->SetText("FetchAll=True"); },
          "Connection is not defined"},
