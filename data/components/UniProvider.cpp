@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "data/access/CRServerEnumerator.h"
+#include "data/access/DBAccess_Updater.h"
 #include "data/components/UniConsts.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -167,7 +168,8 @@ void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, boo
         list->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRRecordSet>(Obj));
         if (daccess::TCRCommand* command = recordSet->GetCommand())
             list->ApplyOptions(Options, command, SetPropOf<daccess::TCRCommand>(command));
-    } else if (byName("TDADataSetService", &TUniProvider::GetDataSetOptions)) {
+    } else if (dynamic_cast<daccess::TDADataSetService*>(Obj)) {
+        GetDataSetOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TDADataSetService>(Obj));
     } else if (byName("TDAScriptProcessor", &TUniProvider::GetScriptOptions)) {
     } else if (dynamic_cast<daccess::TCRLoader*>(Obj)) {
         GetLoaderOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRLoader>(Obj));
