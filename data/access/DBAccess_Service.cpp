@@ -26,6 +26,8 @@ TDADataSetService::TDADataSetService(store::TMemDataSet* DataSet)
 
 TDADataSetService::~TDADataSetService() = default;
 
+bool TDADataSetService::SetProp(int Prop, const Variant& /*Value*/) { PropertyIdFault(Prop, DBAccessUnit); }
+
 void TDADataSetService::AfterConstruction() {
     SetSQLGenerator(CreateSQLGenerator());
     TDataSetService::AfterConstruction();

@@ -337,6 +337,9 @@ public:
     // The base attributes and the column's table.
     void WriteFieldAttributes(db::TField* Field, store::TFieldDesc* FieldDesc, store::XmlWriter& Writer,
                               const WideString& NameOverride) override;
+    // The set-property operation that a provider's dataset options reach; the base knows no
+    // property (an assertion naming the id).
+    virtual bool SetProp(int Prop, const Variant& Value);
 
     TCustomDADataSet* DADataSet() const noexcept { return FDADataSet; }
     TDASQLGenerator* SQLGenerator() const noexcept { return FSQLGenerator.get(); }

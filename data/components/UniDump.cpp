@@ -29,6 +29,7 @@ TUniDump::~TUniDump() = default;
 void TUniDump::SetSpecificOptions(rtl::TStrings* Value) {
     TSpecificOptionsList* list = SpecificOptions();
     if (Value == list) return;
+    if (Value) list->CheckPrefixes(Value);
     list->Clear();
     if (Value)
         for (int i = 0; i < Value->Count(); ++i) list->Add(Value->Strings(i));

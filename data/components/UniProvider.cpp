@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "data/access/CRServerEnumerator.h"
+#include "data/access/DBAccess_Updater.h"
 #include "data/components/UniConsts.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
@@ -140,8 +142,8 @@ void TUniProvider::RegisterSetPropHandler(const AnsiString& BaseClassName, TObje
 
 void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, bool /*Initial*/) {
     if (!Obj) return;
-    // Kinds whose classes are not visible from here are told apart by name and reached through a
-    // handler their unit registered; without one, nothing is applied.
+    // Kinds without a set-property operation this layer can call are told apart by name and
+    // reached through a handler their unit registered; without one, nothing is applied.
     auto byName = [&](const char* BaseClassName, TOptionsList* (TUniProvider::*List)()) -> bool {
         if (!Obj->IsClassByName(BaseClassName)) return false;
         if (auto handler = FindSetPropHandler(BaseClassName)) {
@@ -155,7 +157,8 @@ void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, boo
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRConnection>(Obj));
     } else if (dynamic_cast<daccess::TCRConnectionParameters*>(Obj)) {
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRConnectionParameters>(Obj));
-    } else if (byName("TCRServerEnumerator", &TUniProvider::GetConnectionOptions)) {
+    } else if (dynamic_cast<daccess::TCRServerEnumerator*>(Obj)) {
+        GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRServerEnumerator>(Obj));
     } else if (dynamic_cast<TConnectDialogService*>(Obj)) {
         GetConnectionOptions()->ApplyOptions(Options, Obj, SetPropOf<TConnectDialogService>(Obj));
     } else if (dynamic_cast<daccess::TCRCommand*>(Obj)) {
@@ -165,7 +168,8 @@ void TUniProvider::SetObjectProps(rtl::TObject* Obj, rtl::TStrings* Options, boo
         list->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRRecordSet>(Obj));
         if (daccess::TCRCommand* command = recordSet->GetCommand())
             list->ApplyOptions(Options, command, SetPropOf<daccess::TCRCommand>(command));
-    } else if (byName("TDADataSetService", &TUniProvider::GetDataSetOptions)) {
+    } else if (dynamic_cast<daccess::TDADataSetService*>(Obj)) {
+        GetDataSetOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TDADataSetService>(Obj));
     } else if (byName("TDAScriptProcessor", &TUniProvider::GetScriptOptions)) {
     } else if (dynamic_cast<daccess::TCRLoader*>(Obj)) {
         GetLoaderOptions()->ApplyOptions(Options, Obj, SetPropOf<daccess::TCRLoader>(Obj));

@@ -48,6 +48,14 @@ public:
     int IndexOfName(const AnsiString& Name) const override { return FindOptionLine(Name); }
     // True when the first "." comes before the first "=" (a line without "=" has no prefix).
     static bool HasPrefix(const AnsiString& Line);
+    // Replace or add lines all at once: when a new line cannot get its prefix, the list stays as
+    // it was.
+    void SetText(const AnsiString& Value) override;
+    void Assign(rtl::TPersistent* Source) override;
+    void AddStrings(rtl::TStrings* Strings) override;
+    // Raises as adding them would when a line of Lines needs a prefix that cannot be had; a
+    // component checks the new lines with it before it clears the old ones.
+    void CheckPrefixes(const rtl::TStrings* Lines) const;
 
 protected:
     void InsertItem(int Index, const AnsiString& S, rtl::TObject* AObject) override;

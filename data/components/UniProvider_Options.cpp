@@ -24,6 +24,34 @@ AnsiString TSpecificOptionsList::Prefixed(const AnsiString& Line) const {
     return provider->ProviderName() + "." + Line;
 }
 
+void TSpecificOptionsList::CheckPrefixes(const rtl::TStrings* Lines) const {
+    // One line that needs the provider is enough to learn whether there is one.
+    for (int i = 0; i < Lines->Count(); ++i) {
+        const AnsiString line = Lines->Strings(i);
+        if (!line.empty() && !HasPrefix(line)) {
+            (void)Prefixed(line);
+            return;
+        }
+    }
+}
+
+void TSpecificOptionsList::SetText(const AnsiString& Value) {
+    rtl::TOwnedPtr<rtl::TStringList> lines(rtl::Create<rtl::TStringList>());
+    lines->SetText(Value);
+    CheckPrefixes(lines.get());
+    TStringList::SetText(Value);
+}
+
+void TSpecificOptionsList::Assign(rtl::TPersistent* Source) {
+    if (auto* lines = dynamic_cast<rtl::TStrings*>(Source); lines && lines != this) CheckPrefixes(lines);
+    TStringList::Assign(Source);
+}
+
+void TSpecificOptionsList::AddStrings(rtl::TStrings* Strings) {
+    CheckPrefixes(Strings);
+    TStringList::AddStrings(Strings);
+}
+
 void TSpecificOptionsList::InsertItem(int Index, const AnsiString& S, rtl::TObject* AObject) {
     TStringList::InsertItem(Index, Prefixed(S), AObject);
 }

@@ -152,6 +152,7 @@ void TUniConnection::SetPort(int32_t Value) {
 void TUniConnection::SetSpecificOptions(rtl::TStrings* Value) {
     TSpecificOptionsList* list = SpecificOptions();
     if (Value == list) return;
+    if (Value) list->CheckPrefixes(Value);
     list->Clear();
     if (Value)
         for (int i = 0; i < Value->Count(); ++i) list->Add(Value->Strings(i));

@@ -54,6 +54,7 @@ const store::TParserClass& TCustomUniDataSet::ParserClass() const {
 void TCustomUniDataSet::SetSpecificOptions(rtl::TStrings* Value) {
     TSpecificOptionsList* list = SpecificOptions();
     if (Value == list) return;
+    if (Value) list->CheckPrefixes(Value);
     list->Clear();
     if (Value)
         for (int i = 0; i < Value->Count(); ++i) list->Add(Value->Strings(i));

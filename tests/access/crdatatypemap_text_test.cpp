@@ -304,6 +304,49 @@ TEST_F(TextConvertTest, DatesAndTimes) {
     EXPECT_EQ(image.As<uint32_t>(), 0x01020304u);
 }
 
+TEST_F(TextConvertTest, TimeStampPairsKeepTheMoment) {
+    // 2024-03-15 12:30:15.500 in each stored form.
+    const int32_t day = DayOf(2024, 3, 15);
+    const int32_t ms = 45015500;
+    rtl::TSQLTimeStamp stamp;
+    stamp.Year = 2024;
+    stamp.Month = 3;
+    stamp.Day = 15;
+    stamp.Hour = 12;
+    stamp.Minute = 30;
+    stamp.Second = 15;
+    stamp.Fractions = 500;
+    rtl::TSQLTimeStamp timeOnly = stamp;
+    timeOnly.Year = 1899;
+    timeOnly.Month = 12;
+    timeOnly.Day = 30;
+
+    auto same = [](const rtl::TSQLTimeStamp& a, const rtl::TSQLTimeStamp& b) {
+        return rtl::SQLTimeStampCompare(a, b) == 0;
+    };
+    Slot dst;
+    Get({mdtDateTime, mdtSQLTimeStamp}, Slot(double(day) * 86400000.0 + ms), dst);
+    EXPECT_TRUE(same(dst.As<rtl::TSQLTimeStamp>(), stamp));
+    Get({mdtTime, mdtSQLTimeStamp}, Slot(ms), dst);
+    EXPECT_TRUE(same(dst.As<rtl::TSQLTimeStamp>(), timeOnly)) << "a time stands on 1899-12-30";
+    Get({mdtSQLTimeStamp, mdtTime}, Slot(stamp), dst);
+    EXPECT_EQ(dst.As<int32_t>(), ms);
+    Get({mdtSQLTimeStamp, mdtDateTime}, Slot(stamp), dst);
+    EXPECT_EQ(dst.As<double>(), double(day) * 86400000.0 + ms);
+
+    Slot text;
+    Get({mdtSQLTimeStamp, mdtString}, Slot(stamp), text);
+    EXPECT_STREQ(text.Text(), "15.03.2024 12:30:15");
+    Slot wide;
+    Get({mdtDateTime, mdtWideString}, Slot(double(day) * 86400000.0 + ms), wide);
+    EXPECT_EQ(wide.Wide(), u"15.03.2024 12:30:15");
+
+    // A date-time before the first day is refused on the way to a time stamp, as a date is.
+    Slot out;
+    EXPECT_THROW(Get({mdtDateTime, mdtSQLTimeStamp}, Slot(-1.0), out), rtl::EConvertError);
+    EXPECT_EQ(out.As<uint64_t>(), Slot().As<uint64_t>());
+}
+
 class BlobConvertTest : public TextConvertTest {
 protected:
     void SetUp() override {

@@ -2,12 +2,14 @@
 // name and port, the query's option defaults, and option lines added before a provider is known.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "data/components/Uni.h"
 #include "data/components/UniConsts.h"
+#include "data/components/UniDump.h"
 #include "test_provider.h"
 #include "tests/support/error_message_fixture.h"
 
@@ -107,6 +109,50 @@ TEST(UniOptionLines, AnUnprefixedLineNeedsTheComponentsConnection) {
         lines->Add("SQLite.FetchAll=True");
         EXPECT_EQ(lines->Strings(0), "SQLite.FetchAll=True");
     }
+}
+
+TEST(UniOptionLines, NewLinesThatCannotBePrefixedLeaveTheOldOnes) {
+    rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
+    rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
+    rtl::TOwnedPtr<TUniDump> dump(rtl::Create<TUniDump>(nullptr));
+    rtl::TOwnedPtr<rtl::TStringList> fresh(rtl::Create<rtl::TStringList>());
+    fresh->Add("SQLite.ForeignKeys=False");
+    fresh->Add("BusyTimeout=5");
+
+    struct Case {
+        const char* What;
+        TSpecificOptionsList* Lines;
+        std::function<void()> Replace;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {"connection, text", conn->SpecificOptions(),
+         [&] { conn->SpecificOptions()->SetText("SQLite.ForeignKeys=False\r\nBusyTimeout=5"); },
+         "Provider is not defined"},
+        {"connection, assign", conn->SpecificOptions(), [&] { conn->SpecificOptions()->Assign(fresh.get()); },
+         "Provider is not defined"},
+        {"connection, setter", conn->SpecificOptions(), [&] { conn->SetSpecificOptions(fresh.get()); },
+         "Provider is not defined"},
+        {"connection, added", conn->SpecificOptions(), [&] { conn->SpecificOptions()->AddStrings(fresh.get()); },
+         "Provider is not defined"},
+        {"query, text", q->SpecificOptions(), [&] { q->SpecificOptions()->SetText("FetchAll=True"); },
+         "Connection is not defined"},
+        {"query, setter", q->SpecificOptions(), [&] { q->SetSpecificOptions(fresh.get()); },
+         "Connection is not defined"},
+        {"dump, setter", dump->SpecificOptions(), [&] { dump->SetSpecificOptions(fresh.get()); },
+         "Connection is not defined"},
+    };
+    for (const Case& c : cases) {
+        c.Lines->Clear();
+        c.Lines->Add("SQLite.BusyTimeout=350");
+        c.Lines->Add("MySQL.OptimizedBigint=True");
+        EXPECT_EQ(MessageOf(c.Replace), c.Message) << c.What;
+        EXPECT_EQ(c.Lines->Text(), "SQLite.BusyTimeout=350\r\nMySQL.OptimizedBigint=True\r\n") << c.What;
+    }
+
+    // Lines that all carry a prefix replace the old ones without asking for a provider.
+    conn->SpecificOptions()->SetText("SQLite.ForeignKeys=False\nSQLite.BusyTimeout=5");
+    EXPECT_EQ(conn->SpecificOptions()->Text(), "SQLite.ForeignKeys=False\r\nSQLite.BusyTimeout=5\r\n");
 }
 
 TEST(UniOptionLines, TheQuerysOptionDefaults) {

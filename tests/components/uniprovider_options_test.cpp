@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "data/access/CRServerEnumerator.h"
+#include "data/access/DBAccess_Updater.h"
+#include "data/components/Uni.h"
 #include "data/components/UniConsts.h"
 #include "test_provider.h"
 
@@ -236,6 +239,74 @@ TEST(OptionObjects, KindsAboveThisLayerAreReachedThroughRegisteredHandlers) {
     ASSERT_EQ(processor->Log.size(), 1u);
     EXPECT_EQ(processor->Log[0].first, 900);
     EXPECT_EQ(processor->Log[0].second.AsInteger(), 3);
+}
+
+class TRecEnumerator : public daccess::TCRServerEnumerator {
+    RTL_CLASS(TRecEnumerator, daccess::TCRServerEnumerator)
+public:
+    bool SetProp(int Prop, const Variant& Value) override {
+        Log.emplace_back(Prop, Value);
+        return true;
+    }
+    uptest::TPropLog Log;
+};
+class TEnumeratorProvider : public TTestProvider {
+public:
+    using TTestProvider::TTestProvider;
+    TOptionsList* GetConnectionOptions() override {
+        TOptionsList* list = TTestProvider::GetConnectionOptions();
+        if (!list->FindOption("Host"))
+            list->AddOption(rtl::Adopt(new TStringOption("Host", "", {&TRecEnumerator::StaticClass()}, 800)));
+        return list;
+    }
+};
+
+TEST(OptionObjects, AServerEnumeratorTakesTheConnectionOptionsMadeForIt) {
+    rtl::TOwnedPtr<TEnumeratorProvider> provider(rtl::Create<TEnumeratorProvider>(nullptr));
+    rtl::TOwnedPtr<TRecEnumerator> enumerator(rtl::Create<TRecEnumerator>());
+    rtl::TOwnedPtr<rtl::TStringList> lines(rtl::Create<rtl::TStringList>());
+    lines->Add("SQLite.Host=archive");
+    lines->Add("SQLite.BusyTimeout=3");
+
+    provider->SetObjectProps(enumerator.get(), lines.get());
+    ASSERT_EQ(enumerator->Log.size(), 1u) << "only the option listed for the enumerator's class";
+    EXPECT_EQ(enumerator->Log[0].first, 800);
+    EXPECT_EQ(enumerator->Log[0].second.AsAnsiString(), "archive");
+}
+
+class TRecService : public daccess::TDADataSetService {
+    RTL_CLASS(TRecService, daccess::TDADataSetService)
+public:
+    using TDADataSetService::TDADataSetService;
+    bool SetProp(int Prop, const Variant& Value) override {
+        Log.emplace_back(Prop, Value);
+        return true;
+    }
+    uptest::TPropLog Log;
+};
+class TServiceProvider : public TTestProvider {
+public:
+    using TTestProvider::TTestProvider;
+    TOptionsList* GetDataSetOptions() override {
+        TOptionsList* list = TTestProvider::GetDataSetOptions();
+        if (!list->FindOption("KeySequence"))
+            list->AddOption(rtl::Adopt(new TStringOption("KeySequence", "", {&TRecService::StaticClass()}, 810)));
+        return list;
+    }
+};
+
+TEST(OptionObjects, ADataSetServiceTakesTheDataSetOptionsMadeForIt) {
+    rtl::TOwnedPtr<TServiceProvider> provider(rtl::Create<TServiceProvider>(nullptr));
+    rtl::TOwnedPtr<VUdeVizov> query(rtl::Create<VUdeVizov>(nullptr));
+    rtl::TOwnedPtr<TRecService> service(rtl::Create<TRecService>(query.get()));
+    rtl::TOwnedPtr<rtl::TStringList> lines(rtl::Create<rtl::TStringList>());
+    lines->Add("SQLite.FetchAll=True");
+    lines->Add("SQLite.KeySequence=gen_id");
+
+    provider->SetObjectProps(service.get(), lines.get());
+    ASSERT_EQ(service->Log.size(), 1u) << "only the option listed for the service's class";
+    EXPECT_EQ(service->Log[0].first, 810);
+    EXPECT_EQ(service->Log[0].second.AsAnsiString(), "gen_id");
 }
 
 TEST(OptionKinds, TextsAndValueLists) {

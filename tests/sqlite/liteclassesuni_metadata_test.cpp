@@ -28,6 +28,21 @@ TEST_F(LiteMetaTest, TablesAndViews) {
               (std::vector<std::vector<std::string>>{{"v_sources"}}));
     EXPECT_EQ(Answer(Get("Tables", {"TABLE_NAME=SOURCES"}), {u"TABLE_NAME"}),
               (std::vector<std::vector<std::string>>{{"sources"}}));
+
+    // The type list: parts split at commas, trimmed, in any letter case; a part naming no kind
+    // selects nothing.
+    struct Case {
+        const char* Types;
+        size_t Tables, Views;
+    };
+    const Case cases[] = {
+        {"TABLE_TYPE=table", 4, 0}, {"TABLE_TYPE= View , TABLE", 4, 1}, {"TABLE_TYPE=procedure", 0, 0}};
+    for (const Case& c : cases) {
+        size_t tables = 0, views = 0;
+        for (const auto& row : Answer(Get("Tables", {c.Types}), {u"TABLE_TYPE"})) ++(row[0] == "view" ? views : tables);
+        EXPECT_EQ(tables, c.Tables) << c.Types;
+        EXPECT_EQ(views, c.Views) << c.Types;
+    }
 }
 
 TEST_F(LiteMetaTest, ColumnsReportTheIntegerKeyAsNotNullableAndKeepDefaults) {
