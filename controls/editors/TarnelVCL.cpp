@@ -32,10 +32,12 @@ db::TDataSet* DataSetOfSourceProperty(rtl::TObject* Object,
 void VariantArrayRedim(rtl::Variant& V, int HighBound) {
     if (!V.IsArray()) throw rtl::EVariantInvalidOpError("Invalid variant operation");
     const int low = V.ArrayLowBound();
-    if (HighBound < low - 1) throw rtl::EVariantBadIndexError("Variant or safe array index out of bounds");
+    // In 64 bits: bounds at the ends of the int range must not overflow.
+    if (int64_t{HighBound} < int64_t{low} - 1)
+        throw rtl::EVariantBadIndexError("Variant or safe array index out of bounds");
     rtl::Variant bigger = rtl::Variant::CreateArray(low, HighBound, V.ArrayElementType());
-    const int keep = std::min(HighBound, V.ArrayHighBound());
-    for (int i = low; i <= keep; ++i) bigger.SetElement(i, V.GetElement(i));
+    const int64_t keep = std::min(HighBound, V.ArrayHighBound());
+    for (int64_t i = low; i <= keep; ++i) bigger.SetElement(int(i), V.GetElement(int(i)));
     V = std::move(bigger);
 }
 
