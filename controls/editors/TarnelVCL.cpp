@@ -32,10 +32,12 @@ db::TDataSet* DataSetOfSourceProperty(rtl::TObject* Object,
 void VariantArrayRedim(rtl::Variant& V, int HighBound) {
     if (!V.IsArray()) throw rtl::EVariantInvalidOpError("Invalid variant operation");
     const int low = V.ArrayLowBound();
-    if (HighBound < low - 1) throw rtl::EVariantBadIndexError("Variant or safe array index out of bounds");
+    // In 64 bits: bounds at the ends of the int range must not overflow.
+    if (int64_t{HighBound} < int64_t{low} - 1)
+        throw rtl::EVariantBadIndexError("Variant or safe array index out of bounds");
     rtl::Variant bigger = rtl::Variant::CreateArray(low, HighBound, V.ArrayElementType());
-    const int keep = std::min(HighBound, V.ArrayHighBound());
-    for (int i = low; i <= keep; ++i) bigger.SetElement(i, V.GetElement(i));
+    const int64_t keep = std::min(HighBound, V.ArrayHighBound());
+    for (int64_t i = low; i <= keep; ++i) bigger.SetElement(int(i), V.GetElement(int(i)));
     V = std::move(bigger);
 }
 
@@ -170,11 +172,21 @@ int64_t TMemoryStreamEh::Write(const void* Buffer, int64_t Count) {
     return Count;
 }
 
+namespace {
+// A position moved by an offset, held at the ends of the range instead of overflowing.
+int64_t MovePosition(int64_t Base, int64_t Offset) {
+    int64_t r;
+    if (__builtin_add_overflow(Base, Offset, &r))
+        return Offset < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+    return r;
+}
+}  // namespace
+
 int64_t TMemoryStreamEh::Seek(int64_t Offset, rtl::TSeekOrigin Origin) {
     switch (Origin) {
         case rtl::soBeginning: FPosition = Offset; break;
-        case rtl::soCurrent: FPosition += Offset; break;
-        case rtl::soEnd: FPosition = FSize + Offset; break;
+        case rtl::soCurrent: FPosition = MovePosition(FPosition, Offset); break;
+        case rtl::soEnd: FPosition = MovePosition(FSize, Offset); break;
     }
     return FPosition;
 }
@@ -196,6 +208,11 @@ void TMemoryStreamEh::SetGrowthDelta(int Value) {
 }
 
 void TMemoryStreamEh::GrowCapacity(int64_t& NewCapacity) {
+    constexpr const char* SOutOfMemory = "Out of memory while expanding memory stream";
+    // Stream positions and sizes are 32-bit in the exports that use the stream; a larger block is
+    // refused before its rounding could overflow.
+    constexpr int64_t Limit = std::numeric_limits<int32_t>::max();
+    if (NewCapacity > Limit) throw rtl::EStreamError(SOutOfMemory);
     const int64_t step = 2 * int64_t(FDelta);
     if (NewCapacity > 0 && NewCapacity != FSize) NewCapacity = (NewCapacity + step - 1) / step * step;
     if (NewCapacity == FCapacity) return;
@@ -204,10 +221,8 @@ void TMemoryStreamEh::GrowCapacity(int64_t& NewCapacity) {
         FCapacity = 0;
         return;
     }
-    // Stream positions and sizes are 32-bit in the exports that use the stream.
-    void* p =
-        NewCapacity > std::numeric_limits<int32_t>::max() ? nullptr : std::realloc(FMemory.get(), size_t(NewCapacity));
-    if (!p) throw rtl::EStreamError("Out of memory while expanding memory stream");
+    void* p = NewCapacity > Limit ? nullptr : std::realloc(FMemory.get(), size_t(NewCapacity));
+    if (!p) throw rtl::EStreamError(SOutOfMemory);
     (void)FMemory.release();
     FMemory.reset(static_cast<uint8_t*>(p));
     FCapacity = NewCapacity;

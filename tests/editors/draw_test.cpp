@@ -1,6 +1,7 @@
 // Face painters and their cache, sizes, lines, gradients, drop-down placement and click discarding.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,41 @@ TEST(MemoryStreamEh, GrowsInLargeStepsAndKeepsDataOnFailure) {
     EXPECT_EQ(s.Capacity(), 131072);
     EXPECT_THROW(s.SetGrowthDelta(0), rtl::EInvalidOperation);
     EXPECT_EQ(s.GrowthDelta(), 65536);
+}
+
+// Sizes and positions at the ends of the 64-bit range are refused or held there; the stream's
+// bytes stay as they were.
+TEST(MemoryStreamEh, SizesAndPositionsAtTheEndsOfTheRangeLeaveTheDataAlone) {
+    constexpr int64_t Max = std::numeric_limits<int64_t>::max();
+    constexpr int64_t Min = std::numeric_limits<int64_t>::min();
+    TMemoryStreamEh s;
+    s.WriteBuffer("abc", 3);
+    for (int64_t size : {Max, Max - 1, Max - 8191}) {
+        EXPECT_THROW(s.SetSize(size), rtl::EStreamError) << size;
+        EXPECT_EQ(s.Size(), 3);
+        EXPECT_EQ(s.Capacity(), 8192);
+    }
+
+    const struct {
+        int64_t From, Offset;
+        rtl::TSeekOrigin Origin;
+        int64_t Want;
+    } seeks[] = {
+        {Max, 1, rtl::soCurrent, Max}, {Max - 1, Max, rtl::soCurrent, Max}, {Min, -1, rtl::soCurrent, Min},
+        {0, Max, rtl::soEnd, Max},     {0, Min, rtl::soEnd, Min + 3},
+    };
+    for (const auto& c : seeks) {
+        s.Seek(c.From, rtl::soBeginning);
+        EXPECT_EQ(s.Seek(c.Offset, c.Origin), c.Want) << c.From << " + " << c.Offset;
+        char b = 0;
+        EXPECT_EQ(s.Read(&b, 1), 0);
+        EXPECT_EQ(s.Write("z", 1), 0);
+    }
+    EXPECT_EQ(s.Size(), 3);
+    s.SetPosition(0);
+    char back[3] = {};
+    s.ReadBuffer(back, 3);
+    EXPECT_EQ(std::string(back, 3), "abc");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Variant-array resizing, data sources behind properties, message copies and the window calls.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "controls/editors/TarnelVCL.h"
 #include "framework/ui/Forms.h"
 #include "tests/support/editors_fixture.h"
@@ -35,6 +37,28 @@ TEST(VariantArrayRedim, KeepsTheElementsWithinTheNewBounds) {
                 EXPECT_EQ(e.AsInteger(), c.Kept[k]) << c.Low << ".." << c.High << " -> " << c.NewHigh;
         }
     }
+}
+
+// One-element arrays at either end of the bound range: kept, emptied or refused without the bound
+// arithmetic running past the range.
+TEST(VariantArrayRedim, BoundsAtTheEndsOfTheIntRange) {
+    constexpr int Max = std::numeric_limits<int>::max();
+    constexpr int Min = std::numeric_limits<int>::min();
+    Variant top = Variant::CreateArray(Max, Max, rtl::varVariant);
+    top.SetElement(Max, Variant(7));
+    VariantArrayRedim(top, Max);
+    ASSERT_EQ(top.ArrayHighBound(), Max);
+    EXPECT_EQ(top.GetElement(Max).AsInteger(), 7);
+    VariantArrayRedim(top, Max - 1);
+    EXPECT_EQ(top.ArrayCount(), 0);
+
+    Variant bottom = Variant::CreateArray(Min, Min, rtl::varVariant);
+    bottom.SetElement(Min, Variant(8));
+    VariantArrayRedim(bottom, Min);
+    EXPECT_EQ(bottom.GetElement(Min).AsInteger(), 8);
+    Variant bottomHigh = Variant::CreateArray(Min, Min, rtl::varVariant);
+    EXPECT_THROW(VariantArrayRedim(bottomHigh, Max), rtl::EVariantInvalidOpError) << "more elements than an int counts";
+    EXPECT_EQ(bottomHigh.ArrayHighBound(), Min);
 }
 
 TEST(VariantArrayRedim, RefusesNonArraysAndBoundsBelowTheLowOneAndLeavesTheValue) {
