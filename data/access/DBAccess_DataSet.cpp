@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "data/store/MemUtils.h"
@@ -525,6 +526,7 @@ void TCustomDADataSet::Prepare() {
         const AnsiString finalSQL = GetFinalSQL();
         const bool trace = Tracing();
         if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), true, FDebug);
+        TBusyWait busy;
         FIRecordSetCR->SetSQL(finalSQL);
         auto* service = KnownAs<TDADataSetService>(DataSetService());
         FDataSQL->WriteParams(service && service->WriteParamValuesOnPrepare());
@@ -571,6 +573,7 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                         BeforeOpenCursor(InfoQuery);
                         ServerDetailParams();
                         FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
+                        TBusyWait busy;
                         if (BeforeExecute) BeforeExecute(this);
                         FIRecordSetCR->SetSQL(GetFinalSQL());
                         FDataSQL->WriteParams(true);
@@ -848,6 +851,7 @@ void TCustomDADataSet::Execute() {
         [&] {
             if (Active()) Close();
             ExecuteWithFailover(conn, clExecute, [&] {
+                TBusyWait busy;
                 if (FOptions->AutoPrepare()) Prepare();
                 const AnsiString finalSQL = GetFinalSQL();
                 FIRecordSetCR->SetSQL(finalSQL);

@@ -1,6 +1,7 @@
 // The query dataset's secondary operations: FilterSQL, master/detail parameters, refresh, record
 // count, default expressions, the Filtered switch and the settings and options objects.
 #include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
@@ -206,6 +207,7 @@ void TCustomDADataSet::RefreshDetail() {
         [&] {
             ExecuteWithFailover(UsedConnection(), clRefresh, [&] {
                 trace.Start();
+                TBusyWait busy;
                 if (BeforeExecute) BeforeExecute(this);
                 CheckBrowseMode();
                 UpdateCursorPos();
@@ -304,6 +306,7 @@ void TCustomDADataSet::RefreshStep() {
             [&] {
                 TakeServerRecCount();
                 trace.Start();
+                TBusyWait busy;
                 if (BeforeExecute) BeforeExecute(this);
                 TMemDataSet::RefreshStep();
                 trace.End();
