@@ -496,7 +496,9 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
 }
 
 void TCustomDADataSet::SQLTextChanged() {
-    Close();
+    // A dataset being read is closed already; closing it would drop the open it was read with.
+    const rtl::TComponentState state = ComponentState();
+    if (!state.Contains(rtl::csReading) && !state.Contains(rtl::csLoading)) Close();
     UnPrepare();
     FOpenedTableName.clear();
     ForgetProviderKeyFields();
