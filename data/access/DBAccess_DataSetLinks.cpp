@@ -68,12 +68,18 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
     return true;
 }
 
+// Whether the dataset's own statements are traced: not suppressed (the updater traces its
+// queries itself), and a monitor or Debug.
+bool Traces(const TCustomDADataSet* DataSet) {
+    return !DataSet->InternalSQL()->TraceSuppressed() && (DataSet->Debug() || TCustomDASQLMonitor::HasMonitor());
+}
+
 // The monitor's start and end of one operation of the dataset over its final text, when anyone
 // listens; a repeated start (a retry after fail-over) is not told again.
 class TTraceScope {
 public:
     TTraceScope(TCustomDADataSet* DataSet, const char* Operation)
-        : FDataSet(DataSet), FOperation(Operation), FOn(DataSet->Debug() || TCustomDASQLMonitor::HasMonitor()) {}
+        : FDataSet(DataSet), FOperation(Operation), FOn(Traces(DataSet)) {}
     void Start() {
         if (!FOn || FStarted) return;
         FSQL = FDataSet->GetFinalSQL();
@@ -431,9 +437,10 @@ void TCustomDADataSet::AssignDefaultValues() {
     rtl::TryFinally(
         [&] {
             auto rs = ScratchRecordSet(UsedConnection(), UsedTransaction(), text);
-            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", true, FDebug);
+            const bool trace = Traces(this);
+            if (trace) TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", true, FDebug);
             rs->Open();
-            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", false, FDebug);
+            if (trace) TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", false, FDebug);
             void* buf = rs->AllocRecBuf();
             rtl::TryFinally(
                 [&] {

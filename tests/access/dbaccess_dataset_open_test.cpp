@@ -238,8 +238,9 @@ TEST_F(DataSetOpenTest, ExecuteRunsBeforeExecuteOnceWhetherOrNotRowsComeBack) {
     }
 }
 
-// Without any monitor a dataset with Debug on still hands its statements to the dialog hook;
-// the update machinery's own queries, whose traces are suppressed, hand nothing.
+// Without any monitor a dataset with Debug on still hands its statements to the dialog hook (its
+// open, refresh, defaults and execute); the update machinery's own queries, whose traces are
+// suppressed, hand nothing.
 TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
     std::vector<AnsiString> operations;
     SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString&, const AnsiString& Operation, const db::TParams*) {
@@ -251,11 +252,17 @@ TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
     auto run = [&] {
         query->Close();
         query->Open();
+        query->Refresh();
+        // A default the server evaluates is read by a statement of the dataset's own.
+        query->FieldByName("kind")->SetDefaultExpression("abs(-3)");
+        query->Append();
+        EXPECT_EQ(query->FieldByName("kind")->AsInteger(), 3);
+        query->Cancel();
         update->Execute();
     };
     for (TCustomDADataSet* ds : {query, update}) ds->SetDebug(true);
     run();
-    EXPECT_EQ(operations, (std::vector<AnsiString>{"Open", "Execute"}));
+    EXPECT_EQ(operations, (std::vector<AnsiString>{"Open", "Refresh", "Select default values", "Execute"}));
     operations.clear();
     for (TCustomDADataSet* ds : {query, update}) TDBAccessUtils::SetTraceSuppressed(ds, true);
     run();
