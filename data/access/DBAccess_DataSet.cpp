@@ -602,6 +602,11 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
             }
         },
         [&] {
+            // Field information that could not be read holds no cursor to close afterwards.
+            if (InfoQuery && FHoldsFetchConnection) {
+                FHoldsFetchConnection = false;
+                EndConnection();
+            }
             if (conn) conn->PopOperation();
         });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
@@ -267,6 +268,26 @@ TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
     for (TCustomDADataSet* ds : {query, update}) TDBAccessUtils::SetTraceSuppressed(ds, true);
     run();
     EXPECT_TRUE(operations.empty());
+}
+
+// A statement that fails while its field information is read, or while it opens, gives back the
+// connection it took: in disconnected mode the connection closes again.
+TEST_F(DataSetOpenTest, AFailedFieldReadOrOpenLetsTheConnectionGo) {
+    Conn->Options()->SetDisconnectedMode(true);
+    const struct {
+        const char* Name;
+        std::function<void(TCustomDADataSet*)> Run;
+    } cases[] = {
+        {"field information", [](TCustomDADataSet* ds) { ds->FieldDefs().Update(); }},
+        {"open", [](TCustomDADataSet* ds) { ds->Open(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomDADataSet* ds = Query("SELECT * FROM nowhere", false);
+        EXPECT_ANY_THROW(c.Run(ds));
+        EXPECT_EQ(Conn->ConnectCount(), 0);
+        EXPECT_FALSE(Conn->Connected());
+    }
 }
 
 // What a provider's service and updater are asked around open, prepare, insert and close.
