@@ -5,6 +5,7 @@
 
 #include "data/access/CRConnectionPool.h"
 #include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "framework/rtl/SysUtils.h"
@@ -306,7 +307,10 @@ void TCustomDAConnection::ConnectSteps() {
     if (GetConnected()) return;
     TWaitCursor wait;
     if (BeforeConnect) BeforeConnect(this);
-    PerformConnect();
+    {
+        TBusyWait busy;
+        PerformConnect();
+    }
     ++FConnectCount;
     SendConnectEvent(true);
     if (AfterConnect) AfterConnect(this);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "data/store/MemUtils.h"
@@ -495,7 +496,9 @@ AnsiString TCustomDADataSet::GetFinalSQL() {
 }
 
 void TCustomDADataSet::SQLTextChanged() {
-    Close();
+    // A dataset being read is closed already; closing it would drop the open it was read with.
+    const rtl::TComponentState state = ComponentState();
+    if (!state.Contains(rtl::csReading) && !state.Contains(rtl::csLoading)) Close();
     UnPrepare();
     FOpenedTableName.clear();
     ForgetProviderKeyFields();
@@ -525,6 +528,7 @@ void TCustomDADataSet::Prepare() {
         const AnsiString finalSQL = GetFinalSQL();
         const bool trace = Tracing();
         if (trace) TCustomDASQLMonitor::SQLPrepare(this, finalSQL, Params(), true, FDebug);
+        TBusyWait busy;
         FIRecordSetCR->SetSQL(finalSQL);
         auto* service = KnownAs<TDADataSetService>(DataSetService());
         FDataSQL->WriteParams(service && service->WriteParamValuesOnPrepare());
@@ -571,6 +575,7 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
                         BeforeOpenCursor(InfoQuery);
                         ServerDetailParams();
                         FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
+                        TBusyWait busy;
                         if (BeforeExecute) BeforeExecute(this);
                         FIRecordSetCR->SetSQL(GetFinalSQL());
                         FDataSQL->WriteParams(true);
@@ -597,6 +602,11 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
             }
         },
         [&] {
+            // Field information that could not be read holds no cursor to close afterwards.
+            if (InfoQuery && FHoldsFetchConnection) {
+                FHoldsFetchConnection = false;
+                EndConnection();
+            }
             if (conn) conn->PopOperation();
         });
 }
@@ -848,6 +858,7 @@ void TCustomDADataSet::Execute() {
         [&] {
             if (Active()) Close();
             ExecuteWithFailover(conn, clExecute, [&] {
+                TBusyWait busy;
                 if (FOptions->AutoPrepare()) Prepare();
                 const AnsiString finalSQL = GetFinalSQL();
                 FIRecordSetCR->SetSQL(finalSQL);

@@ -1,6 +1,7 @@
 // The query dataset's secondary operations: FilterSQL, master/detail parameters, refresh, record
 // count, default expressions, the Filtered switch and the settings and options objects.
 #include "data/access/DASQLMonitor.h"
+#include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
@@ -67,12 +68,18 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
     return true;
 }
 
+// Whether the dataset's own statements are traced: not suppressed (the updater traces its
+// queries itself), and a monitor or Debug.
+bool Traces(const TCustomDADataSet* DataSet) {
+    return !DataSet->InternalSQL()->TraceSuppressed() && (DataSet->Debug() || TCustomDASQLMonitor::HasMonitor());
+}
+
 // The monitor's start and end of one operation of the dataset over its final text, when anyone
 // listens; a repeated start (a retry after fail-over) is not told again.
 class TTraceScope {
 public:
     TTraceScope(TCustomDADataSet* DataSet, const char* Operation)
-        : FDataSet(DataSet), FOperation(Operation), FOn(DataSet->Debug() || TCustomDASQLMonitor::HasMonitor()) {}
+        : FDataSet(DataSet), FOperation(Operation), FOn(Traces(DataSet)) {}
     void Start() {
         if (!FOn || FStarted) return;
         FSQL = FDataSet->GetFinalSQL();
@@ -206,6 +213,7 @@ void TCustomDADataSet::RefreshDetail() {
         [&] {
             ExecuteWithFailover(UsedConnection(), clRefresh, [&] {
                 trace.Start();
+                TBusyWait busy;
                 if (BeforeExecute) BeforeExecute(this);
                 CheckBrowseMode();
                 UpdateCursorPos();
@@ -304,6 +312,7 @@ void TCustomDADataSet::RefreshStep() {
             [&] {
                 TakeServerRecCount();
                 trace.Start();
+                TBusyWait busy;
                 if (BeforeExecute) BeforeExecute(this);
                 TMemDataSet::RefreshStep();
                 trace.End();
@@ -428,9 +437,10 @@ void TCustomDADataSet::AssignDefaultValues() {
     rtl::TryFinally(
         [&] {
             auto rs = ScratchRecordSet(UsedConnection(), UsedTransaction(), text);
-            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", true, FDebug);
+            const bool trace = Traces(this);
+            if (trace) TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", true, FDebug);
             rs->Open();
-            TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", false, FDebug);
+            if (trace) TCustomDASQLMonitor::SQLExecute(this, text, nullptr, "Select default values", false, FDebug);
             void* buf = rs->AllocRecBuf();
             rtl::TryFinally(
                 [&] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
@@ -238,8 +239,9 @@ TEST_F(DataSetOpenTest, ExecuteRunsBeforeExecuteOnceWhetherOrNotRowsComeBack) {
     }
 }
 
-// Without any monitor a dataset with Debug on still hands its statements to the dialog hook;
-// the update machinery's own queries, whose traces are suppressed, hand nothing.
+// Without any monitor a dataset with Debug on still hands its statements to the dialog hook (its
+// open, refresh, defaults and execute); the update machinery's own queries, whose traces are
+// suppressed, hand nothing.
 TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
     std::vector<AnsiString> operations;
     SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString&, const AnsiString& Operation, const db::TParams*) {
@@ -251,15 +253,41 @@ TEST_F(DataSetOpenTest, DebugTracesOpenAndExecuteUnlessSuppressed) {
     auto run = [&] {
         query->Close();
         query->Open();
+        query->Refresh();
+        // A default the server evaluates is read by a statement of the dataset's own.
+        query->FieldByName("kind")->SetDefaultExpression("abs(-3)");
+        query->Append();
+        EXPECT_EQ(query->FieldByName("kind")->AsInteger(), 3);
+        query->Cancel();
         update->Execute();
     };
     for (TCustomDADataSet* ds : {query, update}) ds->SetDebug(true);
     run();
-    EXPECT_EQ(operations, (std::vector<AnsiString>{"Open", "Execute"}));
+    EXPECT_EQ(operations, (std::vector<AnsiString>{"Open", "Refresh", "Select default values", "Execute"}));
     operations.clear();
     for (TCustomDADataSet* ds : {query, update}) TDBAccessUtils::SetTraceSuppressed(ds, true);
     run();
     EXPECT_TRUE(operations.empty());
+}
+
+// A statement that fails while its field information is read, or while it opens, gives back the
+// connection it took: in disconnected mode the connection closes again.
+TEST_F(DataSetOpenTest, AFailedFieldReadOrOpenLetsTheConnectionGo) {
+    Conn->Options()->SetDisconnectedMode(true);
+    const struct {
+        const char* Name;
+        std::function<void(TCustomDADataSet*)> Run;
+    } cases[] = {
+        {"field information", [](TCustomDADataSet* ds) { ds->FieldDefs().Update(); }},
+        {"open", [](TCustomDADataSet* ds) { ds->Open(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TCustomDADataSet* ds = Query("SELECT * FROM nowhere", false);
+        EXPECT_ANY_THROW(c.Run(ds));
+        EXPECT_EQ(Conn->ConnectCount(), 0);
+        EXPECT_FALSE(Conn->Connected());
+    }
 }
 
 // What a provider's service and updater are asked around open, prepare, insert and close.

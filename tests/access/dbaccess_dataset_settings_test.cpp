@@ -59,6 +59,21 @@ TEST_F(DataSetSettingsTest, FilterSQLReopensUnderTheLocalFilterOnItsFirstRecord)
     EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 3);
 }
 
+// A dataset being read opens when loading ends, whatever condition with parameters it is given
+// meanwhile: the new condition must not cancel the open it was read with.
+TEST_F(DataSetSettingsTest, FilterSQLGivenWhileLoadingKeepsTheOpenForTheEndOfLoading) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetComponentStateFlag(rtl::csLoading, true);
+    ds->SetActive(true);
+    ds->SetFilterSQL("  id > :low ");
+    ds->ParamByName("low")->SetValue(Variant(3));
+    ds->SetComponentStateFlag(rtl::csLoading, false);
+    ds->Loaded();
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->FilterSQL(), "id > :low");
+    EXPECT_EQ(Ids(ds), (std::vector<int>{4, 5}));
+}
+
 TEST_F(DataSetSettingsTest, OwnTransactionsServeOnlyAConnectionWithSeveral) {
     rtl::TOwnedPtr<TSeveralTransactionsConnection> several(rtl::Create<TSeveralTransactionsConnection>(nullptr));
     several->SetLoginPrompt(false);

@@ -2,6 +2,7 @@
 // field's type reads under the locale.
 #include <gtest/gtest.h>
 
+#include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/SysUtils.h"
@@ -40,6 +41,31 @@ TEST_F(DefaultLiteralsTest, LiteralsReachTheirFieldsInTheLocalesForm) {
         ds->Close();
     }
     EXPECT_EQ(Conn->ConnectCount(), 0);
+}
+
+// Expressions only the server can evaluate come back from one statement between them; the
+// literals beside them ask the server nothing.
+TEST_F(DefaultLiteralsTest, ServerExpressionsComeFromOneStatement) {
+    std::vector<AnsiString> statements;
+    SQLMonitorDialogHook = [&](rtl::TComponent*, const AnsiString& SQL, const AnsiString& Operation,
+                               const db::TParams*) {
+        if (Operation == "Select default values") statements.push_back(SQL);
+    };
+    rtl::TScopeExit unhook([] { SQLMonitorDialogHook = nullptr; });
+    TCustomDADataSet* ds = Query("SELECT id, name, kind FROM sources");
+    ds->SetDebug(true);
+    ds->Open();
+    ds->FieldByName("id")->SetDefaultExpression("abs(-7)");
+    ds->FieldByName("name")->SetDefaultExpression("'plain'");
+    ds->FieldByName("kind")->SetDefaultExpression("1 + 41");
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 7);
+    EXPECT_EQ(ds->FieldByName("name")->AsString(), "plain");
+    EXPECT_EQ(ds->FieldByName("kind")->AsInteger(), 42);
+    ds->Cancel();
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_NE(statements[0].find("abs(-7), 1 + 41"), AnsiString::npos) << statements[0];
+    EXPECT_EQ(statements[0].find("plain"), AnsiString::npos) << statements[0];
 }
 
 }  // namespace

@@ -222,6 +222,20 @@ TEST_F(RefreshTest, ADetailPostedToAnotherMasterLeavesTheDetail) {
     master->Close();
 }
 
+// Cached changes cannot follow a row to another master: the post is refused once it is cached.
+TEST_F(RefreshTest, ACachedDetailPostedToAnotherMasterIsRefused) {
+    auto [master, detail] = OpenOrganisationsUnderSources();
+    detail->Close();
+    detail->SetCachedUpdates(true);
+    detail->Open();
+    detail->Edit();
+    detail->FieldByName("source_id")->SetAsInteger(2);
+    accesstest::ExpectAssertion([&] { detail->Post(); }, "Can not use Master/Detail with CachedUpdates", "DBAccess");
+    EXPECT_EQ(Column("SELECT source_id FROM organisations WHERE id = 1"), std::vector<std::string>{"1"});
+    detail->Close();
+    master->Close();
+}
+
 TEST_F(RefreshTest, ADeltaRecordIsWrittenOnlyThroughTheUsersStatement) {
     TCustomDADataSet* target = Query("SELECT * FROM sources");
     target->Open();
