@@ -286,7 +286,9 @@ AnsiString TCustomDASQL::GetFinalSQL() {
 void TCustomDASQL::SetSQL(const AnsiString& Value) {
     if (Value == FSQL) return;
     if (FDataSet) {
-        FDataSet->Close();
+        // A dataset being read is closed already; closing it would drop the open it was read with.
+        const rtl::TComponentState state = FDataSet->ComponentState();
+        if (!state.Contains(rtl::csReading) && !state.Contains(rtl::csLoading)) FDataSet->Close();
         FDataSet->UnPrepare();
     } else {
         UnPrepare();

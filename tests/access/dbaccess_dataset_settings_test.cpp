@@ -74,6 +74,17 @@ TEST_F(DataSetSettingsTest, FilterSQLGivenWhileLoadingKeepsTheOpenForTheEndOfLoa
     EXPECT_EQ(Ids(ds), (std::vector<int>{4, 5}));
 }
 
+TEST_F(DataSetSettingsTest, SQLGivenWhileLoadingKeepsTheOpenForTheEndOfLoading) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetComponentStateFlag(rtl::csLoading, true);
+    ds->SetActive(true);
+    ds->SetSQL("SELECT * FROM sources WHERE id < 3 ORDER BY id");
+    ds->SetComponentStateFlag(rtl::csLoading, false);
+    ds->Loaded();
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(Ids(ds), (std::vector<int>{1, 2}));
+}
+
 TEST_F(DataSetSettingsTest, OwnTransactionsServeOnlyAConnectionWithSeveral) {
     rtl::TOwnedPtr<TSeveralTransactionsConnection> several(rtl::Create<TSeveralTransactionsConnection>(nullptr));
     several->SetLoginPrompt(false);
