@@ -314,3 +314,29 @@ TEST(MemDataFilter, ConstantsThatCannotMeetTheirFieldAreRefusedWhenSet) {
         EXPECT_EQ(Filtered(s, c.Filter, c.CaseInsensitive, c.NoPartial), c.Ids) << c.Filter;
     }
 }
+
+// Text compared with time and date-time fields is read as a time or a moment; field names in the
+// Cyrillic alphabet are identifiers like any other, bare or in brackets, in either case.
+TEST(MemDataFilter, TimesMomentsAndCyrillicNames) {
+    TStore s({{u"ID", mdtInt32, 4}, {u"T", mdtTime, 8}, {u"DT", mdtDateTime, 8}, {u"Цена", mdtInt32, 4}});
+    s.Add({1, Variant::FromDate(rtl::StrToTime("10:00")), Variant::FromDate(rtl::StrToDateTime("01.02.2014 9:00")), 5});
+    s.Add(
+        {2, Variant::FromDate(rtl::StrToTime("11:00")), Variant::FromDate(rtl::StrToDateTime("01.02.2014 11:00")), 7});
+    s.Add({3, Variant::Null(), Variant::Null(), Variant::Null()});
+    const std::pair<AnsiString, std::vector<int>> cases[] = {
+        {"T >= '10:30'", {2}},
+        {"T = '10:00'", {1}},
+        {"T < '10:00' OR T IS NULL", {3}},
+        {"DT > '01.02.2014 10:00'", {2}},
+        {"DT >= '01.02.2014'", {1, 2}},
+        {"DT < '01.02.2014'", {}},
+        {A(u8"Цена > 6"), {2}},
+        {A(u8"[Цена] = 5"), {1}},
+        {A(u8"цена <= 7 AND ЦЕНА >= 5"), {1, 2}},
+    };
+    for (const auto& [text, ids] : cases) {
+        s.SetFilterText(text);
+        s.FilterUpdated();
+        EXPECT_EQ(s.Ids(), ids) << rtl::AnsiToUTF8(text);
+    }
+}

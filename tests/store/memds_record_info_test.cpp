@@ -78,6 +78,17 @@ TEST(MemDataSetAssign, AnotherMemDataSetTakesTheSettingsOthersRefuse) {
     EXPECT_THROW(other->Assign(a.DS.get()), rtl::Exception);
 }
 
+// An order chosen before the dataset has its store is handed to the store it gets.
+TEST(MemDataSetStore, OrderChosenBeforeTheStoreSortsItsRows) {
+    rtl::TOwnedPtr<TMemDataSet> ds(rtl::Create<TMemDataSet>(nullptr));
+    ds->SetIndexFieldNames("id DESC");
+    ds->SetIRecordSet(std::unique_ptr<TData>(new TRowStore(PeopleCols(), PeopleRows(3))));
+    ds->Open();
+    std::vector<int> ids;
+    for (; !ds->Eof(); ds->Next()) ids.push_back(ds->FieldByName(std::string_view("id"))->AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{30, 20, 10}));
+}
+
 // A calculated field the handler leaves alone on a record reads null there, not the value of
 // the record calculated before it.
 TEST(MemDataSetCalcFields, UnsetCalculatedValuesAreNull) {
