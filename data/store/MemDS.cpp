@@ -684,7 +684,8 @@ void TMemDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
 }
 
 bool TMemDataSet::StoreBookmark(const TBookmark& Bookmark, TRecBookmark& Result) const {
-    if (Bookmark.size() < sizeof(TRecBookmark)) return false;
+    // Only a bookmark of this dataset's size is one of its bookmarks.
+    if (Bookmark.size() != sizeof(TRecBookmark)) return false;
     std::memcpy(&Result, Bookmark.data(), sizeof Result);
     return true;
 }
