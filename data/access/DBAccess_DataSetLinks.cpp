@@ -304,7 +304,11 @@ void TCustomDADataSet::RefreshStep() {
     TWaitCursor wait;
     std::vector<db::TField*> keys;
     Variant values;
-    const bool haveKey = GetKeyFieldsAndValues(keys, values);
+    bool haveKey = GetKeyFieldsAndValues(keys, values);
+    // The refresh may open the dataset again over other columns, freeing these fields: the keys
+    // are found again by name afterwards.
+    std::vector<WideString> keyNames;
+    for (db::TField* f : keys) keyNames.push_back(f->FieldName());
     TTraceScope trace(this, "Refresh");
     ExecuteWithFailover(UsedConnection(), clRefresh, [&] {
         BeginConnection(true);
@@ -321,6 +325,15 @@ void TCustomDADataSet::RefreshStep() {
     });
     FRowsAffected = -1;
     if (!Active()) return;
+    keys.clear();
+    for (const WideString& name : keyNames) {
+        db::TField* f = FindField(name);
+        if (!f) {
+            haveKey = false;
+            break;
+        }
+        keys.push_back(f);
+    }
     // The remembered row, else the first; a move announced to BeforeScroll is reported done.
     if (!haveKey) {
         First();

@@ -568,9 +568,44 @@ void TMemDataSet::CloseStep() {
 
 bool TMemDataSet::CursorOpen() const { return FIRecordSet && FIRecordSet->Active(); }
 
+namespace {
+
+// Whether the field definitions, from which the fields were made, still describe the store's
+// top-level data descriptors as CreateFieldDefsFromDescs would build them now.
+bool DefsDescribeStore(TMemDataSet& DataSet, const TData& Store) {
+    TFieldDefs& defs = DataSet.FieldDefs();
+    const TFieldDescs& descs = Store.Fields();
+    int k = 0;
+    for (int i = 0; i < descs.Count(); ++i) {
+        const TFieldDesc* d = descs[i];
+        if (d->DescKind != fdkData || d->HasParent()) continue;
+        if (k >= defs.Count()) return false;
+        const TFieldDef* def = defs[k++];
+        int size = 0, precision = 0, scale = 0;
+        const TFieldType ft = DataSet.FieldDefParams(d, size, precision, scale);
+        if (ft == ftBCD || ft == ftFMTBcd) size = scale;
+        if (def->Name() != d->Name || def->FieldNo() != i + 1 || def->DataType() != ft || def->Size() != size)
+            return false;
+    }
+    return k == defs.Count();
+}
+
+}  // namespace
+
 void TMemDataSet::RefreshStep() {
     FreeBuffersComplexFields();
     ReopenRecordSet();
+    // The store may come back with other columns than the fields and record buffers were made
+    // for; reading them through the old ones would overrun the buffers. The dataset then opens
+    // again over the new columns.
+    const int recInfoOffset =
+        FCacheCalcFields ? FIRecordSet->RecordSize() : FIRecordSet->RecordSize() + FIRecordSet->CalcRecordSize();
+    if (Active() && (recInfoOffset != FRecInfoOffset || !DefsDescribeStore(*this, *FIRecordSet))) {
+        FieldDefs().SetUpdated(false);
+        Close();
+        Open();
+        return;
+    }
     if (TMemData* md = MemData(); md && !md->SortColumns().empty()) md->SortItems();
 }
 
@@ -684,7 +719,8 @@ void TMemDataSet::SetBookmarkFlag(TRecordBuffer Buffer, TBookmarkFlag Value) {
 }
 
 bool TMemDataSet::StoreBookmark(const TBookmark& Bookmark, TRecBookmark& Result) const {
-    if (Bookmark.size() < sizeof(TRecBookmark)) return false;
+    // Only a bookmark of this dataset's size is one of its bookmarks.
+    if (Bookmark.size() != sizeof(TRecBookmark)) return false;
     std::memcpy(&Result, Bookmark.data(), sizeof Result);
     return true;
 }

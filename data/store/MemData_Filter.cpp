@@ -1,11 +1,13 @@
 // Filter expressions of the record store: the filter lexer, a recursive-descent parser into an
 // expression tree, and its evaluation against a record.
 #include <cstring>
+#include <vector>
 
 #include "data/store/DAConsts.h"
 #include "data/store/MemData_Internal.h"
 #include "data/store/MemData_Filter.h"
 #include "data/store/MemData_Store.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -208,16 +210,26 @@ private:
     TExpressionNode* Factor() {
         switch (FCode) {
             case bxLeftParen: {
+                // Each level nests the descent once more; past a depth no filter needs, the text is
+                // refused rather than the stack run out.
+                if (++FDepth > kMaxNesting) Illegal();
                 Next();
                 TExpressionNode* inner = Expression();
                 if (FCode != bxRightParen) Illegal();
                 Next();
+                --FDepth;
                 return inner;
             }
             case bxNOT: {
-                Next();
+                // A run of NOTs is read in a loop, however long.
+                int nots = 0;
+                while (FCode == bxNOT) {
+                    ++nots;
+                    Next();
+                }
                 TExpressionNode* operand = Factor();
-                return New(ntNot, operand);
+                while (nots-- > 0) operand = New(ntNot, operand);
+                return operand;
             }
             case bxTRUE: Next(); return New(ntTrue);
             case bxFALSE: Next(); return New(ntFalse);
@@ -341,8 +353,11 @@ private:
         }
     }
 
+    static constexpr int kMaxNesting = 1000;
+
     TData& FData;
     rtl::TOwnedPtr<TBoolParser> FLexer;
+    int FDepth = 0;
     int FCode = lcEnd;
     AnsiString FLexem;
     TExpressionNode* FLast = nullptr;
@@ -374,10 +389,43 @@ public:
     TEvaluator(TData& Data, void* RecBuf) : FData(Data), FRecBuf(RecBuf) {}
 
     bool Eval(TExpressionNode* Node) {
+        bool negate = false;
+        while (Node->NodeType == ntNot) {
+            negate = !negate;
+            Node = Node->LeftOperand;
+        }
+        return EvalPlain(Node) != negate;
+    }
+
+private:
+    // A chain of ANDs (or ORs) leans left, one node per operator: it is walked down to its first
+    // operand and the right operands are taken back up in order, so a long chain costs no stack.
+    bool EvalChain(TExpressionNode* Node) {
+        const uint8_t type = Node->NodeType;
+        const bool decisive = type == ntOr;  // OR stops at the first true, AND at the first false
+        std::vector<TExpressionNode*>& rights = ChainStack();
+        const size_t base = rights.size();
+        rtl::TScopeExit restore([&] { rights.resize(base); });
+        for (; Node->NodeType == type; Node = Node->LeftOperand) rights.push_back(Node->RightOperand);
+        bool result = Eval(Node);
+        while (result != decisive && rights.size() > base) {
+            TExpressionNode* next = rights.back();
+            rights.pop_back();
+            result = Eval(next);
+        }
+        return result;
+    }
+
+    // Shared by the evaluations of a thread; each chain uses the part above what it found there.
+    static std::vector<TExpressionNode*>& ChainStack() {
+        thread_local std::vector<TExpressionNode*> stack;
+        return stack;
+    }
+
+    bool EvalPlain(TExpressionNode* Node) {
         switch (Node->NodeType) {
-            case ntAnd: return Eval(Node->LeftOperand) && Eval(Node->RightOperand);
-            case ntOr: return Eval(Node->LeftOperand) || Eval(Node->RightOperand);
-            case ntNot: return !Eval(Node->LeftOperand);
+            case ntAnd:
+            case ntOr: return EvalChain(Node);
             case ntTrue: return true;
             case ntFalse: return false;
             case ntEqual:

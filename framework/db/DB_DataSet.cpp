@@ -729,6 +729,8 @@ TBookmark TDataSet::GetBookmark() const {
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
     if (Bookmark.empty()) return;
     CheckBrowseMode();
+    // The step reads a bookmark of this dataset's size: one of another size is no record here.
+    if (Bookmark.size() != static_cast<size_t>(FBookmarkSize)) DatabaseError(msg::SRecordNotFound, this);
     BeforeScrollStep();
     GotoBookmarkStep(Bookmark.data());
     Resync(TResyncMode{rmExact, rmCenter});

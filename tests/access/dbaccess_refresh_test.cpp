@@ -62,6 +62,22 @@ TEST_F(DataSetRefreshTest, KeepsTheCurrentRecordWhenAnotherColumnChanged) {
     }
 }
 
+// Another program adds a column: the refresh opens the dataset again over the new columns, its
+// fields made anew, and still finds the current record by its key.
+TEST_F(DataSetRefreshTest, AColumnAddedMeanwhileReopensOnTheSameRecord) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->Open();
+    ASSERT_TRUE(ds->Locate(u"id", Variant(3), {}));
+    Conn->ExecSQL("ALTER TABLE sources ADD COLUMN note TEXT");
+    Conn->ExecSQL("UPDATE sources SET note = 'noted ' || id");
+    ds->Refresh();
+    ASSERT_TRUE(ds->Active());
+    EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 3);
+    ASSERT_NE(ds->FindField(u"note"), nullptr);
+    EXPECT_EQ(ds->FieldByName("note")->AsString(), "noted 3");
+    EXPECT_EQ(ds->RecordCount(), 5);
+}
+
 // The detail of a master that moves takes the server's count for the new master's rows while its
 // own fetch has not ended, and tells its refresh events and the monitor.
 TEST_F(DataSetRefreshTest, ADetailCountsTheNewMastersRows) {

@@ -314,3 +314,76 @@ TEST(MemDataFilter, ConstantsThatCannotMeetTheirFieldAreRefusedWhenSet) {
         EXPECT_EQ(Filtered(s, c.Filter, c.CaseInsensitive, c.NoPartial), c.Ids) << c.Filter;
     }
 }
+
+// Text compared with time and date-time fields is read as a time or a moment; field names in the
+// Cyrillic alphabet are identifiers like any other, bare or in brackets, in either case.
+TEST(MemDataFilter, TimesMomentsAndCyrillicNames) {
+    TStore s({{u"ID", mdtInt32, 4}, {u"T", mdtTime, 8}, {u"DT", mdtDateTime, 8}, {u"Цена", mdtInt32, 4}});
+    s.Add({1, Variant::FromDate(rtl::StrToTime("10:00")), Variant::FromDate(rtl::StrToDateTime("01.02.2014 9:00")), 5});
+    s.Add(
+        {2, Variant::FromDate(rtl::StrToTime("11:00")), Variant::FromDate(rtl::StrToDateTime("01.02.2014 11:00")), 7});
+    s.Add({3, Variant::Null(), Variant::Null(), Variant::Null()});
+    const std::pair<AnsiString, std::vector<int>> cases[] = {
+        {"T >= '10:30'", {2}},
+        {"T = '10:00'", {1}},
+        {"T < '10:00' OR T IS NULL", {3}},
+        {"DT > '01.02.2014 10:00'", {2}},
+        {"DT >= '01.02.2014'", {1, 2}},
+        {"DT < '01.02.2014'", {}},
+        {A(u8"Цена > 6"), {2}},
+        {A(u8"[Цена] = 5"), {1}},
+        {A(u8"цена <= 7 AND ЦЕНА >= 5"), {1, 2}},
+    };
+    for (const auto& [text, ids] : cases) {
+        s.SetFilterText(text);
+        s.FilterUpdated();
+        EXPECT_EQ(s.Ids(), ids) << rtl::AnsiToUTF8(text);
+    }
+}
+
+// Filters written out by a program can be long: chains of many ORs or ANDs and runs of NOTs are
+// evaluated in full, and parentheses nested past any sensible depth are refused, the store
+// keeping its filter, instead of exhausting the stack.
+TEST(MemDataFilter, LongChainsEvaluateAndDeepNestingIsRefused) {
+    constexpr int n = 100000;
+    auto repeat = [](const AnsiString& piece, int count) {
+        AnsiString r;
+        r.reserve(piece.size() * static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) r += piece;
+        return r;
+    };
+    auto store = [] {
+        auto s = std::make_unique<TStore>(std::vector<TCol>{{u"ID", mdtInt32, 4}, {u"QTY", mdtInt32, 4}});
+        s->Add({1, 5});
+        s->Add({2, 7});
+        s->Add({3, 2});
+        return s;
+    };
+    const std::pair<AnsiString, std::vector<int>> accepted[] = {
+        {"QTY = 9" + repeat(" OR QTY = 9", n) + " OR QTY = 7", {2}},
+        {"QTY > 0" + repeat(" AND QTY > 0", n) + " AND QTY < 6", {1, 3}},
+        {repeat("NOT ", n / 2) + "QTY = 5", {1}},
+        {repeat("NOT ", n / 2 + 1) + "QTY = 5", {2, 3}},
+        {repeat("(", 500) + "QTY = 7" + repeat(")", 500), {2}},
+        {repeat("NOT (", 501) + "QTY = 7" + repeat(")", 501), {1, 3}},
+    };
+    for (const auto& [text, ids] : accepted) {
+        auto s = store();
+        EXPECT_EQ(Filtered(*s, text), ids) << text.substr(0, 40) << " (" << text.size() << " characters)";
+    }
+    for (const AnsiString& text : {repeat("(", n) + "QTY = 7" + repeat(")", n),
+                                   "QTY = 1 OR " + repeat("(QTY = 2 OR ", n) + "QTY = 3" + repeat(")", n)}) {
+        auto s = store();
+        EXPECT_EQ(Filtered(*s, "QTY = 5"), (std::vector<int>{1}));
+        std::string message;
+        try {
+            s->SetFilterText(text);
+        } catch (const rtl::Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, SIllegalFilter) << text.substr(0, 40);
+        EXPECT_EQ(s->FilterText(), "QTY = 5");
+        s->FilterUpdated();
+        EXPECT_EQ(s->Ids(), (std::vector<int>{1}));
+    }
+}

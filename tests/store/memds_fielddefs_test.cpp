@@ -85,3 +85,47 @@ TEST(MemDataSetFieldDefs, ObjectAndArrayDescriptorsGetChildDefinitions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Marks the second descriptor hidden and the third fixed-length.
+class TFlaggedStore : public TRowStore {
+public:
+    using TRowStore::TRowStore;
+    void DoInitFields() override {
+        TRowStore::DoInitFields();
+        FFields[1]->Hidden = true;
+        FFields[2]->Fixed = true;
+    }
+};
+
+}  // namespace
+
+TEST(MemDataSetFieldDefs, DescriptorFlagsAndLengthsShapeTheDefinitions) {
+    rtl::TOwnedPtr<TMemDataSet> ds(rtl::Create<TMemDataSet>(nullptr));
+    ds->SetIRecordSet(std::unique_ptr<TData>(new TFlaggedStore({{u"id", mdtInt32, 4, 9},
+                                                                {u"big", mdtInt64, 8, 19},
+                                                                {u"code", mdtString, 6, 5},
+                                                                {u"w", mdtUInt16, 2, 5},
+                                                                {u"g", mdtGuid, 39, 38},
+                                                                {u"s", mdtInt16, 2, 4},
+                                                                {u"f", mdtFloat, 8, 15},
+                                                                {u"empty", mdtString, 1, 0}},
+                                                               {})));
+    ds->FieldDefs().Update();
+    struct TExpect {
+        int Size, Precision;
+        bool Hidden, Fixed;
+    };
+    const TExpect expect[] = {{0, 9, false, false},  {0, 19, true, false}, {5, 0, false, true},   {0, 5, false, false},
+                              {38, 0, false, false}, {0, 4, false, false}, {0, 15, false, false}, {1, 0, false, false}};
+    TFieldDefs& defs = ds->FieldDefs();
+    ASSERT_EQ(defs.Count(), 8);
+    for (int i = 0; i < defs.Count(); ++i) {
+        SCOPED_TRACE(rtl::WideToUTF8(defs[i]->Name()));
+        EXPECT_EQ(defs[i]->Size(), expect[i].Size);
+        EXPECT_EQ(defs[i]->Precision(), expect[i].Precision);
+        EXPECT_EQ(defs[i]->Attributes().Contains(faHiddenCol), expect[i].Hidden);
+        EXPECT_EQ(defs[i]->Attributes().Contains(faFixed), expect[i].Fixed);
+    }
+}

@@ -78,6 +78,17 @@ TEST(MemDataSetAssign, AnotherMemDataSetTakesTheSettingsOthersRefuse) {
     EXPECT_THROW(other->Assign(a.DS.get()), rtl::Exception);
 }
 
+// An order chosen before the dataset has its store is handed to the store it gets.
+TEST(MemDataSetStore, OrderChosenBeforeTheStoreSortsItsRows) {
+    rtl::TOwnedPtr<TMemDataSet> ds(rtl::Create<TMemDataSet>(nullptr));
+    ds->SetIndexFieldNames("id DESC");
+    ds->SetIRecordSet(std::unique_ptr<TData>(new TRowStore(PeopleCols(), PeopleRows(3))));
+    ds->Open();
+    std::vector<int> ids;
+    for (; !ds->Eof(); ds->Next()) ids.push_back(ds->FieldByName(std::string_view("id"))->AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{30, 20, 10}));
+}
+
 // A calculated field the handler leaves alone on a record reads null there, not the value of
 // the record calculated before it.
 TEST(MemDataSetCalcFields, UnsetCalculatedValuesAreNull) {
@@ -185,6 +196,73 @@ TEST(MemDataSetRefresh, BuffersHoldingReferencesSurviveARefetch) {
     for (fx.DS->First(); !fx.DS->Eof(); fx.DS->Next()) notes.push_back(fx.F("note")->AsString());
     EXPECT_EQ(notes, (std::vector<std::string>{"uno", "dos"}));
     fx.DS->Close();
+}
+
+// A refresh that brings the rows back in other columns (a wider text, columns gone or added)
+// opens the dataset again over them instead of reading them through fields and buffers made
+// for the old ones; the same columns are simply fetched again.
+TEST(MemDataSetRefresh, RowsInOtherColumnsReopenOverThem) {
+    const std::string longName(150, 'x');
+    struct TCase {
+        const char* Name;
+        std::vector<TCol> Cols;
+        std::vector<std::vector<Variant>> Rows;
+        std::vector<std::string> Fields;
+        std::string FirstRow;
+        int Opens;
+    };
+    const TCase cases[] = {
+        {"same columns", PeopleCols(), PeopleRows(2), {"id", "name", "qty"}, "10 n1 1", 1},
+        {"wider text",
+         {{u"id", mdtInt32, 4}, {u"name", mdtString, 201, 200}, {u"qty", mdtInt8, 1}},
+         {{Variant(7), Variant(AnsiString(longName)), Variant(static_cast<int16_t>(3))}},
+         {"id", "name", "qty"},
+         "7 " + longName + " 3",
+         2},
+        {"other columns", {{u"title", mdtString, 201, 200}}, {{Variant(AnsiString(longName))}}, {"title"}, longName, 2},
+        {"a column more",
+         {{u"id", mdtInt32, 4}, {u"name", mdtString, 21, 20}, {u"qty", mdtInt8, 1}, {u"note", mdtString, 41, 40}},
+         {{Variant(5), Variant(AnsiString("e")), Variant(static_cast<int16_t>(2)), Variant(AnsiString("n"))}},
+         {"id", "name", "qty", "note"},
+         "5 e 2 n",
+         2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFixture fx(PeopleCols(), PeopleRows(3));
+        int opens = 0;
+        fx.DS->AfterOpen = [&](TDataSet*) { ++opens; };
+        fx.DS->Open();
+        fx.Store->SetColumns(c.Cols);
+        fx.Store->SetRows(c.Rows);
+        fx.DS->Refresh();
+        ASSERT_TRUE(fx.DS->Active());
+        EXPECT_EQ(opens, c.Opens);
+        std::vector<std::string> names;
+        std::string row;
+        for (TField* f : fx.DS->Fields()) {
+            names.push_back(rtl::WideToAnsi(f->FieldName()));
+            row += (row.empty() ? "" : " ") + f->AsString();
+        }
+        EXPECT_EQ(names, c.Fields);
+        EXPECT_EQ(row, c.FirstRow);
+        EXPECT_EQ(fx.DS->RecordCount(), static_cast<int>(c.Rows.size()));
+        fx.DS->Close();
+    }
+}
+
+// Persistent fields of a column the refreshed rows no longer have cannot stand: the refresh
+// fails with the field's name and leaves the dataset closed.
+TEST(MemDataSetRefresh, PersistentFieldOfAVanishedColumnFailsTheRefresh) {
+    TFixture fx(PeopleCols(), PeopleRows(2));
+    AddField<TIntegerField>(fx.DS.get(), u"id");
+    AddField<TStringField>(fx.DS.get(), u"name", fkData, 20);
+    fx.DS->Open();
+    fx.Store->SetColumns({{u"id", mdtInt32, 4}});
+    fx.Store->SetRows({{Variant(1)}});
+    EXPECT_NE(ErrorOf([&] { fx.DS->Refresh(); }).find("name"), std::string::npos);
+    EXPECT_FALSE(fx.DS->Active());
+    EXPECT_FALSE(fx.Store->Active());
 }
 
 }  // namespace

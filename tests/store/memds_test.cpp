@@ -277,6 +277,27 @@ TEST(MemDataSet, BookmarkOfAnEarlierFillingGoesByNumber) {
     EXPECT_EQ(fx.F("name")->AsString(), "d");
 }
 
+// A bookmark cut short or grown past the dataset's size is no bookmark of it: refused without a
+// scroll, never read beyond its end.
+TEST(MemDataSet, BookmarkOfAnotherSizeIsRefused) {
+    TFixture fx(PeopleCols(), PeopleRows(3));
+    fx.DS->Open();
+    fx.DS->SetRecNo(2);
+    const TBookmark mark = fx.DS->GetBookmark();
+    int scrolls = 0;
+    fx.DS->BeforeScroll = [&](TDataSet*) { ++scrolls; };
+    for (const TBookmark& bad : {TBookmark("a"), mark.substr(0, mark.size() - 1), mark + "x"}) {
+        SCOPED_TRACE(bad.size());
+        EXPECT_FALSE(fx.DS->BookmarkValid(bad));
+        EXPECT_EQ(ErrorOf([&] { fx.DS->GotoBookmark(bad); }), "Record not found");
+        EXPECT_EQ(fx.DS->RecNo(), 2);
+    }
+    EXPECT_EQ(scrolls, 0);
+    fx.DS->First();
+    fx.DS->GotoBookmark(mark);
+    EXPECT_EQ(fx.F("id")->AsInteger(), 20);
+}
+
 // The row a bookmark named is gone: the bookmark is refused, never followed to a neighbour.
 TEST(MemDataSet, BookmarkOfADeletedRowIsRefused) {
     for (bool cached : {false, true}) {
