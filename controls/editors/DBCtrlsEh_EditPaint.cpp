@@ -55,9 +55,9 @@ void TCustomDBEditEh::UpdateEditRect() {
 }
 
 namespace {
-bool ImageShows(const TEditImageEh* Image) {
-    return Image && Image->Visible() && Image->Images() && Image->Images()->Count() > 0;
-}
+// The area goes with the list, not with what it holds yet: images added later must find their
+// room, not paint over the text.
+bool ImageShows(const TEditImageEh* Image) { return Image && Image->Visible() && Image->Images(); }
 }  // namespace
 
 void TCustomDBEditEh::UpdateImageWidth() {

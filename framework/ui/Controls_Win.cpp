@@ -1274,6 +1274,11 @@ void TWinControl::Dispatch(TMessage& Message) {
         case CM_CTL3DCHANGED: CMCtl3DChanged(Message); return;
         case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); return;
         case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); return;
+        case CM_SYSCOLORCHANGE:
+            // Every child may keep drawings in the old colours, not only this control.
+            Broadcast(Message);
+            TControl::Dispatch(Message);
+            return;
         default: TControl::Dispatch(Message);
     }
 }

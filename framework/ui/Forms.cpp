@@ -205,6 +205,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
         case CM_DEACTIVATE: CMDeactivate(Message); return;
         case CM_RELEASE: CMRelease(Message); return;
         case WM_HELP: WMHelp(Message); return;
+        case WM_SYSCOLORCHANGE:
+            // The window system tells top-level windows only; the controls learn it from the form.
+            Perform(CM_SYSCOLORCHANGE, 0, 0);
+            TWinControl::Dispatch(Message);
+            return;
         case WM_NCLBUTTONDOWN:
         case WM_NCLBUTTONDBLCLK:
             if (Message.WParam == HTMENU) {

@@ -1,5 +1,6 @@
 // The main button's press leaving the button, the capture a button holds when the editor loses
-// the focus, and the height an image may leave to the font.
+// the focus or the form cancels the mode, a press that does not focus the editor, and the height
+// an image may leave to the font.
 #include <gtest/gtest.h>
 
 #include "dbedit_fixture.h"
@@ -76,6 +77,28 @@ TEST_F(DBEditButtonCapture, LosingTheFocusReleasesAButtonHoldingTheMouse) {
     ui::MouseInput(ui::WM_LBUTTONUP, At(main, main->Width() / 2, main->Height() / 2));
     Pump();
     EXPECT_EQ(Open->Log, std::vector<std::string>{"drop"});
+}
+
+// A cancel-mode from elsewhere on the form ends a button's hold on the mouse as well.
+TEST_F(DBEditButtonCapture, ACancelModeReleasesAButtonHoldingTheMouse) {
+    TEditButtonControlEh* main = Control(Open, 0);
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(main, main->Width() / 2, main->Height() / 2));
+    Pump();
+    ASSERT_TRUE(main->MouseCapture());
+    Form->SendCancelMode(Other);
+    EXPECT_FALSE(main->MouseCapture());
+    EXPECT_EQ(ui::GetCapture(), ui::HWND(0));
+}
+
+// A press that does not leave the focus in the editor must not leave it holding the mouse either.
+TEST_F(DBEditButtonCapture, APressThatDoesNotFocusTheEditorDoesNotKeepTheMouse) {
+    Open->OnEnter = [&](rtl::TObject*) { Other->SetFocus(); };
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(Open, 5, 5));
+    Pump();
+    EXPECT_FALSE(Open->Focused());
+    EXPECT_EQ(ui::GetCapture(), ui::HWND(0));
+    ui::MouseInput(ui::WM_LBUTTONUP, At(Open, 5, 5));
+    Pump();
 }
 
 TEST_F(DBEditButtonCapture, WithoutTheImageHeightTheFontDecidesTheHeight) {

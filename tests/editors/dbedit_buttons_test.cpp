@@ -218,6 +218,17 @@ TEST_F(DBEditButtons, WithoutTheThreeDimensionalLookTheBorderIsAPlainLine) {
     EXPECT_EQ(Drop->ButtonsAreaRect().Right, Drop->ClientWidth());
 }
 
+TEST_F(DBEditButtons, ANewFontResizesAnAutoSizedEditorAndItsTextArea) {
+    Edit->EditButton()->SetVisible(true);
+    Pump();
+    const int before = Edit->Height();
+    Edit->Font()->SetHeight(-20);
+    Pump();
+    EXPECT_GT(Edit->Height(), before);
+    EXPECT_EQ(Edit->Height(), Edit->MeasureTextMetrics().tmHeight + 8);
+    EXPECT_EQ(EditRect(Edit), ui::Rect(0, 0, Edit->ButtonsAreaRect().Left, Edit->ClientHeight()));
+}
+
 TEST_F(DBEditButtons, PressingTheMainButtonTwiceOpensThenClosesWithoutAccepting) {
     Drop->EditButton()->SetVisible(true);
     TEditButtonControlEh* main = Control(Drop, 0);

@@ -177,6 +177,38 @@ TEST_F(DBEditTest, MissingDataSourceGuard) {
     EXPECT_EQ(Edit->DataLink()->UnboundValue(), Variant(AnsiString("kept")));
 }
 
+// A data source that goes is forgotten: the editor shows nothing and holds no dangling source.
+TEST_F(DBEditTest, AFreedDataSourceIsForgotten) {
+    Bind("name");
+    ASSERT_EQ(Edit->Text(), "Anna");
+    Src->Free();
+    Src = nullptr;
+    EXPECT_EQ(Edit->DataSource(), nullptr);
+    EXPECT_EQ(Edit->EditText(), "");
+}
+
+TEST_F(DBEditTest, ATextWrittenAtDesignTimeLeavesABoundFieldAlone) {
+    Bind("name");
+    Edit->SetDesigning(true);
+    Edit->SetText("x");
+    Edit->SetDesigning(false);
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+    EXPECT_EQ(F("name")->AsString(), "Anna");
+}
+
+// Only the one-line edit hides a password's characters; without one the window is multi-line.
+TEST_F(DBEditTest, APasswordMakesTheWindowSingleLine) {
+    const struct {
+        char Password;
+        bool MultiLine;
+    } cases[] = {{'*', false}, {0, true}};
+    for (const auto& c : cases) {
+        Edit->SetPasswordChar(c.Password);
+        Edit->HandleNeeded();
+        EXPECT_EQ((Edit->WindowStyle() & ui::ES_MULTILINE) != 0, c.MultiLine) << int(c.Password);
+    }
+}
+
 TEST_F(DBEditTest, ReadOnlyAndCanModify) {
     Bind("name");
     FocusEdit();

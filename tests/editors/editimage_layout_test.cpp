@@ -1,5 +1,6 @@
 // The image at the left of an editor's text: a new index only repaints, while a new width,
-// visibility or list makes the editor lay its text out again in a new window.
+// visibility or list makes the editor lay its text out again in a new window; a list takes its
+// room from the start.
 #include <gtest/gtest.h>
 
 #include "dbedit_fixture.h"
@@ -45,6 +46,35 @@ TEST_F(EditImageLayout, OnlyWhatMovesTheTextMakesANewWindow) {
     image->SetVisible(false);
     EXPECT_NE(Edit->Handle(), before);
     EXPECT_EQ(TextLeft(), 0);
+}
+
+// A list given while still empty already takes its room: the images added later show left of
+// the text instead of over it.
+TEST_F(EditImageLayout, AListFilledAfterItIsGivenKeepsItsImagesOffTheText) {
+    rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(16, 16));
+    Edit->SetImages(images.get());
+    Pump();
+    EXPECT_EQ(Edit->ImageWidth(), 20);
+    EXPECT_EQ(TextLeft(), 20);
+
+    ui::TBitmap bmp;
+    bmp.SetSize(16, 16);
+    images->Add(&bmp, nullptr);
+    Edit->SetOnGetImageIndex([](rtl::TObject*, int& Index) { Index = 0; });
+    auto& rec = *static_cast<ui::TRecordingSurface*>(Form->Surface());
+    rec.Clear();
+    Edit->Invalidate();
+    Edit->Update();
+    ui::TPoint origin;
+    ui::TRegion clip;
+    Edit->PaintSurface(origin, clip);
+    const auto blits = rec.OfKind(ui::TDrawOp::Blit);
+    ASSERT_EQ(blits.size(), 1u);
+    const ui::TPoint client = Edit->ClientToScreen(ui::Point(0, 0));
+    const ui::TPoint form = Form->ClientToScreen(ui::Point(0, 0));
+    const int left = blits[0]->Rect.Left - (client.X - form.X);
+    EXPECT_EQ(left, 2) << "centred in the image area";
+    EXPECT_LE(left + blits[0]->Rect.Width(), TextLeft());
 }
 
 }  // namespace

@@ -61,9 +61,14 @@ TEST_F(FieldFocusRequest, AFreedImageListLeavesTheEditorWithoutAnImage) {
     source.SetWidth(12);
     image->Assign(&source);
     EXPECT_EQ(image->Images(), other.get());
-    EXPECT_EQ(image->ImageIndex(), 3);
     EXPECT_TRUE(image->Visible());
     EXPECT_EQ(image->Width(), 12);
+    // A shown image's index is the editor's to give (none for a plain editor); a free copy keeps
+    // the source's.
+    EXPECT_EQ(image->ImageIndex(), -1);
+    TEditImageEh copy(nullptr);
+    copy.Assign(&source);
+    EXPECT_EQ(copy.ImageIndex(), 3);
     other.reset();
     EXPECT_EQ(image->Images(), nullptr) << "the copied list tells the editor when it goes";
 }
