@@ -417,7 +417,7 @@ int TColumnEh::EditButtonsWidth() {
         for (int i = 0; i < FEditButtons->Count(); ++i) {
             editors::TEditButtonEh* b = FEditButtons->Items(i);
             if (!b->Visible()) continue;
-            r += (b->Width() == 0 ? buttonWidth : b->Width()) + (flat ? 1 : 0);
+            r += (b->Width() < 1 ? buttonWidth : b->Width()) + (flat ? 1 : 0);
         }
     }
     return r;

@@ -389,26 +389,21 @@ bool TCustomDBGridEh::TreeAreaMouseDown(int X, int Y, bool CheckOnly) {
 }
 
 // Draws the column's edit buttons at the right of a data cell, from Inner.Right onward, in the
-// cell's background colour.
+// cell's background colour. They take the room EditButtonsWidth kept and no more, side by side
+// as the in-place editor lays them out: a flat button's first column is its dividing line.
 void TCustomDBGridEh::DrawDataCellButtons(TColumnEh* Column, const TRect& ARect, const TRect& Inner, bool Is3D) {
     TCanvas* C = Canvas();
     const int extra = Flat() ? 1 : 0;
-    TRect button{Inner.Right, ARect.Top, Inner.Right + FEditButtonWidth + extra, ARect.Top + FEditButtonHeight};
-    if (Is3D) button.Offset(1, -1);
+    TRect button{Inner.Right, ARect.Top, Inner.Right, ARect.Top + FEditButtonHeight};
+    // Only a frame that keeps a column free at the cell's right lets the buttons move into it.
+    if (Is3D) button.Offset(Inner.Right + Column->EditButtonsWidth() < ARect.Right ? 1 : 0, -1);
     const bool active = FDataLink->Active();
     const TColor back = C->Brush()->Color();
-    auto next = [&](int Width) {
-        if (Is3D && Flat()) C->FillRect(TRect{button.Left - 1, button.Top, button.Left, button.Bottom});
-        button.Left = button.Right + extra;
-        button.Right = button.Left + Width;
-    };
-    bool first = true;
+    bool any = false;
     auto place = [&](int Width) {
-        if (!first)
-            next(Width);
-        else
-            button.Right = button.Left + Width;
-        first = false;
+        button.Left = button.Right;
+        button.Right = button.Left + Width;
+        any = true;
     };
     const TColumnEditStyleEh style = Column->EditStyle();
     if (style != cesNone) {
@@ -426,8 +421,7 @@ void TCustomDBGridEh::DrawDataCellButtons(TColumnEh* Column, const TRect& ARect,
             DrawCellButton(Column, C, b->Glyph(), back, active, Flat(), ARect, button, b->Style());
         }
     }
-    if (!first && Is3D && Flat()) C->FillRect(TRect{button.Left - 1, button.Top, button.Left, button.Bottom});
-    if (!first && button.Bottom < ARect.Bottom) {
+    if (any && button.Bottom < ARect.Bottom) {
         C->Brush()->SetColor(back);
         C->FillRect(TRect{Inner.Right, button.Bottom, std::min(button.Right, ARect.Right), ARect.Bottom});
     }
