@@ -1051,9 +1051,10 @@ int TMemData::CompareItems(TRecordItem* Item1, TRecordItem* Item2) {
     return CompareRecords(ItemRecord(Item1), ItemRecord(Item2));
 }
 
-// A record that compares equal with what it was compared with is already in its place.
+// Without a direction the neighbours decide: a dataset may have written the posted values into
+// the stored record before it updates, so the comparison found no change.
 void TMemData::MoveToSortedPlace(int Direction) {
-    if (FCurrentItem && Direction != 0) MoveItemToSortedPlace(FCurrentItem, Direction);
+    if (FCurrentItem) MoveItemToSortedPlace(FCurrentItem, Direction);
 }
 
 // Direction 0: the item's neighbours tell which way it belongs.

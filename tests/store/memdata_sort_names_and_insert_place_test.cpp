@@ -55,15 +55,16 @@ TEST(MemDataSortInsert, RecordInsertedWithoutACurrentRecordFindsItsPlace) {
     }
 }
 
-// A direction moves the current record only that way and only while it is out of order; 0 leaves
-// it where it is.
+// A direction moves the current record only that way and only while it is out of order; without
+// one its neighbours decide.
 TEST(MemDataSortInsert, MoveToSortedPlaceGoesOnlyTheGivenWay) {
     struct TCase {
         int NewId;
         int Direction;
         std::vector<int> Ids;
     } cases[] = {
-        {9, 0, {1, 9, 3, 4}}, {9, 1, {1, 3, 4, 9}}, {9, -1, {1, 9, 3, 4}}, {0, -1, {0, 1, 3, 4}}, {0, 1, {1, 0, 3, 4}},
+        {9, 0, {1, 3, 4, 9}},  {0, 0, {0, 1, 3, 4}},  {9, 1, {1, 3, 4, 9}},
+        {9, -1, {1, 9, 3, 4}}, {0, -1, {0, 1, 3, 4}}, {0, 1, {1, 0, 3, 4}},
     };
     for (const TCase& c : cases) {
         TStore s({{u"ID", mdtInt32, 4}});
