@@ -76,5 +76,36 @@ TEST_F(FindDialogTypingTest, EnterAndEscapeCloseAnOpenTextListFirst) {
     EXPECT_FALSE(Dlg->Visible());
 }
 
+// A text searched before and picked again from the text's list is a new text: the search starts
+// over from the first record.
+TEST_F(FindDialogTypingTest, AnEarlierTextPickedFromTheListSearchesFromTheFirstRecord) {
+    Open(20, "0");
+    Key(ui::VK_RETURN);
+    ASSERT_EQ(Id(), 10);
+    Dlg->cbText->SelectAll();
+    Key('3', '3');
+    Key(ui::VK_RETURN);
+    ASSERT_EQ(Id(), 30);
+    KeyWith({ui::VK_MENU}, ui::VK_DOWN);
+    ASSERT_TRUE(Dlg->cbText->ListOpen());
+    Key(ui::VK_UP);
+    Key(ui::VK_RETURN);
+    EXPECT_FALSE(Dlg->cbText->ListOpen());
+    EXPECT_EQ(Dlg->cbText->Text(), "0");
+    EXPECT_TRUE(Dlg->FirstSearch());
+    Key(ui::VK_RETURN);
+    EXPECT_EQ(Id(), 10);
+}
+
+TEST_F(FindDialogTypingTest, AnEmptiedFindInFallsBackToAllColumns) {
+    Open(10, "0");
+    EXPECT_EQ(Dlg->cbFindIn->Text(), "id") << "the grid's current column is chosen";
+    Dlg->cbFindIn->SetFocus();
+    Pump();
+    Dlg->cbFindIn->SelectAll();
+    Key(ui::VK_DELETE);
+    EXPECT_EQ(Dlg->cbFindIn->Text(), "<All>");
+}
+
 }  // namespace
 }  // namespace gridtest

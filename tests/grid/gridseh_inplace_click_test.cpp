@@ -27,6 +27,15 @@ TEST_F(GridTest, ASecondPressOnTheEditorTheFirstPressOpenedIsTheGridsDoubleClick
     Mouse(ui::WM_LBUTTONDOWN, p.X, p.Y);
     Mouse(ui::WM_LBUTTONUP, p.X, p.Y);
     EXPECT_EQ(dbl, 1);
+    // A press on the editor later than the double-click time after the grid's press is plain.
+    Click(Inside(3, 2).X, Inside(3, 2).Y);
+    const TPoint q = Inside(3, 2);
+    ASSERT_TRUE(PtInRect(Grid->InplaceEditor()->BoundsRect(), q));
+    Clock.Advance(ui::GetDoubleClickTime() + 1);
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, q.X, q.Y);
+    Mouse(ui::WM_LBUTTONUP, q.X, q.Y);
+    EXPECT_EQ(dbl, 1);
 }
 
 }  // namespace

@@ -119,6 +119,41 @@ TEST_F(GridUserScroll, TheEditorMovesWithTheScrolledColumns) {
     EXPECT_EQ(Grid->InplaceEditor()->Left(), left - 65);
 }
 
+// Scrolled out of sight the editor hides and leaves the focus to the grid; scrolled back it
+// shows over its cell again with the focus and the text typed before, which its cell keeps.
+TEST_F(GridUserScroll, TheEditorScrolledOutOfSightComesBackWithItsTextAndTheFocus) {
+    for (const bool always : {true, false}) {
+        SCOPED_TRACE(always ? "always shown" : "shown on demand");
+        Grid->SetRowCount(40);
+        Grid->SetScrollBars(ui::TScrollStyle::ssVertical);
+        Grid->SetGridOptions(Grid->GridOptions() - TGridOptionsEh{gopAlwaysShowEditor} + TGridOptionsEh{gopEditing} +
+                             (always ? TGridOptionsEh{gopAlwaysShowEditor} : TGridOptionsEh{}));
+        Place(320, 150);
+        Grid->FocusCell(1, 2, true);
+        Grid->SetEditorMode(true);
+        TInplaceEdit* ed = Grid->InplaceEditor();
+        ASSERT_NE(ed, nullptr);
+        ASSERT_EQ(ui::GetFocus(), ed->Handle());
+        ed->SelectAll();
+        Type("typed");
+        for (int i = 0; i < 2; ++i) Grid->Perform(ui::WM_VSCROLL, ui::MakeWParam(ui::SB_PAGEDOWN, 0), 0);
+        Pump();
+        ASSERT_GT(Grid->TopRow(), 2);
+        EXPECT_FALSE(ed->EditVisible());
+        EXPECT_EQ(ui::GetFocus(), Grid->Handle());
+        Grid->Perform(ui::WM_VSCROLL, ui::MakeWParam(ui::SB_TOP, 0), 0);
+        Pump();
+        EXPECT_TRUE(ed->EditVisible());
+        EXPECT_EQ(ed->BoundsRect(), Grid->SingleCellRect(1, 2));
+        EXPECT_EQ(ui::GetFocus(), ed->Handle());
+        EXPECT_EQ(ed->Text(), "typed");
+        Key(ui::VK_DOWN);
+        EXPECT_EQ(Grid->Texts[std::make_pair(1, 2)], "typed");
+        Grid->SetEditorMode(false);
+        Grid->Texts.clear();
+    }
+}
+
 TEST_F(GridUserScroll, RowSelectPutsTheCellAtTheFirstShownColumnWithoutAnAlwaysShownEditor) {
     Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopEditing, gopAlwaysShowEditor});
     Place();
