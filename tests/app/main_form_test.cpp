@@ -124,6 +124,22 @@ TEST_F(MainFormTest, AccessLevelSetsTheStatusBarCommandsAndCuratorFilter) {
     }
 }
 
+// A start whose first reads another program's lock refused leaves the users list unread; the
+// login that follows once the lock is gone still builds the curators' list from every user, with
+// a curator's own name chosen.
+TEST_F(MainFormTest, CuratorsListedAfterAStartThatLeftTheUsersUnread) {
+    Start();
+    DBMod->zUsers->Close();
+    LogIn(u8"Иванова", u8"Secret");
+    ShowMain();
+    ASSERT_FALSE(ui::Application()->Terminated());
+    TSourceListFrame* frame = MainForm->SourceListFrame1;
+    EXPECT_EQ(frame->CuratorIds(), (std::vector<AnsiString>{"0", "1", "2", "3"}));
+    ASSERT_EQ(frame->cbCurator->Items()->Count(), 4);
+    EXPECT_EQ(frame->cbCurator->Text(), A(u8"Иванова"));
+    EXPECT_EQ(DBMod->FCurator, 2);
+}
+
 TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     Start();
     LogIn(u8"Администратор", u8"");
