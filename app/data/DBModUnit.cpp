@@ -91,6 +91,19 @@ TDBMod::TDBMod(IAppServices* Services) : FServices(Services) {
     // for reading that writes later can meet another program's lock half-way, where the engine
     // refuses at once and a wait cannot help.
     zServer->UsedTransaction()->SetIsolationLevel(daccess::ilIsolated);
+    // The database's views and triggers may call "my_lower": every connect registers it, the one
+    // a read makes after a start left unconnected (a lock held past every wait) as well. The
+    // provider refuses a closed connection, so it is registered once the connection is open.
+    zServer->AfterConnect = [this](db::TCustomConnection*) {
+        sqlite::TLiteUtils::RegisterFunction(
+            zServer.get(), "my_lower",
+            // Always text, a null taken as the empty text: a view comparing its result never meets
+            // a null it did not expect.
+            [](const sqlite::TLiteFunctionArgs& Args) -> rtl::Variant {
+                return rtl::Variant(Args.empty() ? AnsiString() : MyLower(rtl::VarToStr(Args[0])));
+            },
+            1);
+    };
 
     MakeSource(srcSources, MakeQuery(zSources, "SELECT * FROM sources"));
     MakeSource(srcOpisi, MakeQuery(zOpisi, "SELECT * FROM opisi"));
@@ -461,16 +474,7 @@ void TDBMod::DataModuleCreate() {
         SettingsWrite("SQL", "password", zServer->Password());
         SettingsWrite("SQL", "database", zServer->Database());
     }
-    // The provider refuses a closed connection; without one no statement runs that could call it.
-    if (zServer->Connected())
-        sqlite::TLiteUtils::RegisterFunction(
-            zServer.get(), "my_lower",
-            // Always text, a null taken as the empty text: a view comparing its result never meets
-            // a null it did not expect.
-            [](const sqlite::TLiteFunctionArgs& Args) -> rtl::Variant {
-                return rtl::Variant(Args.empty() ? AnsiString() : MyLower(rtl::VarToStr(Args[0])));
-            },
-            1);
+    // "my_lower" came with the connect (see the constructor).
     FDocFilter.Put("");
     FSourceFilter.Put("");
     ThisYear = static_cast<uint16_t>(rtl::YearOf(rtl::Now()));

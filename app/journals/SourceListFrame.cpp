@@ -76,13 +76,14 @@ void TSourceListFrame::FillCurators() {
     cbCurator->Items()->Add(T(u8"Все"));
     int own = 0;
     VUdeVizov* users = DBMod->zUsers.get();
-    if (users->Active())
-        for (users->First(); !users->Eof(); users->Next()) {
-            const int32_t id = users->Fields()[0]->AsInteger();
-            FCuratorIds.push_back(std::to_string(id));
-            cbCurator->Items()->Add(users->Fields()[1]->AsString());
-            if (id == CurrentUser.Id) own = static_cast<int>(FCuratorIds.size()) - 1;
-        }
+    // A start that another program's lock kept from reading left the list closed: it is read now.
+    DBMod->OpenWaiting(users);
+    for (users->First(); !users->Eof(); users->Next()) {
+        const int32_t id = users->Fields()[0]->AsInteger();
+        FCuratorIds.push_back(std::to_string(id));
+        cbCurator->Items()->Add(users->Fields()[1]->AsString());
+        if (id == CurrentUser.Id) own = static_cast<int>(FCuratorIds.size()) - 1;
+    }
     cbCurator->SetItemIndex(CurrentUser.Access == alCurator ? own : 0);
 }
 

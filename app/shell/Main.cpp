@@ -234,6 +234,9 @@ void TMainForm::FormShow(rtl::TObject*) {
         ui::Application()->Terminate();
         return;
     }
+    // A start that another program's lock kept from reading left the commissions the cards offer
+    // unread; the login has read the database since.
+    DBMod->OpenWaiting(DBMod->zEPMK.get());
     SetUpAccess();
     actSources->Execute();
 }

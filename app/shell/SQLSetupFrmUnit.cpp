@@ -82,6 +82,12 @@ void TSQLSetupFrm::FormShow(rtl::TObject*) {
 }
 
 void TSQLSetupFrm::cbDatabaseEnter(rtl::TObject*) {
+    TUniConnection* c = DBMod->zServer.get();
+    c->SetServer(edHost->Text());
+    c->SetUsername(edUser->Text());
+    c->SetPassword(edPass->Text());
+    // The database name stays: with a file database an unnamed connection would open an empty
+    // temporary one on the next read, and the list below needs no connection.
     const AnsiString text = cbDatabase->Text();
     std::vector<AnsiString> names;
     std::error_code ec;

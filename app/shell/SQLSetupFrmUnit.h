@@ -21,7 +21,8 @@ public:
     ui::TButton* btnOk;
 
     void FormShow(rtl::TObject* Sender);
-    // Lists the database files (".sdb") of the working folder.
+    // Puts the server fields into the connection and lists the database files (".sdb") of the
+    // working folder.
     void cbDatabaseEnter(rtl::TObject* Sender);
     // Opens the named file, making it from "install_db.sql" when missing; closes with OK once open.
     void btnOkClick(rtl::TObject* Sender);

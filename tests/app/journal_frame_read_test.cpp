@@ -3,8 +3,12 @@
 // a sort, Ctrl+End and a card asked for meanwhile; the journal or the program closed half-way; a
 // read that fails in the middle. The sources are read only when a journal needs them.
 
+#include <set>
+
 #include "app/cards/NomenclatureFormUnit.h"
+#include "app/cards/TransferUndescribedFormUnit.h"
 #include "app/journals/NomenclatureListFrame.h"
+#include "app/journals/TransferListFrame.h"
 #include "controls/grid/DBGridEh.h"
 #include "data/sqlite/SQLiteUniProvider.h"
 #include "journals_fixture.h"
@@ -353,6 +357,39 @@ TEST_F(JournalReadTest, LongTextsThatBeginOneAnotherEachReadTheirOwn) {
     }
     q->EnableControls();
     EXPECT_EQ(wrong, 0);
+}
+
+// The second add button of the transfers, "Добавить неописанные", like the first: the card meets
+// the journal read whole, and the row it saves is in it once, beside every row read before.
+TEST_F(JournalReadTest, AnUndescribedTransferAddedDuringTheReadMeetsTheWholeJournal) {
+    Raw(reinterpret_cast<const char8_t*>(
+        ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Rows) +
+         ") INSERT INTO transfer (id, num, source_id, kind_id, year_of, is_described) SELECT i, i, 1 + i % 3, 1, " +
+         std::to_string(Y) + ", 0 FROM n;")
+            .c_str()));
+    Choose(MainForm->actTransfer);
+    TTransferListFrame* frame = MainForm->TransferListFrame1;
+    VUdeVizov* q = DBMod->zTransfer.get();
+    ASSERT_TRUE(frame->Reading());
+    int rowsWhenShown = 0;
+    Step([&] {
+        rowsWhenShown = q->RecordCount();
+        q->FieldByName("source_id")->SetAsInteger(1);
+        q->FieldByName("act_date")->SetAsDateTime(TodayDate);
+        q->FieldByName("act_num")->SetAsString("12");
+        q->FieldByName("units_count")->SetAsInteger(5);
+        q->FieldByName("docs_count")->SetAsInteger(40);
+        TransferUndescribedForm->btnSave->Click();
+    });
+    frame->btnUndescribed->Click();
+    EXPECT_EQ(rowsWhenShown, Rows);
+    for (int idles = 0; frame->Reading() && idles < 100; ++idles) IdleOnce();
+    q->DisableControls();
+    std::vector<int> ids = Ids(q);
+    q->EnableControls();
+    EXPECT_EQ(ids.size(), static_cast<size_t>(Rows + 1));
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), ids.size());
+    EXPECT_EQ(Panel(1), Count(Rows + 1));
 }
 
 }  // namespace

@@ -103,5 +103,26 @@ TEST_F(LockedDatabaseStartTest, AnExclusiveLockIsWaitedOutAndOneHeldForGoodIsTol
     EXPECT_EQ(Mod->GetDocFilterText(), "year_of = " + std::to_string(ThisYear));
 }
 
+// A start that a lock kept unconnected: once the other program lets go, the next read connects,
+// and the database's views and triggers find "my_lower" on that connection as on one made at
+// the start.
+TEST_F(LockedDatabaseStartTest, AConnectionMadeAfterALockedStartHasMyLower) {
+    {
+        TLockHolder lock(TLockHolder::Exclusive);
+        ASSERT_TRUE(lock.Held());
+        StartCounting(false);
+        ASSERT_FALSE(Mod->zServer->Connected());
+        ASSERT_TRUE(lock.Release());
+    }
+    Raw(u8"INSERT INTO sources (id, sourcekind_id, source_name) VALUES (1, 1, 'Завод ЛУЧ');"
+        u8"CREATE VIEW v_lower AS SELECT my_lower(source_name) AS name FROM sources;");
+    rtl::TOwnedPtr<VUdeVizov> q(rtl::Create<VUdeVizov>(nullptr));
+    q->SetConnection(Mod->zServer.get());
+    q->SetSQL("SELECT name FROM v_lower");
+    Mod->OpenWaiting(q.get());
+    EXPECT_TRUE(Mod->zServer->Connected());
+    EXPECT_EQ(rtl::AnsiToUTF8(q->Fields()[0]->AsString()), U(u8"завод луч"));
+}
+
 }  // namespace
 }  // namespace apptest

@@ -124,6 +124,26 @@ TEST_F(MainFormTest, AccessLevelSetsTheStatusBarCommandsAndCuratorFilter) {
     }
 }
 
+// A start whose first reads another program's lock refused leaves the users and commissions
+// lists unread; the login that follows once the lock is gone reads them: the curators' list holds
+// every user, with a curator's own name chosen, and the cards have their commissions to pick.
+TEST_F(MainFormTest, ListsReadAfterAStartThatLeftThemUnread) {
+    Raw(u8"INSERT INTO v_epmk (id, epmk_name) VALUES (2, 'ЦЭПК');");
+    Start();
+    DBMod->zUsers->Close();
+    DBMod->zEPMK->Close();
+    LogIn(u8"Иванова", u8"Secret");
+    ShowMain();
+    ASSERT_FALSE(ui::Application()->Terminated());
+    TSourceListFrame* frame = MainForm->SourceListFrame1;
+    EXPECT_EQ(frame->CuratorIds(), (std::vector<AnsiString>{"0", "1", "2", "3"}));
+    ASSERT_EQ(frame->cbCurator->Items()->Count(), 4);
+    EXPECT_EQ(frame->cbCurator->Text(), A(u8"Иванова"));
+    EXPECT_EQ(DBMod->FCurator, 2);
+    ASSERT_TRUE(DBMod->zEPMK->Active());
+    EXPECT_EQ(std::to_string(DBMod->zEPMK->RecordCount()), Sql("SELECT count(*) FROM v_epmk"));
+}
+
 TEST_F(MainFormTest, CommandsWithoutAHandlerAreShutAndAltF4EndsTheLoop) {
     Start();
     LogIn(u8"Администратор", u8"");

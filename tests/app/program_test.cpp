@@ -178,7 +178,8 @@ TEST_F(StartupTest, FailedInstallLeavesNoFileAndKeepsTheDialog) {
     EXPECT_TRUE(std::filesystem::exists(Dir / U(u8"новая.sdb")));
 }
 
-// The dialog lists the database files of the working folder; picking an existing one only opens it.
+// Entering the list puts the server fields into the connection; the dialog lists the database files
+// of the working folder, and picking an existing one only opens it.
 TEST_F(StartupTest, DialogListsDatabaseFilesAndReopensAnExistingOne) {
     MakeDatabase(Dir / "archive.sdb");
     std::ofstream(Dir / "notes.txt") << "x";
@@ -186,7 +187,14 @@ TEST_F(StartupTest, DialogListsDatabaseFilesAndReopensAnExistingOne) {
     Step([&] {
         ASSERT_NE(SQLSetupFrm, nullptr);
         EXPECT_EQ(SQLSetupFrm->cbDatabase->Text(), "velmorat.sdb");
+        SQLSetupFrm->edHost->SetText("archive-host");
+        SQLSetupFrm->edUser->SetText("keeper");
+        SQLSetupFrm->edPass->SetText("secret");
         SQLSetupFrm->cbDatabase->SetFocus();
+        // Entering the list puts the server's fields into the connection that lists.
+        EXPECT_EQ(DBMod->zServer->Server(), "archive-host");
+        EXPECT_EQ(DBMod->zServer->Username(), "keeper");
+        EXPECT_EQ(DBMod->zServer->Password(), "secret");
         std::vector<std::string> items;
         for (int i = 0; i < SQLSetupFrm->cbDatabase->Items()->Count(); ++i)
             items.push_back(SQLSetupFrm->cbDatabase->Items()->Strings(i));
