@@ -408,8 +408,9 @@ bool TCustomDBLookupComboboxEh::LocateListText(const AnsiString& Text, bool Part
                 [&] {
                     SetKeyValueInternal(LookupKeyOfRecord(list, FKeyField));
                     SetTextInternal(ShownText(FDisplayField));
+                    // The completed part is selected with the caret after it.
                     const int len = static_cast<int>(EditText().size());
-                    SetSel(len, std::min(static_cast<int>(Text.size()), len));
+                    SetSel(std::min(static_cast<int>(Text.size()), len), len);
                 },
                 [&] { OnChange = std::move(saved); });
             if (changed && OnChange) OnChange(this);
@@ -499,8 +500,10 @@ void TCustomDBLookupComboboxEh::StoreTextToLink() {
         TCustomDBEditEh::StoreTextToLink();
         return;
     }
-    if (IsUnbound() && FListActive && !LocateKeyInList() && !EditText().empty() && FStyle == csDropDownEh &&
-        !FDropDownBox->SpecRow()->Visible()) {
+    // Only a text that found no key is a free text: a key the list lacks (one the program gave)
+    // is kept as the key, whatever text the previous key left shown.
+    if (IsUnbound() && FListActive && FKeyValue.IsNull() && !LocateKeyInList() && !EditText().empty() &&
+        FStyle == csDropDownEh && !FDropDownBox->SpecRow()->Visible()) {
         FUnboundText = true;
         DataLink()->StoreFieldValue(Variant(EditText()));
         return;
@@ -659,7 +662,7 @@ void TCustomDBLookupComboboxEh::WMChar(ui::TWMKey& Message) {
     if (atEnd && c != '\b') {
         ProcessSearchText(AnsiString());
     } else if (LocateListText(EditText(), false)) {
-        SetSel(static_cast<int>(EditText().size()), oldCaret);
+        SetSel(oldCaret, static_cast<int>(EditText().size()));
     }
 }
 
@@ -819,7 +822,7 @@ bool TCustomDBLookupComboboxEh::ListModeMouse(ui::TMessage& Message) {
 }
 
 void TCustomDBLookupComboboxEh::SearchEditedText(int Caret) {
-    if (LocateListText(EditText(), false)) SetSel(static_cast<int>(EditText().size()), Caret);
+    if (LocateListText(EditText(), false)) SetSel(Caret, static_cast<int>(EditText().size()));
 }
 
 void TCustomDBLookupComboboxEh::EditThenSearch(ui::TMessage& Message) {
@@ -845,7 +848,7 @@ void TCustomDBLookupComboboxEh::EMReplaceSel(ui::TMessage& Message) {
         const size_t e = std::min(s + static_cast<size_t>(std::max(SelLength(), 0)), t.size());
         text = t.substr(0, s) + inserted + t.substr(e);
     }
-    if (LocateListText(text, false)) SetSel(static_cast<int>(EditText().size()), caret);
+    if (LocateListText(text, false)) SetSel(caret, static_cast<int>(EditText().size()));
 }
 
 void TCustomDBLookupComboboxEh::WndProc(ui::TMessage& Message) {
