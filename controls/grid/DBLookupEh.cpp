@@ -15,6 +15,14 @@ using editors::VariantValuesEqual;
 
 namespace {
 WideString W(const AnsiString& S) { return rtl::AnsiToWide(S); }
+
+// A drag handed over to the open list must land on its rows: a press on its titles would start
+// a column drag or a sort instead of picking the row the drag goes on to.
+bool OverListRows(TPopupDataGridEh* List, ui::TPoint P) {
+    if (!ui::PtInRect(List->ClientRect(), P)) return false;
+    const int lines = List->Options().Contains(dgRowLines) ? List->GridLineWidth() : 0;
+    return P.Y >= (List->ShowTitles() ? List->TitleRowHeight() + lines : 0);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -785,7 +793,10 @@ void TCustomDBLookupComboboxEh::CloseUp(bool Accept) {
 
 void TCustomDBLookupComboboxEh::EditButtonMouseMove(rtl::TObject* Sender, ui::TShiftState Shift, int X, int Y) {
     TCustomDBEditEh::EditButtonMouseMove(Sender, Shift, X, Y);
-    if (FListVisible) PassButtonDragToDropDown(Sender, X, Y, FDataList);
+    auto* button = dynamic_cast<ui::TControl*>(Sender);
+    if (!FListVisible || !button || !FDataList->HandleAllocated()) return;
+    if (OverListRows(FDataList, FDataList->ScreenToClient(button->ClientToScreen(ui::Point(X, Y)))))
+        PassButtonDragToDropDown(Sender, X, Y, FDataList);
 }
 
 ui::TWinControl* TCustomDBLookupComboboxEh::ListWindow() const { return FDataList; }
@@ -794,7 +805,7 @@ bool TCustomDBLookupComboboxEh::ListModeMouse(ui::TMessage& Message) {
     if (Message.Msg == ui::WM_MOUSEMOVE) {
         if (!FListVisible || !(Message.WParam & ui::MK_LBUTTON) || !FDataList->HandleAllocated()) return false;
         const ui::TPoint p = FDataList->ScreenToClient(ClientToScreen(ui::LParamToPoint(Message.LParam)));
-        if (!ui::PtInRect(FDataList->ClientRect(), p)) return false;
+        if (!OverListRows(FDataList, p)) return false;
         // The drag leaves the text for the list, which takes it on as its own press.
         Perform(ui::WM_CANCELMODE);
         if (MouseCapture()) SetMouseCapture(false);
