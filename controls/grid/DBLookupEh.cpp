@@ -15,6 +15,14 @@ using editors::VariantValuesEqual;
 
 namespace {
 WideString W(const AnsiString& S) { return rtl::AnsiToWide(S); }
+
+// A drag handed over to the open list must land on its rows: a press on its titles would start
+// a column drag or a sort instead of picking the row the drag goes on to.
+bool OverListRows(TPopupDataGridEh* List, ui::TPoint P) {
+    if (!ui::PtInRect(List->ClientRect(), P)) return false;
+    const int lines = List->Options().Contains(dgRowLines) ? List->GridLineWidth() : 0;
+    return P.Y >= (List->ShowTitles() ? List->TitleRowHeight() + lines : 0);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -408,8 +416,9 @@ bool TCustomDBLookupComboboxEh::LocateListText(const AnsiString& Text, bool Part
                 [&] {
                     SetKeyValueInternal(LookupKeyOfRecord(list, FKeyField));
                     SetTextInternal(ShownText(FDisplayField));
+                    // The completed part is selected with the caret after it.
                     const int len = static_cast<int>(EditText().size());
-                    SetSel(len, std::min(static_cast<int>(Text.size()), len));
+                    SetSel(std::min(static_cast<int>(Text.size()), len), len);
                 },
                 [&] { OnChange = std::move(saved); });
             if (changed && OnChange) OnChange(this);
@@ -499,8 +508,10 @@ void TCustomDBLookupComboboxEh::StoreTextToLink() {
         TCustomDBEditEh::StoreTextToLink();
         return;
     }
-    if (IsUnbound() && FListActive && !LocateKeyInList() && !EditText().empty() && FStyle == csDropDownEh &&
-        !FDropDownBox->SpecRow()->Visible()) {
+    // Only a text that found no key is a free text: a key the list lacks (one the program gave)
+    // is kept as the key, whatever text the previous key left shown.
+    if (IsUnbound() && FListActive && FKeyValue.IsNull() && !LocateKeyInList() && !EditText().empty() &&
+        FStyle == csDropDownEh && !FDropDownBox->SpecRow()->Visible()) {
         FUnboundText = true;
         DataLink()->StoreFieldValue(Variant(EditText()));
         return;
@@ -659,7 +670,7 @@ void TCustomDBLookupComboboxEh::WMChar(ui::TWMKey& Message) {
     if (atEnd && c != '\b') {
         ProcessSearchText(AnsiString());
     } else if (LocateListText(EditText(), false)) {
-        SetSel(static_cast<int>(EditText().size()), oldCaret);
+        SetSel(oldCaret, static_cast<int>(EditText().size()));
     }
 }
 
@@ -782,7 +793,10 @@ void TCustomDBLookupComboboxEh::CloseUp(bool Accept) {
 
 void TCustomDBLookupComboboxEh::EditButtonMouseMove(rtl::TObject* Sender, ui::TShiftState Shift, int X, int Y) {
     TCustomDBEditEh::EditButtonMouseMove(Sender, Shift, X, Y);
-    if (FListVisible) PassButtonDragToDropDown(Sender, X, Y, FDataList);
+    auto* button = dynamic_cast<ui::TControl*>(Sender);
+    if (!FListVisible || !button || !FDataList->HandleAllocated()) return;
+    if (OverListRows(FDataList, FDataList->ScreenToClient(button->ClientToScreen(ui::Point(X, Y)))))
+        PassButtonDragToDropDown(Sender, X, Y, FDataList);
 }
 
 ui::TWinControl* TCustomDBLookupComboboxEh::ListWindow() const { return FDataList; }
@@ -791,7 +805,7 @@ bool TCustomDBLookupComboboxEh::ListModeMouse(ui::TMessage& Message) {
     if (Message.Msg == ui::WM_MOUSEMOVE) {
         if (!FListVisible || !(Message.WParam & ui::MK_LBUTTON) || !FDataList->HandleAllocated()) return false;
         const ui::TPoint p = FDataList->ScreenToClient(ClientToScreen(ui::LParamToPoint(Message.LParam)));
-        if (!ui::PtInRect(FDataList->ClientRect(), p)) return false;
+        if (!OverListRows(FDataList, p)) return false;
         // The drag leaves the text for the list, which takes it on as its own press.
         Perform(ui::WM_CANCELMODE);
         if (MouseCapture()) SetMouseCapture(false);
@@ -819,7 +833,7 @@ bool TCustomDBLookupComboboxEh::ListModeMouse(ui::TMessage& Message) {
 }
 
 void TCustomDBLookupComboboxEh::SearchEditedText(int Caret) {
-    if (LocateListText(EditText(), false)) SetSel(static_cast<int>(EditText().size()), Caret);
+    if (LocateListText(EditText(), false)) SetSel(Caret, static_cast<int>(EditText().size()));
 }
 
 void TCustomDBLookupComboboxEh::EditThenSearch(ui::TMessage& Message) {
@@ -845,7 +859,7 @@ void TCustomDBLookupComboboxEh::EMReplaceSel(ui::TMessage& Message) {
         const size_t e = std::min(s + static_cast<size_t>(std::max(SelLength(), 0)), t.size());
         text = t.substr(0, s) + inserted + t.substr(e);
     }
-    if (LocateListText(text, false)) SetSel(static_cast<int>(EditText().size()), caret);
+    if (LocateListText(text, false)) SetSel(caret, static_cast<int>(EditText().size()));
 }
 
 void TCustomDBLookupComboboxEh::WndProc(ui::TMessage& Message) {

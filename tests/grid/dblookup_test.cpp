@@ -104,6 +104,7 @@ TEST_F(LookupTest, TypedCharactersSearchTheListAndSelectTheCompletion) {
         Type(s.Typed);
         EXPECT_EQ(Combo->EditText(), s.Text) << s.Typed;
         EXPECT_EQ(Selected(), s.Selected) << s.Typed;
+        EXPECT_EQ(Combo->CaretPos(), 5) << s.Typed << ": the caret ends the completed text";
         EXPECT_EQ(Combo->KeyValue(), Variant(s.Key)) << s.Typed;
     }
     // Back to "Alp|" and an i: Alpine.
@@ -111,6 +112,7 @@ TEST_F(LookupTest, TypedCharactersSearchTheListAndSelectTheCompletion) {
     Type("i");
     EXPECT_EQ(Combo->EditText(), "Alpine");
     EXPECT_EQ(Selected(), "ne");
+    EXPECT_EQ(Combo->CaretPos(), 6);
     EXPECT_EQ(Combo->KeyValue(), Variant(2));
     Focus(Other);
     EXPECT_EQ(Data.F("src")->AsInteger(), 2) << "the key is written as the focus leaves";

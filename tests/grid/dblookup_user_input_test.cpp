@@ -3,6 +3,8 @@
 // the mouse goes elsewhere, and its size grip.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "controls/grid/DBLookupEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/ui/Clipbrd.h"
@@ -221,6 +223,40 @@ TEST_F(LookupUserInputTest, PressingTheButtonAndDraggingIntoTheListPicksTheRowRe
     EXPECT_FALSE(Combo->ListVisible());
     EXPECT_EQ(Combo->KeyValue(), Variant(4));
     EXPECT_EQ(Combo->EditText(), "Gamma");
+}
+
+// Over the titles the drag stays the control's; the row it then reaches is picked on release.
+TEST_F(LookupUserInputTest, ADragIntoTheListPassesOverItsTitlesToTheRows) {
+    BindUnbound();
+    Combo->DropDownBox()->ShowTitles = true;
+    Focus(Combo);
+    const struct {
+        const char* From;
+        std::function<ui::TPoint()> Press;
+    } cases[] = {{"the text", [&] { return At(Combo, 20, 10); }},
+                 {"the button", [&] { return At(Combo->ButtonControls().front().EditButtonControl, 4, 4); }}};
+    int key = 3;
+    for (const auto& c : cases) {
+        ui::MouseInput(ui::WM_LBUTTONDOWN, c.Press());
+        Pump();
+        ASSERT_TRUE(Combo->ListVisible()) << c.From;
+        TPopupDataGridEh* g = Combo->DataList();
+        const int title = g->RowHeights(0);
+        const int row = g->GetDataRowHeight();
+        const Variant before = Combo->KeyValue();
+        ui::MouseInput(ui::WM_MOUSEMOVE, At(g, 20, title / 2));
+        Pump();
+        EXPECT_TRUE(Combo->ListVisible()) << c.From;
+        EXPECT_EQ(Combo->KeyValue(), before) << c.From;
+        const ui::TPoint target = At(g, 20, title + (key - 1) * row + row / 2);
+        ui::MouseInput(ui::WM_MOUSEMOVE, target);
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, target);
+        Pump();
+        EXPECT_FALSE(Combo->ListVisible()) << c.From;
+        EXPECT_EQ(Combo->KeyValue(), Variant(key)) << c.From;
+        ++key;
+    }
 }
 
 TEST_F(LookupUserInputTest, TheOpenListTakesPageKeysAndCtrlHomeAndEnd) {

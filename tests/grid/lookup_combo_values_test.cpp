@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "controls/grid/DBLookupEh.h"
 #include "controls/grid/DBLookupGridsEh.h"
@@ -56,6 +57,31 @@ TEST_F(LookupComboValuesTest, AnUnboundFreeTextStaysWhenTheFocusLeavesAndComesBa
     Focus(Other);
     EXPECT_EQ(Combo->EditText(), "Beta");
     EXPECT_EQ(Combo->KeyValue(), Variant(3));
+}
+
+// A key the program gives an unbound control is what it keeps, even one the list lacks: the text
+// the previous key showed must not come back as a free text and pick that key again.
+TEST_F(LookupComboValuesTest, AnUnboundControlKeepsAProgramsKeyTheListLacks) {
+    BindUnbound();
+    const std::pair<const char*, TDBLookupComboboxEhStyle> styles[] = {{"free text", csDropDownEh},
+                                                                       {"list only", csDropDownListEh}};
+    for (const auto& [style, value] : styles) {
+        Combo->SetStyle(value);
+        Combo->SetKeyValue(Variant(3));
+        ASSERT_EQ(Combo->EditText(), "Beta") << style;
+        Combo->SetKeyValue(Variant(77));
+        EXPECT_EQ(Combo->KeyValue(), Variant(77)) << style;
+        EXPECT_EQ(Combo->EditText(), "") << style;
+        Combo->Reset();
+        EXPECT_EQ(Combo->KeyValue(), Variant(77)) << style << ": read back";
+        EXPECT_EQ(Combo->EditText(), "") << style << ": read back";
+    }
+    // A free text the list lacks is still kept as a text.
+    Combo->SetStyle(csDropDownEh);
+    Combo->SetText("Zeta");
+    Combo->Reset();
+    EXPECT_EQ(Combo->EditText(), "Zeta");
+    EXPECT_TRUE(Combo->KeyValue().IsNull());
 }
 
 TEST_F(LookupComboValuesTest, TheSpecialRowPickedFromTheListStoresItsValueAndKeepsItsText) {
