@@ -98,4 +98,20 @@ TEST_F(NumberCalculatorSessionTest, OnlyFocusOrACancelFromOutsideTheEditorAndCal
     EXPECT_EQ(Edit->Value(), Variant(5.0)) << "and nothing taken";
 }
 
+TEST_F(NumberCalculatorSessionTest, AReopenedCalculatorHasNothingPendingSoEnterTakesItsValue) {
+    Edit->SetValue(Variant(7.0));
+    Focus(Edit);
+    Open();
+    Type("12+3");
+    ASSERT_EQ(Edit->PopupCalculator()->EqualsKey()->Caption(), "=");
+    Key(ui::VK_ESCAPE, '\x1B');
+    ASSERT_FALSE(Edit->CalculatorOpen());
+
+    Open();
+    EXPECT_EQ(Edit->PopupCalculator()->EqualsKey()->Caption(), "Ok") << "the last opening's sum is gone";
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Edit->CalculatorOpen()) << "one Enter closes";
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+}
+
 }  // namespace
