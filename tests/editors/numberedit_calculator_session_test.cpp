@@ -114,4 +114,26 @@ TEST_F(NumberCalculatorSessionTest, AReopenedCalculatorHasNothingPendingSoEnterT
     EXPECT_EQ(Edit->Value(), Variant(7.0));
 }
 
+// A result of the calculator is a value like a typed one: the editor's range and decimals hold.
+TEST_F(NumberCalculatorSessionTest, ATakenResultIsClampedAndRoundedAsATypedValueIs) {
+    Bind("price");
+    Edit->SetMinValue(0);
+    Edit->SetMaxValue(100);
+    struct {
+        const char* Keys;
+        double Expected;
+    } cases[] = {{"50*3=", 100}, {"1/3=", 0.33}, {"0-7=", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        Focus(Edit);
+        Open();
+        Type(c.Keys);
+        Key(ui::VK_RETURN, '\r');
+        ASSERT_FALSE(Edit->CalculatorOpen());
+        EXPECT_EQ(Edit->Value(), Variant(c.Expected));
+        Focus(Other);
+        EXPECT_DOUBLE_EQ(Data.F("price")->AsFloat(), c.Expected);
+    }
+}
+
 }  // namespace
