@@ -240,6 +240,8 @@ void TCalculatorEh::ClearAll() {
     FOperator = '=';
     FOperand = 0;
     FPastedEntry = false;
+    // Nothing pends after a clear: a drop-down reopened after a cancelled sum must close on Enter.
+    if (FEqual) UpdateEqualsCaption();
 }
 
 void TCalculatorEh::ShowError() {

@@ -578,7 +578,8 @@ void TCustomDBNumberEditEh::CloseUp(bool Accept) {
     if (Accept && !ReadOnly() && DataLink()->BeginFieldEdit()) {
         const Variant v = FCalculator->GetValue();
         if (IsNumericVarType(v.VType())) {
-            InternalSetValue(v);
+            // A computed result keeps to the range and decimals as a typed or stepped one does.
+            InternalSetValue(Variant(CheckValue(v.AsDouble())));
             if (Focused()) SelectAll();
         }
     }

@@ -98,4 +98,42 @@ TEST_F(NumberCalculatorSessionTest, OnlyFocusOrACancelFromOutsideTheEditorAndCal
     EXPECT_EQ(Edit->Value(), Variant(5.0)) << "and nothing taken";
 }
 
+TEST_F(NumberCalculatorSessionTest, AReopenedCalculatorHasNothingPendingSoEnterTakesItsValue) {
+    Edit->SetValue(Variant(7.0));
+    Focus(Edit);
+    Open();
+    Type("12+3");
+    ASSERT_EQ(Edit->PopupCalculator()->EqualsKey()->Caption(), "=");
+    Key(ui::VK_ESCAPE, '\x1B');
+    ASSERT_FALSE(Edit->CalculatorOpen());
+
+    Open();
+    EXPECT_EQ(Edit->PopupCalculator()->EqualsKey()->Caption(), "Ok") << "the last opening's sum is gone";
+    Key(ui::VK_RETURN, '\r');
+    EXPECT_FALSE(Edit->CalculatorOpen()) << "one Enter closes";
+    EXPECT_EQ(Edit->Value(), Variant(7.0));
+}
+
+// A result of the calculator is a value like a typed one: the editor's range and decimals hold.
+TEST_F(NumberCalculatorSessionTest, ATakenResultIsClampedAndRoundedAsATypedValueIs) {
+    Bind("price");
+    Edit->SetMinValue(0);
+    Edit->SetMaxValue(100);
+    struct {
+        const char* Keys;
+        double Expected;
+    } cases[] = {{"50*3=", 100}, {"1/3=", 0.33}, {"0-7=", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        Focus(Edit);
+        Open();
+        Type(c.Keys);
+        Key(ui::VK_RETURN, '\r');
+        ASSERT_FALSE(Edit->CalculatorOpen());
+        EXPECT_EQ(Edit->Value(), Variant(c.Expected));
+        Focus(Other);
+        EXPECT_DOUBLE_EQ(Data.F("price")->AsFloat(), c.Expected);
+    }
+}
+
 }  // namespace
