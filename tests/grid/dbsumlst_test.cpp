@@ -126,6 +126,21 @@ TEST_F(SumListTest, SumsFollowEditsPostsCancelsAndDeletes) {
              Detail.DS->Post();
          },
          7.75, 3.3333, 4, 3},
+        // The edit is never posted: the record leaves with the values the sums took in.
+        {"deleted while its edit is open",
+         [&] {
+             Edit(1, "amount", Variant(100.0));
+             Detail.F("qty")->SetValue(Variant::Null());
+             Detail.DS->Delete();
+         },
+         7.25, 4.0, 3, 2},
+        {"deleted while an edit gives a null a value",
+         [&] {
+             Edit(3, "qty", Variant(7));
+             Detail.F("amount")->SetValue(Variant(2.0));
+             Detail.DS->Delete();
+         },
+         6.25, 4.0, 2, 2},
     };
     for (const Step& s : steps) {
         s.Act();
