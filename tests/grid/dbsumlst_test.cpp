@@ -151,6 +151,50 @@ TEST_F(SumListTest, SumsFollowEditsPostsCancelsAndDeletes) {
     }
 }
 
+TEST_F(SumListTest, ClosingSwitchingOffAndExternalCountingClearTheSumsUntilCountedAgain) {
+    TDBSum* sum = AddSum(goSum, u"amount");
+    auto walked = [&] {
+        double total = 0;
+        for (Detail.DS->First(); !Detail.DS->Eof(); Detail.DS->Next()) total += Detail.F("amount")->AsFloat();
+        return total;
+    };
+    double seenByDataSetsHandler = 0;
+    Detail.DS->AfterPost = [&](db::TDataSet*) { seenByDataSetsHandler = Value(sum); };
+    int changes = 0, recalcs = 0;
+    List.SumListChanged = [&](rtl::TObject*) { ++changes; };
+    List.OnRecalcAll = [&](rtl::TObject*) { ++recalcs; };
+    List.AttachDataSet(Detail.DS.get());
+    Edit(1, "amount", Variant(11.5));
+    Detail.DS->Post();
+    EXPECT_DOUBLE_EQ(seenByDataSetsHandler, 16.0) << "the dataset's own handler runs after the sums took the post";
+
+    changes = 0;
+    Detail.DS->Close();
+    EXPECT_EQ(sum->SumValue.Value, 0);
+    EXPECT_GT(changes, 0) << "the footers hear that the sums are gone";
+    Detail.DS->Open();
+    EXPECT_DOUBLE_EQ(Value(sum), walked());
+
+    List.SetActive(false);
+    EXPECT_EQ(sum->SumValue.Value, 0);
+    Edit(1, "amount", Variant(0.5));
+    Detail.DS->Post();
+    EXPECT_EQ(sum->SumValue.Value, 0) << "switched off, the list takes no post in";
+    List.SetActive(true);
+    EXPECT_DOUBLE_EQ(Value(sum), walked());
+
+    const int64_t counted = sum->SumValue.Value;
+    recalcs = 0;
+    List.SetExternalRecalc(true);
+    EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(sum->SumValue.Value, 0) << "the handler counts, the list only clears";
+    List.SetExternalRecalc(false);
+    EXPECT_EQ(recalcs, 2);
+    EXPECT_EQ(sum->SumValue.Value, counted);
+    List.AttachDataSet(nullptr);
+    Detail.DS->AfterPost = nullptr;
+}
+
 TEST_F(SumListTest, TenTimesOneTenthIsExactlyOne) {
     std::vector<std::vector<Variant>> rows;
     for (int i = 0; i < 10; ++i) rows.push_back({Variant(i), Variant(1), Variant(0.1), Variant(1)});
