@@ -130,13 +130,15 @@ TEST_F(GridFooterSumsSQLiteTest, AggregatesFollowTheUsersEditsAsTheEngineCountsT
     ExpectAsStored("the added record deleted");
 }
 
-// A record deleted while the user is still typing into it leaves with what the file held, not
-// with the typed, never stored value.
+// A record deleted while the user is still editing it leaves with what the file held, not with
+// the typed value that reached its field but was never stored.
 TEST_F(GridFooterSumsSQLiteTest, ARecordDeletedMidEditTakesItsStoredValuesOut) {
     ui::Application()->MessageBoxHandler = [](const AnsiString&, const AnsiString&, unsigned) { return ui::IDOK; };
     Key(ui::VK_RIGHT);
     Type("900");
+    Key(ui::VK_TAB, '\t');
     ASSERT_EQ(Query->State(), db::dsEdit);
+    ASSERT_EQ(Query->FieldByName(u"qty")->AsInteger(), 900) << "the typed value reached the field, unposted";
     ui::KeyInput(ui::VK_CONTROL, true);
     Key(ui::VK_DELETE);
     ui::KeyInput(ui::VK_CONTROL, false);
