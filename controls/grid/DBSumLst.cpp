@@ -693,20 +693,39 @@ void TDBSumListProducer::HandleAfterPost(db::TDataSet*) {
 
 void TDBSumListProducer::HandleBeforeDelete(db::TDataSet*) {
     if (!FActive) return;
-    for (int i = 0; i < FSums->Count(); ++i) {
-        TDBSum* s = FSums->Items(i);
-        if (!s->Relevant()) continue;
-        db::TField* f = SumField(s);
-        switch (s->GroupOperation()) {
-            case goSum: s->SumValue.Value = Sub(s->SumValue.Value, FieldPart(f)); break;
-            case goAvg:
-                s->ValueTotal.Value = Sub(s->ValueTotal.Value, FieldPart(f));
-                if (!f->IsNull()) --s->ValueCount;
-                s->SumValue.Value = sumfix::Average(s->ValueTotal.Value, s->ValueCount);
-                break;
-            case goCount:
-                if (!f || !f->IsNull()) s->SumValue.Value = Sub(s->SumValue.Value, 10000);
-                break;
+    if (FDataSet && FDataSet->State() == db::dsEdit) {
+        // Deleted in the middle of its edit, the record takes away what it held before the edit:
+        // the edited values were never posted, so the sums never took them in.
+        if (!FWatchedValid) WatchSums();
+        if (FBytesSnapped)
+            for (size_t i = 0; i < FByteSums; ++i) FoldSnapshot(FWatched[i]);
+        FBytesSnapped = false;
+        for (const TWatchedSum& w : FWatched) {
+            TDBSum* s = w.Sum;
+            if (w.Operation != goAvg) {
+                s->SumValue.Value = Sub(s->SumValue.Value, s->RecordPart.Value);
+                continue;
+            }
+            s->ValueTotal.Value = Sub(s->ValueTotal.Value, s->RecordPart.Value);
+            if (!s->RecordOldNull) --s->ValueCount;
+            s->SumValue.Value = sumfix::Average(s->ValueTotal.Value, s->ValueCount);
+        }
+    } else {
+        for (int i = 0; i < FSums->Count(); ++i) {
+            TDBSum* s = FSums->Items(i);
+            if (!s->Relevant()) continue;
+            db::TField* f = SumField(s);
+            switch (s->GroupOperation()) {
+                case goSum: s->SumValue.Value = Sub(s->SumValue.Value, FieldPart(f)); break;
+                case goAvg:
+                    s->ValueTotal.Value = Sub(s->ValueTotal.Value, FieldPart(f));
+                    if (!f->IsNull()) --s->ValueCount;
+                    s->SumValue.Value = sumfix::Average(s->ValueTotal.Value, s->ValueCount);
+                    break;
+                case goCount:
+                    if (!f || !f->IsNull()) s->SumValue.Value = Sub(s->SumValue.Value, 10000);
+                    break;
+            }
         }
     }
     if (VirtualListInUse()) {

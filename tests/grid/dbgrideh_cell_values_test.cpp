@@ -201,5 +201,36 @@ TEST_F(ColumnCellValuesTest, ShiftDoubleClickStepsAnImageCellBack) {
     EXPECT_EQ(F("flag")->AsString(), "1");
 }
 
+TEST_F(ColumnCellValuesTest, TheImageIndexComesFromTheCodesThePickTextsOrTheNumber) {
+    Bind({u"id", u"cid"});
+    TColumnEh* c = Col(1);
+    struct TCase {
+        const char* What;
+        const char* Keys;
+        const char* Picks;
+        int NotInKeyList;
+        int Want[3];  // cid 2, 1, null
+    } cases[] = {
+        {"the number", "", "", -1, {2, 1, 0}},
+        {"the code's place", "1\n2", "", -1, {1, 0, -1}},
+        {"no code: the fallback entry", "1\n2", "", 5, {1, 0, 5}},
+        {"the pick text's place", "", "x\n2", 3, {1, 3, 3}},
+    };
+    for (const TCase& k : cases) {
+        c->KeyList()->SetText(k.Keys);
+        c->PickList()->SetText(k.Picks);
+        c->SetNotInKeyListIndex(k.NotInKeyList);
+        People.DS->First();
+        for (int want : k.Want) {
+            EXPECT_EQ(c->CellImageIndex(), want) << k.What << " at id " << F("id")->AsInteger();
+            People.DS->Next();
+        }
+    }
+    const std::pair<int, int> clamps[] = {{5, 20}, {20, 20}, {50, 50}, {90, 60}};
+    c->SetMinWidth(20);
+    c->SetMaxWidth(60);
+    for (const auto& [width, want] : clamps) EXPECT_EQ(c->ClampWidth(width), want) << width;
+}
+
 }  // namespace
 }  // namespace gridtest

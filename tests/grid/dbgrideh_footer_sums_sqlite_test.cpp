@@ -130,6 +130,24 @@ TEST_F(GridFooterSumsSQLiteTest, AggregatesFollowTheUsersEditsAsTheEngineCountsT
     ExpectAsStored("the added record deleted");
 }
 
+// A record deleted while the user is still editing it leaves with what the file held, not with
+// the typed value that reached its field but was never stored.
+TEST_F(GridFooterSumsSQLiteTest, ARecordDeletedMidEditTakesItsStoredValuesOut) {
+    ui::Application()->MessageBoxHandler = [](const AnsiString&, const AnsiString&, unsigned) { return ui::IDOK; };
+    Key(ui::VK_RIGHT);
+    Type("900");
+    Key(ui::VK_TAB, '\t');
+    ASSERT_EQ(Query->State(), db::dsEdit);
+    ASSERT_EQ(Query->FieldByName(u"qty")->AsInteger(), 900) << "the typed value reached the field, unposted";
+    ui::KeyInput(ui::VK_CONTROL, true);
+    Key(ui::VK_DELETE);
+    ui::KeyInput(ui::VK_CONTROL, false);
+    Pump();
+    ui::Application()->MessageBoxHandler = nullptr;
+    ASSERT_EQ(litetest::ReadColumn(File, "SELECT count(*) FROM items WHERE id = 1"), std::vector<std::string>{"0"});
+    ExpectAsStored("deleted mid-edit");
+}
+
 // A sum over 0.1 stored ten times is exactly 1, as the engine's decimal arithmetic would have it.
 TEST_F(GridFooterSumsSQLiteTest, TenthsAddUpExactly) {
     Query->Close();

@@ -126,6 +126,21 @@ TEST_F(SumListTest, SumsFollowEditsPostsCancelsAndDeletes) {
              Detail.DS->Post();
          },
          7.75, 3.3333, 4, 3},
+        // The edit is never posted: the record leaves with the values the sums took in.
+        {"deleted while its edit is open",
+         [&] {
+             Edit(1, "amount", Variant(100.0));
+             Detail.F("qty")->SetValue(Variant::Null());
+             Detail.DS->Delete();
+         },
+         7.25, 4.0, 3, 2},
+        {"deleted while an edit gives a null a value",
+         [&] {
+             Edit(3, "qty", Variant(7));
+             Detail.F("amount")->SetValue(Variant(2.0));
+             Detail.DS->Delete();
+         },
+         6.25, 4.0, 2, 2},
     };
     for (const Step& s : steps) {
         s.Act();
@@ -134,6 +149,50 @@ TEST_F(SumListTest, SumsFollowEditsPostsCancelsAndDeletes) {
         EXPECT_DOUBLE_EQ(Value(all), s.All) << s.What;
         EXPECT_DOUBLE_EQ(Value(some), s.Some) << s.What;
     }
+}
+
+TEST_F(SumListTest, ClosingSwitchingOffAndExternalCountingClearTheSumsUntilCountedAgain) {
+    TDBSum* sum = AddSum(goSum, u"amount");
+    auto walked = [&] {
+        double total = 0;
+        for (Detail.DS->First(); !Detail.DS->Eof(); Detail.DS->Next()) total += Detail.F("amount")->AsFloat();
+        return total;
+    };
+    double seenByDataSetsHandler = 0;
+    Detail.DS->AfterPost = [&](db::TDataSet*) { seenByDataSetsHandler = Value(sum); };
+    int changes = 0, recalcs = 0;
+    List.SumListChanged = [&](rtl::TObject*) { ++changes; };
+    List.OnRecalcAll = [&](rtl::TObject*) { ++recalcs; };
+    List.AttachDataSet(Detail.DS.get());
+    Edit(1, "amount", Variant(11.5));
+    Detail.DS->Post();
+    EXPECT_DOUBLE_EQ(seenByDataSetsHandler, 16.0) << "the dataset's own handler runs after the sums took the post";
+
+    changes = 0;
+    Detail.DS->Close();
+    EXPECT_EQ(sum->SumValue.Value, 0);
+    EXPECT_GT(changes, 0) << "the footers hear that the sums are gone";
+    Detail.DS->Open();
+    EXPECT_DOUBLE_EQ(Value(sum), walked());
+
+    List.SetActive(false);
+    EXPECT_EQ(sum->SumValue.Value, 0);
+    Edit(1, "amount", Variant(0.5));
+    Detail.DS->Post();
+    EXPECT_EQ(sum->SumValue.Value, 0) << "switched off, the list takes no post in";
+    List.SetActive(true);
+    EXPECT_DOUBLE_EQ(Value(sum), walked());
+
+    const int64_t counted = sum->SumValue.Value;
+    recalcs = 0;
+    List.SetExternalRecalc(true);
+    EXPECT_EQ(recalcs, 1);
+    EXPECT_EQ(sum->SumValue.Value, 0) << "the handler counts, the list only clears";
+    List.SetExternalRecalc(false);
+    EXPECT_EQ(recalcs, 2);
+    EXPECT_EQ(sum->SumValue.Value, counted);
+    List.AttachDataSet(nullptr);
+    Detail.DS->AfterPost = nullptr;
 }
 
 TEST_F(SumListTest, TenTimesOneTenthIsExactlyOne) {
