@@ -302,11 +302,10 @@ const std::vector<JournalFields>& Journals() {
          "id integer, num integer, kind_id integer, source_id integer, year_of integer, reg_date date, "
          "approval_date date, doc_num text(50), notes text(250), file_id integer",
          100},
-        // The default size of a string field.
         {"docs_other",
          "id integer, num integer, kind_id integer, source_id integer, year_of integer, reg_date date, "
          "notes text(250), file_id integer",
-         20},
+         100},
     };
     return journals;
 }
