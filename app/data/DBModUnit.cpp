@@ -665,8 +665,9 @@ db::TField* MakeField(VUdeVizov* Query, const TFieldDecl& Decl) {
 }  // namespace
 
 void TDBMod::CreateJournalFields() {
-    // The document journals' own fields, then the source's name looked up by source_id (its size
-    // 0 on zOther: the field's default).
+    // The document journals' own fields, then the source's name looked up by source_id. The other
+    // documents' journal takes the size of its siblings: the field's default would cut an ordinary
+    // name at twenty characters there alone.
     const struct {
         VUdeVizov* Query;
         std::span<const TFieldDecl> Fields;
@@ -674,7 +675,7 @@ void TDBMod::CreateJournalFields() {
     } journals[] = {{zOpisi.get(), OpisiFields, 250},          {zTransfer.get(), TransferFields, 250},
                     {zLosses.get(), LossesFields, 100},        {zEvents.get(), EventsFields, 100},
                     {zChanges.get(), ChangesFields, 100},      {zNomenclature.get(), NomenclatureFields, 100},
-                    {zDocsApp.get(), DocsApprovalFields, 100}, {zOther.get(), DocsOtherFields, 0}};
+                    {zDocsApp.get(), DocsApprovalFields, 100}, {zOther.get(), DocsOtherFields, 100}};
     for (const auto& [q, fields, size] : journals) {
         for (const TFieldDecl& decl : fields) MakeField(q, decl);
         auto* name = rtl::Create<db::TStringField>(q);

@@ -302,11 +302,10 @@ const std::vector<JournalFields>& Journals() {
          "id integer, num integer, kind_id integer, source_id integer, year_of integer, reg_date date, "
          "approval_date date, doc_num text(50), notes text(250), file_id integer",
          100},
-        // The default size of a string field.
         {"docs_other",
          "id integer, num integer, kind_id integer, source_id integer, year_of integer, reg_date date, "
          "notes text(250), file_id integer",
-         20},
+         100},
     };
     return journals;
 }
@@ -404,6 +403,74 @@ TEST_F(MadeByTheProgram, AJournalsFieldsDoNotFollowTheFilesColumnOrder) {
     EXPECT_EQ(Mod->zOther->FieldByName("num")->AsInteger(), 4);
     EXPECT_EQ(Mod->zOther->FieldByName("source_name")->AsString(), A(u8"Архив завода"));
     EXPECT_EQ(Mod->zOther->FieldByName("reg_date")->AsDateTime(), rtl::EncodeDate(2023, 1, 2));
+}
+
+// Every query the program writes through takes a new row with the key the file gave it: the same
+// row is then changed and deleted in the file without the list being read again, and the other
+// rows stay as they were.
+TEST_F(MadeByTheProgram, EveryWrittenQueryKeepsTheKeyOfItsNewRow) {
+    Raw(u8"INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (40, 1, 1, 'А');"
+        u8"INSERT INTO passport (id, year_of, source_id) VALUES (50, 2020, 40);");
+    // A row already in each table: a statement aimed at another key than the new row's would meet it.
+    for (const char* table :
+         {"opisi", "transfer", "losses", "events", "changes", "nomenclature", "docs_approval", "docs_other",
+          "organisations", "documents", "renames", "opisi_fond", "v_dockind", "v_epmk"})
+        Raw(std::string("INSERT INTO ") + table + " (id) VALUES (900);");
+    Raw("INSERT INTO v_user (user_id, user_name, access, active) VALUES (900, 'x', 3, 1);");
+    Mod->SetYear(0);
+    Mod->SetSource(40);
+    Mod->WithBusyRetry([&] {
+        for (VUdeVizov* q : {Mod->zSources.get(), Mod->zPassport.get()}) q->Open();
+    });
+    ASSERT_TRUE(Mod->zSources->Locate(u"id", rtl::Variant(40), {}));
+    ASSERT_TRUE(Mod->zPassport->Locate(u"id", rtl::Variant(50), {}));
+    TDBMod& m = *Mod;
+    const struct {
+        VUdeVizov* Query;
+        const char* Table;
+        const char* Key;
+        const char* Field;  // a column the test writes
+    } cases[] = {
+        {m.zOpisi.get(), "opisi", "id", "units_count"},
+        {m.zTransfer.get(), "transfer", "id", "units_count"},
+        {m.zLosses.get(), "losses", "id", "units_count"},
+        {m.zEvents.get(), "events", "id", "act_num"},
+        {m.zChanges.get(), "changes", "id", "empk_num"},
+        {m.zNomenclature.get(), "nomenclature", "id", "units_total"},
+        {m.zDocsApp.get(), "docs_approval", "id", "notes"},
+        {m.zOther.get(), "docs_other", "id", "notes"},
+        {m.zOrgs.get(), "organisations", "id", "director"},
+        {m.zDocs.get(), "documents", "id", "total"},
+        {m.zRenames.get(), "renames", "id", "shortname"},
+        {m.zOpisFond.get(), "opisi_fond", "id", "opis_num"},
+        {m.zUsers.get(), "v_user", "user_id", "position"},
+        {m.zDocKind.get(), "v_dockind", "id", "dockind_name"},
+        {m.zEPMK.get(), "v_epmk", "id", "epmk_name"},
+        {m.zSources.get(), "sources", "id", "store_years"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Table);
+        VUdeVizov* q = c.Query;
+        const std::string table = c.Table, key = c.Key;
+        const std::string others = "SELECT group_concat(" + key + ") FROM " + table;
+        if (!q->Active()) Mod->WithBusyRetry([&] { q->Open(); });
+        const std::string before = One(others);
+        q->Append();
+        if (db::TField* source = q->FindField(u"source_id")) source->SetAsInteger(40);
+        if (table == "changes") q->FieldByName("decision")->SetAsInteger(1);
+        if (table == "v_user") q->FieldByName("user_name")->SetAsString("probe");
+        q->FieldByName(c.Field)->SetAsString("7");
+        ASSERT_NO_THROW(q->Post());
+        const std::string made = One("SELECT max(" + key + ") FROM " + table);
+        ASSERT_NE(made, "900");
+        EXPECT_EQ(rtl::AnsiToUTF8(q->FieldByName(c.Key)->AsString()), made);
+        q->Edit();
+        q->FieldByName(c.Field)->SetAsString("8");
+        ASSERT_NO_THROW(q->Post());
+        EXPECT_EQ(One("SELECT " + std::string(c.Field) + " FROM " + table + " WHERE " + key + " = " + made), "8");
+        ASSERT_NO_THROW(q->Delete());
+        EXPECT_EQ(One(others), before);
+    }
 }
 
 // The detail lists show the rows of their master's current row; the passports the latest year

@@ -26,5 +26,20 @@ TEST_F(DBModFixture, ASourceNameLongerThanAJournalsLookUpStillShows) {
     }
 }
 
+// A name of an ordinary length shows whole in every document journal.
+TEST_F(DBModFixture, EveryJournalShowsAnOrdinarySourceNameWhole) {
+    const std::string name = U(u8"Управление культуры администрации Заречного района");
+    Raw("INSERT INTO sources (id, sourcekind_id, num, source_name) VALUES (1, 1, 1, '" + name + "');");
+    for (const char* table :
+         {"opisi", "transfer", "losses", "events", "changes", "nomenclature", "docs_approval", "docs_other"})
+        Raw(std::string("INSERT INTO ") + table + " (id, num, source_id, year_of) VALUES (1, 1, 1, 2020);");
+    Mod->SetYear(0);
+    for (VUdeVizov* q : Mod->DocJournals()) {
+        SCOPED_TRACE(q->SQL());
+        Mod->OpenWaiting(q);
+        EXPECT_EQ(rtl::AnsiToUTF8(q->FieldByName("source_name")->AsString()), name);
+    }
+}
+
 }  // namespace
 }  // namespace apptest

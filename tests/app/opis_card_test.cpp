@@ -192,6 +192,14 @@ TEST_F(OpisCardTest, CombosMapTextsToKeys) {
             c.Combo->SetItemIndex(c.Combo->Items()->IndexOf(A(text)));
             EXPECT_EQ(Q()->FieldByName(c.Field)->AsInteger(), key);
         }
+        // A code without a text shows an empty combo and stays as it is.
+        for (int code : {0, 99}) {
+            SCOPED_TRACE(code);
+            Q()->FieldByName(c.Field)->SetAsInteger(code);
+            EXPECT_EQ(c.Combo->Text(), "");
+            EXPECT_EQ(c.Combo->ItemIndex(), -1);
+            EXPECT_EQ(Q()->FieldByName(c.Field)->AsInteger(), code);
+        }
     }
     Q()->Cancel();
 }
