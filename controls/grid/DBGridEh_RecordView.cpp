@@ -135,31 +135,6 @@ TVertScrollValuesEh TCustomDBGridEh::RecordViewVertScrollValues() {
     return v;
 }
 
-void TCustomDBGridEh::RecordViewVScroll(ui::TWMScroll& Message) {
-    const TGridLayoutEh L = ComputeLayout();
-    const int fixed = FixedRows();
-    const int maxTop = std::max(MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1}, L).Y, fixed);
-    const int shown = std::max(L.Vert.LastWholeCell - TopRow() + 1, 1);
-    int top = TopRow();
-    switch (Message.ScrollCode) {
-        case ui::SB_LINEUP: --top; break;
-        case ui::SB_LINEDOWN: ++top; break;
-        // A page up ends at the row that was on top: as many rows as fit above it.
-        case ui::SB_PAGEUP: top = std::min(top - 1, MaxTopLeft(TGridCoord{0, top}, L).Y); break;
-        case ui::SB_PAGEDOWN: top += shown; break;
-        case ui::SB_TOP: top = fixed; break;
-        case ui::SB_BOTTOM: top = RowCount(); break;
-        case ui::SB_THUMBTRACK:
-            if (!FVertScrollBar->Tracking()) return;
-            top = fixed + Message.Pos - 1;
-            break;
-        case ui::SB_THUMBPOSITION: top = fixed + Message.Pos - 1; break;
-        default: return;
-    }
-    SetTopRow(std::clamp(top, fixed, maxTop));
-    UpdateVertScrollBar();
-}
-
 void TCustomDBGridEh::RecordViewScrollBy(uint16_t Code) {
     ui::TMessage m(ui::WM_VSCROLL, 0, 0);
     m.WParamLo = Code;

@@ -42,6 +42,34 @@ ui::UINT ScrollCodeOf(ui::TScrollCode Code) {
     return ui::SB_ENDSCROLL;
 }
 
+// The position an external bar is reporting while its notification is with the grid: the
+// message has room for 16 bits of it only.
+struct TExtBarReport {
+    ui::TScrollBar* Bar = nullptr;
+    int Pos = 0;
+};
+
+TExtBarReport& ExtBarReport() {
+    static TExtBarReport report;
+    return report;
+}
+
+// The thumb's position of a scroll message in full: the message holds its low 16 bits, the bar
+// the whole of it (record numbers pass 32767 in a large table). A message that does not match
+// what the bar holds (sent by code, not by the bar) keeps its own position.
+int FullThumbPos(const TDBGridEhScrollBar& Settings, int16_t Pos) {
+    const TExtBarReport& report = ExtBarReport();
+    if (report.Bar && report.Bar == Settings.ExtScrollBar() &&
+        static_cast<uint16_t>(report.Pos) == static_cast<uint16_t>(Pos))
+        return report.Pos;
+    ui::TScrollInfo si;
+    si.fMask = ui::SIF_TRACKPOS;
+    if (!Settings.ExtScrollBar() && Settings.ReadScrollInfo(si) &&
+        static_cast<uint16_t>(si.nTrackPos) == static_cast<uint16_t>(Pos))
+        return si.nTrackPos;
+    return Pos;
+}
+
 }  // namespace
 
 TDBGridEhScrollBar::~TDBGridEhScrollBar() { ReleaseExtScrollBar(); }
@@ -92,8 +120,17 @@ void TDBGridEhScrollBar::SetExtScrollBar(ui::TScrollBar* Value) {
                 if (FExtScrollBarOnScroll) FExtScrollBarOnScroll(Sender, Code, Pos);
                 const ui::UINT code = ScrollCodeOf(Code);
                 const auto wparam = static_cast<ui::WPARAM>((static_cast<uint16_t>(Pos) << 16) | code);
-                bar->Perform(FVertical ? ui::CN_VSCROLL : ui::CN_HSCROLL, wparam, 0);
-                if (FExtScrollBar == bar) Pos = bar->Position();
+                const int before = bar->Position();
+                {
+                    const TExtBarReport outer = ExtBarReport();
+                    ExtBarReport() = {bar, Pos};
+                    const rtl::TScopeExit restore([&] { ExtBarReport() = outer; });
+                    bar->Perform(FVertical ? ui::CN_VSCROLL : ui::CN_HSCROLL, wparam, 0);
+                }
+                // The grid puts the bar where the records went. A thumb the records do not follow
+                // stays where it is dragged, so that the release reports that place.
+                if (FExtScrollBar == bar && (Code != ui::TScrollCode::scTrack || bar->Position() != before))
+                    Pos = bar->Position();
             };
         }
         Value->SetVisible(Visible());
@@ -452,7 +489,7 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
                 FThumbTracked = false;
                 break;
             }
-            const int pos = Message.Pos;
+            const int pos = FullThumbPos(*FVertScrollBar, Message.Pos);
             if (!numbered) {
                 switch (pos) {
                     case 0: ds->First(); break;
@@ -473,7 +510,7 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
         }
         case ui::SB_THUMBTRACK:
             if (FVertScrollBar->Tracking()) {
-                ds->MoveBy(Message.Pos - number());
+                ds->MoveBy(FullThumbPos(*FVertScrollBar, Message.Pos) - number());
                 FThumbTracked = true;
             }
             break;
@@ -481,6 +518,32 @@ void TCustomDBGridEh::WMVScroll(ui::TWMScroll& Message) {
         case ui::SB_BOTTOM: ds->Last(); break;
         default: break;
     }
+}
+
+// A record view scrolls its rows as a plain grid does.
+void TCustomDBGridEh::RecordViewVScroll(ui::TWMScroll& Message) {
+    const TGridLayoutEh L = ComputeLayout();
+    const int fixed = FixedRows();
+    const int maxTop = std::max(MaxTopLeft(TGridCoord{ColCount() - 1, RowCount() - 1}, L).Y, fixed);
+    const int shown = std::max(L.Vert.LastWholeCell - TopRow() + 1, 1);
+    int top = TopRow();
+    switch (Message.ScrollCode) {
+        case ui::SB_LINEUP: --top; break;
+        case ui::SB_LINEDOWN: ++top; break;
+        // A page up ends at the row that was on top: as many rows as fit above it.
+        case ui::SB_PAGEUP: top = std::min(top - 1, MaxTopLeft(TGridCoord{0, top}, L).Y); break;
+        case ui::SB_PAGEDOWN: top += shown; break;
+        case ui::SB_TOP: top = fixed; break;
+        case ui::SB_BOTTOM: top = RowCount(); break;
+        case ui::SB_THUMBTRACK:
+            if (!FVertScrollBar->Tracking()) return;
+            top = fixed + FullThumbPos(*FVertScrollBar, Message.Pos) - 1;
+            break;
+        case ui::SB_THUMBPOSITION: top = fixed + FullThumbPos(*FVertScrollBar, Message.Pos) - 1; break;
+        default: return;
+    }
+    SetTopRow(std::clamp(top, fixed, maxTop));
+    UpdateVertScrollBar();
 }
 
 void TCustomDBGridEh::WMHScroll(ui::TWMScroll& Message) {

@@ -98,5 +98,42 @@ TEST_F(VertBarUserTest, TheRecordFollowsTheThumbOnlyWithTracking) {
     }
 }
 
+// The scroll message has room for 16 bits of the thumb's position; record numbers of a large
+// table pass that. Dragged to the bottom, the thumb reaches the last record, on the window's own
+// bar and on a bar of the form, with tracking and without.
+TEST_F(VertBarUserTest, TheThumbReachesRecordNumbersBeyondSixteenBits) {
+    People.DS->DisableControls();
+    AddPeople(40000);
+    People.DS->EnableControls();
+    ShowFocused({u"id", u"name"});
+    const int last = People.DS->RecordCount();
+    ASSERT_GT(last, 32767);
+    const int arrow = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    for (bool external : {false, true}) {
+        ui::TControl* on = Grid;
+        int x = Grid->ClientWidth() + arrow / 2;
+        if (external) {
+            on = AttachVertBar();
+            x = on->Width() / 2;
+        }
+        for (bool tracking : {true, false}) {
+            SCOPED_TRACE(std::string(external ? "the form's bar" : "the grid's bar") +
+                         (tracking ? ", tracking" : ", not tracking"));
+            People.DS->First();
+            Pump();
+            Grid->VertScrollBar()->SetTracking(tracking);
+            ui::ResetDoubleClick();
+            ui::MouseInput(ui::WM_LBUTTONDOWN, At(on, x, arrow + 2));
+            Pump();
+            ui::MouseInput(ui::WM_MOUSEMOVE, At(on, x, on->Height() + 100));
+            Pump();
+            if (tracking) EXPECT_EQ(People.DS->RecNo(), last) << "the record follows the thumb";
+            ui::MouseInput(ui::WM_LBUTTONUP, At(on, x, on->Height() + 100));
+            Pump();
+            EXPECT_EQ(People.DS->RecNo(), last);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gridtest
