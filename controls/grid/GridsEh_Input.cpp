@@ -125,25 +125,33 @@ void TCustomGridEh::KeyDown(uint16_t& Key, TShiftState Shift) {
         }
     } else {
         switch (Key) {
-            case VK_TAB:
+            case VK_TAB: {
                 if (Shift.Contains(ssAlt)) break;
+                // The walk ends on the current column at the latest, but a current column among the
+                // frozen ones is never passed again: after one round of the scrollable columns
+                // without a stop the Tab goes nowhere.
+                const int round = FColCount - FFixedCols;
+                auto passes = [&](int Col) { return TabStops(Col) == 0 || ColExtent(this, Col) <= 0; };
+                int steps = 0;
                 if (!Shift.Contains(ssShift)) {
                     do {
                         if (++target.X >= FColCount) {
                             target.X = FFixedCols;
                             if (++target.Y >= FRowCount) target.Y = FFixedRows;
                         }
-                    } while ((TabStops(target.X) == 0 || ColExtent(this, target.X) <= 0) && target.X != FCurrent.X);
+                    } while (passes(target.X) && target.X != FCurrent.X && ++steps < round);
                 } else {
                     do {
                         if (--target.X < FFixedCols) {
                             target.X = FColCount - 1;
                             if (--target.Y < FFixedRows) target.Y = FRowCount - 1;
                         }
-                    } while ((TabStops(target.X) == 0 || ColExtent(this, target.X) <= 0) && target.X != FCurrent.X);
+                    } while (passes(target.X) && target.X != FCurrent.X && ++steps < round);
                     moveAnchor = true;
                 }
+                if (passes(target.X) && target.X != FCurrent.X) target = FCurrent;
                 break;
+            }
             case VK_PRIOR:
                 target.Y -= vpage;
                 tl.Y -= vpage;

@@ -107,6 +107,25 @@ TEST_F(GridFocusKeys, WithEditingEnterIsTheGridsNotTheDefaultButtons) {
     EXPECT_TRUE(Grid->EditorMode());
 }
 
+TEST_F(GridFocusKeys, EnterTogglesTheEditorAndIsTakenUnlessTheEditorIsAlwaysShown) {
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopEditing});
+    Place();
+    char c = '\r';
+    Grid->KeyPress(c);
+    EXPECT_EQ(c, 0);
+    EXPECT_TRUE(Grid->EditorMode());
+    c = '\r';
+    Grid->KeyPress(c);
+    EXPECT_EQ(c, 0);
+    EXPECT_FALSE(Grid->EditorMode());
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopAlwaysShowEditor});
+    const bool shown = Grid->EditorMode();
+    c = '\r';
+    Grid->KeyPress(c);
+    EXPECT_EQ(c, '\r') << "left to the editor and the form";
+    EXPECT_EQ(Grid->EditorMode(), shown);
+}
+
 TEST_F(GridFocusKeys, FocusShowsTheEditorAndExitHidesItUnlessAlwaysShown) {
     auto* other = AddOther();
     Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopEditing, gopAlwaysShowEditor});

@@ -60,6 +60,36 @@ TEST_F(GridTest, TabAndShiftTabWrapAndSkipColumnsWithoutATabStop) {
     }
 }
 
+// From a frozen column the tab walk never comes back to the current column: with no scrollable
+// column to stop at, Tab must give up instead of walking round for ever.
+TEST_F(GridTest, TabFromAFrozenColumnFindsTheNextTabStopOrStays) {
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopTabs});
+    Grid->SetFixedCols(2);
+    Grid->SetFrozenColCount(1);
+    Place();
+    struct Case {
+        int StopAt;  // the one scrollable column with a tab stop, or -1 for none
+        bool Back;
+        Cell Expected;
+    };
+    const Case cases[] = {
+        {3, false, {3, 2}},
+        {3, true, {3, 1}},
+        {-1, false, {1, 2}},
+        {-1, true, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        for (int col = 2; col < Grid->ColCount(); ++col) Grid->SetTabStops(col, col == c.StopAt ? 1 : 0);
+        Grid->FocusCell(1, 2, true);
+        ASSERT_EQ(Grid->Current(), (Cell{1, 2}));
+        if (c.Back)
+            KeyWith({ui::VK_SHIFT}, ui::VK_TAB);
+        else
+            Key(ui::VK_TAB);
+        EXPECT_EQ(Grid->Current(), c.Expected) << "stop at " << c.StopAt << (c.Back ? " shift+tab" : " tab");
+    }
+}
+
 TEST_F(GridTest, ArrowsReachFrozenColumnsAndShiftExtendsTheRange) {
     Grid->SetFixedCols(2);
     Grid->SetFrozenColCount(1);
