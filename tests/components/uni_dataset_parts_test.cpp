@@ -10,7 +10,18 @@ namespace {
 
 using namespace unitest;
 
-class UniDataSetPartsTest : public UniFixture {};
+class UniDataSetPartsTest : public UniFixture {
+protected:
+    // A connection made through the fake provider, connected; Fake is its provider connection.
+    static rtl::TOwnedPtr<TUniConnection> ConnectedFake(fake::TFakeConnection*& Fake) {
+        rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->SetProviderName("DBF");
+        conn->Connect();
+        Fake = dynamic_cast<fake::TFakeConnection*>(conn->IConnection());
+        return conn;
+    }
+};
 
 std::vector<AnsiString> Lines(rtl::TStrings* List) {
     std::vector<AnsiString> out;
@@ -126,11 +137,8 @@ using uptest::TSeveralTransactionsProvider;
 TEST_F(UniDataSetPartsTest, AnotherTransactionEndsTheWorkOfTheOneAQueryStartedIn) {
     UniProviders().RegisterProvider(TSeveralTransactionsProvider::StaticClass());
     {
-        rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
-        conn->SetLoginPrompt(false);
-        conn->SetProviderName("DBF");
-        conn->Connect();
-        auto* fakeConn = dynamic_cast<fake::TFakeConnection*>(conn->IConnection());
+        fake::TFakeConnection* fakeConn = nullptr;
+        rtl::TOwnedPtr<TUniConnection> conn = ConnectedFake(fakeConn);
         ASSERT_NE(fakeConn, nullptr);
         fakeConn->Result.Columns = {{"id", store::mdtInt32, 0}};
         fakeConn->Result.Rows = {{1}, {2}, {3}};
@@ -167,11 +175,8 @@ TEST_F(UniDataSetPartsTest, AnotherTransactionEndsTheWorkOfTheOneAQueryStartedIn
 TEST_F(UniDataSetPartsTest, ANameUsedTwiceIsOneParameterBoundAtEachOfItsDescriptors) {
     UniProviders().RegisterProvider(TSeveralTransactionsProvider::StaticClass());
     {
-        rtl::TOwnedPtr<TUniConnection> conn(rtl::Create<TUniConnection>(nullptr));
-        conn->SetLoginPrompt(false);
-        conn->SetProviderName("DBF");
-        conn->Connect();
-        auto* fakeConn = dynamic_cast<fake::TFakeConnection*>(conn->IConnection());
+        fake::TFakeConnection* fakeConn = nullptr;
+        rtl::TOwnedPtr<TUniConnection> conn = ConnectedFake(fakeConn);
         ASSERT_NE(fakeConn, nullptr);
         rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
         sql->SetConnection(conn.get());
