@@ -908,6 +908,20 @@ void TDBLookupGridEh::ScrollRecordToTop(int RecNo) {
     ds->MoveBy(-(page - 1));
 }
 
+namespace {
+
+// The message holds the thumb's low 16 bits; the bar holds all of it (a list may pass 32767 rows).
+// A message that does not match the bar (sent by code) keeps its own position.
+int FullListThumbPos(const TDBGridEhScrollBar& Bar, int16_t Pos) {
+    ui::TScrollInfo si;
+    si.fMask = ui::SIF_TRACKPOS;
+    if (Bar.ReadScrollInfo(si) && static_cast<uint16_t>(si.nTrackPos) == static_cast<uint16_t>(Pos))
+        return si.nTrackPos;
+    return Pos;
+}
+
+}  // namespace
+
 void TDBLookupGridEh::WMVScroll(ui::TWMScroll& Message) {
     if (RecordViewMode()) {
         TCustomDBGridEh::WMVScroll(Message);
@@ -935,11 +949,12 @@ void TDBLookupGridEh::WMVScroll(ui::TWMScroll& Message) {
                     default: break;
                 }
             } else {
-                ScrollRecordToTop(Message.Pos + 1);
+                ScrollRecordToTop(FullListThumbPos(*VertScrollBar(), Message.Pos) + 1);
             }
             break;
         case ui::SB_THUMBTRACK:
-            if (ds->IsSequenced() && VertScrollBar()->Tracking()) ScrollRecordToTop(Message.Pos + 1);
+            if (ds->IsSequenced() && VertScrollBar()->Tracking())
+                ScrollRecordToTop(FullListThumbPos(*VertScrollBar(), Message.Pos) + 1);
             break;
         case ui::SB_TOP: ds->First(); break;
         case ui::SB_BOTTOM: ds->Last(); break;

@@ -259,6 +259,36 @@ TEST_F(LookupUserInputTest, ADragIntoTheListPassesOverItsTitlesToTheRows) {
     }
 }
 
+// The scroll message has room for 16 bits of the thumb's position: a list longer than that still
+// reaches its end when the thumb is dragged to the bottom of the open list's bar.
+TEST_F(LookupUserInputTest, TheListsThumbReachesRowsBeyondSixteenBits) {
+    List.DS->DisableControls();
+    for (int i = 0; i < 40000; ++i) {
+        List.DS->Append();
+        List.DS->FieldByName("id")->SetAsInteger(100 + i);
+        List.DS->FieldByName("name")->SetAsString("Row");
+        List.DS->Post();
+    }
+    List.DS->First();
+    List.DS->EnableControls();
+    BindUnbound();
+    Focus(Combo);
+    Combo->DropDown();
+    Pump();
+    ASSERT_TRUE(Combo->ListVisible());
+    TPopupDataGridEh* g = Combo->DataList();
+    const int arrow = ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+    const int x = g->ClientWidth() + arrow / 2;
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(g, x, arrow + 2));
+    Pump();
+    ui::MouseInput(ui::WM_MOUSEMOVE, At(g, x, g->Height() + 100));
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, At(g, x, g->Height() + 100));
+    Pump();
+    EXPECT_GT(List.DS->RecNo(), 32767);
+}
+
 TEST_F(LookupUserInputTest, TheOpenListTakesPageKeysAndCtrlHomeAndEnd) {
     Bind();
     Focus(Combo);
