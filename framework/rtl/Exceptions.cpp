@@ -71,6 +71,9 @@ void HandleException() {
         HandleException(e);
     } catch (const std::exception& e) {
         HandleException(Exception(e.what()));
+    } catch (...) {
+        // Callers rely on nothing escaping, whatever was thrown.
+        HandleException(Exception("Unknown error"));
     }
 }
 

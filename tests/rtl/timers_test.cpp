@@ -102,13 +102,14 @@ TEST_F(TimerTest, CallbacksMayChangeTimersAndTheirErrorsAreHandled) {
     });
     timers.SetTimer(&owner, 2, 100, Log("two"));
     timers.SetTimer(&owner, 3, 100, [] { throw EConvertError("bad value"); });
+    timers.SetTimer(&owner, 5, 100, [] { throw 42; });  // not an exception class at all
     timers.SetTimer(&owner, 4, 100, Log("four"));
     clock.Advance(100);
     timers.ProcessTimers();
     SetApplicationExceptionHandler(previous);
     EXPECT_EQ(fired, (std::vector<std::string>{"one-shot", "four"}));
-    EXPECT_EQ(handled, (std::vector<std::string>{"bad value"}));
-    EXPECT_EQ(timers.TimerCount(), 2);
+    EXPECT_EQ(handled, (std::vector<std::string>{"bad value", "Unknown error"}));
+    EXPECT_EQ(timers.TimerCount(), 3);
 }
 
 TEST_F(TimerTest, ProcessWideServiceReadsTheInstalledClock) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "framework/rtl/Exceptions.h"
@@ -65,18 +67,36 @@ TEST_F(TimerFixture, DisablingAndEnablingPostponesByAWholeInterval) {
 }
 
 TEST_F(TimerFixture, ExceptionFromHandlerReachesApplicationHandler) {
-    std::vector<rtl::AnsiString> shown;
-    auto previous = rtl::SetApplicationExceptionHandler([&](const rtl::Exception& e) { shown.push_back(e.Message()); });
-    Timer->SetInterval(50);
-    Timer->SetOnTimer([this](rtl::TObject*) {
-        ++Fired;
-        throw rtl::Exception("boom");
-    });
-    EXPECT_NO_THROW(Advance(50));
-    EXPECT_NO_THROW(Advance(50));
-    rtl::SetApplicationExceptionHandler(previous);
-    EXPECT_EQ(Fired, 2);
-    EXPECT_EQ(shown, (std::vector<rtl::AnsiString>{"boom", "boom"}));
+    struct TOddThrow {};  // neither an rtl nor a standard exception
+    struct TCase {
+        const char* Name;
+        std::function<void()> Raise;
+        rtl::AnsiString Shown;
+    };
+    const TCase cases[] = {
+        {"rtl", [] { throw rtl::Exception("boom"); }, "boom"},
+        {"std", [] { throw std::runtime_error("bad state"); }, "bad state"},
+        {"other", [] { throw TOddThrow{}; }, "Unknown error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<rtl::AnsiString> shown;
+        auto previous =
+            rtl::SetApplicationExceptionHandler([&](const rtl::Exception& e) { shown.push_back(e.Message()); });
+        Fired = 0;
+        Timer->SetInterval(50);
+        Timer->SetOnTimer([this, &c](rtl::TObject*) {
+            ++Fired;
+            c.Raise();
+        });
+        EXPECT_NO_THROW(Advance(50));
+        EXPECT_NO_THROW(Advance(50));
+        EXPECT_EQ(TWin32Timer::WindowProc(Timer->Handle(), WM_TIMER, Win32TimerId, 0), 1);
+        rtl::SetApplicationExceptionHandler(previous);
+        EXPECT_EQ(Fired, 3);
+        EXPECT_EQ(shown, (std::vector<rtl::AnsiString>(3, c.Shown)));
+        Timer->SetOnTimer(nullptr);
+    }
 }
 
 TEST_F(TimerFixture, WindowProcRoutesOnlyTimerMessages) {
@@ -84,6 +104,25 @@ TEST_F(TimerFixture, WindowProcRoutesOnlyTimerMessages) {
     EXPECT_EQ(TWin32Timer::WindowProc(Timer->Handle(), WM_TIMER, Win32TimerId, 0), 1);
     EXPECT_EQ(TWin32Timer::WindowProc(Timer->Handle(), 0x000F /* paint */, 0, 0), 0);
     EXPECT_EQ(Fired, 1);
+}
+
+TEST(Win32TimerOverride, DescendantTimerReceivesEachFiring) {
+    struct TCountingTimer : TWin32Timer {
+        using TWin32Timer::TWin32Timer;
+        int Ticks = 0;
+        void Timer() override { ++Ticks; }  // the handler is not called: this override replaces it
+    };
+    rtl::TScopedManualClock clock;
+    rtl::TOwnedPtr<TCountingTimer> timer{rtl::Create<TCountingTimer>(nullptr)};
+    int handled = 0;
+    timer->SetInterval(100);
+    timer->SetOnTimer([&](rtl::TObject*) { ++handled; });
+    clock.Advance(100);
+    rtl::ProcessTimers();
+    clock.Advance(100);
+    rtl::ProcessTimers();
+    EXPECT_EQ(timer->Ticks, 2);
+    EXPECT_EQ(handled, 0);
 }
 
 TEST_F(TimerFixture, SecondComponentReusesWindowClassAndDestructionStopsTimer) {
