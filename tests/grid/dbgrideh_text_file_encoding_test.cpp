@@ -35,7 +35,9 @@ protected:
         std::remove(Path.c_str());
         TextCellsTest::TearDown();
     }
-    const AnsiString Path = ::testing::TempDir() + "grid_text_file.txt";
+    // One file per test: the test runner starts the tests of this fixture side by side.
+    const AnsiString Path = ::testing::TempDir() + "grid_text_file_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 };
 
 TEST_F(TextFileEncodingTest, WritersGiveOtherProgramsUtf8OrMarkedUtf16) {
