@@ -366,6 +366,7 @@ TEST(DBMonitorClient, FinishIsDroppedWhenTheToolIsNotConnected) {
 }
 
 TEST(DBMonitorClient, UnreachableToolDropsMessagesAndRetriesOnlyAfterTheDelay) {
+    rtl::TScopedManualClock clock;
     const int port = looptest::UnusedPort();
     auto monitor = NewMonitor(port);
     monitor->ReconnectTimeout = 60000;
@@ -386,8 +387,22 @@ TEST(DBMonitorClient, UnreachableToolDropsMessagesAndRetriesOnlyAfterTheDelay) {
     TMonitorEvent e = Event(u"still lost");
     monitor->SendEventStart(e);
     ASSERT_TRUE(drained());
-    monitor.reset();
     EXPECT_EQ(late.Accept(0), -1);
+    clock.Advance(59000);
+    monitor->SendEventStart(e);
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(late.Accept(0), -1);
+    // Once the delay has passed, the next message reaches the tool.
+    clock.Advance(1001);
+    TMonitorEvent found = Event(u"found");
+    monitor->SendEventStart(found);
+    const int fd = late.Accept();
+    ASSERT_GE(fd, 0);
+    TStream s = ReadUntil(fd, [](const TStream& st) { return st.Kinds.size() >= 2; });
+    ASSERT_EQ(s.Kinds, (std::vector<int>{2, 4}));
+    EXPECT_EQ(s.Description(1), u"found");
+    monitor.reset();
+    ::close(fd);
 }
 
 TEST(DBMonitorClient, FullRingDropsTheNewMessageAndKeepsTheWaitingOnesInOrder) {
