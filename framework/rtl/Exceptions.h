@@ -116,7 +116,8 @@ TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler handler);
 // Whether an application handler is installed (callers that would rather raise than show check it).
 bool ApplicationExceptionHandlerInstalled();
 // Passes the exception in flight (call from a catch block) to the installed handler; EAbort is
-// swallowed silently, and a non-rtl exception is wrapped into Exception with its what() text.
+// swallowed silently, a standard exception is wrapped into Exception with its what() text, and any
+// other thrown value is reported as "Unknown error".
 void HandleException();
 // Passes the given exception to the installed handler (EAbort is swallowed).
 void HandleException(const Exception& e);
