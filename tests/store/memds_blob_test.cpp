@@ -119,6 +119,30 @@ TEST_F(Notes, SeekTruncateAndSize) {
     EXPECT_EQ(S.F("note")->AsString(), A(u8"Опись фонда №5"));
 }
 
+// Growing or shrinking a blob through the stream is a change of the record like a write: Cancel
+// brings the stored text back, in a fresh edit as in one after a post.
+TEST_F(Notes, SizeSetThroughTheStreamIsUndoneByCancel) {
+    const rtl::AnsiString stored = A(u8"Опись фонда №5");
+    for (int64_t size : {int64_t{5}, int64_t{20}, int64_t{0}}) {
+        SCOPED_TRACE(size);
+        for (bool postedBefore : {false, true}) {
+            if (postedBefore) {
+                S->Edit();
+                S.F("note")->SetAsString(stored);
+                S->Post();
+            }
+            S->Edit();
+            { Stream("note", bmReadWrite)->SetSize(size); }
+            EXPECT_EQ(static_cast<int64_t>(S.F("note")->AsString().size()), size);
+            S->Cancel();
+            EXPECT_EQ(S.F("note")->AsString(), stored);
+            S->Next();
+            S->First();
+            EXPECT_EQ(S.F("note")->AsString(), stored);
+        }
+    }
+}
+
 TEST_F(Notes, WideMemoIsAccessedAsUtf16) {
     auto s = Stream("wnote", bmRead);
     const WideString expected = rtl::UTF8ToWide(u8"Широкий текст");

@@ -34,6 +34,17 @@ TEST(RowsetValuesMore, DecimalsAndBytes) {
                         });
 }
 
+// Wide text reaches the rowset whole, also characters the ANSI code page lacks; a memo gives its
+// ANSI text.
+TEST(RowsetValuesMore, WideMemoKeepsCharactersOutsideTheCodePage) {
+    const WideString wide = u"\u03a9 \u2713 \u0416";
+    TDataSetHolder S{{{u"wnote", mdtWideMemo, PointerSlotSize}, {u"note", mdtMemo, PointerSlotSize}},
+                     {{Variant(wide), Ru(u8"\u0416 & <x>")}}};
+    S->Open();
+    S->CheckDataSetService();
+    ExpectValueTexts(S, {{"wnote", u"\u03a9 \u2713 \u0416"}, {"note", u"\u0416 & <x>"}});
+}
+
 TEST(BlobStreamOldValue, ReadsTheRollbackCopyWhileTheEditHoldsNewText) {
     TDataSetHolder S{{{u"id", mdtInt32, 4}, {u"note", mdtMemo, PointerSlotSize}},
                      {{Variant(1), Variant(rtl::AnsiString("before"))}}};
