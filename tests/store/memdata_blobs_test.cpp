@@ -256,6 +256,28 @@ TEST(Blob, UnicodeForms) {
     EXPECT_EQ(a->GetAsBytes(), TBytes{1});
 }
 
+// The other text form is counted from the value, not from the stored zlib stream.
+TEST(CompressedBlob, SizesInTheOtherFormCountTheValue) {
+    Ref wide(CreateSharedObject<TCompressedBlob>(true));
+    wide->SetAsWideString(std::u16string(5000, u'ж'));
+    ASSERT_TRUE(wide->IsCompressed());
+    EXPECT_EQ(wide->GetSize(), 10000);
+    EXPECT_EQ(wide->GetSizeAsAnsi(), 5000);
+    EXPECT_EQ(wide->GetAsAnsiString(), std::string(5000, '\xE6'));
+
+    Ref ansi(CreateSharedObject<TCompressedBlob>());
+    ansi->SetAsAnsiString(std::string(5000, 'q'));
+    ASSERT_TRUE(ansi->IsCompressed());
+    EXPECT_EQ(ansi->GetSizeAsUnicode(), 10000);
+    EXPECT_EQ(ansi->GetAsWideString(), std::u16string(5000, u'q'));
+    // Saved whole: the stream gets the value, and the contents stay compressed.
+    rtl::TMemoryStream out;
+    ansi->SaveToStream(out);
+    ASSERT_EQ(out.Size(), 5000);
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), 5000), std::string(5000, 'q'));
+    EXPECT_TRUE(ansi->IsCompressed());
+}
+
 TEST(Blob, LineBreaks) {
     struct Case {
         std::string in;
