@@ -2,11 +2,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/store/MemData.h"
+#include "data/store/MemUtils.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Text.h"
 
@@ -254,6 +256,90 @@ TEST(Blob, UnicodeForms) {
     a->SetAsBytes(TBytes{1});
     EXPECT_EQ(MessageOf([&] { a->SetIsUnicode(true); }), "Cannot change IsUnicode if Size > 0");
     EXPECT_EQ(a->GetAsBytes(), TBytes{1});
+}
+
+// The other text form is counted from the value, not from the stored zlib stream.
+TEST(CompressedBlob, SizesInTheOtherFormCountTheValue) {
+    Ref wide(CreateSharedObject<TCompressedBlob>(true));
+    wide->SetAsWideString(std::u16string(5000, u'ж'));
+    ASSERT_TRUE(wide->IsCompressed());
+    EXPECT_EQ(wide->GetSize(), 10000);
+    EXPECT_EQ(wide->GetSizeAsAnsi(), 5000);
+    EXPECT_EQ(wide->GetAsAnsiString(), std::string(5000, '\xE6'));
+
+    Ref ansi(CreateSharedObject<TCompressedBlob>());
+    ansi->SetAsAnsiString(std::string(5000, 'q'));
+    ASSERT_TRUE(ansi->IsCompressed());
+    EXPECT_EQ(ansi->GetSizeAsUnicode(), 10000);
+    EXPECT_EQ(ansi->GetAsWideString(), std::u16string(5000, u'q'));
+    // Saved whole: the stream gets the value, and the contents stay compressed.
+    rtl::TMemoryStream out;
+    ansi->SaveToStream(out);
+    ASSERT_EQ(out.Size(), 5000);
+    EXPECT_EQ(std::string(static_cast<const char*>(out.Memory()), 5000), std::string(5000, 'q'));
+    EXPECT_TRUE(ansi->IsCompressed());
+}
+
+// A blob class that checks its value before it is read: every way of reading the contents must
+// pass through the check.
+TEST(Blob, EveryReadPassesTheValueCheck) {
+    class TChecked : public TCompressedBlob {
+    public:
+        using TCompressedBlob::TCompressedBlob;
+        int Checks = 0;
+        void CheckValue() override { ++Checks; }
+    };
+    Ref b(CreateSharedObject<TChecked>());
+    b->SetAsAnsiString("abc");
+    rtl::TMemoryStream out;
+    const std::function<void()> reads[] = {
+        [&] { EXPECT_EQ(b->GetAsAnsiString(), "abc"); },
+        [&] { EXPECT_EQ(b->GetAsWideString(), u"abc"); },
+        [&] { EXPECT_EQ(b->GetAsBytes().size(), 3u); },
+        [&] { b->SaveToStream(out); },
+        [&] {
+            char c;
+            b->Read(1, 1, &c);
+        },
+    };
+    for (const auto& read : reads) {
+        const int before = b->Checks;
+        read();
+        EXPECT_GT(b->Checks, before);
+    }
+}
+
+// Without the compression routines a value that would be packed is refused and the contents are
+// left as they were; compressed contents cannot be read and stay compressed.
+TEST(CompressedBlob, MissingRoutinesAreReportedAndChangeNothing) {
+    struct TRestore {
+        TCompressProc Compress = CompressProc, Uncompress = UncompressProc;
+        ~TRestore() {
+            CompressProc = Compress;
+            UncompressProc = Uncompress;
+        }
+    } restore;
+    const std::string packable(500, 'a');
+    Ref packed(CreateSharedObject<TCompressedBlob>());
+    packed->SetAsAnsiString(packable);
+    ASSERT_TRUE(packed->IsCompressed());
+
+    CompressProc = nullptr;
+    Ref b(CreateSharedObject<TCompressedBlob>());
+    EXPECT_EQ(MessageOf([&] { b->Write(0, 100, std::string(100, 'x').data()); }), "Compressor function is not linked");
+    EXPECT_TRUE(b->IsEmpty());
+    // A value too short to be packed needs no routine.
+    b->Write(0, 10, "0123456789");
+    EXPECT_EQ(b->GetAsAnsiString(), "0123456789");
+
+    CompressProc = restore.Compress;
+    UncompressProc = nullptr;
+    const std::string raw = RawBytes(*packed->GetData());
+    EXPECT_EQ(MessageOf([&] { packed->GetAsAnsiString(); }), "Uncompressor function is not linked");
+    EXPECT_EQ(MessageOf([&] { packed->Write(3, 1, "x"); }), "Uncompressor function is not linked");
+    EXPECT_EQ(RawBytes(*packed->GetData()), raw);
+    UncompressProc = restore.Uncompress;
+    EXPECT_EQ(packed->GetAsAnsiString(), packable);
 }
 
 TEST(Blob, LineBreaks) {

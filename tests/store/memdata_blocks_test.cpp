@@ -112,6 +112,34 @@ TEST(BlockManager, ProviderFilledBlockLendsItsUnusedItemsFirst) {
     EXPECT_NE(V(extra->Block), block);
 }
 
+// A fetch that brought no rows leaves its whole block on the free list; once an item of it was
+// handed out and freed again, the block goes and no free item points into it.
+TEST(BlockManager, ProviderBlockWithoutRowsGoesWithItsOnlyUsedItem) {
+    TBlockManager m;
+    m.RecordSize = 3;
+    TRecordItem* kept;
+    m.AllocItem(kept);
+    TItemBlock* block;
+    m.AllocBlock(block, 3);
+    for (int i = 0; i < 3; ++i) {
+        TRecordItem* item = m.BlockItem(block, i);
+        item->Block = block;
+        m.AddFreeItem(item);
+    }
+    block->UsedCount = 0;
+    CheckFreeList(m);
+
+    TRecordItem* item;
+    m.AllocItem(item);
+    EXPECT_EQ(V(item->Block), block);
+    EXPECT_EQ(V(block->UsedCount), 1);
+    m.FreeItem(item);
+    EXPECT_EQ(BlockCount(m), 1);
+    EXPECT_EQ(m.FirstBlock, V(kept->Block));
+    CheckFreeList(m);
+    for (TRecordItem* f = m.FirstFree; f; f = f->Next) EXPECT_EQ(V(f->Block), V(kept->Block));
+}
+
 TEST(BlockManager, ManyItemsFreedInAnyOrderGiveEveryBlockBack) {
     TBlockManager m;
     m.RecordSize = 9;

@@ -104,6 +104,16 @@ TEST(StringHeap, FreeBufferCannotBeReleasedOrReferenced) {
     } catch (const rtl::EAssertionFailed& e) {
         EXPECT_EQ(e.Text(), "AddRefStr failed");
     }
+    // A header whose size names no class is refused, not filed on a list that does not exist.
+    void* q = h.AllocBuf(8);
+    const uint32_t zero = 0;
+    std::memcpy(static_cast<char*>(q) - TStringHeap::BufHeaderSize, &zero, sizeof zero);
+    try {
+        h.DisposeBuf(q);
+        FAIL();
+    } catch (const rtl::EAssertionFailed& e) {
+        EXPECT_EQ(e.Text(), "SmallTab in DisposeBuf failed");
+    }
 }
 
 TEST(StringHeap, AllocStrTrimsAndCopies) {
