@@ -1,4 +1,5 @@
 // The string heap: size-class free lists carved from blocks, and large buffers one by one.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,12 @@ void* SysAlloc(size_t n) {
     void* p = std::malloc(n);
     if (!p) throw rtl::EOutOfMemory("Out of memory");
     return p;
+}
+
+// A buffer's size is held in an int; a longer text is refused, not cut.
+int HeapSize(size_t n) {
+    if (n > static_cast<size_t>(INT_MAX)) throw rtl::EOutOfMemory("Out of memory");
+    return static_cast<int>(n);
 }
 
 // The link to the next free buffer lives in a free buffer's first data bytes.
@@ -96,7 +103,7 @@ void* TStringHeap::AllocBuf(int Size, int Stream) {
     if (Size < 1) return nullptr;
     const auto guard = Guard();
     FEmpty = false;
-    int cls = (Size + 7) / 8;
+    const int cls = Size / 8 + (Size % 8 != 0);  // Size + 7 would overflow near INT_MAX
     if (cls > SmallClassCount) {
         auto* h = static_cast<BufHeader*>(SysAlloc(static_cast<size_t>(Size) + BufHeaderSize));
         h->Size = static_cast<uint32_t>(Size);
@@ -125,7 +132,7 @@ char* TStringHeap::AllocStr(const char* Source, bool TrimRight, int Length) {
     size_t n = Length < 0 ? std::strlen(Source) : static_cast<size_t>(Length);
     if (TrimRight)
         while (n > 0 && Source[n - 1] == ' ') --n;
-    auto* buf = static_cast<char*>(AllocBuf(static_cast<int>(n + 1)));
+    auto* buf = static_cast<char*>(AllocBuf(HeapSize(n + 1)));
     std::memcpy(buf, Source, n);
     buf[n] = '\0';
     return buf;
@@ -140,7 +147,7 @@ char16_t* TStringHeap::AllocWideStr(const char16_t* Source, bool TrimRight, int 
         n = static_cast<size_t>(Length);
     if (TrimRight)
         while (n > 0 && Source[n - 1] == u' ') --n;
-    auto* buf = static_cast<char16_t*>(AllocBuf(static_cast<int>((n + 1) * sizeof(char16_t))));
+    auto* buf = static_cast<char16_t*>(AllocBuf(HeapSize((n + 1) * sizeof(char16_t))));
     std::memcpy(buf, Source, n * sizeof(char16_t));
     buf[n] = 0;
     return buf;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -139,6 +140,14 @@ TEST(StringHeap, AllocStrTrimsAndCopies) {
     EXPECT_EQ(std::u16string(w), u"\u0416\u0416");
     EXPECT_EQ(std::u16string(h.AllocWideStr(u"xy ", false, -1)), u"xy ");
     EXPECT_EQ(h.AllocWideStr(nullptr), nullptr);
+}
+
+// A text whose buffer size does not fit the heap's size field is refused before anything is copied.
+TEST(StringHeap, TextTooLongForABufferIsRefused) {
+    TStringHeap h;
+    EXPECT_THROW(h.AllocWideStr(u"x", false, INT_MAX), rtl::EOutOfMemory);
+    EXPECT_THROW(h.AllocStr("x", false, INT_MAX), rtl::EOutOfMemory);
+    EXPECT_EQ(std::string(h.AllocStr("ok")), "ok");
 }
 
 TEST(StringHeap, BlockTailBecomesASmallerFreeBuffer) {
