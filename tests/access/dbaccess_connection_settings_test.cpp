@@ -2,6 +2,8 @@
 // component, its connect dialog and its transactions.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
@@ -44,6 +46,35 @@ TEST_F(ConnectionSettingsTest, ChangingPoolingClosesAndDropsTheProviderConnectio
     EXPECT_EQ(Conn->InternalTransaction()->ITransaction(), Conn->IConnection()->GetInternalTransaction());
     Conn->Commit();
     EXPECT_FALSE(Conn->InTransaction());
+}
+
+// Where to connect and as whom: a new value closes an open connection, so the next connect uses
+// it; the value it already has leaves the connection open.
+TEST_F(ConnectionSettingsTest, ServerUserAndPasswordCloseTheConnectionWhenTheyChange) {
+    struct Case {
+        const char* Name;
+        std::function<void(const AnsiString&)> Set;
+        std::function<AnsiString()> Get;
+    };
+    const Case cases[] = {
+        {"Server", [&](const AnsiString& v) { Conn->SetServer(v); }, [&] { return Conn->Server(); }},
+        {"Username", [&](const AnsiString& v) { Conn->SetUsername(v); }, [&] { return Conn->Username(); }},
+        {"Password", [&](const AnsiString& v) { Conn->SetPassword(v); }, [&] { return Conn->Password(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Set("first");
+        Conn->Connect();
+        c.Set("first");
+        EXPECT_TRUE(Conn->Connected());
+        c.Set("second");
+        EXPECT_FALSE(Conn->Connected());
+        EXPECT_EQ(c.Get(), "second");
+        // A closed connection only stores the value.
+        c.Set("third");
+        EXPECT_FALSE(Conn->Connected());
+        EXPECT_EQ(c.Get(), "third");
+    }
 }
 
 TEST_F(ConnectionSettingsTest, DebugReachesTheInternalSQLComponentBeforeAndAfterItIsMade) {
