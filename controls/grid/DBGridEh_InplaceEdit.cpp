@@ -144,9 +144,10 @@ AnsiString TCustomDBGridEh::GetCellEditText(int, int) {
             const Variant key = f->DataSet()->FieldValues(f->KeyFields());
             editors::TSpecRowEh* spec = c->DropDownSpecRow();
             bool special = spec->Visible() && spec->MatchesKey(key);
-            if (!special && spec->ShowIfNotInKeyList() && !key.IsNull()) {
+            // The editor opens on what the cell shows: an empty key is in no list either.
+            if (!special && spec->Visible() && spec->ShowIfNotInKeyList()) {
                 db::TDataSet* list = c->LookupListDataSet();
-                special = list && list->Active() && !list->Locate(f->LookupKeyFields(), key, {});
+                special = key.IsNull() || !list || !list->Active() || !list->Locate(f->LookupKeyFields(), key, {});
             }
             if (special) {
                 FEditValue = spec->Value();
