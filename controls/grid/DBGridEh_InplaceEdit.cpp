@@ -144,9 +144,10 @@ AnsiString TCustomDBGridEh::GetCellEditText(int, int) {
             const Variant key = f->DataSet()->FieldValues(f->KeyFields());
             editors::TSpecRowEh* spec = c->DropDownSpecRow();
             bool special = spec->Visible() && spec->MatchesKey(key);
-            if (!special && spec->ShowIfNotInKeyList() && !key.IsNull()) {
+            // The editor opens on what the cell shows: an empty key is in no list either.
+            if (!special && spec->Visible() && spec->ShowIfNotInKeyList()) {
                 db::TDataSet* list = c->LookupListDataSet();
-                special = list && list->Active() && !list->Locate(f->LookupKeyFields(), key, {});
+                special = key.IsNull() || !list || !list->Active() || !list->Locate(f->LookupKeyFields(), key, {});
             }
             if (special) {
                 FEditValue = spec->Value();
@@ -311,6 +312,9 @@ void TDBGridInplaceEdit::LoadCellContents() {
     p->Font = Font();
     p->State = TGridDrawState{gdFocused};
     p->Text = g->GetCellEditText(g->Col(), g->Row());
+    // The text has been through the edit-mode event already; running it again here is for the
+    // colours and the read-only state, and must not build the text a second time.
+    const AnsiString text = p->Text;
     const bool notModifiable = !c->CanModifyField(false);
     p->ReadOnly = notModifiable;
     g->GetCellParams(c, Font(), p->Background, p->State);
@@ -319,7 +323,6 @@ void TDBGridInplaceEdit::LoadCellContents() {
     FImageIndex = p->ImageIndex;
     FReadOnlyForced = p->ReadOnly != notModifiable;
     if (FReadOnlyForced) SetReadOnly(p->ReadOnly);
-    const AnsiString text = p->Text;
     const bool wrap = c->WordWrap() && c->FitsSeveralLines(g->RowHeights(g->Row()));
     if (wrap != FWordWrap) {
         FWordWrap = wrap;

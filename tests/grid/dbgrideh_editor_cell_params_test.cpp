@@ -37,5 +37,20 @@ TEST_F(EditorCellParamsTest, TheEditModeReadOnlyOfTheCellParametersOverridesTheC
     EXPECT_EQ(F("id")->AsInteger(), 77);
 }
 
+// The edit-mode text the parameters give is what the editor shows and what it writes back when
+// left unchanged, however the event builds it.
+TEST_F(EditorCellParamsTest, TheEditModeTextIsMadeOnceFromTheFieldsText) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->SetOnGetCellParams([](TColumnEh*, bool EditMode, TColCellParamsEh* P) {
+        if (EditMode) P->Text = "<" + P->Text + ">";
+    });
+    GoTo(1);
+    Key(ui::VK_F2);
+    TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Text(), "<" + Cyr("Анна") + ">");
+    EXPECT_EQ(Grid->EditText(), e->Text());
+}
+
 }  // namespace
 }  // namespace gridtest

@@ -83,6 +83,49 @@ TEST_F(GridLookupCellTest, CtrlEnterDropsTheListAndEnterInItTakesTheRow) {
     EXPECT_EQ(F("city")->AsString(), Cyr("Тула"));
 }
 
+// The editor opens on the text the cell shows: an empty key or one missing from the list shows the
+// special row there, and opening and leaving the cell writes nothing.
+TEST_F(GridLookupCellTest, TheEditorOpensOnTheSpecialRowTheCellShows) {
+    People.DS->Append();
+    F("id")->SetAsInteger(40);
+    F("cid")->SetAsInteger(99);
+    People.DS->Post();
+    ShowFocused({u"id", u"city"});
+    Grid->SetCol(Grid->DataToGridCol(1));
+    editors::TSpecRowEh* spec = Col(1)->DropDownSpecRow();
+    spec->SetCellsText("(none)");
+    spec->SetValue(Variant(0));
+    struct TCase {
+        const char* Name;
+        int Record;  // 1: cid 2, 3: cid null, 4: cid 99
+        bool Visible;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"a listed key", 1, true, Cyr("Орёл")},
+        {"an empty key", 3, true, "(none)"},
+        {"a key missing from the list", 4, true, "(none)"},
+        {"an empty key, the special row hidden", 3, false, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        spec->SetVisible(c.Visible);
+        spec->SetShowIfNotInKeyList(true);
+        People.DS->SetRecNo(c.Record);
+        Pump();
+        const std::string cid = Cid();
+        Key(ui::VK_F2);
+        TDBGridInplaceEdit* e = Grid->DBInplaceEdit();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Text(), c.Text);
+        EXPECT_EQ(Col(1)->KeyListDisplayText(), c.Text);
+        Key(ui::VK_RETURN);
+        Key(ui::VK_ESCAPE);
+        EXPECT_EQ(People.DS->State(), db::dsBrowse);
+        EXPECT_EQ(Cid(), cid);
+    }
+}
+
 }  // namespace
 }  // namespace gridtest
 
