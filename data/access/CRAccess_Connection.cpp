@@ -27,8 +27,8 @@ void TCRConnection::BeforeDestruction() {
     try {
         Disconnect();
     } catch (...) {
-        // Freeing cannot report, and an error leaving Free would strand the object and its parts
-        // (or end the process when an owning handle frees it); the parts go all the same.
+        // Freeing cannot report, and an error leaving Free would strand the object and its members
+        // (or end the process when an owning handle frees it); they go all the same.
     }
     rtl::TObject::BeforeDestruction();
 }
