@@ -24,7 +24,12 @@ void TCRConnection::AfterConstruction() {
 }
 
 void TCRConnection::BeforeDestruction() {
-    Disconnect();
+    try {
+        Disconnect();
+    } catch (...) {
+        // Freeing cannot report, and an error leaving Free would strand the object and its members
+        // (or end the process when an owning handle frees it); they go all the same.
+    }
     rtl::TObject::BeforeDestruction();
 }
 

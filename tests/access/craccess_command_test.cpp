@@ -27,8 +27,8 @@ std::vector<AnsiString> ParamNames(const TCRCommand& command) {
 
 TEST(CRCommandParseSQL, ReplacesParametersAndLeavesEverythingElseAlone) {
     struct Case {
-        const char* sql;
-        const char* native;
+        AnsiString sql;
+        AnsiString native;
         std::vector<AnsiString> names;
     };
     const Case cases[] = {
@@ -48,6 +48,11 @@ TEST(CRCommandParseSQL, ReplacesParametersAndLeavesEverythingElseAlone) {
         {"SELECT :'x'", "SELECT :'x'", {}},
         {"SELECT :", "SELECT :", {}},
         {"WHERE id=:ID and kind=:Kind", "WHERE id=? and kind=?", {"ID", "Kind"}},
+        {"SELECT :a::int", "SELECT ?::int", {"a"}},
+        {"SELECT 'it''s :no', :yes", "SELECT 'it''s :no', ?", {"yes"}},
+        {"SELECT '--', :x, '/*'", "SELECT '--', ?, '/*'", {"x"}},
+        {"SELECT 1 -- it's\n, :x /* it's */", "SELECT 1 -- it's\n, ? /* it's */", {"x"}},
+        {"SELECT :" + rtl::UTF8ToAnsi(u8"Имя"), "SELECT ?", {rtl::UTF8ToAnsi(u8"Имя")}},
         {"", "", {}},
     };
     for (const Case& c : cases) {
@@ -63,6 +68,7 @@ TEST(CRCommandParseSQL, RenamePrefixRewritesNamesWithoutDescriptors) {
     CommandHolder cmd;
     EXPECT_EQ(cmd->ParseSQL("SELECT :a, :\"b\" FROM t WHERE c = 'x:y'", nullptr, true, "@"),
               "SELECT @a, @b FROM t WHERE c = 'x:y'");
+    EXPECT_EQ(cmd->ParseSQL("x := :@y and z::int", nullptr, true, "p_"), "x := p_@y and z::int");
     // Neither list nor prefix: the text passes unchanged.
     EXPECT_EQ(cmd->ParseSQL("SELECT :a", nullptr, true, ""), "SELECT :a");
 }
@@ -117,11 +123,13 @@ TEST(CRCommandParseSQL, AGivenListIsFilledAndTheCommandsOwnLeftAlone) {
 
 TEST(CRCommandParams, FindAndDeleteByName) {
     CommandHolder cmd;
-    cmd->SetSQL("SELECT :Alpha, :beta");
+    cmd->SetSQL("SELECT :Alpha, :beta, :" + rtl::UTF8ToAnsi(u8"Имя"));
     EXPECT_EQ(cmd->FindParam("ALPHA"), cmd->Params(0));
+    // Cyrillic names match without regard to case too.
+    EXPECT_EQ(cmd->FindParam(rtl::UTF8ToAnsi(u8"иМЯ")), cmd->Params(2));
     EXPECT_EQ(cmd->FindParam("gamma"), nullptr);
     cmd->DeleteParam(0);
-    EXPECT_EQ(ParamNames(*cmd.Command), (std::vector<AnsiString>{"beta"}));
+    EXPECT_EQ(ParamNames(*cmd.Command), (std::vector<AnsiString>{"beta", rtl::UTF8ToAnsi(u8"Имя")}));
 }
 
 TEST(CRCommandProps, AcceptedIgnoredAndRefusedIds) {
@@ -169,6 +177,8 @@ TEST(ParamDesc, NullFollowsTheValueAndObjectsTravelAsPointers) {
     p->SetValue(Variant::Null());
     EXPECT_TRUE(p->GetNull());
     p->SetValue(7);
+    p->SetNull(false);
+    EXPECT_EQ(p->GetValue().AsInteger(), 7);
     p->SetNull(true);
     EXPECT_TRUE(p->GetValue().IsEmpty());
 

@@ -1,5 +1,5 @@
-// Freeing a provider connection closes it while it is still whole; copying settings from
-// another connection.
+// Freeing a provider connection closes it while it is still whole, and frees it even when the
+// close fails; copying settings from another connection.
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_provider.h"
@@ -20,6 +20,12 @@ class TWatchedConnection : public TFakeConnection {
     RTL_CLASS(TWatchedConnection, TFakeConnection)
 public:
     TeardownLog* Log = nullptr;
+    // The server refuses to close: the connection stays open and the close reports an error.
+    bool FailClose = false;
+    bool* Destroyed = nullptr;
+    ~TWatchedConnection() override {
+        if (Destroyed) *Destroyed = true;
+    }
     void Disconnect() override {
         if (Log) {
             ++Log->Disconnects;
@@ -27,6 +33,7 @@ public:
             Log->TransactionAlive = GetInternalTransaction() != nullptr;
             Log->HttpOptionsAlive = HttpOptions() != nullptr;
         }
+        if (FailClose && GetConnected()) throw rtl::Exception("close failed");
         TFakeConnection::Disconnect();
     }
 };
@@ -50,6 +57,29 @@ TEST(CRConnectionTeardown, FreeingClosesTheOpenConnectionBeforeItsPartsGo) {
     EXPECT_TRUE(log.WasConnected);
     EXPECT_TRUE(log.TransactionAlive);
     EXPECT_TRUE(log.HttpOptionsAlive);
+}
+
+TEST(CRConnectionTeardown, AConnectionThatWillNotCloseIsFreedAllTheSame) {
+    TeardownLog log;
+    bool destroyed = false;
+    auto* conn = rtl::Create<TWatchedConnection>();
+    conn->Connect("");
+    conn->Log = &log;
+    conn->FailClose = true;
+    conn->Destroyed = &destroyed;
+    EXPECT_NO_THROW(rtl::TObject::Free(conn));
+    EXPECT_EQ(log.Disconnects, 1);
+    EXPECT_TRUE(destroyed);
+
+    // An owning handle frees it without ending the process.
+    destroyed = false;
+    {
+        rtl::TOwnedPtr<TWatchedConnection> owned(rtl::Create<TWatchedConnection>());
+        owned->Connect("");
+        owned->FailClose = true;
+        owned->Destroyed = &destroyed;
+    }
+    EXPECT_TRUE(destroyed);
 }
 
 TEST(CRConnectionTeardown, AssignCopiesBothDecimalSwitchesAndTheIOHandler) {
