@@ -665,20 +665,40 @@ void TCustomGridEh::AdjustGridSize(int Index, int Amount, bool Rows) {
     if (Amount == 0) return;
     const TGridCoord oldCur = FCurrent;
     const int oldCols = FColCount, oldRows = FRowCount;
-    int count = Rows ? FRowCount : FColCount;
+    const int count = Rows ? FRowCount : FColCount;
     const int fixed = Rows ? FFixedRows : FFixedCols;
-    const int newCount = count + Amount;
-    if (newCount < fixed) GridError(STooManyDeleted);
-    if (int64_t(newCount) + (Rows ? FContraRowCount : FContraColCount) > MaxExtentCount) GridError(SGridTooLarge);
+    const int64_t wanted = int64_t(count) + Amount;
+    // Like the count writers, an axis keeps at least one cell: none would leave no current cell.
+    if (wanted < std::max(fixed, 1)) GridError(STooManyDeleted);
+    if (wanted + (Rows ? FContraRowCount : FContraColCount) > MaxExtentCount) GridError(SGridTooLarge);
+    // The block lies among the leading and scrollable cells; the array entries past them are the
+    // contra cells', which no count change may take or shift into the data cells.
+    if (Index < 0 || Index > count || (Amount < 0 && int64_t(Index) - Amount > count)) GridError(SGridIndexOutOfRange);
+    const int newCount = static_cast<int>(wanted);
+    // The shown cells from Index on move by the size of what comes or goes.
+    int shift = 0;
+    TRect strip;
+    if (HandleAllocated()) {
+        const TGridLayoutEh L = ComputeLayout();
+        const TGridAxisLayoutEh& A = Rows ? L.Vert : L.Horz;
+        int start = 0;
+        if ((Index < A.FixedCount || Index >= A.FirstScrollCell) && AxisLineStart(this, A, Index, start) &&
+            start < A.ScrollLimit) {
+            int64_t size = 0;
+            if (Amount > 0)
+                size = int64_t(Amount) * ((Rows ? FDefaultRowHeight : FDefaultColWidth) + A.LineWidth);
+            else
+                for (int i = Index; i < Index - Amount && size < A.ClientExtent; ++i)
+                    size += A.Extent(this, i) + A.LineWidth;
+            shift = static_cast<int>(std::clamp<int64_t>(size, 0, std::max(A.ClientExtent, 0))) * (Amount > 0 ? 1 : -1);
+            const TRect client = GetClientRect();
+            strip = Rows ? TRect{0, start, client.Right, A.ScrollLimit} : TRect{start, 0, A.ScrollLimit, client.Bottom};
+        }
+    }
     if (Rows) {
         if (!FRowHeights.empty()) ResizeExtentArray(FRowHeights, Index, Amount, FDefaultRowHeight);
         FRowCount = newCount;
     } else {
-        // Check both arrays before changing either.
-        if (!FTabStops.empty() && (Index < 0 || Index > static_cast<int>(FTabStops.size())))
-            GridError(SGridIndexOutOfRange);
-        if (!FColWidths.empty() && (Index < 0 || Index > static_cast<int>(FColWidths.size())))
-            GridError(SGridIndexOutOfRange);
         if (!FTabStops.empty()) ResizeExtentArray(FTabStops, Index, Amount, 1);
         if (!FColWidths.empty()) ResizeExtentArray(FColWidths, Index, Amount, FDefaultColWidth);
         FColCount = newCount;
@@ -719,8 +739,9 @@ void TCustomGridEh::AdjustGridSize(int Index, int Amount, bool Rows) {
         FTopLeft.X = std::clamp(FTopLeft.X, FFixedCols, std::max(FFixedCols, newCount - 1));
     }
     FCurrent = cur;
-    // Contra cells exist, so the whole grid is painted again rather than scrolled.
+    // The moved part is shown at once; contra cells exist, so the whole grid is painted again.
     if (HandleAllocated()) {
+        if (shift != 0) ScrollWindow(Rows ? 0 : shift, Rows ? shift : 0, &strip, &strip);
         UpdateWindow();
         InvalidateGrid();
     }

@@ -2,6 +2,8 @@
 // errors, size changes that keep contra cells, and moving columns and rows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Streams.h"
 #include "grid_fixture.h"
@@ -319,6 +321,56 @@ TEST_F(GridTest, LineColoursFallBackByTheGridColour) {
     EXPECT_EQ(c->AreaLineColor(2, 5), ui::clBlue) << "contra row";
     EXPECT_EQ(c->AreaLineColor(0, 2), ui::clGray) << "fixed column";
     EXPECT_EQ(c->GetColor12(), ui::clGray) << "unset: the dark colour";
+}
+
+// Which colour each line asks for, on a white grid with a frozen column and row and a contra
+// column and row, before and after the owner sets the bright and dark colours.
+TEST_F(GridTest, EachLineTakesItsColourByWhereItStands) {
+    TGridLineColorsEh* c = Grid->GridLineColors();
+    Grid->SetColor(ui::clWhite);
+    Grid->SetFixedCols(2);
+    Grid->SetFrozenColCount(1);
+    Grid->SetFixedRows(2);
+    Grid->SetFrozenRowCount(1);
+    Grid->SetContraColCount(1);
+    Grid->SetContraRowCount(1);
+    struct Case {
+        const char* Line;
+        std::function<ui::TColor()> Ask;
+        ui::TColor Unset, Set;  // with Colors[0] red and Colors[1] blue
+    };
+    const Case cases[] = {
+        {"after the last data column", [&] { return c->VertLineColor(5); }, ui::clGray, ui::clBlue},
+        {"between data columns", [&] { return c->VertLineColor(3); }, ui::clSilver, ui::clRed},
+        {"after the last data row", [&] { return c->HorzLineColor(5); }, ui::clGray, ui::clBlue},
+        {"between data rows", [&] { return c->HorzLineColor(3); }, ui::clSilver, ui::clRed},
+        {"after the frozen column", [&] { return c->FrozenVertLineColor(1); }, ui::clGray, ui::clBlue},
+        {"before the frozen column", [&] { return c->FrozenVertLineColor(0); }, ui::clSilver, ui::clRed},
+        {"after the frozen row", [&] { return c->FrozenHorzLineColor(1); }, ui::clGray, ui::clBlue},
+        {"before the frozen row", [&] { return c->FrozenHorzLineColor(0); }, ui::clSilver, ui::clRed},
+        {"in the fixed column", [&] { return c->AreaLineColor(0, 3); }, ui::clGray, ui::clBlue},
+        {"in the frozen column", [&] { return c->AreaLineColor(1, 3); }, ui::clSilver, ui::clRed},
+        {"in a contra column", [&] { return c->AreaLineColor(5, 3); }, ui::clSilver, ui::clRed},
+        {"in a contra row", [&] { return c->AreaLineColor(3, 5); }, ui::clSilver, ui::clRed},
+    };
+    for (const Case& k : cases) EXPECT_EQ(k.Ask(), k.Unset) << k.Line;
+    c->Colors[0] = ui::clRed;
+    c->Colors[1] = ui::clBlue;
+    for (const Case& k : cases) EXPECT_EQ(k.Ask(), k.Set) << k.Line;
+    // Each numbered colour falls back on the dark or the bright one while unset.
+    const std::vector<std::pair<ui::TColor (TGridLineColorsEh::*)(), ui::TColor>> numbered = {
+        {&TGridLineColorsEh::GetColor2, ui::clRed},   {&TGridLineColorsEh::GetColor3, ui::clRed},
+        {&TGridLineColorsEh::GetColor4, ui::clBlue},  {&TGridLineColorsEh::GetColor5, ui::clBlue},
+        {&TGridLineColorsEh::GetColor6, ui::clBlue},  {&TGridLineColorsEh::GetColor7, ui::clRed},
+        {&TGridLineColorsEh::GetColor8, ui::clRed},   {&TGridLineColorsEh::GetColor9, ui::clBlue},
+        {&TGridLineColorsEh::GetColor10, ui::clRed},  {&TGridLineColorsEh::GetColor11, ui::clRed},
+        {&TGridLineColorsEh::GetColor12, ui::clBlue}, {&TGridLineColorsEh::GetColor13, ui::clRed},
+        {&TGridLineColorsEh::GetColor14, ui::clRed},  {&TGridLineColorsEh::GetColor15, ui::clBlue},
+        {&TGridLineColorsEh::GetColor16, ui::clRed},  {&TGridLineColorsEh::GetColor17, ui::clRed},
+    };
+    for (size_t i = 0; i < numbered.size(); ++i) EXPECT_EQ((c->*numbered[i].first)(), numbered[i].second) << i + 2;
+    c->Colors[9] = ui::clGreen;
+    EXPECT_EQ(c->GetColor9(), ui::clGreen) << "a set colour is its own";
 }
 
 }  // namespace
