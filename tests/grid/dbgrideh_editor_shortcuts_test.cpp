@@ -1,5 +1,5 @@
 // Shortcut keys in the cell editor: a column button's own shortcut and the special row of a lookup
-// column's list, and the image the editor shows for the value it holds.
+// column's list, Ctrl+F over a selection, and the image the editor shows for the value it holds.
 #include <gtest/gtest.h>
 
 #include "framework/ui/ActnList.h"
@@ -122,6 +122,21 @@ TEST_F(GridEditorShortcutTest, CellAndEditorImagesFollowTheListsAndTheNotListedI
     Pump();
     EXPECT_EQ(e->Text(), "No");
     EXPECT_EQ(e->ImageIndex(), 0);
+}
+
+// Ctrl+F in the cell editor opens the find dialog with the text selected there.
+TEST_F(GridEditorShortcutTest, CtrlFInTheEditorFindsTheSelectedText) {
+    ShowFocused({u"id", u"name"});
+    AnsiString asked = "none";
+    const TFindDialogHookEh saved = FindDialogHook;
+    FindDialogHook = [&](TCustomDBGridEh*, const AnsiString& Text, const AnsiString&, bool) { asked = Text; };
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    e->SetSel(1, 3);
+    KeyWith(ui::VK_CONTROL, 'F');
+    FindDialogHook = saved;
+    EXPECT_EQ(asked, Cyr("Анна").substr(1, 2));
+    EXPECT_EQ(e->Text(), Cyr("Анна"));
 }
 
 }  // namespace

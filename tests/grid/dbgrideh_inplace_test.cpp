@@ -132,6 +132,46 @@ TEST_F(GridEditorTest, FlatGridsGetTheFlatButtonAndASeparator) {
     }
 }
 
+// The column's own buttons sit right of the main button, the last one at the edge; a hidden one
+// takes no room, one without a width gets the main button's, and a narrow one sets the height of
+// them all. The text keeps clear of them.
+TEST_F(GridEditorTest, ColumnButtonsLineUpBesideTheMainButtonAtTheNarrowOnesHeight) {
+    ShowFocused({u"id", u"name"});
+    Col(1)->PickList()->SetCommaText("a,b");
+    Col(1)->EditButtons()->Add()->SetWidth(5);
+    Col(1)->EditButtons()->Add()->SetVisible(false);
+    Col(1)->EditButtons()->Add();
+    GoTo(1);
+    for (bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        Grid->SetFlat(flat);
+        Grid->InvalidateEditor();
+        TDBGridInplaceEdit* e = OpenEditor();
+        ASSERT_NE(e, nullptr);
+        const auto& b = e->ButtonControls();
+        ASSERT_EQ(b.size(), 4u);
+        ASSERT_GT(e->ClientHeight(), 12);  // low enough buttons take the height their width gives
+        const int w = flat ? editors::FlatButtonWidth() : ui::GetSystemMetrics(ui::SM_CXVSCROLL);
+        const int line = flat ? 1 : 0;
+        EXPECT_EQ(b[3].Button->BoundsRect(), (TRect{e->ClientWidth() - w, 0, e->ClientWidth(), flat ? 8 : 5}));
+        EXPECT_FALSE(b[2].Button->Visible());
+        EXPECT_EQ(b[2].Button->Width(), 0);
+        EXPECT_FALSE(b[2].Separator->Visible());
+        EXPECT_EQ(b[1].Button->Left() + 5 + line, b[3].Button->Left());
+        EXPECT_EQ(b[0].Button->Left() + w + line, b[1].Button->Left());
+        for (size_t i : {0u, 1u}) EXPECT_EQ(b[i].Button->Height(), b[3].Button->Height());
+        EXPECT_EQ(e->ButtonsWidth(), 2 * w + 5 + 3 * line);
+        EXPECT_EQ(e->EditRect().Right, e->Width() - 2 - e->ButtonsWidth());
+        Key(ui::VK_ESCAPE);
+    }
+    // A flat row too low for a line of text lets the text reach the editor's bottom.
+    Grid->SetRowHeight(12);
+    Grid->InvalidateEditor();
+    TDBGridInplaceEdit* e = OpenEditor();
+    EXPECT_EQ(e->EditRect().Top, 1);
+    EXPECT_EQ(e->EditRect().Bottom, e->Height());
+}
+
 TEST_F(GridEditorTest, KeyListCompletionTakesListedTextsOnly) {
     ShowFocused({u"id", u"cid"});
     Col(1)->PickList()->SetCommaText("Tula,Orel,Omsk");
