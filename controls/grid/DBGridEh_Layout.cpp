@@ -214,6 +214,8 @@ void TCustomDBGridEh::RebuildLayoutLocked() {
             if (FColumns->Items(i)->IsDefaultColumn()) FColumns->Delete(i);
 
     FIndicatorColCount = IndicatorVisible() ? 1 : 0;
+    // Its width follows the options and the font as well as the record count.
+    FIndicatorColWidth = CalcIndicatorWidth();
     FDataLink->ClearFieldMapping();
     if (FDataLink->Active()) MapDataLinkFields();
 

@@ -578,6 +578,8 @@ void TCustomDBGridEh::IndicatorTitleMouseDown(TGridCoord Cell, ui::TMouseButton,
                                 if (!menu->Owner()) menu->Free();
                                 FIndicatorTitlePressed = false;
                                 InvalidateCell(Cell.X, Cell.Y);
+                                // A press that closed the menu over the title would open it again.
+                                editors::DiscardPendingClickInClient(this);
                             });
         } else {
             if (menu && !menu->Owner()) menu->Free();

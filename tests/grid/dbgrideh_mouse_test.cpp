@@ -281,6 +281,7 @@ TEST_F(GridMouseTest, EscapeEndsEveryDragAndTheReleaseThenDoesNothing) {
 }
 
 TEST_F(GridMouseTest, ARightReleaseOverACellPopsTheColumnsMenuElseTheGrids) {
+    Grid->SetFooterRowCount(1);
     ShowFocused({u"id", u"name"});
     auto* gridMenu = rtl::Create<ui::TPopupMenu>(Form);
     auto* columnMenu = rtl::Create<ui::TPopupMenu>(Form);
@@ -302,6 +303,8 @@ TEST_F(GridMouseTest, ARightReleaseOverACellPopsTheColumnsMenuElseTheGrids) {
         {"the column's menu", InCell(2, 1), columnMenu, 20},
         {"a column without one", InCell(1, 2), gridMenu, 30},
         {"the column's menu again", InCell(2, 0), columnMenu, 10},
+        {"the column's title", InCell(2, -1), columnMenu, 10},
+        {"the column's footer", InCell(2, Grid->RowCount() - Grid->TitleRowCount()), columnMenu, 10},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -315,6 +315,34 @@ TEST_F(GridCenterTest, APressOnTheIndicatorTitleOpensTheMenuBelowItOrSelectsAll)
     EXPECT_EQ(shown.size(), 1u);
 }
 
+// The press that closes the menu over its title is left queued for the grid; taken as a new
+// press it would open the menu at once again.
+TEST_F(GridCenterTest, ThePressThatClosesTheIndicatorTitleMenuDoesNotReopenIt) {
+    Show();
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Grid->SetEditActions({geaSelectAllEh});
+    Grid->IndicatorTitle()->SetTitleButton(true);
+    Grid->SetFocus();
+    Pump();
+    const TRect title = Grid->SingleCellRect(0, 0);
+    int shown = 0;
+    ui::TPopupMenu::SetPresenter([&](ui::TPopupMenu*, TPoint) -> ui::TMenuItem* {
+        if (++shown == 1) {
+            ui::ResetDoubleClick();
+            ui::MouseInput(ui::WM_LBUTTONDOWN, At(Grid, title.Left + 2, title.Top + 2));
+        }
+        return nullptr;
+    });
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(Grid, title.Left + 2, title.Top + 2));
+    Pump();
+    ui::MouseInput(ui::WM_LBUTTONUP, At(Grid, title.Left + 2, title.Top + 2));
+    Pump();
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(Grid->IndicatorTitlePressed());
+    EXPECT_EQ(Grid->MouseState(), msNoneEh);
+}
+
 // ---------------------------------------------------------------------------------------------
 // External scroll bars
 

@@ -1,6 +1,8 @@
 // What the grid keeps in step while its records, its column widths and its titles change.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/grid/dbgrid_fixture.h"
 
 namespace gridtest {
@@ -22,6 +24,30 @@ TEST_F(WindowUpkeepTest, ARecordCountGainingADigitWidensTheNumberedIndicator) {
     Pump();
     EXPECT_GT(Grid->ColWidths(0), nine);
     EXPECT_EQ(Grid->ColWidths(0), Grid->CalcIndicatorWidth());
+}
+
+// The number column is as wide as its numbers need in the grid's font, with or without the
+// indicator's glyph beside them.
+TEST_F(WindowUpkeepTest, TheNumberedIndicatorFollowsTheIndicatorOptionAndTheFont) {
+    Bind({u"id", u"name"});
+    Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
+    ShowAndFocus();
+    const int withGlyph = Grid->ColWidths(0);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TCase cases[] = {
+        {"without the glyph", [&] { Grid->SetOptions(Grid->Options() - TDBGridOptions{dgIndicator}); }},
+        {"with it again", [&] { Grid->SetOptions(Grid->Options() + TDBGridOptions{dgIndicator}); }},
+        {"a larger font", [&] { Grid->Font()->SetSize(Grid->Font()->Size() * 3); }},
+    };
+    for (const TCase& c : cases) {
+        c.Change();
+        Pump();
+        EXPECT_EQ(Grid->ColWidths(0), Grid->CalcIndicatorWidth()) << c.Name;
+    }
+    EXPECT_GT(Grid->ColWidths(0), withGlyph);
 }
 
 // Fitting a column walks every record but leaves the same records on screen, the current one on
