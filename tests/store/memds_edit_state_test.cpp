@@ -138,3 +138,70 @@ TEST(MemDataSetEditState, DetailBegunWhileTheMasterInsertsIsKept) {
     master->First();
     EXPECT_EQ(detail.F("pid")->AsInteger(), 10);
 }
+
+// Whoever hears that a cancel has left the edit or insert state reads the record before it is
+// read again: every value still reads, a heap text, a variant and a memo alike, and the record
+// shown afterwards is the stored one. The same holds when a failing OnNewRecord drops the new
+// record, and for buffers that hold their own references.
+TEST(MemDataSetEditState, RecordReadsWhileACancelChangesTheState) {
+    enum TWay { Edit, Insert, FailedNewRecord };
+    struct Case {
+        const char* What;
+        TWay Way;
+        bool HoldRefs;
+    };
+    const Case cases[] = {
+        {"edit", Edit, false},
+        {"insert", Insert, false},
+        {"failing OnNewRecord", FailedNewRecord, false},
+        {"edit, buffers holding references", Edit, true},
+        {"insert, buffers holding references", Insert, true},
+        {"failing OnNewRecord, buffers holding references", FailedNewRecord, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TDataSetHolder h{
+            {{u"id", mdtInt32, 4}, {u"name", mdtExtString, 8, 40}, {u"tag", mdtVariant, 8}, {u"note", mdtMemo, 8}},
+            {{Variant(1), Variant(AnsiString("a stored name on the heap")), Variant(AnsiString("stored")),
+              Variant(AnsiString("a stored note"))}}};
+        h->SetBuffersHoldReferences(c.HoldRefs);
+        h->Open();
+        rtl::TOwnedPtr<db::TDataSource> source(rtl::Create<db::TDataSource>(nullptr));
+        source->SetDataSet(h.DS.get());
+        std::vector<std::string> heard;
+        source->OnStateChange = [&](rtl::TObject*) {
+            if (h->State() != db::dsBrowse) return;
+            heard.push_back(ErrorOf([&] {
+                (void)h.F("name")->AsString();
+                (void)h.F("tag")->Value();
+                (void)h.F("note")->AsString();
+            }));
+        };
+        if (c.Way == FailedNewRecord) {
+            h->OnNewRecord = [&](db::TDataSet*) {
+                h.F("name")->SetAsString("a new name on the heap");
+                h.F("tag")->SetValue(Variant(AnsiString("new")));
+                h.F("note")->SetAsString("a new note");
+                db::DatabaseError("no new records");
+            };
+            EXPECT_EQ(ErrorOf([&] { h->Append(); }), "no new records");
+        } else {
+            if (c.Way == Insert)
+                h->Append();
+            else
+                h->Edit();
+            h.F("name")->SetAsString("a changed name on the heap");
+            h.F("tag")->SetValue(Variant(AnsiString("changed")));
+            h.F("note")->SetAsString("a changed note");
+            EXPECT_EQ(ErrorOf([&] { h->Cancel(); }), "");
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{""}));
+        EXPECT_EQ(h->State(), db::dsBrowse);
+        EXPECT_EQ(h->RecordCount(), 1);
+        EXPECT_EQ(h.F("name")->AsString(), "a stored name on the heap");
+        EXPECT_EQ(h.F("tag")->Value().AsAnsiString(), "stored");
+        EXPECT_EQ(h.F("note")->AsString(), "a stored note");
+        source->OnStateChange = nullptr;
+        h->Close();
+    }
+}
