@@ -149,6 +149,8 @@ TEST(MemDataSetEditState, RecordReadsWhileACancelChangesTheState) {
         const char* What;
         TWay Way;
         bool HoldRefs;
+        // Nothing stored: the buffer is not read again before the next record or the close.
+        bool Empty = false;
     };
     const Case cases[] = {
         {"edit", Edit, false},
@@ -157,13 +159,18 @@ TEST(MemDataSetEditState, RecordReadsWhileACancelChangesTheState) {
         {"edit, buffers holding references", Edit, true},
         {"insert, buffers holding references", Insert, true},
         {"failing OnNewRecord, buffers holding references", FailedNewRecord, true},
+        {"insert into an empty dataset", Insert, false, true},
+        {"failing OnNewRecord in an empty dataset", FailedNewRecord, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
+        std::vector<std::vector<Variant>> rows;
+        if (!c.Empty)
+            rows.push_back({Variant(1), Variant(AnsiString("a stored name on the heap")), Variant(AnsiString("stored")),
+                            Variant(AnsiString("a stored note"))});
         TDataSetHolder h{
             {{u"id", mdtInt32, 4}, {u"name", mdtExtString, 8, 40}, {u"tag", mdtVariant, 8}, {u"note", mdtMemo, 8}},
-            {{Variant(1), Variant(AnsiString("a stored name on the heap")), Variant(AnsiString("stored")),
-              Variant(AnsiString("a stored note"))}}};
+            rows};
         h->SetBuffersHoldReferences(c.HoldRefs);
         h->Open();
         rtl::TOwnedPtr<db::TDataSource> source(rtl::Create<db::TDataSource>(nullptr));
@@ -197,11 +204,22 @@ TEST(MemDataSetEditState, RecordReadsWhileACancelChangesTheState) {
         }
         EXPECT_EQ(heard, (std::vector<std::string>{""}));
         EXPECT_EQ(h->State(), db::dsBrowse);
-        EXPECT_EQ(h->RecordCount(), 1);
-        EXPECT_EQ(h.F("name")->AsString(), "a stored name on the heap");
-        EXPECT_EQ(h.F("tag")->Value().AsAnsiString(), "stored");
-        EXPECT_EQ(h.F("note")->AsString(), "a stored note");
         source->OnStateChange = nullptr;
+        if (c.Empty) {
+            EXPECT_TRUE(h->IsEmpty());
+            // The next new record starts empty.
+            h->OnNewRecord = nullptr;
+            h->Append();
+            EXPECT_TRUE(h.F("name")->IsNull());
+            EXPECT_TRUE(h.F("tag")->IsNull());
+            EXPECT_EQ(h.F("note")->AsString(), "");
+            h->Cancel();
+        } else {
+            EXPECT_EQ(h->RecordCount(), 1);
+            EXPECT_EQ(h.F("name")->AsString(), "a stored name on the heap");
+            EXPECT_EQ(h.F("tag")->Value().AsAnsiString(), "stored");
+            EXPECT_EQ(h.F("note")->AsString(), "a stored note");
+        }
         h->Close();
     }
 }
