@@ -159,7 +159,11 @@ void TDataSetService::AfterConstruction() {
 
 void TDataSetService::NewUpdater() { AssignUpdater(rtl::Create<TDataSetUpdater>(this)); }
 
-void TDataSetService::AssignUpdater(TDataSetUpdater* Updater) { FUpdater.reset(Updater); }
+void TDataSetService::AssignUpdater(TDataSetUpdater* Updater) {
+    // The one held already stays: freeing it first would leave the service pointing at nothing.
+    if (Updater == FUpdater.get()) return;
+    FUpdater.reset(Updater);
+}
 
 void TDataSetService::UnimplementedOperation1() { rtl::AssertFail(SAssertionFailure, MemDSUnit, __LINE__); }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "data/store/DAConsts.h"
 #include "data/store/MemDS.h"
@@ -222,11 +223,27 @@ void TMemDataSet::CancelStep() {
     FEditing = false;
     FInserting = false;
     TRecordBuffer b = ActiveBuffer();
-    if (!b) return;
-    if (editing)
-        FIRecordSet->CancelRecord(b);
-    else if (inserting && FIRecordSet->HasComplexFields())
-        FIRecordSet->FreeComplexFields(b, true);
+    if (!b || !(editing || inserting)) return;
+    if (!FIRecordSet->HasComplexFields()) {
+        if (editing) FIRecordSet->CancelRecord(b);
+        return;
+    }
+    // The buffer is read again only after the state has changed, and whoever hears of that reads
+    // it: it keeps showing its values, now with references of its own, until it is read again.
+    const size_t size = static_cast<size_t>(FIRecordSet->RecordSize());
+    std::vector<uint8_t> kept(b, b + size);
+    FIRecordSet->AddRefComplexFields(kept.data());
+    try {
+        if (editing)
+            FIRecordSet->CancelRecord(b);
+        else
+            FIRecordSet->FreeComplexFields(b, true);
+    } catch (...) {
+        FIRecordSet->FreeComplexFields(kept.data(), true);
+        throw;
+    }
+    std::memcpy(b, kept.data(), size);
+    SetBufHoldsRefs(b, true);
 }
 
 void TMemDataSet::Cancel() {

@@ -104,6 +104,8 @@ void TMemDataSet::SetDetailDelay(int Value) {
     FDetailDelay = Value;
     EnsureDetailTimer();
     FDetailTimer->SetInterval(Value > 0 ? static_cast<uint32_t>(Value) : 0u);
+    // A timer without an interval never fires: a refresh still waiting would be lost.
+    if (FDetailTimer->Interval() == 0 && FDetailTimer->Enabled()) RefreshDetail();
 }
 
 bool TMemDataSet::UseMasterDetail() { return HasMasterDetailLink(); }

@@ -138,3 +138,88 @@ TEST(MemDataSetEditState, DetailBegunWhileTheMasterInsertsIsKept) {
     master->First();
     EXPECT_EQ(detail.F("pid")->AsInteger(), 10);
 }
+
+// Whoever hears that a cancel has left the edit or insert state reads the record before it is
+// read again: every value still reads, a heap text, a variant and a memo alike, and the record
+// shown afterwards is the stored one. The same holds when a failing OnNewRecord drops the new
+// record, and for buffers that hold their own references.
+TEST(MemDataSetEditState, RecordReadsWhileACancelChangesTheState) {
+    enum TWay { Edit, Insert, FailedNewRecord };
+    struct Case {
+        const char* What;
+        TWay Way;
+        bool HoldRefs;
+        // Nothing stored: the buffer is not read again before the next record or the close.
+        bool Empty = false;
+    };
+    const Case cases[] = {
+        {"edit", Edit, false},
+        {"insert", Insert, false},
+        {"failing OnNewRecord", FailedNewRecord, false},
+        {"edit, buffers holding references", Edit, true},
+        {"insert, buffers holding references", Insert, true},
+        {"failing OnNewRecord, buffers holding references", FailedNewRecord, true},
+        {"insert into an empty dataset", Insert, false, true},
+        {"failing OnNewRecord in an empty dataset", FailedNewRecord, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::vector<Variant>> rows;
+        if (!c.Empty)
+            rows.push_back({Variant(1), Variant(AnsiString("a stored name on the heap")), Variant(AnsiString("stored")),
+                            Variant(AnsiString("a stored note"))});
+        TDataSetHolder h{
+            {{u"id", mdtInt32, 4}, {u"name", mdtExtString, 8, 40}, {u"tag", mdtVariant, 8}, {u"note", mdtMemo, 8}},
+            rows};
+        h->SetBuffersHoldReferences(c.HoldRefs);
+        h->Open();
+        rtl::TOwnedPtr<db::TDataSource> source(rtl::Create<db::TDataSource>(nullptr));
+        source->SetDataSet(h.DS.get());
+        std::vector<std::string> heard;
+        source->OnStateChange = [&](rtl::TObject*) {
+            if (h->State() != db::dsBrowse) return;
+            heard.push_back(ErrorOf([&] {
+                (void)h.F("name")->AsString();
+                (void)h.F("tag")->Value();
+                (void)h.F("note")->AsString();
+            }));
+        };
+        if (c.Way == FailedNewRecord) {
+            h->OnNewRecord = [&](db::TDataSet*) {
+                h.F("name")->SetAsString("a new name on the heap");
+                h.F("tag")->SetValue(Variant(AnsiString("new")));
+                h.F("note")->SetAsString("a new note");
+                db::DatabaseError("no new records");
+            };
+            EXPECT_EQ(ErrorOf([&] { h->Append(); }), "no new records");
+        } else {
+            if (c.Way == Insert)
+                h->Append();
+            else
+                h->Edit();
+            h.F("name")->SetAsString("a changed name on the heap");
+            h.F("tag")->SetValue(Variant(AnsiString("changed")));
+            h.F("note")->SetAsString("a changed note");
+            EXPECT_EQ(ErrorOf([&] { h->Cancel(); }), "");
+        }
+        EXPECT_EQ(heard, (std::vector<std::string>{""}));
+        EXPECT_EQ(h->State(), db::dsBrowse);
+        source->OnStateChange = nullptr;
+        if (c.Empty) {
+            EXPECT_TRUE(h->IsEmpty());
+            // The next new record starts empty.
+            h->OnNewRecord = nullptr;
+            h->Append();
+            EXPECT_TRUE(h.F("name")->IsNull());
+            EXPECT_TRUE(h.F("tag")->IsNull());
+            EXPECT_EQ(h.F("note")->AsString(), "");
+            h->Cancel();
+        } else {
+            EXPECT_EQ(h->RecordCount(), 1);
+            EXPECT_EQ(h.F("name")->AsString(), "a stored name on the heap");
+            EXPECT_EQ(h.F("tag")->Value().AsAnsiString(), "stored");
+            EXPECT_EQ(h.F("note")->AsString(), "a stored note");
+        }
+        h->Close();
+    }
+}

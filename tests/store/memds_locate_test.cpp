@@ -602,6 +602,28 @@ TEST_F(MasterDetail, DelayRefreshesOnceAfterTheMasterIsStill) {
     EXPECT_EQ(Pids(), (std::vector<int>{105}));
 }
 
+// A refresh waiting for the delay is not lost when the delay is taken away meanwhile: it runs
+// then, once; a new delay restarts the wait.
+TEST_F(MasterDetail, RefreshWaitingWhenTheDelayChangesIsNotLost) {
+    Link();
+    Detail->SetDetailDelay(300);
+    OpenBoth();
+    DetailScrolls = 0;
+    Master->Next();
+    Advance(100);
+    Detail->SetDetailDelay(500);
+    Advance(300);
+    EXPECT_EQ(DetailScrolls, 0);
+    EXPECT_EQ(Detail.F("pid")->AsInteger(), 101);
+    Detail->SetDetailDelay(0);
+    EXPECT_EQ(DetailScrolls, 1);
+    EXPECT_EQ(Detail.F("pid")->AsInteger(), 103);
+    EXPECT_FALSE(Detail->DetailTimer()->Enabled());
+    Advance(1000);
+    EXPECT_EQ(DetailScrolls, 1);
+    EXPECT_EQ(Pids(), (std::vector<int>{103}));
+}
+
 // An edit of the detail begun while its refresh waits for the delay is posted by the refresh, not
 // dropped with the records the refresh re-reads.
 TEST_F(MasterDetail, DelayedRefreshPostsAnEditBegunMeanwhile) {
