@@ -51,10 +51,14 @@ public:
     }
     void LinkLayoutChanged() override {
         TDBLookupGridEh::LinkLayoutChanged();
-        if (InFit && RecreateWhileFitting) Perform(ui::CM_RECREATEWND, 0, 0);
+        if (InFit && RecreateWhileFitting) {
+            ++Asked;
+            Perform(ui::CM_RECREATEWND, 0, 0);
+        }
     }
     int Clicks = 0;
     int Created = 0;
+    int Asked = 0;
     bool RecreateWhileFitting = false;
 
 protected:
@@ -296,12 +300,19 @@ TEST_F(LookupGridListTest, APickClicksTheGridAsAControl) {
 TEST_F(LookupGridListTest, FittingTheColumnsKeepsTheWindow) {
     Make(10);
     TProbeLookupGridEh* g = MakeProbe();
+    // The horizontal bar going away with the fitting makes a new window of its own.
+    g->Created = 0;
+    g->SetAutoFit(true);
+    const int unasked = g->Created;
+    g->SetAutoFit(false);
     g->RecreateWhileFitting = true;
     g->Created = 0;
     g->SetAutoFit(true);
     Pump();
-    EXPECT_EQ(g->Created, 0);
+    EXPECT_GT(g->Asked, 0);
+    EXPECT_EQ(g->Created, unasked);
     EXPECT_TRUE(g->HandleAllocated());
+    g->Created = 0;
     g->Perform(ui::CM_RECREATEWND, 0, 0);
     EXPECT_EQ(g->Created, 1);
 }
