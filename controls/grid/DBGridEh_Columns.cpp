@@ -64,6 +64,26 @@ private:
     TColumnEh* FColumn;
 };
 
+// At design time a column's drop-down grid lists its lookup field's dataset, so that the list's
+// columns can be set up without dropping it down. The source it reads through is the drop-down
+// grid's own component and goes with it.
+void ShowLookupListAtDesignTime(TColumnEh* Column, db::TField* Field) {
+    TCustomDBGridEh* g = Column->Grid();
+    if (!g || !Field || !g->ComponentState().Contains(rtl::csDesigning)) return;
+    db::TDataSet* list = Field->LookupDataSet();
+    // A plain field has no list: a drop-down grid is not made for nothing.
+    if (!list && !Column->LookupGridMade()) return;
+    TDBLookupGridEh* lookup = Column->LookupGrid();
+    db::TDataSource* source = nullptr;
+    for (int i = 0; i < lookup->ComponentCount() && !source; ++i)
+        source = dynamic_cast<db::TDataSource*>(lookup->Components(i));
+    if (!source) source = rtl::Create<db::TDataSource>(lookup);
+    source->SetDataSet(list);
+    lookup->SetListSource(source);
+    lookup->SetKeyField(rtl::WideToAnsi(Field->LookupKeyFields()));
+    lookup->SetListField(rtl::WideToAnsi(Column->LookupDisplayFields()));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -163,6 +183,7 @@ db::TField* TColumnEh::Field() {
         if (f) {
             FFieldName = f->FieldName();
             f->FreeNotification(g);
+            ShowLookupListAtDesignTime(this, f);
         }
         // The sums were bound under the name as typed.
         UpdateFooterSums();
@@ -192,6 +213,7 @@ void TColumnEh::SetField(db::TField* Value) {
                 RestoreDefaults();
                 FFitWidth = Width();
             }
+            ShowLookupListAtDesignTime(this, Value);
             UpdateFooterSums();
             Changed(false);
         },

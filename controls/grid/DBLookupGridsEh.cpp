@@ -541,7 +541,7 @@ void TDBLookupGridEh::SelectKeyValue(const Variant& Value) {
         },
         [&] { FInternalSelection = false; });
     Invalidate();
-    if (OnClick) OnClick(this);
+    Click();
 }
 
 void TDBLookupGridEh::TakeCurrentRecord() {
@@ -1095,6 +1095,11 @@ void TDBLookupGridEh::CMHintShow(ui::TCMHintShow& Message) {
     if (Message.Result == 0 && Message.HintInfo && Message.HintInfo->HintStr.empty() &&
         !Message.HintInfo->HintWindowClass)
         Message.HintInfo->HintStr = own;
+}
+
+void TDBLookupGridEh::CMRecreateWnd(ui::TMessage& Message) {
+    if (FFitting) return;
+    TCustomDBGridEh::CMRecreateWnd(Message);
 }
 
 void TDBLookupGridEh::SetAutoFit(bool Value) {

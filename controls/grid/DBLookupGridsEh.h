@@ -176,9 +176,6 @@ public:
     TVertScrollValuesEh ListVertScrollValues();
     bool UpdateVertScrollBar() override;
 
-    // Fired after a pick (the key moved by the user).
-    rtl::TNotifyEvent OnClick;
-
     // --- extension points ---
     virtual bool CanChangeKeyValue();
     virtual bool CanFindKeyRecord(const std::vector<db::TField*>& Fields, const Variant& Value);
@@ -253,6 +250,8 @@ protected:
     void WMGetDlgCode(ui::TWMGetDlgCode& Message) override;
     void WMSetCursor(ui::TWMSetCursor& Message) override;
     void CMHintShow(ui::TCMHintShow& Message) override;
+    // Ignored while the columns are being fitted: the fitting itself may ask for it.
+    void CMRecreateWnd(ui::TMessage& Message) override;
     // Moves the list cursor by Distance records (the special row above the first one).
     void MoveListBy(int Distance);
     // The list's current record becomes the key.

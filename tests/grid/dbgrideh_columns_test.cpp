@@ -311,6 +311,41 @@ TEST_F(ColumnTest, TheDropDownGridIsMadeOnDemandAndTakesTheColumnsSettings) {
     EXPECT_EQ(g->ListField(), "city;cid");
 }
 
+// At design time a lookup column's drop-down grid lists the lookup dataset, so that its columns
+// can be set up; at run time it is made only when the list drops down.
+TEST_F(ColumnTest, AtDesignTimeALookupColumnsDropDownGridListsTheLookupDataset) {
+    Bind({u"city", u"name"});
+    ASSERT_EQ(Col(0)->Field(), F("city"));
+    EXPECT_FALSE(Col(0)->LookupGridMade());
+
+    Grid->SetDesigning(true);
+    // The fields are looked up afresh on the next read.
+    People.DS->DisableControls();
+    People.DS->Close();
+    People.DS->Open();
+    People.DS->EnableControls();
+    ASSERT_EQ(Col(0)->Field(), F("city"));
+    ASSERT_TRUE(Col(0)->LookupGridMade());
+    TDBLookupGridEh* list = Col(0)->LookupGrid();
+    ASSERT_NE(list->ListSource(), nullptr);
+    EXPECT_EQ(list->ListSource()->DataSet(), Cities.DS.get());
+    EXPECT_EQ(list->KeyField(), "cid");
+    EXPECT_EQ(list->ListField(), "city");
+    EXPECT_TRUE(list->ListActive());
+    EXPECT_EQ(Col(1)->Field(), F("name"));
+    EXPECT_FALSE(Col(1)->LookupGridMade()) << "a plain field has no list to show";
+
+    Col(0)->SetFieldName(u"name");
+    EXPECT_EQ(list->ListSource()->DataSet(), nullptr);
+    EXPECT_FALSE(list->ListActive());
+    Col(0)->SetLookupDisplayFields(u"cid;city");
+    Col(0)->SetFieldName(u"city");
+    EXPECT_EQ(list->ListSource()->DataSet(), Cities.DS.get());
+    EXPECT_EQ(list->ListField(), "cid;city");
+    EXPECT_TRUE(list->ListActive());
+    Grid->SetDesigning(false);
+}
+
 TEST_F(ColumnTest, ImageAndCheckBoxCellsAreNotTextEditedUnlessAssigned) {
     Bind({u"id", u"name", u"flag"});
     auto* images = ui::TCustomImageList::CreateSize(16, 16, Form);

@@ -34,6 +34,43 @@ std::vector<std::vector<Variant>> ListRows(int N) {
     return rows;
 }
 
+// Counts its clicks and window creations; asks for a new window whenever its layout changes
+// while it fits its columns.
+class TProbeLookupGridEh : public TDBLookupGridEh {
+    RTL_CLASS(TProbeLookupGridEh, TDBLookupGridEh)
+public:
+    using TDBLookupGridEh::TDBLookupGridEh;
+    void Click() override {
+        ++Clicks;
+        TDBLookupGridEh::Click();
+    }
+    void FitListColumns() override {
+        InFit = true;
+        TDBLookupGridEh::FitListColumns();
+        InFit = false;
+    }
+    void LinkLayoutChanged() override {
+        TDBLookupGridEh::LinkLayoutChanged();
+        if (InFit && RecreateWhileFitting) {
+            ++Asked;
+            Perform(ui::CM_RECREATEWND, 0, 0);
+        }
+    }
+    int Clicks = 0;
+    int Created = 0;
+    int Asked = 0;
+    bool RecreateWhileFitting = false;
+
+protected:
+    void CreateWnd() override {
+        ++Created;
+        TDBLookupGridEh::CreateWnd();
+    }
+
+private:
+    bool InFit = false;
+};
+
 class LookupGridListTest : public gridtest::LookupGridFormTest {
 protected:
     // A grid of five rows over N records; Numbered false: a list without record numbers.
@@ -60,6 +97,17 @@ protected:
     }
     // The record number of the first shown row.
     int FirstShown() { return List->DS->RecNo() - Grid->DataLink()->ActiveRecord(); }
+    // A probe grid over the same list, below the first one.
+    TProbeLookupGridEh* MakeProbe() {
+        auto* g = rtl::Create<TProbeLookupGridEh>(Form);
+        g->SetBounds(10, 130, 240, 100);
+        g->SetParent(Form);
+        g->SetListSource(Src);
+        g->SetListField("name");
+        g->SetKeyField("id");
+        Pump();
+        return g;
+    }
 };
 
 TEST_F(LookupGridListTest, TheBarCountsRecordsAndScrollingLeavesTheKey) {
@@ -219,6 +267,54 @@ TEST_F(LookupGridListTest, SideKeysMoveTheKeyOnlyWithoutAHorizontalBar) {
         EXPECT_EQ(key, 0);
         EXPECT_EQ(Grid->KeyValue(), Variant(expected));
     }
+}
+
+// A pick is a click of the grid, as any control is clicked: its own Click runs and the handler
+// set on it as a control hears of it. A key set by code is no pick.
+TEST_F(LookupGridListTest, APickClicksTheGridAsAControl) {
+    Make(10);
+    TProbeLookupGridEh* g = MakeProbe();
+    int heard = 0;
+    static_cast<ui::TControl*>(g)->OnClick = [&](rtl::TObject* Sender) {
+        EXPECT_EQ(Sender, g);
+        ++heard;
+    };
+    g->SetKeyValue(Variant(1));
+    EXPECT_EQ(g->Clicks, 0);
+    Focus(g);
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(g->KeyValue(), Variant(2));
+    EXPECT_EQ(g->Clicks, 1);
+    EXPECT_EQ(heard, 1);
+    const int row = g->GetDataRowHeight();
+    ui::ResetDoubleClick();
+    ui::MouseInput(ui::WM_LBUTTONDOWN, At(g, 20, 3 * row + row / 2));
+    ui::MouseInput(ui::WM_LBUTTONUP, At(g, 20, 3 * row + row / 2));
+    Pump();
+    EXPECT_EQ(g->KeyValue(), Variant(4));
+    EXPECT_EQ(g->Clicks, 2);
+    EXPECT_EQ(heard, 2);
+}
+
+// A request for a new window while the columns are being fitted is dropped; outside it is kept.
+TEST_F(LookupGridListTest, FittingTheColumnsKeepsTheWindow) {
+    Make(10);
+    TProbeLookupGridEh* g = MakeProbe();
+    // The horizontal bar going away with the fitting makes a new window of its own.
+    g->Created = 0;
+    g->SetAutoFit(true);
+    const int unasked = g->Created;
+    g->SetAutoFit(false);
+    g->RecreateWhileFitting = true;
+    g->Created = 0;
+    g->SetAutoFit(true);
+    Pump();
+    EXPECT_GT(g->Asked, 0);
+    EXPECT_EQ(g->Created, unasked);
+    EXPECT_TRUE(g->HandleAllocated());
+    g->Created = 0;
+    g->Perform(ui::CM_RECREATEWND, 0, 0);
+    EXPECT_EQ(g->Created, 1);
 }
 
 }  // namespace
