@@ -654,6 +654,7 @@ void TCustomDBGridEh::FieldDataChanged(db::TField* Field) {
         e->Reload();
     else
         InvalidateEditor();
+    if (FFilterEditing) UpdateFilterEdit(false);
 }
 
 // The current field's text as the editor shows it; empty without a current field.

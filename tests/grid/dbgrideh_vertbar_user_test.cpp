@@ -127,7 +127,9 @@ TEST_F(VertBarUserTest, TheThumbReachesRecordNumbersBeyondSixteenBits) {
             Pump();
             ui::MouseInput(ui::WM_MOUSEMOVE, At(on, x, on->Height() + 100));
             Pump();
-            if (tracking) EXPECT_EQ(People.DS->RecNo(), last) << "the record follows the thumb";
+            if (tracking) {
+                EXPECT_EQ(People.DS->RecNo(), last) << "the record follows the thumb";
+            }
             ui::MouseInput(ui::WM_LBUTTONUP, At(on, x, on->Height() + 100));
             Pump();
             EXPECT_EQ(People.DS->RecNo(), last);
