@@ -52,6 +52,12 @@ bool IsOperatorWord(const AnsiString& Upper) {
     return std::find(std::begin(words), std::end(words), Upper) != std::end(words);
 }
 
+// Words that may follow a table reference without naming it: taken for its alias, USING would
+// also make the table look like a function call and drop it from the list.
+bool IsTableFollowerWord(const AnsiString& Upper) {
+    return Upper == "CROSS" || Upper == "NATURAL" || Upper == "USING" || Upper == "INDEXED" || Upper == "NOT";
+}
+
 // Operators that open an expression: an item starting with one is no column name.
 bool IsPrefixOperatorWord(const AnsiString& Upper) { return Upper == "NOT" || Upper == "CASE" || Upper == "EXISTS"; }
 
@@ -248,9 +254,11 @@ void TSQLInfo::ParseTableList(store::TSQLParser* Parser, int& Code, AnsiString& 
                 next();
             }
             if (!name.empty()) {
-                if (Code == lxAS) next();
+                const bool afterAs = Code == lxAS;
+                if (afterAs) next();
                 AnsiString alias;
-                if (Code == lcIdent || (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON && !endsList())) {
+                if ((Code == lcIdent || (IsKeyword(Code, St) && !IsJoinWord(Code) && Code != lxON && !endsList())) &&
+                    (afterAs || !IsTableFollowerWord(rtl::AnsiUpperCase(St)))) {
                     alias = St;
                     next();
                 }

@@ -136,6 +136,12 @@ TEST(SQLInfo, ParseTablesInfo) {
         {"UPDATE t SET a = 1", {}},
         {"SELECT * FROM (a WHERE b) c", {{"a", ""}}},
         {"SELECT * FROM a, b x GROUP BY 1", {{"a", ""}, {"b", "x"}}},
+        // Join words of the dialect that follow a table are neither its alias nor a call.
+        {"SELECT * FROM a JOIN b USING (id) WHERE b.x = 1", {{"a", ""}, {"b", ""}}},
+        {"SELECT * FROM a CROSS JOIN b", {{"a", ""}, {"b", ""}}},
+        {"SELECT * FROM a NATURAL LEFT JOIN b c", {{"a", ""}, {"b", "c"}}},
+        {"SELECT * FROM a INDEXED BY i, b NOT INDEXED", {{"a", ""}, {"b", ""}}},
+        {"SELECT * FROM a AS natural", {{"a", "natural"}}},
     };
     // One object for all statements: each parse starts from no tables.
     TCRTablesInfo tables(TCRTableInfo::StaticClass());
