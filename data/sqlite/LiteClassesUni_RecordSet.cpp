@@ -750,6 +750,14 @@ bool TSQLiteRecordSet::ReadDate(uint8_t* Slot, const TCRFieldDesc* Field, const 
 // Reading values
 
 namespace {
+// A stored text as UTF-16 at Dest, which has room for Length units: an ANSI database's bytes
+// each give one unit, UTF-8 never gives more units than bytes.
+size_t DecodeToWideAt(const char* Text, size_t Length, bool UTF8, char16_t* Dest) {
+    if (UTF8) return TSQLiteConnection::DecodeUTF8ToWide(Text, Length, Dest);
+    for (size_t i = 0; i < Length; ++i) Dest[i] = rtl::AnsiCharToWide(Text[i]);
+    return Length;
+}
+
 // Whether decoding put '?' for characters the code page has no room for.
 bool LostCharacters(const char* Text, size_t Length, const char* Decoded, size_t N) {
     if (!N || !std::memchr(Decoded, '?', N)) return false;
@@ -831,14 +839,16 @@ bool TSQLiteRecordSet::ReadAnsiText(uint8_t* Slot, const TCRFieldDesc* Field, co
 void TSQLiteRecordSet::ReadWideText(uint8_t* Slot, const TCRFieldDesc* Field, const char* Text, size_t Length) {
     if (Length && std::memchr(Text, 0, Length)) Outgrown(Field, Length, true);
     const bool heap = Field->DataType == mdtExtWideString;
-    // A UTF-8 text never has more UTF-16 units than bytes.
+    // A wide field of an ANSI database (a mapping rule's) holds its text as it was written.
+    const bool utf8 = FLiteCommand->LiteConnection()->IsUTF8();
+    // A stored text never has more UTF-16 units than bytes.
     if (!heap && Length <= Field->Length) {
-        const size_t n = TSQLiteConnection::DecodeUTF8ToWide(Text, Length, reinterpret_cast<char16_t*>(Slot));
+        const size_t n = DecodeToWideAt(Text, Length, utf8, reinterpret_cast<char16_t*>(Slot));
         std::memset(Slot + 2 * n, 0, 2);
         return;
     }
     if (FWideScratch.size() < Length) FWideScratch.resize(Length);
-    const size_t n = TSQLiteConnection::DecodeUTF8ToWide(Text, Length, FWideScratch.data());
+    const size_t n = DecodeToWideAt(Text, Length, utf8, FWideScratch.data());
     if (n > Field->Length) Outgrown(Field, n, false);
     uint8_t* dest = Slot;
     if (heap) {
@@ -880,7 +890,7 @@ bool TSQLiteRecordSet::ReadBlob(uint8_t* Slot, const TCRFieldDesc* Field, int Co
         // A long text gets a block of its own, sized to what it decodes to.
         if (wide) {
             if (FWideScratch.size() < len) FWideScratch.resize(len);
-            const size_t n = TSQLiteConnection::DecodeUTF8ToWide(s, len, FWideScratch.data());
+            const size_t n = DecodeToWideAt(s, len, UTF8, FWideScratch.data());
             StoreBlob(Slot, Field, FWideScratch.data(), 2 * n);
             return false;
         }
@@ -894,14 +904,15 @@ bool TSQLiteRecordSet::ReadBlob(uint8_t* Slot, const TCRFieldDesc* Field, int Co
     struct TText {
         const char* Chars;
         size_t Length;
+        bool UTF8;
         bool Lost;
-    } text{s, len, false};
+    } text{s, len, UTF8, false};
     // A piece's contents start 16-aligned plus its header: room for UTF-16 units.
     static_assert(sizeof(TPieceHeader) % alignof(char16_t) == 0);
     TCompressedBlob::TFillFunc fill =
         wide ? TCompressedBlob::TFillFunc([](void* Context, uint8_t* Dest) {
             const auto* t = static_cast<const TText*>(Context);
-            return 2 * TSQLiteConnection::DecodeUTF8ToWide(t->Chars, t->Length, reinterpret_cast<char16_t*>(Dest));
+            return 2 * DecodeToWideAt(t->Chars, t->Length, t->UTF8, reinterpret_cast<char16_t*>(Dest));
         })
              : TCompressedBlob::TFillFunc([](void* Context, uint8_t* Dest) {
                    auto* t = static_cast<TText*>(Context);

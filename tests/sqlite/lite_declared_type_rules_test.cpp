@@ -56,4 +56,49 @@ TEST_F(LiteTest, RulesOnSQLiteTypesChooseWhatTheColumnsAreFetchedAs) {
     EXPECT_DOUBLE_EQ(rows[0][4].AsDouble(), 4);
 }
 
+// A rule that fetches text as wide reads it in the encoding the database stores it in: an ANSI
+// database's Cyrillic bytes are no UTF-8, and reading them as such would lose every character.
+TEST_F(LiteTest, TextFetchedAsWideByARuleKeepsItsCharactersInEitherEncoding) {
+    const AnsiString shortText = A(u8"Опись дел №7");
+    const AnsiString longText = AnsiString(10000, '\xC6') + shortText;  // past a shared blob block
+    for (const bool ascii : {true, false}) {
+        SCOPED_TRACE(ascii ? "ANSI database" : "UTF-8 database");
+        Conn = NewConnection(DbPath, false);
+        Conn->SetProp(pidASCIIDataBase, Variant(ascii));
+        Conn->Connect("");
+        TSQLiteConnection* c = Conn.get();
+        Exec(c, "DROP TABLE IF EXISTS t");
+        Exec(c, "CREATE TABLE t (tx TEXT, u CODE)");
+        auto ins = Command(c, "INSERT INTO t VALUES (:tx, :u)");
+        for (const AnsiString& text : {shortText, longText}) {
+            ins->Params(0)->SetDataType(mdtString);
+            ins->Params(0)->SetValue(Variant(text));
+            ins->Params(1)->SetDataType(mdtString);
+            ins->Params(1)->SetValue(Variant(shortText));  // a mapped field keeps its size
+            ins->Execute();
+        }
+        // In the record itself only while the text fits there; the long one goes to the heap.
+        for (const bool flat : {true, false}) {
+            SCOPED_TRACE(flat ? "flat buffers" : "heap strings");
+            auto rs = Query(
+                c, flat ? "SELECT tx, u, tx || '' AS e FROM t WHERE rowid = 1" : "SELECT tx, u, tx || '' AS e FROM t");
+            rs->SetProp(daccess::pidFlatBuffers, Variant(flat));
+            rs->MapRules()->AddRule("", liteText, -1, -1, -1, -1, mdtWideString, -1, -1, false);
+            rs->MapRules()->AddRule("", liteUnknown, -1, -1, -1, -1, mdtWideString, -1, -1, false);
+            rs->Open();
+            const TMemDataType held[] = {mdtWideMemo, flat ? mdtWideString : mdtExtWideString, mdtWideMemo};
+            for (int f = 0; f < 3; ++f) EXPECT_EQ(rs->Fields()[f]->DataType, held[f]) << f;
+            const auto rows = Rows(rs.get());
+            ASSERT_EQ(rows.size(), flat ? 1u : 2u);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const rtl::WideString expected = rtl::AnsiToWide(r == 0 ? shortText : longText);
+                EXPECT_TRUE(rows[r][0].AsWideString() == expected) << r;
+                EXPECT_TRUE(rows[r][1].AsWideString() == rtl::AnsiToWide(shortText)) << r;
+                EXPECT_TRUE(rows[r][2].AsWideString() == expected) << r;
+            }
+        }
+        Conn.reset();
+    }
+}
+
 }  // namespace
