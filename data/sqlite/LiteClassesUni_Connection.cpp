@@ -933,10 +933,20 @@ bool TSQLiteConnection::SetProp(int Prop, const Variant& Value) {
             FReadUncommitted = Value.AsBoolean();
             if (FConnected) ApplyReadUncommitted();
             break;
-        case pidDefaultCollations:
+        case pidDefaultCollations: {
+            const bool was = FDefaultCollations;
             FDefaultCollations = Value.AsBoolean();
-            if (FConnected) ApplyDefaultCollations();
+            // Given again unchanged, as every option is on each apply, it must not try to replace
+            // a collation that a running statement holds.
+            if (!FConnected || FDefaultCollations == was) break;
+            try {
+                ApplyDefaultCollations();
+            } catch (...) {
+                FDefaultCollations = was;
+                throw;
+            }
             break;
+        }
         case pidDateFormat: FDateFormat = Value.AsAnsiString(); break;
         case pidTimeFormat: FTimeFormat = Value.AsAnsiString(); break;
         case pidForeignKeys:
