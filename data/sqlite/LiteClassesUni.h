@@ -163,6 +163,11 @@ public:
     void ApplyReadUncommitted();
     void ApplyDefaultCollations();
     void ApplyForeignKeys();
+    // The engine takes no foreign-key switch inside a transaction: one given there is applied
+    // by the first statement that finds the transaction over.
+    void ApplyPendingForeignKeys() {
+        if (FForeignKeysPending) ApplyForeignKeysAfterTransaction();
+    }
 
     // --- text between the ANSI code page and the database ---
     bool IsUTF8() const noexcept { return FUseUnicode || !FASCIIDataBase; }
@@ -206,6 +211,7 @@ public:
 
 private:
     [[noreturn]] void CheckFailed(int ErrorCode);
+    void ApplyForeignKeysAfterTransaction();
     // Closes the handle; statements left open are finalized first so that the close succeeds.
     int CloseHandle();
 
@@ -221,6 +227,7 @@ private:
     AnsiString FDateFormat;
     AnsiString FTimeFormat;
     bool FForeignKeys = true;
+    bool FForeignKeysPending = false;
     bool FDirect = false;
     bool FForceCreateDatabase = false;
     TLiteEncryptionAlgorithm FEncryptionAlgorithm = leTripleDES;

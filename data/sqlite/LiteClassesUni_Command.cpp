@@ -156,6 +156,7 @@ void TSQLiteCommand::Execute(int /*Iters*/) {
                 // A view's INSTEAD OF trigger changes rows the statement itself does not count.
                 FRowsAffected = -1;
             }
+            FLiteConnection->ApplyPendingForeignKeys();
         }
         if (prepareHere) Unprepare();
     } catch (...) {

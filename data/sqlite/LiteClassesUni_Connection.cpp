@@ -674,7 +674,24 @@ void TSQLiteConnection::ApplyReadUncommitted() {
 }
 
 void TSQLiteConnection::ApplyForeignKeys() {
+    FForeignKeysPending = false;
     ExecuteInternal(FForeignKeys ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF");
+    // Inside a transaction the engine ignores the pragma, and the option would read back as a
+    // check the engine does not make.
+    FForeignKeysPending =
+        FAPI->sqlite3_get_autocommit != NotLinkedStub<decltype(&::sqlite3_get_autocommit)> && EngineTransactionOpen();
+}
+
+void TSQLiteConnection::ApplyForeignKeysAfterTransaction() {
+    if (!FConnected || !FAPI->SQLite || EngineTransactionOpen()) return;
+    FForeignKeysPending = false;
+    // A statement of its own: this runs while a command of the connection, perhaps the internal
+    // one, is finishing.
+    const std::string_view text = FForeignKeys ? "PRAGMA foreign_keys = ON" : "PRAGMA foreign_keys = OFF";
+    TStatementOwner stmt(TFinalizeStatement{FAPI.get()});
+    Check(FAPI->sqlite3_prepare_v2(FAPI->SQLite, text.data(), static_cast<int>(text.size()), stmt.Receive(), nullptr));
+    const int rc = FAPI->sqlite3_step(stmt.get());
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Check(rc);
 }
 
 void TSQLiteConnection::ApplyDefaultCollations() {
@@ -845,6 +862,7 @@ void TSQLiteConnection::Disconnect() {
     FAPI->SQLite = nullptr;
     FNativeConnection = true;
     FHandleSerial = 0;
+    FForeignKeysPending = false;
     // Another database may be opened next, its schema version by chance the same.
     FKeptTableColumns.clear();
 }
@@ -915,10 +933,20 @@ bool TSQLiteConnection::SetProp(int Prop, const Variant& Value) {
             FReadUncommitted = Value.AsBoolean();
             if (FConnected) ApplyReadUncommitted();
             break;
-        case pidDefaultCollations:
+        case pidDefaultCollations: {
+            const bool was = FDefaultCollations;
             FDefaultCollations = Value.AsBoolean();
-            if (FConnected) ApplyDefaultCollations();
+            // Given again unchanged, as every option is on each apply, it must not try to replace
+            // a collation that a running statement holds.
+            if (!FConnected || FDefaultCollations == was) break;
+            try {
+                ApplyDefaultCollations();
+            } catch (...) {
+                FDefaultCollations = was;
+                throw;
+            }
             break;
+        }
         case pidDateFormat: FDateFormat = Value.AsAnsiString(); break;
         case pidTimeFormat: FTimeFormat = Value.AsAnsiString(); break;
         case pidForeignKeys:

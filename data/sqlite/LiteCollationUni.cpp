@@ -67,14 +67,17 @@ void TSQLiteCollationManager::Register(TCustomLiteCollationDesc* Desc) {
     Desc->FollowTextMode();
     // The engine matches the name against the statement text, which goes to it in the same encoding.
     AnsiString name = FConnection->EncodeString(Desc->Name());
-    api->sqlite3_create_collation(api->SQLite, name.c_str(), Desc->TextEncoding(), Desc, &LiteCollationCallback);
+    FConnection->Check(
+        api->sqlite3_create_collation(api->SQLite, name.c_str(), Desc->TextEncoding(), Desc, &LiteCollationCallback));
 }
 
 void TSQLiteCollationManager::Unregister(TCustomLiteCollationDesc* Desc) {
     if (!EngineOpen()) return;
     TSQLite3API* api = FConnection->API();
     AnsiString name = FConnection->EncodeString(Desc->Name());
-    api->sqlite3_create_collation(api->SQLite, name.c_str(), Desc->TextEncoding(), nullptr, nullptr);
+    // The engine refuses while a statement runs and keeps the description: it must then stay.
+    FConnection->Check(
+        api->sqlite3_create_collation(api->SQLite, name.c_str(), Desc->TextEncoding(), nullptr, nullptr));
 }
 
 void TSQLiteCollationManager::RegisterCollation(const AnsiString& Name, TLiteWideCollation Collation) {

@@ -118,8 +118,8 @@ void TSQLiteFunctionManager::Register(TCustomLiteFunctionDesc* Desc) {
     GUserData.store(api->sqlite3_user_data);
     Desc->FollowTextMode();
     AnsiString name = FConnection->EncodeString(Desc->Name());
-    api->sqlite3_create_function(api->SQLite, name.c_str(), Desc->ArgCount(), Desc->TextEncoding(), Desc,
-                                 &LiteFunctionCallback, nullptr, nullptr);
+    FConnection->Check(api->sqlite3_create_function(api->SQLite, name.c_str(), Desc->ArgCount(), Desc->TextEncoding(),
+                                                    Desc, &LiteFunctionCallback, nullptr, nullptr));
 }
 
 void TSQLiteFunctionManager::Unregister(TCustomLiteFunctionDesc* Desc) {
@@ -127,8 +127,9 @@ void TSQLiteFunctionManager::Unregister(TCustomLiteFunctionDesc* Desc) {
     TSQLite3API* api = FConnection->API();
     // Encoded as at registration so that a non-ASCII name reaches the same registration.
     AnsiString name = FConnection->EncodeString(Desc->Name());
-    api->sqlite3_create_function(api->SQLite, name.c_str(), Desc->ArgCount(), Desc->TextEncoding(), nullptr, nullptr,
-                                 nullptr, nullptr);
+    // The engine refuses while a statement runs and keeps the description: it must then stay.
+    FConnection->Check(api->sqlite3_create_function(api->SQLite, name.c_str(), Desc->ArgCount(), Desc->TextEncoding(),
+                                                    nullptr, nullptr, nullptr, nullptr));
 }
 
 void TSQLiteFunctionManager::RegisterFunction(const AnsiString& Name, int ArgCount, TLiteFunction Function) {

@@ -45,4 +45,36 @@ TEST_F(LiteTest, ACollationGivenAgainUnderItsNameReplacesTheFirst) {
     EXPECT_EQ(Select(c, "SELECT s FROM t ORDER BY s COLLATE ORDERED")[0][0].AsAnsiString(), "c");
 }
 
+// The engine keeps a collation that statements are running with: switching the default ones
+// off then is refused with the engine's error, and the collation goes on serving the statement
+// and later ones until it can be dropped. Giving the option the value it has changes nothing.
+TEST_F(LiteTest, DefaultCollationsSwitchedWhileAStatementRunsAreKeptUntilItEnds) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (s TEXT)");
+    for (int i = 0; i < 30; ++i) Exec(c, "INSERT INTO t VALUES ('" + A(i % 2 ? u8"ёж" : u8"ЁЖ") + "')");
+    auto matches = [&] {
+        return Select(c, "SELECT count(*) FROM t WHERE s = '" + A(u8"Ёж") + "' COLLATE UniNoCase")[0][0].AsInteger();
+    };
+    auto rs = Query(c, "SELECT s FROM t WHERE s = '" + A(u8"ёЖ") + "' COLLATE UniNoCase", false, 5);
+    rs->Open();  // one block read, the statement stays running
+    try {
+        c->SetProp(pidDefaultCollations, Variant(false));
+        FAIL() << "a collation in use was dropped";
+    } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.ErrorCode(), SQLITE_BUSY);
+    }
+    Variant v;
+    c->GetProp(pidDefaultCollations, v);
+    EXPECT_TRUE(v.AsBoolean());
+    c->SetProp(pidDefaultCollations, Variant(true));
+    EXPECT_EQ(Rows(rs.get()).size(), 30u);
+    EXPECT_EQ(matches(), 30);
+    rs->Close();
+
+    c->SetProp(pidDefaultCollations, Variant(false));
+    EXPECT_NE(MessageOf([&] { matches(); }), "<no exception>");
+    c->SetProp(pidDefaultCollations, Variant(true));
+    EXPECT_EQ(matches(), 30);
+}
+
 }  // namespace

@@ -291,3 +291,65 @@ TEST_F(LiteConnectStepsTest, EngineErrorsPassTheErrorHookAndTheConnectionsOwnDoN
 }
 
 }  // namespace
+
+namespace {
+
+// Fails the busy time-out of the first connect only, as a lost connection would, and counts the
+// handles opened and closed.
+int BusyTimeoutCalls = 0;
+int BusyTimeoutFailingOnce(sqlite3* db, int ms) {
+    return ++BusyTimeoutCalls == 1 ? SQLITE_IOERR : sqlite3_busy_timeout(db, ms);
+}
+int OpenedHandles = 0;
+int CountedOpen(const char* Name, sqlite3** Db, int Flags, const char* Vfs) {
+    ++OpenedHandles;
+    return sqlite3_open_v2(Name, Db, Flags, Vfs);
+}
+int ClosedHandles = 0;
+int CountedClose(sqlite3* Db) {
+    const int rc = sqlite3_close(Db);
+    if (rc == SQLITE_OK) ++ClosedHandles;
+    return rc;
+}
+
+}  // namespace
+
+// An error hook that reconnects and asks for the step again ends the connect normally, on the
+// handle the reconnect opened; the handle of the failed attempt is closed, not left open.
+TEST_F(LiteConnectStepsTest, AConnectRestoredByTheErrorHookEndsConnectedOnOneHandle) {
+    {
+        auto setup = NewConnection(DbPath);
+        setup->Connect("");
+        Exec(setup.get(), "CREATE TABLE t (id INTEGER)");
+        Exec(setup.get(), "INSERT INTO t VALUES (1)");
+    }
+    BusyTimeoutCalls = OpenedHandles = ClosedHandles = 0;
+    auto c = NewConnection(DbPath, false);
+    c->API()->SetSymbolResolver([](void* module, const char* name) -> void* {
+        const std::string_view n(name);
+        if (n == "sqlite3_busy_timeout") return reinterpret_cast<void*>(&BusyTimeoutFailingOnce);
+        if (n == "sqlite3_open_v2") return reinterpret_cast<void*>(&CountedOpen);
+        if (n == "sqlite3_close") return reinterpret_cast<void*>(&CountedClose);
+        return ::dlsym(module, name);
+    });
+    int calls = 0;
+    c->OnError = [&](rtl::Exception*, bool*, daccess::TConnLostCause&, int, bool& Reexecute, bool& Reconnect) {
+        ++calls;
+        Reconnect = true;
+        Reexecute = true;
+    };
+    c->Connect("");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(BusyTimeoutCalls, 2);
+    EXPECT_EQ(OpenedHandles, 2);
+    EXPECT_EQ(ClosedHandles, 1);
+    EXPECT_TRUE(c->GetConnected());
+    ASSERT_NE(c->API()->SQLite, nullptr);
+    EXPECT_EQ(Select(c.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
+    EXPECT_EQ(Select(c.get(), "PRAGMA foreign_keys")[0][0].AsInteger(), 0);
+    Exec(c.get(), "BEGIN IMMEDIATE");
+    Exec(c.get(), "ROLLBACK");
+    c->Disconnect();
+    EXPECT_EQ(ClosedHandles, 2);
+    EXPECT_TRUE(FileIsFree(DbPath));
+}

@@ -233,3 +233,33 @@ TEST_F(LiteTest, IsolationLevelsAndDirectModeRules) {
     d->GetProp(pidEncryptionAlgorithm, v);
     EXPECT_EQ(v.AsInteger(), leDefault);
 }
+
+// The engine takes no foreign-key switch inside a transaction: one given there applies as soon
+// as the transaction is over, however it ends.
+TEST_F(LiteTest, ForeignKeysChangedInsideATransactionApplyWhenItEnds) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE parent (id INTEGER PRIMARY KEY)");
+    Exec(c, "CREATE TABLE child (id INTEGER PRIMARY KEY, parent_id INTEGER REFERENCES parent (id))");
+    auto* tr = c->GetInternalTransaction();
+    const struct {
+        const char* Ending;
+        std::function<void()> Begin, End;
+    } endings[] = {
+        {"CommitWork", [&] { tr->BeginWork(); }, [&] { tr->CommitWork(); }},
+        {"RollbackWork", [&] { tr->BeginWork(); }, [&] { tr->RollbackWork(); }},
+        {"a COMMIT statement", [&] { Exec(c, "BEGIN"); }, [&] { Command(c, "COMMIT")->Execute(); }},
+        {"a RELEASE of the outermost savepoint", [&] { Exec(c, "SAVEPOINT s"); },
+         [&] { Command(c, "RELEASE s")->Execute(); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.Ending);
+        for (bool on : {true, false}) {
+            e.Begin();
+            c->SetProp(pidForeignKeys, Variant(on));
+            e.End();
+            EXPECT_EQ(Select(c, "PRAGMA foreign_keys")[0][0].AsInteger(), on ? 1 : 0);
+        }
+    }
+    c->SetProp(pidForeignKeys, Variant(true));
+    EXPECT_THROW(Exec(c, "INSERT INTO child VALUES (1, 99)"), ESQLiteError);
+}

@@ -148,3 +148,35 @@ TEST_F(LiteTest, CollationsRegisteredWhileClosedTakeEffectAtConnect) {
     EXPECT_EQ(firstBy("UniNoCase"), A(u8"А"));
     EXPECT_EQ(firstBy(name), A(u8"в"));
 }
+
+// The engine keeps a function that a running statement calls: replacing or removing it then is
+// refused with the engine's error, and the function goes on serving until the statement ends.
+TEST_F(LiteTest, AFunctionARunningStatementCallsIsKeptUntilItEnds) {
+    TSQLiteConnection* c = Open();
+    Exec(c, "CREATE TABLE t (n INTEGER)");
+    for (int i = 0; i < 30; ++i) Exec(c, "INSERT INTO t VALUES (" + std::to_string(i) + ")");
+    auto* fm = c->GetFunctionManager();
+    fm->RegisterFunction("twice", 1, [](const TLiteFunctionArgs& a) { return Variant(a[0].AsInteger() * 2); });
+    auto rs = Query(c, "SELECT twice(n) FROM t ORDER BY rowid", false, 5);
+    rs->Open();  // one block read, the statement stays running
+    const std::function<void()> changes[] = {
+        [&] { fm->RegisterFunction("twice", 1, [](const TLiteFunctionArgs&) { return Variant(0); }); },
+        [&] { fm->UnregisterAll(); },
+    };
+    for (const auto& change : changes) {
+        try {
+            change();
+            ADD_FAILURE() << "a function in use was dropped";
+        } catch (const ESQLiteError& e) {
+            EXPECT_EQ(e.ErrorCode(), SQLITE_BUSY);
+        }
+    }
+    const auto rows = Rows(rs.get());
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[29][0].AsInteger(), 58);
+    EXPECT_EQ(fm->Count(), 1);
+    rs->Close();
+
+    fm->RegisterFunction("twice", 1, [](const TLiteFunctionArgs& a) { return Variant(a[0].AsInteger() * 3); });
+    EXPECT_EQ(Select(c, "SELECT twice(5)")[0][0].AsInteger(), 15);
+}
