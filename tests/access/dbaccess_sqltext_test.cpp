@@ -81,6 +81,15 @@ TEST(SQLTextTest, AddWhereBracketsAConditionWrittenDirectlyAfterWhere) {
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(Show(AddWhere(c.SQL, c.Arg)), Show(c.Expected)) << Show(c.SQL) << " + " << c.Arg;
+
+    // The other routines read and replace such a clause whole.
+    const char* tight = "SELECT * FROM\"t\" WHERE\"a\" = 1 ORDER BY\"b\" DESC";
+    EXPECT_EQ(GetFrom(tight), "\"t\"");
+    EXPECT_EQ(GetWhere(tight), "\"a\" = 1");
+    EXPECT_EQ(GetOrderBy(tight), "\"b\" DESC");
+    EXPECT_EQ(SetWhere(tight, "c = 1"), "SELECT * FROM\"t\" WHERE c = 1 ORDER BY\"b\" DESC");
+    EXPECT_EQ(SetWhere(tight, ""), "SELECT * FROM\"t\" ORDER BY\"b\" DESC");
+    EXPECT_EQ(SetOrderBy(tight, "c"), "SELECT * FROM\"t\" WHERE\"a\" = 1 ORDER BY c");
 }
 
 TEST(SQLTextTest, AddWhereWithCommentsSkippedStillClosesBeforeALineComment) {
