@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/SysUtils.h"
@@ -88,11 +89,68 @@ TCRConnection* TCRConnectionPoolManagerClass::GetPooledConnection(TCRConnectionP
     rtl::AssertFail(SMustBeOverriden, CRConnectionPoolUnit, __LINE__);
 }
 
+struct TCRConnectionPoolManager::TValidationThread {
+    std::mutex Lock;
+    std::condition_variable Event;
+    bool Signalled = false;
+    bool Terminated = false;
+    std::thread Thread;
+};
+
 TCRConnectionPoolManager::TCRConnectionPoolManager() = default;
 
 TCRConnectionPoolManager::~TCRConnectionPoolManager() {
+    StopValidationThread();
     std::lock_guard<rtl::TLock> guard(FPoolsLock);
     FPools.clear();
+}
+
+// The thread may call into a derived manager, so it ends while the object is still whole.
+void TCRConnectionPoolManager::BeforeDestruction() {
+    StopValidationThread();
+    rtl::TObject::BeforeDestruction();
+}
+
+void TCRConnectionPoolManager::StartValidationThread(std::function<void()> Validate) {
+    if (FValidationThread) return;
+    auto state = std::make_unique<TValidationThread>();
+    TValidationThread* s = state.get();
+    s->Thread = std::thread([s, Validate = std::move(Validate)] {
+        std::unique_lock<std::mutex> lock(s->Lock);
+        for (;;) {
+            s->Event.wait(lock, [s] { return s->Signalled || s->Terminated; });
+            if (s->Terminated) return;
+            s->Signalled = false;
+            lock.unlock();
+            try {
+                Validate();
+            } catch (const rtl::Exception&) {
+                // A failed pass leaves the pools as they were; the next one tries again.
+            }
+            lock.lock();
+        }
+    });
+    FValidationThread = std::move(state);
+}
+
+void TCRConnectionPoolManager::SetValidationEvent() {
+    if (!FValidationThread) return;
+    {
+        std::lock_guard<std::mutex> guard(FValidationThread->Lock);
+        FValidationThread->Signalled = true;
+    }
+    FValidationThread->Event.notify_one();
+}
+
+void TCRConnectionPoolManager::StopValidationThread() {
+    if (!FValidationThread) return;
+    {
+        std::lock_guard<std::mutex> guard(FValidationThread->Lock);
+        FValidationThread->Terminated = true;
+    }
+    FValidationThread->Event.notify_one();
+    FValidationThread->Thread.join();
+    FValidationThread.reset();
 }
 
 TCRConnection* TCRConnectionPoolManager::GetPooledConnection(TCRConnectionParameters* /*ConnectionParameters*/,

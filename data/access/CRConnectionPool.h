@@ -2,6 +2,7 @@
 // No pool implementation is part of the system; a provider that pools supplies one.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -107,11 +108,25 @@ public:
 
     int PoolCount() const;
     TCRConnectionPool* Pools(int Index) const;
+    bool ValidationThreadRunning() const noexcept { return FValidationThread != nullptr; }
+
+    void BeforeDestruction() override;
 
 protected:
+    // Runs Validate on a thread of the manager each time the validation event is set, until the
+    // thread is stopped; the manager stops it before anything of it goes away.
+    void StartValidationThread(std::function<void()> Validate);
+    void SetValidationEvent();
+    // Tells the thread to end, wakes it and waits for it; a pass that is running is finished.
+    void StopValidationThread();
+
     std::vector<rtl::TOwnedPtr<TCRConnectionPool>> FPools;
     rtl::TLock FGetConnectionLock;
     mutable rtl::TLock FPoolsLock;
+
+private:
+    struct TValidationThread;
+    std::unique_ptr<TValidationThread> FValidationThread;
 };
 
 // A pool that holds idle connections in the process. It hands out an idle connection (validated

@@ -162,7 +162,13 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
     while (w.Next()) {
         if (w.AtTop()) {
             if (w.Code == lxWHERE) {
-                if (wherePos < 0) wherePos = parser->CurrentPos() + 1;
+                // The bracket goes after the blank that follows WHERE; a condition written
+                // directly after the keyword gets it in front, not inside its first lexeme.
+                if (wherePos < 0) {
+                    wherePos = parser->CurrentPos();
+                    if (static_cast<size_t>(wherePos) < SQL.size() && IsBlankChar(SQL[static_cast<size_t>(wherePos)]))
+                        ++wherePos;
+                }
             } else if (parser->IsClauseCode(w.Code) || EndsCondition(w)) {
                 stop = StopClause;
                 stopPos = parser->LastLexemPos();

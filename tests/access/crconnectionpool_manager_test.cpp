@@ -1,6 +1,9 @@
 // The pool key's text and case rules, and the manager's choice between an existing pool and a new one.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "data/access/CRConnectionPool.h"
@@ -29,6 +32,46 @@ public:
         return rtl::Create<TCountingPool>(this, Parameters);
     }
     TCountingPool* Pool(int Index) const { return static_cast<TCountingPool*>(Pools(Index)); }
+};
+
+// A pool that tells when it is freed.
+class TWatchedPool : public TCountingPool {
+public:
+    using TCountingPool::TCountingPool;
+    ~TWatchedPool() override {
+        if (OnFree) OnFree();
+    }
+    std::function<void()> OnFree;
+};
+
+// A manager whose validation thread counts its passes and looks at the pools on each.
+class TValidatingManager : public TCRConnectionPoolManager {
+public:
+    TCRConnectionPool* CreateConnectionPool(TCRConnectionParameters* Parameters) override {
+        return rtl::Create<TWatchedPool>(this, Parameters);
+    }
+    TWatchedPool* Pool(int Index) const { return static_cast<TWatchedPool*>(Pools(Index)); }
+
+    // Token lives as long as the thread's work does.
+    void Start(std::shared_ptr<int> Token) {
+        StartValidationThread([this, Token] {
+            const int pools = PoolCount();
+            std::lock_guard<std::mutex> guard(Lock);
+            PoolsSeen.push_back(pools);
+            Passed.notify_all();
+        });
+    }
+    // Sets the event and waits until the thread has made that pass.
+    void ValidateOnce() {
+        std::unique_lock<std::mutex> lock(Lock);
+        const size_t before = PoolsSeen.size();
+        SetValidationEvent();
+        Passed.wait(lock, [&] { return PoolsSeen.size() > before; });
+    }
+
+    std::mutex Lock;
+    std::condition_variable Passed;
+    std::vector<int> PoolsSeen;
 };
 
 rtl::TOwnedPtr<TCRConnectionParameters> Key(const char* User, const char* Server, const char* Password) {
@@ -105,4 +148,25 @@ TEST(PoolManager, WhatOnlyAProviderCanAnswerIsAnAssertion) {
     // Only another key can take a key's values.
     THttpOptions http;
     EXPECT_THROW(http.Assign(&p), rtl::EConvertError);
+}
+
+TEST(PoolManager, TheValidationThreadEndsBeforeAnythingOfTheManagerGoes) {
+    auto token = std::make_shared<int>(0);
+    const std::weak_ptr<int> threadWork = token;
+    rtl::TOwnedPtr<TValidatingManager> manager(rtl::Create<TValidatingManager>());
+    manager->GetConnection(Key("u", "host", "p").get());
+    bool threadEndedFirst = false;
+    manager->Pool(0)->OnFree = [&] { threadEndedFirst = threadWork.expired(); };
+
+    EXPECT_FALSE(manager->ValidationThreadRunning());
+    manager->Start(std::move(token));
+    EXPECT_TRUE(manager->ValidationThreadRunning());
+    manager->ValidateOnce();
+    manager->GetConnection(Key("v", "host", "p").get());
+    manager->ValidateOnce();
+    EXPECT_EQ(manager->PoolsSeen, (std::vector<int>{1, 2}));
+
+    manager.reset();
+    EXPECT_TRUE(threadEndedFirst);
+    EXPECT_TRUE(threadWork.expired());
 }

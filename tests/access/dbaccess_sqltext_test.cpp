@@ -67,6 +67,31 @@ TEST(SQLTextTest, AddWhereJoinsOrAddsTheCondition) {
         EXPECT_EQ(Show(AddWhere(c.SQL, c.Arg)), Show(c.Expected)) << Show(c.SQL) << " + " << c.Arg;
 }
 
+TEST(SQLTextTest, AddWhereBracketsAConditionWrittenDirectlyAfterWhere) {
+    // The opening bracket must stand in front of the old condition's first lexeme: inside a quoted
+    // name, a string or a comment it breaks the statement, after a sign it changes the condition.
+    const TextCase cases[] = {
+        {"SELECT * FROM t WHERE\"kind\" = 1 ORDER BY x", "c = 1",
+         "SELECT * FROM t WHERE(\"kind\" = 1) AND c = 1  ORDER BY x"},
+        {"SELECT * FROM t WHERE'a' = name", "c = 1", "SELECT * FROM t WHERE('a' = name) AND c = 1 "},
+        {"SELECT * FROM t WHERE-a > 0", "c = 1", "SELECT * FROM t WHERE(-a > 0) AND c = 1 "},
+        {"SELECT * FROM t WHERE/* k */a = 1", "c = 1", "SELECT * FROM t WHERE(/* k */a = 1) AND c = 1 "},
+        {"SELECT * FROM t WHERE(a = 1)OR(b = 2)", "c = 1", "SELECT * FROM t WHERE((a = 1)OR(b = 2)) AND c = 1 "},
+        {"SELECT * FROM t WHERE\ta = 1", "c = 1", "SELECT * FROM t WHERE\t(a = 1) AND c = 1 "},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(Show(AddWhere(c.SQL, c.Arg)), Show(c.Expected)) << Show(c.SQL) << " + " << c.Arg;
+
+    // The other routines read and replace such a clause whole.
+    const char* tight = "SELECT * FROM\"t\" WHERE\"a\" = 1 ORDER BY\"b\" DESC";
+    EXPECT_EQ(GetFrom(tight), "\"t\"");
+    EXPECT_EQ(GetWhere(tight), "\"a\" = 1");
+    EXPECT_EQ(GetOrderBy(tight), "\"b\" DESC");
+    EXPECT_EQ(SetWhere(tight, "c = 1"), "SELECT * FROM\"t\" WHERE c = 1 ORDER BY\"b\" DESC");
+    EXPECT_EQ(SetWhere(tight, ""), "SELECT * FROM\"t\" ORDER BY\"b\" DESC");
+    EXPECT_EQ(SetOrderBy(tight, "c"), "SELECT * FROM\"t\" WHERE\"a\" = 1 ORDER BY c");
+}
+
 TEST(SQLTextTest, AddWhereWithCommentsSkippedStillClosesBeforeALineComment) {
     // The comment is not a lexeme then, but the closing bracket must not end up inside it.
     EXPECT_EQ(Show(AddWhere("SELECT * FROM t WHERE a = 1 -- note", "c = 1", store::TSQLParser::StaticClass(), true)),
