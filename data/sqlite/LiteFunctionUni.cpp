@@ -216,8 +216,10 @@ void TSQLiteTypes::SetResult(sqlite3_context* Context, const Variant& Value) {
     int sc = GetStorageClass(dt, isDate);
     switch (sc) {
         case SQLITE_INTEGER: {
-            // The engine keeps 64 bits: a wider value is handed over whole, not cut to 32.
-            api->sqlite3_result_int64(Context, Value.AsInt64());
+            // The engine keeps 64 bits: a wider value is handed over whole, not cut to 32. True is
+            // 1, as the provider binds it, not the -1 of the variant's own integer form.
+            const bool isBool = Value.VType() == rtl::varBoolean;
+            api->sqlite3_result_int64(Context, isBool ? (Value.AsBoolean() ? 1 : 0) : Value.AsInt64());
             break;
         }
         case SQLITE_FLOAT: api->sqlite3_result_double(Context, Value.AsDouble()); break;
