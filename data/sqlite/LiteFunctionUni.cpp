@@ -172,6 +172,9 @@ TMemDataType TSQLiteTypes::GetVarType(rtl::TVarType VarType) {
         case rtl::varWord: return mdtUInt16;
         case rtl::varLongWord: return mdtUInt32;
         case rtl::varInt64: return mdtInt64;
+        // Their own text forms follow the locale: a decimal comma, a day-first date.
+        case rtl::varFMTBcd: return mdtFmtBCD;
+        case rtl::varSQLTimeStamp: return mdtSQLTimeStamp;
         case 257: return mdtBytes;
         case rtl::varArray | rtl::varByte:
         case rtl::varByRef: return mdtVarBytes;

@@ -1,7 +1,9 @@
 // Values that cross between the engine and functions written in the program.
 #include "data/sqlite/LiteFunctionUni.h"
 #include "data/store/MemData.h"
+#include "framework/rtl/Bcd.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/SqlTimSt.h"
 #include "lite_fixture.h"
 
 using namespace litetest;
@@ -71,6 +73,10 @@ TEST_F(LiteTest, FunctionResultsKeepTheirStorageClassAndValue) {
         {"double", Variant(-2.25), "-2.25"},
         {"currency", Variant(rtl::Currency::FromScaled(-15000)), "-1.5"},
         {"date", Variant::FromDate(rtl::EncodeDate(1999, 12, 31)), "'1999-12-31 00:00:00'"},
+        // Never in the locale's forms: no decimal comma, no day-first date.
+        {"bcd", Variant(rtl::DoubleToBcd(-12.5)), "-12.5"},
+        {"timestamp", Variant(rtl::DateTimeToSQLTimeStamp(rtl::EncodeDate(1999, 12, 31) + rtl::EncodeTime(7, 8, 9, 0))),
+         "'1999-12-31 07:08:09'"},
         {"ansi", Variant(AnsiString("abc")), "'abc'"},
         {"wide", Variant(WideString(u"xyz")), "'xyz'"},
         {"bytes", Variant::FromBytes(rtl::TBytes{0, 255}), "X'00FF'"},
