@@ -173,6 +173,9 @@ TMemDataType TSQLiteTypes::GetVarType(rtl::TVarType VarType) {
         case rtl::varWord: return mdtUInt16;
         case rtl::varLongWord: return mdtUInt32;
         case rtl::varInt64: return mdtInt64;
+        // Their own text forms follow the locale: a decimal comma, a day-first date.
+        case rtl::varFMTBcd: return mdtFmtBCD;
+        case rtl::varSQLTimeStamp: return mdtSQLTimeStamp;
         case 257: return mdtBytes;
         case rtl::varArray | rtl::varByte:
         case rtl::varByRef: return mdtVarBytes;
@@ -217,8 +220,10 @@ void TSQLiteTypes::SetResult(sqlite3_context* Context, const Variant& Value) {
     int sc = GetStorageClass(dt, isDate);
     switch (sc) {
         case SQLITE_INTEGER: {
-            // The engine keeps 64 bits: a wider value is handed over whole, not cut to 32.
-            api->sqlite3_result_int64(Context, Value.AsInt64());
+            // The engine keeps 64 bits: a wider value is handed over whole, not cut to 32. True is
+            // 1, as the provider binds it, not the -1 of the variant's own integer form.
+            const bool isBool = Value.VType() == rtl::varBoolean;
+            api->sqlite3_result_int64(Context, isBool ? (Value.AsBoolean() ? 1 : 0) : Value.AsInt64());
             break;
         }
         case SQLITE_FLOAT: api->sqlite3_result_double(Context, Value.AsDouble()); break;

@@ -22,6 +22,8 @@ protected:
         Uni->ExecSQL("CREATE TABLE notes (id INTEGER PRIMARY KEY, title TEXT, kind INTEGER NOT NULL DEFAULT 0)");
         Uni->ExecSQL("CREATE TABLE marks (title TEXT NOT NULL, shelf TEXT)");
         Uni->ExecSQL("CREATE TABLE shelves (code TEXT PRIMARY KEY, name TEXT)");
+        Uni->ExecSQL("CREATE TABLE tagged (id integer, tag TEXT, PRIMARY KEY (id))");
+        Uni->ExecSQL("CREATE TABLE pairs (a INTEGER, b INTEGER, PRIMARY KEY (a, b))");
         Uni->ExecSQL("INSERT INTO notes VALUES (40, 'old', 1)");
         Uni->ExecSQL("INSERT INTO marks (rowid, title, shelf) VALUES (40, 'old', 'A')");
         Uni->ExecSQL("INSERT INTO shelves VALUES ('A', 'first')");
@@ -42,6 +44,10 @@ TEST_F(LiteIdentityTest, OnlyTheIntegerPrimaryKeyIsGeneratedByTheEngine) {
         // A NOT NULL column and a key of another type stay ordinary.
         {"SELECT * FROM marks", true, false, ""},
         {"SELECT * FROM shelves", true, false, ""},
+        // A key declared apart from its column is the row id all the same when it is one INTEGER
+        // column; one of two columns is not.
+        {"SELECT * FROM tagged", true, false, "id"},
+        {"SELECT * FROM pairs", true, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.SQL) + (c.Extended ? " extended" : "") + (c.DefaultValues ? " defaults" : ""));
@@ -72,6 +78,8 @@ TEST_F(LiteIdentityTest, TheNewRowIdLetsTheNewRowBeEditedAtOnce) {
         // Beside the key column the row id is selected too: the key column takes the new value.
         {"notes", "SELECT rowid, * FROM notes", "", true, "id"},
         {"marks", "SELECT rowid, title, shelf FROM marks", "", false, "rowid"},
+        // Extended information finds no key column: the selected row id stays the identity.
+        {"marks", "SELECT rowid, title, shelf FROM marks", "", true, "rowid"},
         // The row id of the updating table, in a query that reads another table too.
         {"marks", "SELECT m.rowid, m.title, s.name FROM marks m LEFT JOIN shelves s ON s.code = m.shelf", "marks",
          false, "rowid"},

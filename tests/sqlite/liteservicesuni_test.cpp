@@ -91,6 +91,26 @@ TEST_F(LiteServicesTest, EditsAreWrittenBackWithoutAnUpdateObject) {
     EXPECT_EQ(Column("SELECT title FROM notes WHERE id = 40"), std::vector<std::string>{"renamed"});
 }
 
+// With DefaultValues the updating table's declared defaults become the fields' default
+// expressions, whether or not the table's metadata is read for extended information; the
+// columns of another table get none.
+TEST_F(LiteServicesTest, DeclaredDefaultsBecomeTheFieldsDefaultExpressions) {
+    Uni->ExecSQL("CREATE TABLE racks (code TEXT PRIMARY KEY, name TEXT DEFAULT 'rack')");
+    for (const bool extended : {true, false}) {
+        SCOPED_TRACE(extended ? "extended" : "not extended");
+        TCustomDADataSet* ds =
+            Query("SELECT n.id, n.title, n.kind, r.name FROM notes n LEFT JOIN racks r ON r.code = n.shelf", extended);
+        ds->SetUpdatingTable("notes");
+        ds->Options()->SetDefaultValues(true);
+        ds->Open();
+        EXPECT_EQ(ds->FieldByName("title")->DefaultExpression(), "'untitled'");
+        EXPECT_EQ(ds->FieldByName("kind")->DefaultExpression(), "0");
+        EXPECT_TRUE(ds->FieldByName("id")->DefaultExpression().empty());
+        EXPECT_TRUE(ds->FieldByName("name")->DefaultExpression().empty());
+        EXPECT_EQ(ds->FieldByName("id")->AutoGenerateValue(), db::arAutoInc);
+    }
+}
+
 }  // namespace
 
 // An engine without the column-metadata functions names no table for a column: the query's
