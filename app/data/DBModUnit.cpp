@@ -787,9 +787,15 @@ void TDBMod::ApplyDocFilter() {
 void TDBMod::ApplySourceFilter() { ApplyFilter(zSources.get(), GetSourceFilterText()); }
 
 void TDBMod::ApplyFilter(VUdeVizov* Query, const AnsiString& Text) {
+    // A journal not shown only notes its condition: another program's lock neither delays that nor
+    // fails it, which would leave the journal to open later under a condition no longer in force.
+    const bool open = Query->Active();
+    if (!open) {
+        Query->SetFilterSQL(Text);
+        return;
+    }
     // A re-open the lock refused leaves the journal closed under its old condition, where a
     // second try would only note the new one: the try opens it too.
-    const bool open = Query->Active();
     ReadWaiting([&] {
         Query->SetFilterSQL(Text);
         if (open && !Query->Active()) Query->Open();
