@@ -2,6 +2,7 @@
 #include "app/data/DBModUnit.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -781,7 +782,17 @@ std::vector<VUdeVizov*> TDBMod::DocJournals() const {
 void TDBMod::ApplyDocFilter() {
     const AnsiString text = GetDocFilterText();
     // An open journal reads again under the new condition, waiting out other programs as reads do.
-    for (VUdeVizov* q : DocJournals()) ApplyFilter(q, text);
+    // One that refuses it stops none of the others: each would otherwise open later under a
+    // condition no longer in force. The first refusal reaches the caller.
+    std::exception_ptr refused;
+    for (VUdeVizov* q : DocJournals()) {
+        try {
+            ApplyFilter(q, text);
+        } catch (...) {
+            if (!refused) refused = std::current_exception();
+        }
+    }
+    if (refused) std::rethrow_exception(refused);
 }
 
 void TDBMod::ApplySourceFilter() { ApplyFilter(zSources.get(), GetSourceFilterText()); }

@@ -115,6 +115,12 @@ TEST_F(JournalFilterPartsTest, ARefusedConditionLeavesTheJournalOnItsOldOne) {
     EXPECT_EQ(Mod->zLosses->FilterSQL(), "year_of = 2014");
     EXPECT_EQ(Mod->FKind, 2);
     EXPECT_EQ(Mod->GetDocFilterText(), "year_of = 2014 AND kind_id = 2");
+    // The journals not shown, before and after the refused one, open under the condition in force.
+    for (VUdeVizov* q : Mod->DocJournals()) {
+        if (q == Mod->zLosses.get()) continue;
+        SCOPED_TRACE(rtl::AnsiToUTF8(q->SQL()));
+        EXPECT_EQ(q->FilterSQL(), "year_of = 2014 AND kind_id = 2");
+    }
     // Set again, the value is the stored one: nothing is tried.
     Mod->SetKind(2);
     EXPECT_EQ(Mod->zLosses->FilterSQL(), "year_of = 2014");
