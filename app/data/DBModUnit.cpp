@@ -2,6 +2,7 @@
 #include "app/data/DBModUnit.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
@@ -781,15 +782,31 @@ std::vector<VUdeVizov*> TDBMod::DocJournals() const {
 void TDBMod::ApplyDocFilter() {
     const AnsiString text = GetDocFilterText();
     // An open journal reads again under the new condition, waiting out other programs as reads do.
-    for (VUdeVizov* q : DocJournals()) ApplyFilter(q, text);
+    // One that refuses it stops none of the others: each would otherwise open later under a
+    // condition no longer in force. The first refusal reaches the caller.
+    std::exception_ptr refused;
+    for (VUdeVizov* q : DocJournals()) {
+        try {
+            ApplyFilter(q, text);
+        } catch (...) {
+            if (!refused) refused = std::current_exception();
+        }
+    }
+    if (refused) std::rethrow_exception(refused);
 }
 
 void TDBMod::ApplySourceFilter() { ApplyFilter(zSources.get(), GetSourceFilterText()); }
 
 void TDBMod::ApplyFilter(VUdeVizov* Query, const AnsiString& Text) {
+    // A journal not shown only notes its condition: another program's lock neither delays that nor
+    // fails it, which would leave the journal to open later under a condition no longer in force.
+    const bool open = Query->Active();
+    if (!open) {
+        Query->SetFilterSQL(Text);
+        return;
+    }
     // A re-open the lock refused leaves the journal closed under its old condition, where a
     // second try would only note the new one: the try opens it too.
-    const bool open = Query->Active();
     ReadWaiting([&] {
         Query->SetFilterSQL(Text);
         if (open && !Query->Active()) Query->Open();

@@ -564,6 +564,28 @@ TEST_F(DBModFixture, RubricAndNameLists) {
     }
 }
 
+// The name lists add to what the caller holds, names and ids in the same order: the users the
+// condition picks, and every kind of other documents from the first whatever row was current.
+TEST_F(DBModFixture, NameListsAddTheRowsTheirConditionPicks) {
+    Raw(u8R"(INSERT INTO v_user (user_id, user_name, password, access, active) VALUES
+             (2, 'Иванова', '', 1, 1), (3, 'Петров', '', 1, 0), (4, 'Сидоров', '', 2, 1);
+             INSERT INTO v_dockind (id, dockind_name) VALUES (2, 'Акты'), (3, 'Письма');)");
+    std::vector<AnsiString> names{"kept"};
+    std::vector<int32_t> ids{-1};
+    Mod->LoadNameList(0, "active = 1 AND user_id > 1", names, ids);
+    EXPECT_EQ(names, (std::vector<AnsiString>{"kept", A(u8"Иванова"), A(u8"Сидоров")}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{-1, 2, 4}));
+
+    Mod->zDocKind->Open();
+    Mod->zDocKind->Last();
+    names.assign({"kept"});
+    ids.assign({-1});
+    Mod->LoadDocKinds(names, ids);
+    EXPECT_EQ(names, (std::vector<AnsiString>{"kept", A(u8"Прочие документы"), A(u8"Акты"), A(u8"Письма")}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{-1, 1, 2, 3}));
+    EXPECT_TRUE(Mod->zDocKind->Active());
+}
+
 // The rubric text is what the connection would read now: a rename in the program's own open
 // transaction shows at once and is gone again after its rollback, and after another database is
 // opened the text comes from that file, though both connections have made the same reads.

@@ -2,7 +2,10 @@
 // and go on their own, no part leaves each journal with its own text, and a condition the database
 // refuses leaves the journal on the one it had.
 
+#include <optional>
+
 #include "dbmod_fixture.h"
+#include "lock_holder.h"
 
 namespace apptest {
 namespace {
@@ -112,9 +115,42 @@ TEST_F(JournalFilterPartsTest, ARefusedConditionLeavesTheJournalOnItsOldOne) {
     EXPECT_EQ(Mod->zLosses->FilterSQL(), "year_of = 2014");
     EXPECT_EQ(Mod->FKind, 2);
     EXPECT_EQ(Mod->GetDocFilterText(), "year_of = 2014 AND kind_id = 2");
+    // The journals not shown, before and after the refused one, open under the condition in force.
+    for (VUdeVizov* q : Mod->DocJournals()) {
+        if (q == Mod->zLosses.get()) continue;
+        SCOPED_TRACE(rtl::AnsiToUTF8(q->SQL()));
+        EXPECT_EQ(q->FilterSQL(), "year_of = 2014 AND kind_id = 2");
+    }
     // Set again, the value is the stored one: nothing is tried.
     Mod->SetKind(2);
     EXPECT_EQ(Mod->zLosses->FilterSQL(), "year_of = 2014");
+}
+
+// A journal not shown only takes its new condition: another program in the middle of its commit
+// keeps no filter change waiting or failing, and each journal opens later under the condition set.
+TEST_F(JournalFilterPartsTest, ClosedJournalsTakeTheirConditionWithoutReading) {
+    Mod->SetYear(2014);
+    std::optional<TLockHolder> lock(TLockHolder::Exclusive);
+    ASSERT_TRUE(lock->Held());
+    int retries = 0;
+    Mod->OnBusyRetry = [&](int) {
+        // Let go at once: the test only counts that a wait began.
+        if (++retries == 1) {
+            EXPECT_TRUE(lock->Release());
+        }
+    };
+    Mod->SetKind(2);
+    Mod->SetSource(1);
+    Mod->OnBusyRetry = nullptr;
+    EXPECT_EQ(retries, 0);
+    lock.reset();
+    for (VUdeVizov* q : Mod->DocJournals()) {
+        SCOPED_TRACE(rtl::AnsiToUTF8(q->SQL()));
+        EXPECT_FALSE(q->Active());
+        EXPECT_EQ(q->FilterSQL(), "year_of = 2014 AND kind_id = 2 AND source_id = 1");
+    }
+    Mod->zLosses->Open();
+    EXPECT_EQ(Mod->zLosses->RecordCount(), 1);
 }
 
 }  // namespace
