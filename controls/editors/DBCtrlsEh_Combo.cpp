@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/editors/DBCtrlsEh_Hosting.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Ownership.h"
@@ -506,6 +507,8 @@ void TCustomDBComboBoxEh::CloseUp(bool Accept) {
 }
 
 void TCustomDBComboBoxEh::WndProc(ui::TMessage& Message) {
+    const THolderFirstLookEh look(this, Message);
+    if (look.Answered()) return;
     // Only key-down codes steer the list: as characters these codes are '!', '"', '#', '$', '&' and
     // '(', which are typed (or searched for) as any other.
     if (FListVisible && FPopupList->HandleAllocated() &&

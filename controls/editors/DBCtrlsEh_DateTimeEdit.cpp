@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/editors/DBCtrlsEh_Hosting.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Exceptions.h"
@@ -502,6 +503,8 @@ void TCustomDBDateTimeEditEh::CMWantSpecialKey(ui::TCMWantSpecialKey& Message) {
 }
 
 void TCustomDBDateTimeEditEh::WndProc(ui::TMessage& Message) {
+    const THolderFirstLookEh look(this, Message);
+    if (look.Answered()) return;
     // The open calendar takes the page and arrow keys, and Ctrl+End, Ctrl+Home.
     if (FCalendarOpen && PassKeyToDropDown(Message, FCalendar, [](ui::WPARAM Code) {
             return Code == 33 || Code == 34 || (Code >= 37 && Code <= 40) ||

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/editors/DBCtrlsEh.h"
+#include "controls/editors/DBCtrlsEh_Hosting.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/rtl/Clock.h"
 
@@ -11,10 +12,26 @@ namespace editors {
 // ---------------------------------------------------------------------------------------------
 // Window procedure
 
+namespace {
+// The message on its way through the window procedures of a hosted editor whose holder saw it.
+const ui::TMessage* GSeenByHolder = nullptr;
+}  // namespace
+
+THolderFirstLookEh::THolderFirstLookEh(TCustomDBEditEh* Editor, ui::TMessage& Message) : FOuter(GSeenByHolder) {
+    if (&Message == GSeenByHolder) return;
+    auto* holder = dynamic_cast<IInplaceEditHolderEh*>(Editor->InplaceEditHolder());
+    if (!holder) return;
+    holder->EditorWndProc(Editor, Message);
+    GSeenByHolder = &Message;
+    FAnswered = Message.Result != 0;
+}
+
+THolderFirstLookEh::~THolderFirstLookEh() { GSeenByHolder = FOuter; }
+
 void TCustomDBEditEh::WndProc(ui::TMessage& Message) {
     if (FHolderIntf) {
-        FHolderIntf->EditorWndProc(this, Message);
-        if (Message.Result != 0) return;
+        const THolderFirstLookEh look(this, Message);
+        if (look.Answered()) return;
         if (Message.Msg == ui::WM_SETFOCUS) {
             // The host stays the form's focused control; the editor only holds the window focus.
             ui::TCustomForm* form = ui::GetParentForm(this);

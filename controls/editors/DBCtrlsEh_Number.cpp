@@ -6,6 +6,7 @@
 
 #include "controls/editors/CalculatorEh.h"
 #include "controls/editors/DBCtrlsEh_Editors.h"
+#include "controls/editors/DBCtrlsEh_Hosting.h"
 #include "controls/editors/ToolCtrlsEh_Draw.h"
 #include "framework/db/DB_FieldClasses.h"
 #include "framework/rtl/Exceptions.h"
@@ -627,6 +628,8 @@ void TCustomDBNumberEditEh::WMPaste(ui::TMessage& Message) {
 }
 
 void TCustomDBNumberEditEh::WndProc(ui::TMessage& Message) {
+    const THolderFirstLookEh look(this, Message);
+    if (look.Answered()) return;
     // The open calculator takes Backspace, Enter and the printable keys, and every character but
     // Esc: Ctrl+V, Ctrl+X or Ctrl+Z would otherwise change the hidden text of the editor, and
     // Ctrl+C copies what the calculator shows.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "controls/editors/DBCtrlsEh_Hosting.h"
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/Text.h"
 #include "framework/ui/ActnList.h"
@@ -863,6 +864,8 @@ void TCustomDBLookupComboboxEh::EMReplaceSel(ui::TMessage& Message) {
 }
 
 void TCustomDBLookupComboboxEh::WndProc(ui::TMessage& Message) {
+    const editors::THolderFirstLookEh look(this, Message);
+    if (look.Answered()) return;
     if (FListVisible && FDataList && PassWheelToDropDown(Message, FDataList)) return;
     if (!FPlainEdit && !ComponentState().Contains(rtl::csDesigning)) {
         if (Message.Msg == ui::EM_REPLACESEL) {

@@ -2,9 +2,12 @@
 // editor's messages and keys before the editor does.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "controls/editors/CalculatorEh.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 #include "dbedit_fixture.h"
 
 using namespace editorstest;
@@ -22,10 +25,12 @@ public:
     uint16_t TakeKeyUp = 0;
     bool CanModify = true;
     std::vector<std::string> Log;
+    std::map<unsigned, int> Seen;
 
     bool CanEditorModify(ui::TWinControl*) override { return CanModify; }
     void GetLastMouseDown(ui::TPoint&, int&) override {}
     void EditorWndProc(ui::TWinControl*, ui::TMessage& Message) override {
+        ++Seen[Message.Msg];
         if (TakeMessage != 0 && Message.Msg == TakeMessage) Message.Result = 1;
     }
     void EditorKeyDown(ui::TWinControl*, uint16_t&, ui::TShiftState) override {}
@@ -143,6 +148,51 @@ TEST_F(HostedEditorInterface, ARefusedHolderLeavesTheEditorWithItsHost) {
 
     Host()->SetInplaceEditHolder(nullptr);
     EXPECT_FALSE(Hosted->Hosted());
+}
+
+// The number editor's open calculator and the combo box's open list take keys in the editor's own
+// window procedure, before the edit base: the host still sees those keys first, and each message
+// only once however many window procedures it passes.
+TEST_F(HostedEditorInterface, TheHostSeesWhatAnOpenDropDownWouldTakeFirstAndOnce) {
+    auto* num = rtl::Create<TDBNumberEditEh>(Form);
+    num->SetParent(Holder);
+    static_cast<IHostableEditEh*>(num)->SetInplaceEditHolder(Holder);
+    num->SetEditorBounds(ui::Rect(20, 60, 120, 80));
+    Focus(num);
+    Holder->Seen.clear();
+    Type("5");
+    EXPECT_EQ(num->EditText(), "5");
+    EXPECT_EQ(Holder->Seen[ui::WM_CHAR], 1);
+
+    num->DropDown();
+    Pump();
+    ASSERT_TRUE(num->CalculatorOpen());
+    const AnsiString shown = num->PopupCalculator()->DisplayText();
+    Holder->TakeMessage = ui::WM_CHAR;
+    Type("7");
+    EXPECT_EQ(num->PopupCalculator()->DisplayText(), shown) << "a character the host answered";
+    Holder->TakeMessage = 0;
+    Type("7");
+    EXPECT_NE(num->PopupCalculator()->DisplayText(), shown);
+    num->CloseUp(false);
+
+    auto* combo = rtl::Create<TDBComboBoxEh>(Form);
+    combo->SetParent(Holder);
+    for (const char* item : {"one", "two", "three"}) combo->Items()->Add(item);
+    static_cast<IHostableEditEh*>(combo)->SetInplaceEditHolder(Holder);
+    combo->SetEditorBounds(ui::Rect(20, 90, 120, 110));
+    Focus(combo);
+    combo->DropDown();
+    Pump();
+    ASSERT_TRUE(combo->ListOpen());
+    const int selected = combo->PopupList()->ItemIndex();
+    Holder->TakeMessage = ui::WM_KEYDOWN;
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(combo->PopupList()->ItemIndex(), selected) << "a key the host answered stays out of the list";
+    Holder->TakeMessage = 0;
+    Key(ui::VK_DOWN);
+    EXPECT_NE(combo->PopupList()->ItemIndex(), selected);
+    combo->CloseUp(false);
 }
 
 }  // namespace
