@@ -241,7 +241,8 @@ bool ReadCondition(TSTFilterLexer& L, uint8_t ValueType, bool ListMode, TSTFilte
     const bool list = STFilterOperatorIsList(token);
     L.SkipSpaces();
     Operator = token;
-    const TSTFilterOperatorEh next = L.Read(list || ListMode, &value);
+    // Only IN takes a list: any other operator compares with one value, commas and all.
+    const TSTFilterOperatorEh next = L.Read(list, &value);
     if (next == stfoNull) {
         if (token == stfoEqual)
             Operator = stfoNull;
@@ -252,7 +253,8 @@ bool ReadCondition(TSTFilterLexer& L, uint8_t ValueType, bool ListMode, TSTFilte
         Operand = Variant::Null();
         return true;
     }
-    if (next != stfoValue) L.Error(msg::SUnexpectedExpressionAfterOperator);
+    // NULL, AND and OR take no operand: a value after them is no condition.
+    if (next != stfoValue || !STFilterOperatorHasOperand(token)) L.Error(msg::SUnexpectedExpressionAfterOperator);
     Operand = std::move(value);
     if (list) {
         L.SkipSpaces();

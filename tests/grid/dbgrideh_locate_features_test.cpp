@@ -110,6 +110,46 @@ TEST_F(LocateTextTest, TheNearestRegisteredAncestorsFeaturesServeADataset) {
     EXPECT_EQ(FeaturesForDataSet(People.DS.get()), nullptr);
 }
 
+// Registered for the dataset's class, a features object sorts, filters and searches for the grid
+// in place of the center's own defaults; once it is gone the generic search serves again.
+class TRecordingFeatures : public TDatasetFeaturesEh {
+    RTL_CLASS(TRecordingFeatures, TDatasetFeaturesEh)
+public:
+    explicit TRecordingFeatures(std::vector<std::string>* Log) : Calls(Log) {}
+    bool LocateText(TCustomDBGridEh*, const WideString& FieldName, TLocateTextTreeFindRangeEh Range,
+                    TLocateTextMatchTypeEh, TLocateTextDirectionEh, TLocateTextOptionsEh,
+                    const AnsiString& Text) override {
+        Calls->push_back("locate " + Text + " in " + rtl::WideToAnsi(FieldName) + " " + std::to_string(Range));
+        return true;
+    }
+    void ApplySorting(TCustomDBGridEh* G, db::TDataSet* DS, bool Active) override {
+        Calls->push_back(std::string("sort") + (G && DS && Active ? "" : "?"));
+    }
+    void ApplyFilter(TCustomDBGridEh* G, db::TDataSet* DS, bool Active) override {
+        Calls->push_back(std::string("filter") + (G && DS && Active ? "" : "?"));
+    }
+    std::vector<std::string>* Calls;
+};
+
+TEST_F(LocateTextTest, RegisteredFeaturesSortFilterAndSearchInsteadOfTheDefaults) {
+    ASSERT_NE(Grid->Center(), nullptr);
+    std::vector<std::string> calls;
+    RegisterDatasetFeaturesEh(People.DS->ClassName(), rtl::Create<TRecordingFeatures>(&calls));
+    {
+        const rtl::TScopeExit unregister([&] { UnregisterDatasetFeaturesEh(People.DS->ClassName()); });
+        People.DS->First();
+        Grid->DefaultApplySorting();
+        Grid->DefaultApplyFilter();
+        EXPECT_TRUE(Grid->LocateText(u"name", "nowhere", lmtWholeEh, ltdAllEh, 0, lttInCurrentNodeEh));
+        EXPECT_EQ(People.DS->RecNo(), 1) << "the features object searched, not the generic search";
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"sort", "filter", "locate nowhere in name 3"}));
+    EXPECT_FALSE(Grid->LocateText(u"name", "nowhere", lmtWholeEh, ltdAllEh, 0, lttInCurrentNodeEh));
+    EXPECT_TRUE(Grid->LocateText(u"name", Cyr("Борис"), lmtWholeEh, ltdAllEh, 0));
+    EXPECT_EQ(People.DS->RecNo(), 2);
+    EXPECT_EQ(calls.size(), 3u);
+}
+
 TEST_F(LocateTextTest, TheRestOfTheLastAndFirstRecordIsSearchedAfterMovingThere) {
     // Down from the id of the last record, reached by going to the end: its born date follows.
     People.DS->Last();

@@ -72,6 +72,12 @@ TEST_F(STFilterParseTest, ErrorsNameTheWholeTextInBothConditions) {
         {"=1 and In (2) x", "Incorrect expression: =1 and In (2) x"},
         {"=1 and =2 and =3", "Incorrect expression: =1 and =2 and =3"},
         {"=1 and (", "Error in expression: =1 and ("},
+        // NULL, AND and OR compare nothing: a value after them is no condition.
+        {"and x", "Unexpected expression after operator: and x"},
+        {"| 5", "Unexpected expression after operator: | 5"},
+        {"Null x", "Unexpected expression after operator: Null x"},
+        {"not null 'x'", "Unexpected expression after operator: not null 'x'"},
+        {"=1 or or 2", "Unexpected expression after operator: =1 or or 2"},
         // A value ends before an operator or keyword, and that token is read as one: an IN without
         // its bracket or a quote without its end inside an unquoted value is refused.
         {"rock in roll", "'(' expected: rock in roll"},
@@ -180,6 +186,41 @@ TEST_F(STFilterParseTest, GeneratedTextsEndInAnExpressionOrAnError) {
     EXPECT_THROW(ParseSTFilterExpression(std::string(100000, '!') + "a", e), rtl::Exception);
     EXPECT_NO_THROW(ParseSTFilterExpression("a" + std::string(100000, ' ') + std::string(50000, '!') + "b", e));
     EXPECT_EQ(e.FirstOperator, stfoLike);
+}
+
+// Only IN compares with a list: after any other operator the commas belong to the one value, so
+// the condition renders and a number that is no number is refused.
+TEST_F(STFilterParseTest, OperatorsOtherThanInTakeOneValueWithItsCommas) {
+    const TParseCase cases[] = {
+        {"= a,b", stvtText, stfoEqual, "a,b", stfoNone, stfoNone, "null", false},
+        {"<> a, b", stvtText, stfoNotEqual, "a, b", stfoNone, stfoNone, "null", false},
+        {"~ %a,b% or c,d", stvtText, stfoLike, "%a,b%", stfoOr, stfoIn, "c|d", true},
+        {"a,b and !~ x,y", stvtText, stfoIn, "a|b", stfoAnd, stfoNotLike, "x,y", true},
+        {"In (a,b)", stvtText, stfoIn, "a|b", stfoNone, stfoNone, "null", false},
+    };
+    for (const TParseCase& c : cases) {
+        EXPECT_EQ(ExpectParse(c), c.Result) << c.Text;
+        TSTFilterExpressionEh e;
+        e.ValueType = c.Type;
+        ParseSTFilterExpression(c.Text, e);
+        EXPECT_NO_THROW(ConditionText(e.FirstOperator, e.FirstOperand)) << c.Text;
+        if (e.SecondOperator != stfoNone) {
+            EXPECT_NO_THROW(ConditionText(e.SecondOperator, e.SecondOperand)) << c.Text;
+        }
+    }
+    TSTFilterExpressionEh e;
+    e.ValueType = stvtText;
+    ParseSTFilterExpression("= a,b", e);
+    EXPECT_EQ(ConditionText(e.FirstOperator, e.FirstOperand), "= 'a,b'");
+
+    // With a point for decimals a comma lists values, but not after a comparison.
+    rtl::TFormatSettings point = rtl::TFormatSettings::Default();
+    point.DecimalSeparator = '.';
+    rtl::TScopedFormatSettings scoped(point);
+    ExpectParse({"1,5", stvtNumber, stfoIn, "#1|#5", stfoNone, stfoNone, "null"});
+    ExpectParse({"> 1.5", stvtNumber, stfoGreater, "#1.5", stfoNone, stfoNone, "null"});
+    e.ValueType = stvtNumber;
+    EXPECT_THROW(ParseSTFilterExpression("> 1,5", e), rtl::EConvertError);
 }
 
 TEST_F(STFilterParseTest, BadNumbersAndDatesRaiseConversionErrors) {
