@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/components/Uni.h"
 #include "data/components/UniConsts.h"
 #include "tests/sqlite/lite_fixture.h"
 
@@ -123,7 +124,9 @@ TEST(SQLiteUniProvider, IsRegisteredUnderItsNameAndNamesTheSQLiteClasses) {
     rtl::TOwnedPtr<components::TConnectDialogService> dialog(p->GetConnectDialogServiceClass().Create());
     EXPECT_TRUE(dialog->UseDatabaseHistory());
     EXPECT_FALSE(dialog->UsernameEnabled());
+    EXPECT_FALSE(dialog->PasswordEnabled());
     EXPECT_FALSE(dialog->ServerEnabled());
+    EXPECT_TRUE(dialog->PortEnabled());
     EXPECT_TRUE(dialog->DatabaseEnabled());
 }
 
@@ -310,6 +313,32 @@ TEST_F(SQLiteProviderTest, DataSetLinesReachTheRecordSetOnly) {
     EXPECT_TRUE(v.AsBoolean());
     rs->GetProp(daccess::pidExtendedFieldsInfo, v);
     EXPECT_FALSE(v.AsBoolean());
+}
+
+// A universal query reads one block of rows at open unless its lines ask for every row.
+TEST_F(SQLiteProviderTest, AUniversalQueryFetchesOneBlockAtOpenUnlessAskedForAll) {
+    Uni->Open();
+    TSQLiteConnection* raw = TLiteUtils::GetSQLiteConnection(Uni.get());
+    Exec(raw, "CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    Exec(raw,
+         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 60) INSERT INTO t SELECT x FROM n");
+    rtl::TOwnedPtr<components::TUniConnection> conn(rtl::Create<components::TUniConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->SetProviderName("SQLite");
+    conn->SetDatabase(DbPath);
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "FetchAll" : "default");
+        rtl::TOwnedPtr<components::VUdeVizov> q(rtl::Create<components::VUdeVizov>(nullptr));
+        q->SetConnection(conn.get());
+        q->SetSQL("SELECT id FROM t ORDER BY id");
+        if (all) q->SpecificOptions()->Add("SQLite.FetchAll=True");
+        q->Open();
+        EXPECT_EQ(q->FetchRows(), 25);
+        EXPECT_EQ(q->GetFetchAll(), all);
+        EXPECT_EQ(daccess::TDBAccessUtils::GetIRecordSet(q.get())->GetRecordCount(), all ? 60 : 25);
+        q->Last();
+        EXPECT_EQ(q->FieldByName("id")->AsInteger(), 60);
+    }
 }
 
 // my_lower as the application registers it: one argument, lower case by the ANSI code page.
