@@ -8,6 +8,7 @@
 #include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -233,6 +234,8 @@ void TCustomDAConnection::SetConnected(bool Value) {
     }
     if (GetConnected() == Value) return;
     if (!Value) {
+        if (FClosing) return;
+        rtl::TScopedValue<bool> closing(FClosing, true);
         FConnectCount = 0;
         FFailOverHolds = 0;
         FConnectCountPrompt = true;

@@ -285,6 +285,8 @@ protected:
     rtl::TOwnedPtr<TDATransactions> FTransactions;
     bool FAutoCommit = true;
     bool FDisconnectingOnFatal = false;
+    // A close is under way: what it sets off (a transaction letting go of its hold) closes nothing.
+    bool FClosing = false;
     rtl::TRecursiveLock FLock;
     TDATransaction* FDefaultTransaction = nullptr;
     TDATransaction* FInternalTransaction = nullptr;

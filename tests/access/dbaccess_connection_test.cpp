@@ -152,6 +152,26 @@ TEST_F(ConnectionFixture, CountedConnectClosesAgainOnlyInDisconnectedMode) {
     EXPECT_EQ(Conn->Fake()->Executed.size(), 2u);
 }
 
+// The transaction's hold on the connection ends inside the close; the close must still happen once.
+TEST_F(ConnectionFixture, AnExplicitCloseInDisconnectedModeEndsTheTransactionAndClosesOnce) {
+    Watch();
+    rtl::TOwnedPtr<TTestClient> client(rtl::Create<TTestClient>(nullptr));
+    Conn->RegisterClient(client.get(), [this](rtl::TObject*, bool c) { Log.push_back(c ? "client+" : "client-"); });
+    Conn->Options()->SetDisconnectedMode(true);
+    Conn->StartTransaction();
+    ASSERT_TRUE(Conn->Connected());
+    ASSERT_TRUE(Conn->InTransaction());
+
+    Conn->Disconnect();
+    EXPECT_FALSE(Conn->Connected());
+    EXPECT_FALSE(Conn->InTransaction());
+    EXPECT_EQ(Conn->ConnectCount(), 0);
+    EXPECT_EQ(Conn->Fake()->DisconnectCount, 1);
+    EXPECT_EQ(Log, (std::vector<AnsiString>{"BeforeConnect", "client+", "AfterConnect", "BeforeDisconnect", "client-",
+                                            "AfterDisconnect"}));
+    Conn->UnRegisterClient(client.get());
+}
+
 TEST_F(ConnectionFixture, FailedConnectOfACountedOperationRestoresCountAndPrompt) {
     Conn->Fake()->FailConnects = 1;
     ExpectMessage([&] { Conn->ExecSQL("DELETE FROM t"); }, "Cannot connect");
