@@ -256,3 +256,88 @@ TEST(FatalErrorRefresh, OnlyTheRefreshingDataSetsUnreadRowsDoNotForbidTheReconne
         EXPECT_EQ(offered.size(), blameOther ? 0u : 1u);
     }
 }
+
+TEST_F(FatalErrorDecisionTest, APreparedDataSetForbidsTheReconnect) {
+    // Its statement would not survive on a new connection, so nobody is asked and the connection
+    // closes, whether or not the dataset is open.
+    Conn->Options()->SetLocalFailover(true);
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "closed");
+        Offered.clear();
+        FailSeen.clear();
+        Conn->Connect();
+        const int connects = Conn->Fake()->ConnectCount;
+        TCustomDADataSet* prepared = NewQuery(true);
+        prepared->Prepare();
+        if (open) prepared->Open();
+        ASSERT_TRUE(prepared->Prepared());
+        TCustomDADataSet* ds = NewQuery(true);
+        LoseConnectionOnce();
+        ExpectMessage([&] { ds->Open(); }, "Execution failed");
+        EXPECT_TRUE(Offered.empty());
+        EXPECT_EQ(FailSeen, (std::vector<bool>{true}));
+        EXPECT_FALSE(Conn->Connected());
+        EXPECT_EQ(Conn->Fake()->ConnectCount, connects);
+        EXPECT_EQ(Conn->OperationsStackDepth(), 0);
+        prepared->Close();
+        prepared->UnPrepare();
+    }
+}
+
+namespace {
+
+// A command that reports itself running while the server works on it, as the SQLite one does.
+class TRunningCommand : public fake::TFakeCommand {
+    RTL_CLASS(TRunningCommand, fake::TFakeCommand)
+public:
+    void Execute(int Iters) override {
+        rtl::TScopedValue<bool> running(FExecuting, true);
+        fake::TFakeCommand::Execute(Iters);
+    }
+};
+
+class TRunningConnection : public TDecidingConnection {
+    RTL_CLASS(TRunningConnection, TDecidingConnection)
+public:
+    using TDecidingConnection::TDecidingConnection;
+    const TCRCommandClass& GetICommandClass() const override { return TRunningCommand::StaticClass(); }
+};
+
+}  // namespace
+
+TEST(FatalErrorPreparedStatement, AStatementLostWhileItRunsIsRepeatedButAnIdleOneForbidsTheReconnect) {
+    // The running statement is the one being repeated; an idle prepared one would be left dead.
+    for (const bool reportsRunning : {true, false}) {
+        SCOPED_TRACE(reportsRunning ? "running" : "idle");
+        rtl::TOwnedPtr<TDecidingConnection> conn(reportsRunning ? rtl::Create<TRunningConnection>(nullptr)
+                                                                : rtl::Create<TDecidingConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->Options()->SetLocalFailover(true);
+        std::vector<TConnLostCause> offered;
+        conn->OnConnectionLost = [&](rtl::TObject*, rtl::TComponent*, TConnLostCause Cause, TRetryMode& Mode) {
+            offered.push_back(Cause);
+            Mode = rmReconnectExecute;
+        };
+        conn->Connect();
+        rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+        sql->SetConnection(conn.get());
+        sql->SetSQL("UPDATE t SET a = 1");
+        sql->Prepare();
+        conn->Fake()->FatalErrors = true;
+        conn->Fake()->FailExecutions = 1;
+        if (reportsRunning) {
+            sql->Execute();
+            EXPECT_EQ(offered, (std::vector<TConnLostCause>{clExecute}));
+            EXPECT_EQ(conn->Fake()->Executed.size(), 1u);
+            EXPECT_EQ(conn->Fake()->ConnectCount, 2);
+            EXPECT_TRUE(conn->Connected());
+        } else {
+            ExpectMessage([&] { sql->Execute(); }, "Execution failed");
+            EXPECT_TRUE(offered.empty());
+            EXPECT_TRUE(conn->Fake()->Executed.empty());
+            EXPECT_EQ(conn->Fake()->ConnectCount, 1);
+            EXPECT_FALSE(conn->Connected());
+        }
+        EXPECT_EQ(conn->OperationsStackDepth(), 0);
+    }
+}
