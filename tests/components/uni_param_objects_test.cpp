@@ -85,13 +85,66 @@ TEST_F(UniParamObjectsTest, ANativeObjectNeedsTheStatementsConnectionAndProvider
     EXPECT_EQ(native->GetAsAnsiString(), "text");
 }
 
+// A native blob or cursor the provider did not make is let go for one of its own; the wrappers
+// pass a disconnect on to whatever native object they hold.
+TEST_F(UniParamObjectsTest, AForeignNativeObjectIsReplacedAndDisconnectsReachTheNativeOne) {
+    struct TCountingBlob : store::TBlob {
+        int Disconnects = 0;
+        void Disconnect() override { ++Disconnects; }
+    };
+    struct TCountingCursor : daccess::TCRCursor {
+        int Disconnects = 0;
+        bool NativeCheck() override { return true; }
+        void Disconnect() override { ++Disconnects; }
+    };
+    rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    sql->SetSQL("SELECT :p");
+    TUniParam* p = sql->Params()->Items(0);
+    p->SetDataType(db::ftWideMemo);
+    p->SetAsWideString(u"фонд");
+    auto* wrapper = dynamic_cast<TUniBlob*>(p->HeldObject());
+    ASSERT_NE(wrapper, nullptr);
+    auto foreign = rtl::TSharedRef<store::TBlob>::Adopt(store::CreateSharedObject<TCountingBlob>());
+    wrapper->SetNativeBlob(foreign);
+    wrapper->Disconnect();
+    EXPECT_EQ(static_cast<TCountingBlob*>(foreign.get())->Disconnects, 1);
+    ASSERT_EQ(foreign->RefCount(), 2);
+
+    auto* native = dynamic_cast<store::TBlob*>(p->GetParamObject());
+    ASSERT_NE(native, nullptr);
+    EXPECT_STREQ(native->ClassName(), "TCompressedBlob");
+    EXPECT_EQ(wrapper->NativeBlob(), native);
+    EXPECT_EQ(foreign->RefCount(), 1) << "the wrapper let go of the foreign blob";
+    EXPECT_EQ(native->RefCount(), 1) << "held once, by the wrapper";
+    EXPECT_TRUE(native->IsUnicode());
+    EXPECT_EQ(native->GetAsWideString(), u"фонд");
+
+    auto counting = rtl::TSharedRef<daccess::TCRCursor>::Adopt(store::CreateSharedObject<TCountingCursor>());
+    auto* countingCursor = static_cast<TCountingCursor*>(counting.get());
+    {
+        auto wrapped = rtl::TSharedRef<TUniCursor>::Adopt(store::CreateSharedObject<TUniCursor>());
+        wrapped->Disconnect();  // nothing to pass on yet
+        EXPECT_FALSE(wrapped->NativeCheck());
+        wrapped->SetNativeCursor(counting);
+        wrapped->Disconnect();
+        EXPECT_EQ(countingCursor->Disconnects, 1);
+        EXPECT_TRUE(wrapped->NativeCheck());
+        EXPECT_EQ(counting->RefCount(), 2);
+    }
+    EXPECT_EQ(counting->RefCount(), 1) << "the wrapper's reference went with it";
+}
+
 // A transaction component of the native kind takes its transaction class from the default
-// connection's provider, and cannot without one.
+// connection's provider, and cannot without one; a distributed one keeps the base's class.
 TEST_F(UniParamObjectsTest, ANativeTransactionClassNeedsADefaultConnection) {
     rtl::TOwnedPtr<TUniTransaction> tr(rtl::Create<TUniTransaction>(nullptr));
     EXPECT_EQ(MessageOf([&] { (void)tr->GetITransactionClass(); }), "Connection is not defined");
     tr->SetDefaultConnection(Conn.get());
     EXPECT_EQ(&tr->GetITransactionClass(), &Conn->GetProvider()->GetTransactionClass());
+    // A distributed transaction is not the provider's.
+    tr->SetTransactionType(daccess::ttMTS);
+    EXPECT_EQ(&tr->GetITransactionClass(), &daccess::TMTSTransaction::StaticClass());
 }
 
 }  // namespace
