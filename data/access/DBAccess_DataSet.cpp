@@ -147,7 +147,8 @@ void TCustomDADataSet::SetUpdatingTable(const AnsiString& Value) {
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL* Value) {
     if (Value) {
-        for (TStatementType t : {stUpdate, stInsert, stDelete, stRefresh})
+        // The lock statement too: a dataset run as its own lock statement would close itself.
+        for (TStatementType t : {stUpdate, stInsert, stDelete, stRefresh, stLock})
             Value->CheckUpdateObject(Value->GetObject(t), this);
     }
     if (Value == FUpdateObject) return;

@@ -400,6 +400,8 @@ bool IsOutParam(const TDAParam* Param) {
 // text takes the dataset's parameter of that name.
 void TDADataSetUpdater::SetParamValues(TDAParams* Params, TStatementType StatementType) {
     TDAParams* params = Params;
+    // A closed dataset has no record to take the values from.
+    if (params->Count() > 0 && !FDADataSet->Active()) db::DatabaseError(db::msg::SDataSetClosed);
     const bool refresh = StatementType == stRefresh || StatementType == stLock || StatementType == stRefreshQuick ||
                          StatementType == stRefreshCheckDeleted;
     const bool outParams = OutParamsSupported();

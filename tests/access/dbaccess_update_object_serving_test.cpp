@@ -27,6 +27,27 @@ TEST_F(UpdateObjectServingTest, ADatasetRefusesAnUpdateObjectWhoseStatementIsIts
     EXPECT_EQ(update->DataSet(), first);
 }
 
+TEST_F(UpdateObjectServingTest, ADatasetRefusesToBeItsOwnLockStatement) {
+    rtl::TOwnedPtr<TCustomDAUpdateSQL> update(rtl::Create<TCustomDAUpdateSQL>(nullptr));
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    // Set while the object serves no dataset, so nothing checks it yet.
+    update->SetLockObject(ds);
+    accesstest::ExpectMessage([&] { ds->SetUpdateObject(update.get()); }, SCircularUpdateObject);
+    EXPECT_EQ(ds->UpdateObject(), nullptr);
+    EXPECT_EQ(update->DataSet(), nullptr);
+
+    // Without it, a pessimistic edit keeps the dataset open and posts.
+    update->SetLockObject(nullptr);
+    ds->SetUpdateObject(update.get());
+    ds->SetLockMode(lmPessimistic);
+    ds->Open();
+    ds->Edit();
+    ds->FieldByName("name")->SetAsString("zz");
+    ds->Post();
+    EXPECT_TRUE(ds->Active());
+    EXPECT_EQ(Column("SELECT name FROM sources WHERE id = 1"), std::vector<std::string>{"zz"});
+}
+
 TEST_F(UpdateObjectServingTest, ACopyGivenToAnotherDatasetLeavesTheOriginalServingItsOwn) {
     rtl::TOwnedPtr<TCustomDAUpdateSQL> source(rtl::Create<TCustomDAUpdateSQL>(nullptr));
     rtl::TOwnedPtr<TCustomDAUpdateSQL> copy(rtl::Create<TCustomDAUpdateSQL>(nullptr));

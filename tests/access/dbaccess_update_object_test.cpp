@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/access/DBAccess.h"
+#include "tests/access/expect_raise.h"
 #include "tests/access/writeback_fixture.h"
 
 namespace {
@@ -28,6 +29,23 @@ TEST_F(UpdateObjectTest, ExecSQLRunsTheKindsTextForTheCurrentRecord) {
     EXPECT_EQ(Column("SELECT count(*) FROM sources"), std::vector<std::string>{"4"});
     // The dataset's own record stays as it was read.
     EXPECT_EQ(ds->FieldByName("id")->AsInteger(), 2);
+}
+
+TEST_F(UpdateObjectTest, ExecSQLOnAClosedDatasetIsRefusedAndLeavesTheFileAlone) {
+    rtl::TOwnedPtr<TCustomDAUpdateSQL> update(rtl::Create<TCustomDAUpdateSQL>(nullptr));
+    update->SetModifySQL("UPDATE sources SET kind = 40 + :id WHERE id = :id");
+    TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+    ds->SetUpdateObject(update.get());
+    // Never opened, and opened then closed: neither has a current record.
+    accesstest::ExpectMessage([&] { update->ExecSQL(db::ukModify); }, db::msg::SDataSetClosed);
+    ds->Open();
+    ds->Close();
+    accesstest::ExpectMessage([&] { update->ExecSQL(db::ukModify); }, db::msg::SDataSetClosed);
+    EXPECT_EQ(Column("SELECT group_concat(kind) FROM sources"), std::vector<std::string>{"1,0,1,0,1"});
+    // A statement that takes nothing from the record still runs.
+    update->SetModifySQL("UPDATE sources SET kind = 7 WHERE id = 3");
+    update->ExecSQL(db::ukModify);
+    EXPECT_EQ(Column("SELECT kind FROM sources WHERE id = 3"), std::vector<std::string>{"7"});
 }
 
 TEST_F(UpdateObjectTest, ACopyCarriesTextsDataSetAndObjectsButNotTheLock) {
