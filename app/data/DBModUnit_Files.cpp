@@ -192,9 +192,12 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
     CopyWhole(picked, part, ec);
     if (ec) return copyFailed();
     FileStep("copied");
+    // The copy takes its extension from the name as the row keeps it, the text every later look-up
+    // reads: a character the row cannot hold would otherwise leave the copy under another name.
+    const AnsiString stored = rtl::UTF8ToAnsi(fs::path(picked).filename().string());
     int32_t id = 0;
     try {
-        id = InsertFileRow(rtl::UTF8ToAnsi(fs::path(picked).filename().string()));
+        id = InsertFileRow(stored);
     } catch (...) {
         fs::remove(part, ec);
         throw;
@@ -202,7 +205,7 @@ bool TDBMod::AttachFile(VUdeVizov* Query) {
     // Noted as the program's before any copy takes its number: start-up clears no copy but these.
     NoteIssuedId(id);
     FileStep("recorded");
-    fs::rename(part, FilesDir + std::to_string(id) + fs::path(picked).extension().string(), ec);
+    fs::rename(part, FilesDir + std::to_string(id) + Extension(stored), ec);
     if (ec) {
         WithBusyRetry([&] { zServer->ExecSQL("DELETE FROM files WHERE id = :ID", {rtl::Variant(id)}); });
         return copyFailed();

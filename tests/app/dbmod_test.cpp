@@ -773,6 +773,33 @@ TEST_F(DBModFixture, AFailedDeleteKeepsTheAttachment) {
     EXPECT_EQ(One("SELECT count(*) FROM files"), "0");
 }
 
+// The copy is found again from the name the row keeps, whatever the name's extension: none, one of
+// several dots, or one of characters the row's text cannot hold.
+TEST_F(DBModFixture, AnAttachedFileOpensWhateverItsExtension) {
+    const struct {
+        const char8_t* Name;
+        const char* Copy;  // the copy's name after its id
+    } cases[] = {{u8"README", ""}, {u8"архив.tar.gz", ".gz"}, {u8"письмо.док", ".док"}, {u8"заметка.日本", ".??"}};
+    Mod->zOther->Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(reinterpret_cast<const char*>(c.Name));
+        const std::string picked = (Dir / U(c.Name)).string();
+        std::ofstream(picked) << "x";
+        Mod->NewDocOther(0);
+        Services.Picks.push_back(picked);
+        ASSERT_TRUE(Mod->AttachFile(Mod->zOther.get()));
+        Mod->zOther->Post();
+        const std::string copy = FilesDir + Mod->zOther->FieldByName("file_id")->AsString() + c.Copy;
+        EXPECT_TRUE(std::filesystem::exists(copy));
+        Services.Opened.clear();
+        Mod->OpenAttachedFile(Mod->zOther.get());
+        EXPECT_EQ(Services.Opened, std::vector<std::string>{copy});
+        EXPECT_TRUE(Services.Messages.empty());
+        Mod->zOther->Delete();
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+}
+
 TEST_F(DBModFixture, AFailedCopyLeavesNoFilesRow) {
     Mod->zOther->Open();
     Mod->NewDocOther(0);
