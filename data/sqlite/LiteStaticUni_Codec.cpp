@@ -435,6 +435,18 @@ void RegisterVfs() {
     });
 }
 
+// A codec given to a file already open starts with the page size its header names, read
+// through the codec; a new file's is known at its first page.
+void TakeHeaderPageSize(TCodecFile* f) {
+    uint8_t h[24];
+    if (xRead(&f->Base, h, sizeof h, 0) == SQLITE_OK) {
+        const int size = h[16] << 8 | h[17] << 16;
+        if (std::memcmp(h, "SQLite format 3", 16) == 0 && IsPageSize(size) && SaneHeader(h, size))
+            f->Codec->SetPageSize(size);
+    }
+    crypto::ProtectBuffer(h, sizeof h);
+}
+
 TCodecFile* MainFileOf(sqlite3* db, int dbIndex) {
     if (!db) return nullptr;
     const char* name = dbIndex == 0 ? "main" : sqlite3_db_name(db, dbIndex);
@@ -664,6 +676,7 @@ int sqlite3CodecAttach(sqlite3* db, int dbIndex, const void* key, int keyLength,
     codec->SetWriteKey(text);
     f->Owned = std::move(codec);
     f->Codec = f->Owned.get();
+    TakeHeaderPageSize(f);
     return SQLITE_OK;
 }
 

@@ -98,3 +98,38 @@ TEST_F(CodecAttachTest, ConnectionWithoutKeyAttachesPlainFiles) {
     Exec(c.get(), "DETACH o");
     EXPECT_TRUE(HasText(other, Secret));
 }
+
+// A codec given to a database the connection already has open starts with that database's page
+// size, so its page routine can serve the next page before the file is read again.
+TEST_F(CodecAttachTest, CodecAttachedLaterTakesTheDatabasesPageSize) {
+    auto c = Direct(DbPath, "");
+    sqlite3* db = c->API()->SQLite;
+    struct {
+        const char* Name;
+        int PageSize;
+    } const cases[] = {{"small.sdb", 1024}, {"large.sdb", 65536}};
+    int index = 2;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const AnsiString path = Path(k.Name);
+        {
+            auto p = Direct(path, "");
+            Exec(p.get(), "PRAGMA page_size = " + std::to_string(k.PageSize));
+            Exec(p.get(), "CREATE TABLE y(s TEXT)");
+            Exec(p.get(), "INSERT INTO y VALUES ('" + Secret + "')");
+        }
+        Exec(c.get(), "ATTACH '" + path + "' AS a" + std::to_string(index));
+        ASSERT_EQ(CodecOf(db, index), nullptr);
+        ASSERT_EQ(sqlite3CodecAttach(db, index, "", 0, leAES128), SQLITE_OK);
+        ASSERT_NE(CodecOf(db, index), nullptr);
+        EXPECT_EQ(CodecOf(db, index)->PageSize(), k.PageSize);
+        // Without a key the file goes on plain.
+        Exec(c.get(), "INSERT INTO a" + std::to_string(index) + ".y VALUES ('more')");
+        EXPECT_EQ(Select(c.get(), "SELECT count(*) FROM a" + std::to_string(index) + ".y")[0][0].AsInteger(), 2);
+        EXPECT_TRUE(HasText(path, "more"));
+        // A second codec for the same file changes nothing.
+        EXPECT_EQ(sqlite3CodecAttach(db, index, "k", 1, leAES128), SQLITE_ERROR);
+        EXPECT_TRUE(CodecOf(db, index)->ReadKey().empty());
+        ++index;
+    }
+}
