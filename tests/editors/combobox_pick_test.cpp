@@ -1,6 +1,6 @@
 // The combo box editor under the mouse and keys: a click on a pick list's text opens and closes
-// the list, Backspace widens the typed part, the up-down button, AutoDrop, the owner's close-up
-// hook, and writes through ItemIndex and Clear.
+// the list (unless its main button is disabled), Backspace widens the typed part, the up-down
+// button, AutoDrop, the owner's close-up hook, and writes through ItemIndex and Clear.
 #include <gtest/gtest.h>
 
 #include "combobox_fixture.h"
@@ -48,6 +48,29 @@ TEST_F(ComboPickTest, BackspaceInAPickListWidensTheTypedPartAndTheSearchGoesOnFr
     Type("e");
     EXPECT_EQ(Edit->EditText(), "Beta");
     EXPECT_EQ(Edit->Value(), Variant(AnsiString("b")));
+
+    Edit->SelectAll();
+    Key(ui::VK_BACK, '\b');
+    EXPECT_EQ(Edit->SelStart(), 3) << "over the whole text only the last character is left selected";
+    EXPECT_EQ(Edit->SelLength(), 1);
+    EXPECT_EQ(Edit->Value(), Variant(AnsiString("b")));
+}
+
+// The press still focuses the pick list, but a disabled main button keeps its list closed.
+TEST_F(ComboPickTest, APressOnAPickListWithADisabledMainButtonOnlyFocusesIt) {
+    Fill({"Alpha", "Beta"}, {"1", "2"});
+    Bind("opt");
+    Edit->EditButton()->SetEnabled(false);
+    Pump();
+    Click(Edit, 10, Edit->ClientHeight() / 2);
+    EXPECT_EQ(ui::GetFocus(), Edit->Handle());
+    EXPECT_FALSE(Edit->ListOpen());
+
+    Edit->EditButton()->SetEnabled(true);
+    Pump();
+    Clock.Advance(1000);  // not a double click
+    Click(Edit, 10, Edit->ClientHeight() / 2);
+    EXPECT_TRUE(Edit->ListOpen());
 }
 
 TEST_F(ComboPickTest, TheUpDownButtonStepsToThePreviousItemAboveAndTheNextBelow) {

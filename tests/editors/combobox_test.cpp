@@ -4,6 +4,7 @@
 
 #include "framework/rtl/Text.h"
 #include "framework/ui/Clipbrd.h"
+#include "framework/ui/ImgList.h"
 #include "combobox_fixture.h"
 
 using namespace editorstest;
@@ -86,6 +87,33 @@ TEST_F(ComboBoxTest, WithoutKeysTypingAtTheEndCompletesFromTheItems) {
     EXPECT_EQ(Edit->ItemIndex(), -1);
     Focus(Other);
     EXPECT_EQ(Edit->Value(), Variant(AnsiString("Alpiz"))) << "a text not in the list is kept";
+}
+
+// A full stop, or a character typed with Ctrl held, goes into the text without completing it.
+TEST_F(ComboBoxTest, AFullStopOrACtrlTypedCharacterIsNotCompleted) {
+    Fill({"A.B", "A.C", "pa"});
+    const struct {
+        const char* Before;
+        char Typed;
+        bool Ctrl;
+        const char* Text;
+    } cases[] = {
+        {"A", '.', false, "A."},
+        {"", 'p', true, "p"},
+        {"", 'p', false, "pa"},
+    };
+    Focus(Edit);
+    for (const auto& c : cases) {
+        Edit->SelectAll();
+        Key(ui::VK_DELETE);
+        Type(c.Before);
+        if (c.Ctrl) ui::KeyInput(ui::VK_CONTROL, true);
+        ui::CharInput(c.Typed);
+        Pump();
+        if (c.Ctrl) ui::KeyInput(ui::VK_CONTROL, false);
+        Pump();
+        EXPECT_EQ(Edit->EditText(), c.Text) << c.Before << c.Typed;
+    }
 }
 
 TEST_F(ComboBoxTest, CyrillicItemsAreFoundWithoutRegardToCase) {
@@ -183,6 +211,32 @@ TEST_F(ComboBoxTest, TheListShowsEveryItemAndAcceptsOnlyKeyedOnes) {
     Pump();
     Key(ui::VK_ESCAPE, '\x1B');
     EXPECT_FALSE(Edit->ListOpen());
+}
+
+// Width -1: the widest item's text plus 5 pixels, plus the image and 4 pixels when the editor has
+// images.
+TEST_F(ComboBoxTest, AListAsWideAsItsWidestItemFitsItsTextAndImage) {
+    const AnsiString widest = "A considerably longer item than the editor is wide";
+    Fill({"x", widest.c_str(), "y"});
+    Edit->DropDownBox()->Width = -1;
+    ui::TBitmap probe;
+    probe.Canvas()->Font()->Assign(Edit->Font());
+    const int text = probe.Canvas()->TextWidth(widest);
+    ASSERT_GT(text + 5, Edit->Width());
+    rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(20, 16));
+    const struct {
+        ui::TCustomImageList* Images;
+        int ClientWidth;
+    } cases[] = {{nullptr, text + 5}, {images.get(), text + 5 + 20 + 4}};
+    Focus(Edit);
+    for (const auto& c : cases) {
+        Edit->SetImages(c.Images);
+        Edit->DropDown();
+        Pump();
+        EXPECT_EQ(Edit->PopupList()->ClientWidth(), c.ClientWidth) << (c.Images ? "images" : "text only");
+        Edit->CloseUp(false);
+    }
+    Edit->SetImages(nullptr);
 }
 
 TEST_F(ComboBoxTest, AListWiderThanTheEditorOrResizedKeepsItsSize) {

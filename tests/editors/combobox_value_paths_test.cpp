@@ -1,7 +1,7 @@
 // How the combo box's choice, text and value follow one another: a text written by code in key
-// mode, a write through ItemIndex the field refuses, an error while a found item is shown, typing
-// inside the text, stepping with word wrap, the item's image, the text a paint copy shows, the
-// mode changing with the items, a read-only pick list and an unbound one.
+// mode, a write through ItemIndex at design time or one the field refuses, an error while a found
+// item is shown, typing inside the text, stepping with word wrap, the item's image, the text a
+// paint copy shows, the mode changing with the items, a read-only pick list and an unbound one.
 #include <gtest/gtest.h>
 
 #include "framework/rtl/Exceptions.h"
@@ -25,6 +25,18 @@ TEST_F(ComboValuePathsTest, InKeyModeATextByCodeChoosesItsItemWhateverTheCaseAnd
     Edit->SetText("Gamma");
     EXPECT_EQ(Edit->EditText(), "Beta");
     EXPECT_EQ(Edit->Value(), Variant(AnsiString("2")));
+}
+
+TEST_F(ComboValuePathsTest, AtDesignTimeABoundEditorLeavesItsChoiceAndTheFieldAlone) {
+    Fill({"Alpha", "Beta"}, {"1", "2"});
+    Bind("opt");
+    ASSERT_EQ(Edit->ItemIndex(), 0);
+    Edit->SetDesigning(true);
+    Edit->SetItemIndex(1);
+    Edit->SetDesigning(false);
+    EXPECT_EQ(Edit->ItemIndex(), 0);
+    EXPECT_EQ(Data.DS->State(), db::dsBrowse);
+    EXPECT_EQ(Data.F("opt")->AsString(), "1");
 }
 
 TEST_F(ComboValuePathsTest, AnItemIndexTheFieldRefusesReloadsTheFieldsValueAndRaises) {

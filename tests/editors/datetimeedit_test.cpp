@@ -73,6 +73,26 @@ TEST_F(DateTimeEditTest, EachKindHasItsEditFormatAndABadCustomFormatChangesNothi
     EXPECT_EQ(Edit->EditFormat(), "DD/MM/YY") << "entering looks at the locale's year digits again";
 }
 
+// Entering an editor after the locale's year digits changed lays the value out anew: neither the
+// value nor the field takes the year cut to two digits.
+TEST_F(DateTimeEditTest, ANewYearLayoutOnEnteringShowsTheSameValue) {
+    Bind("at");
+    rtl::TScopedFormatSettings fs;
+    const struct {
+        const char* ShortDate;
+        const char* Text;
+    } cases[] = {{"dd.MM.yy", "05.03.24"}, {"dd.MM.yyyy", "05.03.2024"}};
+    for (const auto& c : cases) {
+        rtl::FormatSettings().ShortDateFormat = c.ShortDate;
+        Focus(Edit);
+        EXPECT_EQ(Edit->EditText(), c.Text);
+        EXPECT_EQ(Edit->Value(), DateV(2024, 3, 5, 14, 30)) << c.ShortDate;
+        Focus(Other);
+        EXPECT_EQ(Data.DS->State(), db::dsBrowse) << c.ShortDate;
+        EXPECT_EQ(Data.F("at")->AsDateTime(), Moment(2024, 3, 5, 14, 30)) << c.ShortDate;
+    }
+}
+
 // A form written into a stream keeps a custom edit format; the other kinds take theirs from the
 // locale where the form is read again.
 TEST_F(DateTimeEditTest, OnlyACustomEditFormatGoesWithTheFormAndABadOneChangesNothing) {
