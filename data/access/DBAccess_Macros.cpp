@@ -175,8 +175,10 @@ void TMacros::NotifyOwner(TMacro* Item) {
     auto* owner = dynamic_cast<IMacrosOwner*>(FOwner);
     if (!owner) return;
     if (Item && owner->MacrosOwnerActive()) {
-        const AnsiString reference = AnsiString(1, MacroChar) + Item->Name();
-        if (owner->MacrosOwnerSQLText().find(reference) == AnsiString::npos) return;
+        // Without regard to case, as references are matched: a macro keeps the spelling it was
+        // first written with while the text may spell it otherwise.
+        const AnsiString reference = rtl::AnsiUpperCase(AnsiString(1, MacroChar) + Item->Name());
+        if (rtl::AnsiUpperCase(owner->MacrosOwnerSQLText()).find(reference) == AnsiString::npos) return;
     }
     owner->MacrosChanged();
 }

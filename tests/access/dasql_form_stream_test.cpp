@@ -81,6 +81,22 @@ TEST(SQLFormStream, ParametersAndMacrosTravelWithTheForm) {
     EXPECT_TRUE(got->StoredProcIsQuery());
 }
 
+// A type past the last one a form names goes as its code and comes back with its size.
+TEST(SQLFormStream, ATypeBeyondTheNamedOnesTravelsAsItsCode) {
+    const auto extType = static_cast<db::TFieldType>(db::ftOraInterval + 4);
+    TCommandModule source;
+    TDAParam* b = source.Command->ParamByName("b");
+    b->SetDataType(extType);
+    b->SetSize(9);
+
+    TCommandModule read;
+    Read(read, Written(source));
+    TDAParam* got = read.Command->ParamByName("b");
+    EXPECT_EQ(got->DataType(), extType);
+    EXPECT_EQ(got->Size(), 9);
+    EXPECT_TRUE(read.Command->Params()->IsEqual(source.Command->Params()));
+}
+
 // Macros change the final text, but the form's parameters are the ones it carries: neither macro
 // form derives them again from the text.
 TEST(SQLFormStream, MacrosReadFromAFormKeepItsParameters) {

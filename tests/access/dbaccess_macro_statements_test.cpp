@@ -56,4 +56,20 @@ TEST_F(MacroStatementsTest, AMacroOfTheUpdateStatementOnlyLeavesTheDatasetOpenAn
     EXPECT_EQ(Ids(ds), std::vector<int>{2});
 }
 
+// A macro keeps the name it was first written with while the text may spell it otherwise: the
+// open dataset still hears that its statement changed.
+TEST_F(MacroStatementsTest, AReferenceSpelledInAnotherCaseStillClosesTheDataset) {
+    TCustomDADataSet* ds = Query("SELECT * FROM sources WHERE id IN (&ids) ORDER BY id");
+    ds->MacroByName("ids")->SetValue("1, 2");
+    ds->SetSQL("SELECT * FROM sources WHERE id IN (&IDS) ORDER BY id");
+    ASSERT_EQ(ds->Macros()->Items(0)->Name(), "ids");
+    ds->Open();
+    EXPECT_EQ(Ids(ds), (std::vector<int>{1, 2}));
+
+    ds->MacroByName("ids")->SetValue("3");
+    EXPECT_FALSE(ds->Active());
+    ds->Open();
+    EXPECT_EQ(Ids(ds), std::vector<int>{3});
+}
+
 }  // namespace
