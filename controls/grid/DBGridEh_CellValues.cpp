@@ -190,7 +190,10 @@ db::TDataSet* TColumnEh::LookupListDataSet() {
 
 bool TColumnEh::CanModifyField(bool TryEdit) {
     TCustomDBGridEh* g = Grid();
-    if (g && (g->ReadOnly() || !g->DataLink()->Active() || g->DataLink()->ReadOnly())) return false;
+    // A grid with editing off only shows its cells: no path of it may change them.
+    if (g &&
+        (g->ReadOnly() || !g->Options().Contains(dgEditing) || !g->DataLink()->Active() || g->DataLink()->ReadOnly()))
+        return false;
     if (ReadOnly()) return false;
     db::TField* f = Field();
     if (!f) return false;

@@ -124,6 +124,31 @@ TEST_F(GridCellStepsSQLiteTest, ACheckBoxOverCodedTextStoresTheEntrysFirstCode) 
     EXPECT_EQ(Stored("flag", 1), "1");
 }
 
+// A grid with editing off shows its check boxes without letting them change: a click, the space
+// bar and Del leave the file and the record alone until editing is on again.
+TEST_F(GridCellStepsSQLiteTest, WithoutEditingACheckBoxKeepsItsStoredValue) {
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+    BindAndShow(true);
+    TColumnEh* flag = Grid->Columns()->Items(1);
+    Query->First();
+    Pump();
+    Click(InCell(Grid->DataToGridCol(1), 0));
+    ASSERT_EQ(Grid->CurrentColumn(), flag);
+    Key(ui::VK_SPACE, ' ');
+    Key(ui::VK_DELETE);
+    EXPECT_EQ(Query->State(), db::dsBrowse);
+    EXPECT_EQ(flag->CheckboxState(), ui::cbChecked);
+    EXPECT_FALSE(flag->CanModifyField(false));
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(Stored("flag", 1), "1");
+
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+    Key(ui::VK_UP);
+    Click(InCell(Grid->DataToGridCol(1), 0));
+    Key(ui::VK_DOWN);
+    EXPECT_EQ(Stored("flag", 1), "0");
+}
+
 // A coded cell shows the text of its code, the text at NotInKeyListIndex for a code in no entry
 // (nothing without one), and a double click steps the stored code round the list.
 TEST_F(GridCellStepsSQLiteTest, ACodedCellShowsItsTextAndStepsTheStoredCode) {
