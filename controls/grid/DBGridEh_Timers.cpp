@@ -329,7 +329,8 @@ bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookm
     }
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
-    TDBGridEhCenter* center = CurrentGridCenter();
+    // The grid's own center, as for its searches and filters: one set on this grid moves its records.
+    TDBGridEhCenter* center = FCenter;
     if (!center) return false;
     if (CheckOnly) return center->MoveRecords(this, Bookmarks, RecNoOfDataRow(TargetDataRow), true);
     // Afterwards the window shows the records it showed, around the record in its middle.
