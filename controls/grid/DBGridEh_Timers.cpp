@@ -111,7 +111,9 @@ void TCustomDBGridEh::AutoScrollTimerTick() {
             }
             if (FMouseState == msRectSelectingEh) {
                 if (vDir != 0) DataSet()->MoveBy(vDir * step);
-                if (!DataSet()->IsEmpty()) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
+                // With nothing left to scroll to the left, the block takes the first column at once.
+                const int dataCol = hDir < 0 && LeftCol() <= FixedCols() ? 0 : CurrentDataCol();
+                if (!DataSet()->IsEmpty()) FSelection->Rect()->Select(dataCol, DataSet()->Bookmark(), true);
             }
         },
         [&] { UnlockUpdates(); });
