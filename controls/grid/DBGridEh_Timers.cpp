@@ -111,7 +111,9 @@ void TCustomDBGridEh::AutoScrollTimerTick() {
             }
             if (FMouseState == msRectSelectingEh) {
                 if (vDir != 0) DataSet()->MoveBy(vDir * step);
-                if (!DataSet()->IsEmpty()) FSelection->Rect()->Select(CurrentDataCol(), DataSet()->Bookmark(), true);
+                // With nothing left to scroll to the left, the block takes the first column at once.
+                const int dataCol = hDir < 0 && LeftCol() <= FixedCols() ? 0 : CurrentDataCol();
+                if (!DataSet()->IsEmpty()) FSelection->Rect()->Select(dataCol, DataSet()->Bookmark(), true);
             }
         },
         [&] { UnlockUpdates(); });
@@ -329,7 +331,8 @@ bool TCustomDBGridEh::DefaultMoveRecords(const std::vector<db::TBookmark>& Bookm
     }
     db::TDataSet* ds = DataSet();
     if (!ds) return false;
-    TDBGridEhCenter* center = CurrentGridCenter();
+    // The grid's own center, as for its searches and filters: one set on this grid moves its records.
+    TDBGridEhCenter* center = FCenter;
     if (!center) return false;
     if (CheckOnly) return center->MoveRecords(this, Bookmarks, RecNoOfDataRow(TargetDataRow), true);
     // Afterwards the window shows the records it showed, around the record in its middle.

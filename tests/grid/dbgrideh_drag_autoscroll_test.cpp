@@ -103,6 +103,25 @@ TEST_F(DragAutoScrollTest, ADataDragLeftOfTheAreaScrollsAndStepsTheCurrentColumn
     EXPECT_FALSE(Grid->AutoScrollTimerOn());
 }
 
+// With no column left to scroll back to, the block reaches the first column with the first tick,
+// while the current column still steps there one column a tick.
+TEST_F(DragAutoScrollTest, ACellBlockDraggedLeftOfUnscrolledColumnsReachesTheFirstColumnAtOnce) {
+    ASSERT_EQ(Grid->LeftCol(), Grid->FixedCols());
+    Press(InCell(Grid->DataToGridCol(2), 0));
+    ASSERT_EQ(Grid->MouseState(), msRectSelectingEh);
+    const TPoint left{Grid->DataAreaRect().Left - 1, InCell(Grid->DataToGridCol(2), 0).Y};
+    Mouse(ui::WM_MOUSEMOVE, left);
+    EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(1));
+    EXPECT_EQ(Grid->Selection()->Rect()->LeftCol(), 0);
+    EXPECT_EQ(Grid->Selection()->Rect()->RightCol(), 2);
+    Wait(185);
+    EXPECT_EQ(Grid->Col(), Grid->DataToGridCol(0));
+    EXPECT_EQ(Grid->Selection()->Rect()->LeftCol(), 0);
+    EXPECT_EQ(Grid->Selection()->Rect()->RightCol(), 2);
+    Mouse(ui::WM_LBUTTONUP, left);
+    EXPECT_FALSE(Grid->AutoScrollTimerOn());
+}
+
 TEST_F(DragAutoScrollTest, AColumnSelectionRightOfTheAreaTakesEachColumnScrolledIntoView) {
     const TRect title = Grid->SingleCellRect(1, 0);
     const TPoint band{(title.Left + title.Right) / 2, title.Bottom - 2};

@@ -3,8 +3,10 @@
 // records it showed.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "controls/grid/DBGridEh_Style.h"
 #include "controls/grid/DbUtilsEh.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_user_input.h"
@@ -172,6 +174,41 @@ TEST_F(RecordMoveLineTest, TheCenterMovesAPlainDatasetsRecordsAndTheWindowComesB
     // The current record and the window are those from before the move.
     EXPECT_EQ(People.DS->RecNo(), 3);
     EXPECT_EQ(Grid->RecNoOfDataRow(0), 1);
+}
+
+// A center that answers every move itself, so the grid's choice of center shows.
+class TOwnMoveCenter : public TDBGridEhCenter {
+public:
+    bool MoveRecords(TCustomDBGridEh*, const std::vector<db::TBookmark>&, int TargetRecord, bool CheckOnly) override {
+        Asked.push_back({TargetRecord, CheckOnly});
+        return true;
+    }
+    std::vector<std::pair<int, bool>> Asked;
+};
+
+TEST_F(RecordMoveLineTest, AGridWithACenterOfItsOwnHasThatCenterMoveItsRecords) {
+    TOwnMoveCenter own;
+    Grid->SetCenter(&own);
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, InIndicator(4));
+    Mouse(ui::WM_MOUSEMOVE, InIndicator(1));
+    Mouse(ui::WM_LBUTTONUP, InIndicator(1));
+    const std::vector<std::pair<int, bool>> asked = own.Asked;
+    Grid->SetCenter(CurrentGridCenter());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_TRUE(asked.front().second) << "asked first whether the records may go there";
+    EXPECT_EQ(asked.back(), std::make_pair(2, false));
+
+    // Without a center nobody moves them, and the drop changes nothing.
+    const int current = People.DS->RecNo();
+    Grid->SetCenter(nullptr);
+    ui::ResetDoubleClick();
+    Mouse(ui::WM_LBUTTONDOWN, InIndicator(4));
+    Mouse(ui::WM_MOUSEMOVE, InIndicator(1));
+    Mouse(ui::WM_LBUTTONUP, InIndicator(1));
+    Grid->SetCenter(CurrentGridCenter());
+    EXPECT_EQ(Grid->MouseState(), msNoneEh);
+    EXPECT_EQ(People.DS->RecNo(), current);
 }
 
 }  // namespace
