@@ -680,6 +680,15 @@ void TDADataSetUpdater::TakeBackLockChange(TStatementTypes StatementTypes, bool 
         --FLockTransaction->FPendingChanges;
 }
 
+namespace {
+// A connection that stays open and keeps no transaction per operation needs no counted hold.
+bool UseCounted(TCustomDADataSet* DataSet) {
+    TCustomDAConnection* conn = DataSet->UsedConnection();
+    return !conn || !conn->Connected() || conn->Options()->DisconnectedMode() ||
+           conn->IsMultipleTransactionsSupported();
+}
+}  // namespace
+
 // Contract: runs the statement of the given types (SQL, else the user's or a generated one) for
 // the current record; true when a statement ran, false when there was nothing to run. Under
 // StrictUpdate a statement that touches other than one row raises (an UPDATE or DELETE is undone
@@ -695,12 +704,7 @@ bool TDADataSetUpdater::PerformSQL(const AnsiString& SQL, TStatementTypes Statem
     for (int t = stQuery; t <= stBatchUpdate; ++t)
         if (StatementTypes == StatementTypeBit(static_cast<TStatementType>(t))) type = static_cast<TStatementType>(t);
     if (StatementTypes == (StatementTypeBit(stLock) | StatementTypeBit(stRefresh))) type = stLock;
-    // A connection that stays open and keeps no transaction per operation needs no counted hold
-    // for one statement.
-    TCustomDAConnection* conn = FDADataSet->UsedConnection();
-    const bool counted =
-        !conn || !conn->Connected() || conn->Options()->DisconnectedMode() || conn->IsMultipleTransactionsSupported();
-    rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, counted, true);
+    rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, UseCounted(FDADataSet), true);
     if (!PrepareUpdateQuery(SQL, type, true)) return false;
     TCustomDASQL* sql = OwnOrSQL(FUpdateQuery, FUpdateQueries);
     TDAParams* params = sql ? sql->Params() : TDBAccessUtils::GetParams(FUpdateQuery);
@@ -779,6 +783,8 @@ int TDADataSetUpdater::ExecuteBatch() {
 
 bool TDADataSetUpdater::PerformInsert() {
     FRowsAffected = -1;
+    // The refresh after the insert uses the same connection.
+    rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, UseCounted(FDADataSet), true);
     if (!PerformSQL(AnsiString(), StatementTypeBit(stInsert))) {
         CheckRowsAffected(0);
         return false;
@@ -801,6 +807,9 @@ bool TDADataSetUpdater::PerformInsert() {
 
 bool TDADataSetUpdater::PerformUpdate() {
     bool ran = false;
+    // The lock, the write and the refresh after it are one use of the connection: a disconnected
+    // dataset does not connect again for each.
+    rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, UseCounted(FDADataSet), true);
     // While cached changes are applied, the record's lock, if any, was taken when it was edited.
     const bool optimistic = FDADataSet->LockMode() == lmOptimistic && !FDADataSet->ApplyingUpdates();
     try {
@@ -821,6 +830,7 @@ bool TDADataSetUpdater::PerformUpdate() {
 bool TDADataSetUpdater::PerformDelete() {
     bool ran = false;
     const bool optimistic = FDADataSet->LockMode() == lmOptimistic && !FDADataSet->ApplyingUpdates();
+    rtl::TConnectionUse<TCustomDADataSet> use(FDADataSet, optimistic && UseCounted(FDADataSet), true);
     try {
         if (optimistic) LockRecord();
         ran = PerformSQL(AnsiString(), StatementTypeBit(stDelete));
@@ -883,6 +893,9 @@ TCustomDADataSet* TDADataSetUpdater::RowQuery(int Slot) {
     // A lock compares no large values, so only a read takes long strings as the record has them.
     if (Slot != 0) o->SetLongStrings(FDADataSet->Options()->LongStrings());
     o->SetExtendedFieldsInfo(false);
+    // Read again record after record, the statement stays prepared as the writes do; a
+    // disconnected connection cannot keep it.
+    o->SetAutoPrepare(FDADataSet->Options()->PrepareUpdateSQL() && !conn->Options()->DisconnectedMode());
     // Values of encrypted fields come back encrypted.
     ShareFieldEncryption(FDADataSet, query);
     if (conn->IsMultipleTransactionsSupported())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/sqlite/LiteClassesUni.h"
+#include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -244,7 +245,15 @@ void TCustomLiteDataSetService::FindRowIdColumn() {
     if (FIdentityField || FDADataSet->ReadOnly()) return;
     TCRRecordSet* rs = RecordSet();
     TCRTableInfo* updating = UpdatingTableInfo();
-    const AnsiString name = RowIdColumnName(updating);
+    // A disconnected dataset gave its connection back before its fields were known: the engine
+    // is asked on one of its own.
+    TCustomDAConnection* conn = FDADataSet->UsedConnection();
+    AnsiString name;
+    {
+        rtl::TConnectionUse<TCustomDADataSet> use(
+            FDADataSet, conn && !conn->Connected() && conn->Options()->DisconnectedMode(), true);
+        name = RowIdColumnName(updating);
+    }
     if (name.empty()) return;
     for (int i = 0; i < rs->Fields().Count(); ++i) {
         auto* d = static_cast<TCRFieldDesc*>(rs->Fields().Items(i));

@@ -110,6 +110,45 @@ TEST_F(UpdateStatementTest, TheRowStatementsReadAsTheDatasetDoes) {
     }
 }
 
+// With PrepareUpdateSQL the statement that reads a record again stays prepared from record to
+// record, as the writes do, until the dataset closes; a disconnected connection keeps nothing
+// prepared and is given back after each read.
+TEST_F(UpdateStatementTest, WithPrepareUpdateSQLTheRowStatementStaysPrepared) {
+    struct Case {
+        const char* Name;
+        bool PrepareUpdateSQL;
+        bool Disconnected;
+    };
+    const Case cases[] = {
+        {"not asked", false, false},
+        {"asked", true, false},
+        {"asked, disconnected", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Conn->Options()->SetDisconnectedMode(c.Disconnected);
+        TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
+        ds->Options()->SetPrepareUpdateSQL(c.PrepareUpdateSQL);
+        ds->Open();
+        const bool kept = c.PrepareUpdateSQL && !c.Disconnected;
+        for (int record = 0; record < 2; ++record) {
+            Conn->ExecSQL("UPDATE sources SET kind = 50 + :r WHERE id = :id",
+                          {Variant(record), Variant(ds->FieldByName("id")->AsInteger())});
+            ds->RefreshRecord();
+            EXPECT_EQ(ds->FieldByName("kind")->AsInteger(), 50 + record);
+            auto* q = dynamic_cast<TCustomDADataSet*>(Updater(ds)->CurrentUpdateQuery());
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(q->Prepared(), kept);
+            EXPECT_EQ(Conn->Connected(), !c.Disconnected);
+            ds->Next();
+        }
+        auto* q = dynamic_cast<TCustomDADataSet*>(Updater(ds)->CurrentUpdateQuery());
+        ds->Close();
+        EXPECT_FALSE(q->Prepared());
+        Conn->Connect();
+    }
+}
+
 // A large value the statement hands back replaces the record's, whose field then counts as
 // changed; without ReturnParams the record keeps what it had.
 TEST_F(UpdateStatementTest, ALargeValueHandedBackMarksItsFieldChanged) {
