@@ -128,8 +128,15 @@ void TDAMetaData::OpenCursorStep(bool InfoQuery) {
             rtl::TryFinally(
                 [&] {
                     for (int attempt = 0;; ++attempt) {
+                        // The last attempt may not fail over: a connection that drops on every
+                        // open gets its own error raised, not a fail-over that carries no text.
+                        const bool last = conn && attempt >= MaxFailoverRetries;
+                        if (last) conn->PushOperation(clOpen, false);
                         try {
-                            TMemDataSet::OpenCursorStep(InfoQuery);
+                            rtl::TryFinally([&] { TMemDataSet::OpenCursorStep(InfoQuery); },
+                                            [&] {
+                                                if (last) conn->PopOperation();
+                                            });
                             break;
                         } catch (const EFailOver&) {
                             if (attempt >= MaxFailoverRetries) throw;

@@ -2,6 +2,8 @@
 // disconnects or goes away, a connection that fails over while it opens, and its restrictions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "lite_dataset_fixture.h"
@@ -98,30 +100,47 @@ public:
     const TCRMetaDataClass& GetIMetaDataClass() const override { return TDroppingMetaData::StaticClass(); }
 };
 
-TEST(MetaDataSetFailover, ADroppedConnectionReconnectsAndTheOpenIsRepeated) {
-    rtl::TOwnedPtr<TDroppingConnection> conn(rtl::Create<TDroppingConnection>(nullptr));
-    conn->SetLoginPrompt(false);
-    conn->Options()->SetLocalFailover(true);
-    std::vector<TConnLostCause> causes;
-    conn->OnConnectionLost = [&](rtl::TObject*, rtl::TComponent*, TConnLostCause Cause, TRetryMode& Mode) {
-        causes.push_back(Cause);
-        Mode = rmReconnectExecute;
+TEST(MetaDataSetFailover, ADroppedConnectionReconnectsAndTheOpenIsRepeatedUntilItGivesUp) {
+    struct Case {
+        int Drops;
+        bool Opens;
     };
-    conn->Connect();
-    auto* provider = static_cast<fake::TFakeConnection*>(conn->IConnection());
-    provider->FatalErrors = true;
-    TDroppingMetaData::Target = provider;
-    TDroppingMetaData::Drops = 1;
-    TDroppingMetaData::Calls = 0;
+    // A connection that drops on every open is given up with its own error once the repetitions
+    // are spent; the handler is still told of that last loss, which can no longer repeat the open.
+    const Case cases[] = {{1, true}, {MaxFailoverRetries, true}, {100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Drops);
+        rtl::TOwnedPtr<TDroppingConnection> conn(rtl::Create<TDroppingConnection>(nullptr));
+        conn->SetLoginPrompt(false);
+        conn->Options()->SetLocalFailover(true);
+        std::vector<TConnLostCause> causes;
+        conn->OnConnectionLost = [&](rtl::TObject*, rtl::TComponent*, TConnLostCause Cause, TRetryMode& Mode) {
+            causes.push_back(Cause);
+            Mode = rmReconnectExecute;
+        };
+        conn->Connect();
+        auto* provider = static_cast<fake::TFakeConnection*>(conn->IConnection());
+        provider->FatalErrors = true;
+        TDroppingMetaData::Target = provider;
+        TDroppingMetaData::Drops = c.Drops;
+        TDroppingMetaData::Calls = 0;
 
-    rtl::TOwnedPtr<TDAMetaData> meta(conn->CreateMetaData());
-    meta->SetMetaDataKind("Tables");
-    meta->Open();
-    EXPECT_EQ(causes, (std::vector<TConnLostCause>{clOpen}));
-    EXPECT_EQ(TDroppingMetaData::Calls, 2);
-    EXPECT_TRUE(meta->Active());
-    EXPECT_EQ(meta->RecordCount(), 3);
-    EXPECT_EQ(conn->OperationsStackDepth(), 0);
+        rtl::TOwnedPtr<TDAMetaData> meta(conn->CreateMetaData());
+        meta->SetMetaDataKind("Tables");
+        std::vector<TConnLostCause> expected(static_cast<size_t>(std::min(c.Drops, MaxFailoverRetries)), clOpen);
+        if (c.Opens) {
+            meta->Open();
+            EXPECT_EQ(TDroppingMetaData::Calls, c.Drops + 1);
+            EXPECT_EQ(meta->RecordCount(), 3);
+        } else {
+            ExpectMessage([&] { meta->Open(); }, "Connection lost");
+            EXPECT_EQ(TDroppingMetaData::Calls, MaxFailoverRetries + 1);
+            expected.push_back(clUnknown);
+        }
+        EXPECT_EQ(meta->Active(), c.Opens);
+        EXPECT_EQ(causes, expected);
+        EXPECT_EQ(conn->OperationsStackDepth(), 0);
+    }
 }
 
 class TSeveralTransactionsConnection : public TDroppingConnection {
@@ -160,6 +179,15 @@ TEST(MetaDataSetTransactions, ItsOwnTransactionIsStartedForTheOpenAndEndedAfterI
     tr.reset();
     EXPECT_EQ(meta->Transaction(), nullptr);
     EXPECT_EQ(meta->UsedTransaction(), conn->UsedTransaction());
+
+    // A connection of one transaction serves every client through its own.
+    rtl::TOwnedPtr<TDroppingConnection> single(rtl::Create<TDroppingConnection>(nullptr));
+    rtl::TOwnedPtr<TDATransaction> other(rtl::Create<TDATransaction>(nullptr));
+    other->SetDefaultConnection(single.get());
+    rtl::TOwnedPtr<TDAMetaData> plain(single->CreateMetaData());
+    plain->SetTransaction(other.get());
+    EXPECT_EQ(plain->UsedTransaction(), single->UsedTransaction());
+    EXPECT_NE(plain->UsedTransaction(), other.get());
 }
 
 }  // namespace

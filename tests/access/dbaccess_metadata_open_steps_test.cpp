@@ -105,6 +105,8 @@ TEST_F(MetaDataOpenTest, AnotherConnectionClosesTheDatasetAndBringsItsOwnReader)
     auto meta = Meta(Conn.get(), "Tables");
     meta->Open();
     TCountingMetaData::Calls = 0;
+    meta->SetConnection(Conn.get());
+    EXPECT_TRUE(meta->Active());
 
     meta->SetConnection(other.get());
     EXPECT_FALSE(meta->Active());
@@ -117,5 +119,12 @@ TEST_F(MetaDataOpenTest, AnotherConnectionClosesTheDatasetAndBringsItsOwnReader)
     EXPECT_TRUE(meta->Active());
     other->Disconnect();
     EXPECT_FALSE(meta->Active());
+
+    // A freed dataset is no longer among the connection's clients.
+    const int clients = other->ClientCount();
+    meta.reset();
+    EXPECT_EQ(other->ClientCount(), clients - 1);
+    other->Connect();
+    other->Disconnect();
 }
 }  // namespace

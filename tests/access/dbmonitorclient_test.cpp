@@ -420,6 +420,9 @@ TEST(DBMonitorClient, FullRingDropsTheNewMessageAndKeepsTheWaitingOnesInOrder) {
     }
     EXPECT_EQ(monitor->QueuedCount(), 1000);
     EXPECT_EQ(monitor->LastEventID(), 1001);
+    // The startup message is dropped like any other, yet kept: every new connection sends it.
+    monitor->SendStartup();
+    EXPECT_EQ(monitor->QueuedCount(), 1000);
     for (int fd : fillers) ::close(fd);
 
     // Take the abandoned queued connections until the client's arrives with data.
