@@ -572,17 +572,27 @@ void TCustomDADataSet::OpenCursorStep(bool InfoQuery) {
             FHoldsFetchConnection = true;
             if (!Active()) {
                 for (int attempt = 0;; ++attempt) {
+                    // The last attempt may not fail over: an open lost every time ends with the
+                    // connection's own error, not a fail-over that carries no text.
+                    const bool last = conn && attempt >= MaxFailoverRetries;
+                    if (last) conn->PushOperation(clOpen, false);
                     try {
-                        BeforeOpenCursor(InfoQuery);
-                        ServerDetailParams();
-                        FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
-                        TBusyWait busy;
-                        if (BeforeExecute) BeforeExecute(this);
-                        FIRecordSetCR->SetSQL(GetFinalSQL());
-                        FDataSQL->WriteParams(true);
-                        FDataSQL->CheckSQL(1);
-                        FDataTypeMap->CopyTo(FIRecordSetCR->MapRules());
-                        TMemDataSet::OpenCursorStep(InfoQuery);
+                        rtl::TryFinally(
+                            [&] {
+                                BeforeOpenCursor(InfoQuery);
+                                ServerDetailParams();
+                                FRecordCount = FOptions->QueryRecCount() && !GetFetchAll() ? GetServerRecCount() : 0;
+                                TBusyWait busy;
+                                if (BeforeExecute) BeforeExecute(this);
+                                FIRecordSetCR->SetSQL(GetFinalSQL());
+                                FDataSQL->WriteParams(true);
+                                FDataSQL->CheckSQL(1);
+                                FDataTypeMap->CopyTo(FIRecordSetCR->MapRules());
+                                TMemDataSet::OpenCursorStep(InfoQuery);
+                            },
+                            [&] {
+                                if (last) conn->PopOperation();
+                            });
                         break;
                     } catch (const EFailOver&) {
                         if (!conn || attempt >= MaxFailoverRetries) throw;

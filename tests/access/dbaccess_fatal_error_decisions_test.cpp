@@ -75,6 +75,18 @@ TEST_F(FatalErrorDecisionTest, ALostConnectionDuringAnOpenIsOfferedARepeatThatRe
     EXPECT_EQ(Conn->OperationsStackDepth(), 0);
 }
 
+TEST_F(FatalErrorDecisionTest, AnOpenLostEveryTimeEndsWithTheConnectionsOwnError) {
+    Conn->Options()->SetLocalFailover(true);
+    TCustomDADataSet* ds = NewQuery(true);
+    Conn->Fake()->FatalErrors = true;
+    Conn->Fake()->FailExecutions = 100;
+    ExpectMessage([&] { ds->Open(); }, "Execution failed");
+    EXPECT_FALSE(ds->Active());
+    // Every repetition was offered; the last loss can no longer repeat the open.
+    EXPECT_EQ(Offered.size(), static_cast<size_t>(MaxFailoverRetries) + 1);
+    EXPECT_EQ(Conn->OperationsStackDepth(), 0);
+}
+
 TEST_F(FatalErrorDecisionTest, TheOwnersAnswerDecidesBetweenReconnectingAndClosing) {
     Conn->Options()->SetLocalFailover(true);
     struct Case {
