@@ -6,6 +6,7 @@
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "framework/ui/Themes.h"
 
 namespace editors {
 
@@ -165,6 +166,7 @@ void TCustomDBCheckBoxEh::LinkDataChange(rtl::TObject*) { LoadStateFromData(); }
 void TCustomDBCheckBoxEh::SetStateInternal(TCheckBoxStateEh Value) {
     if (Value == FState) return;
     FState = Value;
+    if (HandleAllocated()) Perform(ui::BM_SETCHECK, static_cast<ui::WPARAM>(Value));
     if (!FFocusing) ui::TButtonControl::Click();
     Invalidate();
     FStateChanged = true;
@@ -236,10 +238,30 @@ void TCustomDBCheckBoxEh::Click() {
     Changed();
 }
 
+void TCustomDBCheckBoxEh::CreateWnd() {
+    ui::TButtonControl::CreateWnd();
+    // A new window starts unchecked.
+    Perform(ui::BM_SETCHECK, static_cast<ui::WPARAM>(FState));
+}
+
 void TCustomDBCheckBoxEh::WndProc(ui::TMessage& Message) {
-    if (Message.Msg == ui::CM_GETDATALINK) {
-        Message.Result = reinterpret_cast<ui::LRESULT>(FDataLink.get());
-        return;
+    switch (Message.Msg) {
+        case ui::CM_GETDATALINK: Message.Result = reinterpret_cast<ui::LRESULT>(FDataLink.get()); return;
+        case ui::WM_ERASEBKGND:
+            // Themed, the face paints the whole client area itself: erasing first would only flicker.
+            if (ui::ThemeServices().ThemesEnabled()) {
+                Perform(ui::CN_CTLCOLORSTATIC, Message.WParam, 0);
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case ui::WM_PAINT: {
+            FControlState.Include(ui::csCustomPaint);
+            rtl::TScopeExit painted([this] { FControlState.Exclude(ui::csCustomPaint); });
+            ui::TButtonControl::WndProc(Message);
+            return;
+        }
+        default: break;
     }
     if ((Message.Msg == ui::WM_LBUTTONDOWN || Message.Msg == ui::WM_LBUTTONDBLCLK) &&
         !ComponentState().Contains(rtl::csDesigning) && !Focused()) {

@@ -99,6 +99,8 @@ protected:
     }
     bool GetChecked() const override { return Checked(); }
     void Clicked() override;
+    // The new window gets the state (BM_SETCHECK).
+    void CreateWnd() override;
     void WndProc(ui::TMessage& Message) override;
     void KeyPress(char& Key) override;
     void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;

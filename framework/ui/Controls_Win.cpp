@@ -1437,6 +1437,14 @@ struct TWinControlWindowProc {
             W.ScrollBarClick(M.WParam == HTVSCROLL ? SB_VERT : SB_HORZ, LParamToPoint(M.LParam));
     }
     static void GetDlgCode(TWin&, TMessage& M) { M.Result = 0; }
+    // A control's colours for a device its window (or a child) paints on; the answer is its brush.
+    static void CtlColor(TWin& W, TMessage& M) {
+        if (auto* dc = reinterpret_cast<HDC>(M.WParam)) {
+            dc->SetTextColor(W.Font()->Color());
+            dc->SetBkColor(W.FColor);
+        }
+        M.Result = static_cast<LRESULT>(W.FColor);
+    }
     static void Close(TWin& W, TMessage&) { W.DestroyHandle(); }
     static void Command(TWin& W, TMessage& M) {
         // Notifications of child windows go back to their controls.
@@ -1469,6 +1477,10 @@ struct TWinControlWindowProc {
             case WM_NCLBUTTONDOWN:
             case WM_NCLBUTTONDBLCLK: return NCLButtonDown;
             case WM_GETDLGCODE: return GetDlgCode;
+            case CN_CTLCOLOREDIT:
+            case CN_CTLCOLORLISTBOX:
+            case CN_CTLCOLORSCROLLBAR:
+            case CN_CTLCOLORSTATIC: return CtlColor;
             case WM_CLOSE: return Close;
             case WM_COMMAND: return Command;
             default: return nullptr;

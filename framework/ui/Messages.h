@@ -316,6 +316,9 @@ enum : int {
 // EnableScrollBar arrows, and the scroll-bar control's messages (SB_CTL).
 enum : UINT { ESB_ENABLE_BOTH = 0, ESB_DISABLE_LTUP = 1, ESB_DISABLE_RTDN = 2, ESB_DISABLE_BOTH = 3 };
 enum : UINT { SBM_ENABLE_ARROWS = 0x00E4, SBM_SETSCROLLINFO = 0x00E9, SBM_GETSCROLLINFO = 0x00EA };
+// The button control's check state: what a button window holds of its check box.
+enum : UINT { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
+enum : UINT { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2 };
 enum : UINT {
     SIF_RANGE = 0x0001,
     SIF_PAGE = 0x0002,

@@ -97,6 +97,12 @@ void TButtonControl::DefaultHandler(TMessage& Message) {
             Invalidate();  // the focus rectangle
             break;
         case WM_GETDLGCODE: Message.Result = DLGC_BUTTON; return;
+        case WM_CREATE: FWindowCheck = BST_UNCHECKED; break;
+        case BM_SETCHECK:
+            if (Message.WParam <= BST_INDETERMINATE) FWindowCheck = static_cast<UINT>(Message.WParam);
+            Message.Result = 0;
+            return;
+        case BM_GETCHECK: Message.Result = FWindowCheck; return;
         default: break;
     }
     TWinControl::DefaultHandler(Message);

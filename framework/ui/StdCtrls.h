@@ -300,6 +300,10 @@ protected:
     bool FWordWrap = false;
     bool FPressed = false;
     bool FMouseDown = false;
+
+private:
+    // The window's check state (BM_SETCHECK); a new window starts unchecked.
+    UINT FWindowCheck = BST_UNCHECKED;
 };
 
 class TButton : public TButtonControl {
