@@ -796,6 +796,9 @@ void TOrgForm::edPassYearChange(rtl::TObject*) {
     const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
     if (err != std::errc() || end != digits.data() + digits.size()) year = 0;
     if (year < 1000) return;
+    // The edit brings a year beyond its bounds back to them as the focus leaves: such a year is
+    // never the one it keeps, and a passport begun for it would be written without being shown.
+    if (year < edPassYear->MinValue() || year > edPassYear->MaxValue()) return;
     VUdeVizov* q = DBMod->zPassport.get();
     if (!q->Active()) return;
     if (q->Locate(u"year_of", rtl::Variant(year), {})) return;
