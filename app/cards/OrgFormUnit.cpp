@@ -757,9 +757,13 @@ int32_t TOrgForm::DocTypesOfBoxes() const {
 void TOrgForm::gbDocTypesExit(rtl::TObject*) {
     const int32_t sum = DocTypesOfBoxes();
     VUdeVizov* q = DBMod->zSources.get();
-    if (!IsEditing(q)) q->Edit();
-    q->FieldByName("doctypes")->SetAsInteger(sum);
     FDocKindColumn->SetVisible(sum != 0);
+    // Boxes left as they were shown are no change: the source is not put into editing (closing
+    // would ask about nothing), and bits past the six boxes stay.
+    db::TField* stored = q->FieldByName("doctypes");
+    if (((stored->IsNull() ? 0 : stored->AsInteger()) & 63) == sum) return;
+    if (!IsEditing(q)) q->Edit();
+    stored->SetAsInteger(sum);
 }
 
 void TOrgForm::gbRenamesExit(rtl::TObject*) {
