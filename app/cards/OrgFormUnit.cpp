@@ -757,9 +757,13 @@ int32_t TOrgForm::DocTypesOfBoxes() const {
 void TOrgForm::gbDocTypesExit(rtl::TObject*) {
     const int32_t sum = DocTypesOfBoxes();
     VUdeVizov* q = DBMod->zSources.get();
-    if (!IsEditing(q)) q->Edit();
-    q->FieldByName("doctypes")->SetAsInteger(sum);
     FDocKindColumn->SetVisible(sum != 0);
+    // Boxes left as they were shown are no change: the source is not put into editing (closing
+    // would ask about nothing), and bits past the six boxes stay.
+    db::TField* stored = q->FieldByName("doctypes");
+    if (((stored->IsNull() ? 0 : stored->AsInteger()) & 63) == sum) return;
+    if (!IsEditing(q)) q->Edit();
+    stored->SetAsInteger(sum);
 }
 
 void TOrgForm::gbRenamesExit(rtl::TObject*) {
@@ -796,6 +800,9 @@ void TOrgForm::edPassYearChange(rtl::TObject*) {
     const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), year);
     if (err != std::errc() || end != digits.data() + digits.size()) year = 0;
     if (year < 1000) return;
+    // The edit brings a year beyond its bounds back to them as the focus leaves: such a year is
+    // never the one it keeps, and a passport begun for it would be written without being shown.
+    if (year < edPassYear->MinValue() || year > edPassYear->MaxValue()) return;
     VUdeVizov* q = DBMod->zPassport.get();
     if (!q->Active()) return;
     if (q->Locate(u"year_of", rtl::Variant(year), {})) return;

@@ -19,20 +19,23 @@ public:
     }
 };
 
-// A document-type box ticked with the focus still on it, then the card closed by Esc or by the
-// close box: the question comes, Yes keeps the tick, No drops it. Closed untouched, a stored bit
-// that no box shows asks nothing and stays.
+// A document-type box ticked with the focus still on it or after it has left the group, then the
+// card closed by Esc or by the close box: the question comes, Yes keeps the tick, No drops it.
+// Closed untouched, whether the focus passed through the group or not, a stored bit that no box
+// shows asks nothing and stays.
 TEST_F(OrgCardClosingTest, ABoxTickedJustBeforeClosingIsAskedFor) {
     struct Case {
         const char* Way;
         int Stored;
-        bool Tick, CloseBox;
+        bool Tick, Leave, CloseBox;  // Leave: the focus leaves the group before the card closes
         int Answer;
         const char* Written;
-    } cases[] = {{"Esc, yes", 0, true, false, ui::IDYES, "4"},
-                 {"close box, yes", 1, true, true, ui::IDYES, "5"},
-                 {"close box, no", 0, true, true, ui::IDNO, "0"},
-                 {"untouched, a bit past the boxes", 65, false, true, ui::IDYES, "65"}};
+    } cases[] = {{"Esc, yes", 0, true, false, false, ui::IDYES, "4"},
+                 {"close box, yes", 1, true, false, true, ui::IDYES, "5"},
+                 {"close box, no", 0, true, false, true, ui::IDNO, "0"},
+                 {"left the group, no", 1, true, true, true, ui::IDNO, "1"},
+                 {"untouched, a bit past the boxes", 65, false, false, true, ui::IDYES, "65"},
+                 {"passed through untouched", 65, false, true, false, ui::IDYES, "65"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Way);
         Raw(reinterpret_cast<const char8_t*>(
@@ -43,6 +46,9 @@ TEST_F(OrgCardClosingTest, ABoxTickedJustBeforeClosingIsAskedFor) {
         RunModal(OrgForm, {[&] {
                                OrgForm->cbDocType[2]->SetFocus();
                                if (c.Tick) ui::KeyPressInput(ui::VK_SPACE);
+                           },
+                           [&] {
+                               if (c.Leave) OrgForm->edStorage->SetFocus();
                            },
                            [&] {
                                EXPECT_EQ(OrgForm->cbDocType[2]->Checked(), c.Tick);

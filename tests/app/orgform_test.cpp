@@ -287,6 +287,43 @@ TEST_F(OrgCardTest, PassportYears) {
     }
 }
 
+// A year beyond the year edit's bounds offers no passport while typed: the edit brings it back to
+// its bound as the focus leaves, and only that year's passport is offered and, on Yes, written.
+TEST_F(OrgCardTest, AYearBeyondTheYearEditsBoundsOffersNoPassport) {
+    const int y = ThisYear;
+    Raw(reinterpret_cast<const char8_t*>(
+        ("INSERT INTO passport (id, year_of, address, source_id) VALUES (1, " + std::to_string(y - 4) + ", 'Old', 1)")
+            .c_str()));
+    const std::string question = U(u8"Паспорт за указанный год ещё не существует. Создать?");
+    struct Case {
+        std::string Typed;
+        int Kept;  // the year the edit holds once the focus has left it
+    } cases[] = {{std::to_string(y + 5), y}, {"1500", 1999}};
+    LocateSource(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Raw(u8"DELETE FROM passport WHERE id <> 1");
+        Messages.clear();
+        // The kept year's passport, then the closing question.
+        Answers = {ui::IDYES, ui::IDYES};
+        RunModal(Card(), {[this] { ClickTab(1); }, [&] { TypeInto(Card(), "edPassYear", c.Typed); },
+                          [&] {
+                              EXPECT_TRUE(Messages.empty());
+                              EXPECT_EQ(DBMod->zPassport->State(), db::dsBrowse);
+                              EXPECT_EQ(DBMod->zPassport->FieldByName("year_of")->AsInteger(), y - 4);
+                              Card()->edPassAddress->SetFocus();
+                          },
+                          [&] {
+                              EXPECT_EQ(Card()->edPassYear->Text(), std::to_string(c.Kept));
+                              EXPECT_EQ(MessageTexts(), std::vector<std::string>{question});
+                              Click(Card()->btnCancel);
+                          }});
+        EXPECT_EQ(Sql("SELECT group_concat(year_of) FROM (SELECT year_of FROM passport ORDER BY year_of)"),
+                  c.Kept < y - 4 ? std::to_string(c.Kept) + "," + std::to_string(y - 4)
+                                 : std::to_string(y - 4) + "," + std::to_string(c.Kept));
+    }
+}
+
 // The six boxes show and set doctypes' bits, and the passport grid's "Тип" column follows them.
 TEST_F(OrgCardTest, DocumentTypeBoxesAreTheBitsOfDocTypes) {
     struct Case {
