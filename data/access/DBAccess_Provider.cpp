@@ -142,6 +142,7 @@ bool TCustomDADataSet::ProviderDefaultOrder(TProviderIndexDef& Index) {
     Index = {};
     const store::TParserClass& parserClass = DialectParser(this);
     // The dataset's own reading of the clause: a dialect may find it where another would not.
+    CheckSQL();
     const AnsiString order = GetOrderBy(rtl::Trim(SQL()));
     if (order.empty()) return false;
     rtl::TOwnedPtr<store::TParser> parser(parserClass.Create(order));
