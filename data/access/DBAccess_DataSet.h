@@ -387,6 +387,8 @@ public:
     virtual AnsiString DeleteWhere(const AnsiString& SQL);
     virtual AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields);
     virtual AnsiString GetOrderBy(const AnsiString& SQL);
+    // Runs before the ORDER BY list is read from the text; a dialect may settle its text here.
+    virtual void CheckSQL() {}
     const AnsiString& FilterSQL() const noexcept { return FFilterSQL; }
     virtual void SetFilterSQL(const AnsiString& Value);
 

@@ -17,6 +17,15 @@ const store::TParserClass& DialectParser(TCustomDADataSet* DataSet) {
     return store::TSQLParser::StaticClass();
 }
 
+// The dialect that reads the dataset's names: its command's, else its connection's, else the
+// layer's default one (a dataset that never ran has no command of its own).
+TSQLInfo* DataSetSQLInfo(TCustomDADataSet* DataSet) {
+    if (TCRCommand* cmd = DataSet->ICommand()) return cmd->SQLInfo();
+    if (TCustomDAConnection* conn = DataSet->UsedConnection())
+        if (TCRConnection* provider = conn->IConnection()) return provider->SQLInfo();
+    return DefaultSQLInfo();
+}
+
 AnsiString StripQuotes(const AnsiString& Name) {
     if (Name.size() >= 2) {
         const char first = Name.front(), last = Name.back();
@@ -82,9 +91,12 @@ AnsiString NumberQuestionMarks(const AnsiString& SQL, const store::TParserClass&
 }
 
 AnsiString TCustomDADataSet::ProviderTableName() {
-    TSQLInfo* info = nullptr;
-    if (ICommand()) info = ICommand()->SQLInfo();
-    auto normalize = [&](const AnsiString& Name) { return info ? info->NormalizeName(Name, false) : Name; };
+    TSQLInfo* info = DataSetSQLInfo(this);
+    auto normalize = [&](const AnsiString& Name) {
+        // A macro reference is not a name yet: quoting it would name a table that no text meant.
+        if (Name.find(MacroChar) != AnsiString::npos) return Name;
+        return info->NormalizeName(Name, false);
+    };
     if (Active()) {
         auto* service = dynamic_cast<TDADataSetService*>(DataSetService());
         TCRTablesInfo* tables = FIRecordSetCR ? FIRecordSetCR->TablesInfo() : nullptr;
@@ -130,6 +142,7 @@ bool TCustomDADataSet::ProviderDefaultOrder(TProviderIndexDef& Index) {
     Index = {};
     const store::TParserClass& parserClass = DialectParser(this);
     // The dataset's own reading of the clause: a dialect may find it where another would not.
+    CheckSQL();
     const AnsiString order = GetOrderBy(rtl::Trim(SQL()));
     if (order.empty()) return false;
     rtl::TOwnedPtr<store::TParser> parser(parserClass.Create(order));

@@ -50,6 +50,29 @@ TEST_F(AccessUtilsTest, SetSQLTextHoldsItsSwitchesOnlyForTheAssignment) {
     EXPECT_EQ(ds->Params()->Items(0)->Name(), "e");
 }
 
+// Generated statements keep the macros the dataset already has; the next text of its own is
+// scanned again, also after an assignment that failed.
+TEST_F(AccessUtilsTest, SetSQLTextCanLeaveTheMacrosUnscannedForThatAssignmentOnly) {
+    auto macroNames = [](TCustomDADataSet* DataSet) {
+        std::vector<AnsiString> names;
+        for (int i = 0; i < DataSet->Macros()->Count(); ++i) names.push_back(DataSet->Macros()->Items(i)->Name());
+        return names;
+    };
+    TCustomDADataSet* ds = Query("SELECT * FROM sources &a");
+    TDBAccessUtils::SetSQLText(ds, "SELECT * FROM sources &b", true, false);
+    EXPECT_EQ(TDBAccessUtils::GetSQL(ds), "SELECT * FROM sources &b");
+    EXPECT_EQ(macroNames(ds), (std::vector<AnsiString>{"a"}));
+    ds->SetSQL("SELECT * FROM sources &c");
+    EXPECT_EQ(macroNames(ds), (std::vector<AnsiString>{"c"}));
+
+    ds->Open();
+    ds->BeforeClose = [](db::TDataSet*) { throw rtl::Exception("kept open"); };
+    EXPECT_THROW(TDBAccessUtils::SetSQLText(ds, "SELECT * FROM sources &d", true, false), rtl::Exception);
+    ds->BeforeClose = nullptr;
+    ds->SetSQL("SELECT * FROM sources &e");
+    EXPECT_EQ(macroNames(ds), (std::vector<AnsiString>{"e"}));
+}
+
 TEST_F(AccessUtilsTest, ADataSourceCopiesItsDataSetAndSwitches) {
     TCustomDADataSet* ds = Query("SELECT * FROM sources");
     rtl::TOwnedPtr<TCRDataSource> source(rtl::Create<TCRDataSource>(nullptr));

@@ -40,6 +40,29 @@ TEST_F(ProviderOrderTest, TheOrderIsTheOneTheDatasetsDialectReads) {
     EXPECT_EQ(index.DescFields, "kind");
 }
 
+// A dialect that knows its order clause only once it has checked its text.
+class TSettlingDataSet : public TCustomDADataSet {
+    RTL_CLASS(TSettlingDataSet, TCustomDADataSet)
+public:
+    using TCustomDADataSet::TCustomDADataSet;
+    void CheckSQL() override { FChecked = true; }
+    AnsiString GetOrderBy(const AnsiString&) override { return FChecked ? "kind DESC" : ""; }
+
+private:
+    bool FChecked = false;
+};
+
+TEST_F(ProviderOrderTest, TheDialectChecksItsTextBeforeTheOrderIsRead) {
+    rtl::TOwnedPtr<TSettlingDataSet> ds(rtl::Create<TSettlingDataSet>(nullptr));
+    ds->SetConnection(Conn.get());
+    ds->SetSQL("SELECT id, name, kind FROM sources");
+    ds->Open();
+    TProviderIndexDef index;
+    ASSERT_TRUE(ds->ProviderDefaultOrder(index));
+    EXPECT_EQ(index.Fields, "kind");
+    EXPECT_EQ(index.DescFields, "kind");
+}
+
 TEST_F(ProviderOrderTest, AClosedDatasetAnswersTheTableOfItsLastOpen) {
     TCustomDADataSet* ds = Query("SELECT o.title FROM organisations o JOIN sources s ON s.id = o.source_id");
     ds->Open();

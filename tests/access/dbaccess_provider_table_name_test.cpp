@@ -35,4 +35,21 @@ TEST_F(ProviderTableNameTest, ANeverOpenedStatementNamesTheTableAnOpenOneWould) 
     EXPECT_EQ(open->ProviderTableName(), "\"old shelves\"");
 }
 
+// A name quoted without need is the table's plain name, as an open dataset reports it, whether
+// the dataset has a connection or not.
+TEST_F(ProviderTableNameTest, ANeedlesslyQuotedNameIsThePlainName) {
+    TCustomDADataSet* ds = Query("SELECT * FROM \"sources\" s");
+    EXPECT_EQ(ds->ProviderTableName(), "sources");
+    ds->Open();
+    EXPECT_EQ(ds->ProviderTableName(), "sources");
+
+    rtl::TOwnedPtr<TCustomDADataSet> loose(rtl::Create<TCustomDADataSet>(nullptr));
+    loose->SetSQL("SELECT * FROM \"sources\" s");
+    EXPECT_EQ(loose->ProviderTableName(), "sources");
+    loose->SetUpdatingTable("\"organisations\"");
+    EXPECT_EQ(loose->ProviderTableName(), "organisations");
+    loose->SetUpdatingTable("\"old shelves\"");
+    EXPECT_EQ(loose->ProviderTableName(), "\"old shelves\"");
+}
+
 }  // namespace
