@@ -115,9 +115,16 @@ TEST_F(DataLinkTest, SelectingInAnEmptyDatasetChangesNothing) {
 
 TEST_F(DataLinkTest, SelectingRecordsSwitchesTheSelectionToRecords) {
     Bind({u"id"});
-    Grid->SelectionSetType(gstRectangle);
     People.DS->First();
+    const db::TBookmark blockTop = People.DS->GetBookmark();
+    TDBGridEhSelectionRect* block = Grid->Selection()->Rect();
+    People.DS->Next();
+    block->Select(0, blockTop, false);
+    block->Select(0, People.DS->GetBookmark(), true);
+    People.DS->First();
+    ASSERT_EQ(Grid->SelectionType(), gstRectangle);
     Grid->SelectedRecords()->SetCurrentRowSelected(true);
+    EXPECT_FALSE(block->CellSelected(0, blockTop)) << "the block of cells is gone";
     People.DS->Last();
     Grid->SelectedRecords()->SetCurrentRowSelected(true);
     EXPECT_EQ(Grid->SelectedRecords()->Count(), 2);

@@ -718,6 +718,10 @@ TEST(GridStyleTest, BlendTowardGlass) {
     EXPECT_EQ(plain, ui::RGB(186, 186, 186));
     const ui::TColorRef ungray = ui::ColorToRGB(BlendTowardGlass(ui::clWhite, ui::clBlack, true));
     EXPECT_EQ(ungray, ui::RGB(202, 202, 202));
+    // A light channel pushed past white by the ungray step stays white instead of wrapping to dark:
+    // the usual focused selection, white toward the blue highlight.
+    const auto highlight = static_cast<ui::TColor>(ui::RGB(0, 120, 215));
+    EXPECT_EQ(ui::ColorToRGB(BlendTowardGlass(ui::clWhite, highlight, true)), ui::RGB(202, 232, 255));
 }
 
 class StyleTest : public DBGridTest {
@@ -766,6 +770,19 @@ TEST_F(StyleTest, DataCellHighlightByFocusCurrentRowAndOptions) {
             EXPECT_EQ(bg, BlendTowardGlass(ui::clWindow, ui::clHighlight, true)) << c.Name;
         else
             EXPECT_EQ(bg, c.Background) << c.Name;
+    }
+    // While the layout is being rebuilt a selected cell is drawn plain; a selected row still shows.
+    Grid->SetFocus();
+    for (const bool rowSelect : {false, true}) {
+        SetSelectionOptions(rowSelect, false, false);
+        TGridDrawState state{gdSelected};
+        ui::TColor bg = ui::clWindow;
+        ui::TFont font;
+        Grid->OpenLayoutBracket();
+        const bool h = Style.GetDataCellHighlight(Grid, Grid->Col(), Grid->Row(), Grid->GridToDataCol(Grid->Col()),
+                                                  dataRow, state, &font, bg);
+        Grid->CloseLayoutBracket();
+        EXPECT_EQ(h, rowSelect);
     }
 }
 
