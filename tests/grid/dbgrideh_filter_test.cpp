@@ -85,6 +85,18 @@ TEST_F(FilterTest, PickListEntriesBecomeTheirKeysWithinTheKeyList) {
     EXPECT_EQ(c->STFilter()->ExpressionText(), "~ '1'");
 }
 
+// Over a number column the typed pick entries are read as text, not as numbers of the field's type.
+TEST_F(FilterTest, PickEntriesOverANumberColumnAreReadAsText) {
+    Bind({u"id"});
+    TColumnEh* c = Col(0);
+    c->KeyList()->SetCommaText("10,20");
+    c->PickList()->SetCommaText("Anna,Boris");
+    c->STFilter()->SetFilterText("Boris");
+    const TSTFilterExpressionEh e = c->STFilter()->Expression();
+    EXPECT_EQ(e.ValueType, stvtText);
+    EXPECT_EQ(e.FirstOperand.AsAnsiString(), "20");
+}
+
 TEST_F(FilterTest, ListSourceGivesAValueListOfItsField) {
     Bind({u"cid"});
     TSTColumnFilterEh* f = Col(0)->STFilter();
