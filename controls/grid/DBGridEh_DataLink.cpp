@@ -349,34 +349,33 @@ void TSTColumnFilterEh::SetFilterText(const AnsiString& Text) {
     const WideString keyField = KeyFieldName();
     if (keyField.empty()) {
         SetExpressionText(Text);
-    } else {
-        // The text names list entries, whatever the type of the column's field: only Null and
-        // Not Null are read from it, so it is not converted to that type.
-        TSTFilterExpressionEh e = FExpression;
-        e.ValueType = stvtText;
-        ParseSTFilterExpression(Text, e);
-        FExpression = std::move(e);
+        FExpressionStr = Text;
+        return;
     }
-    if (!keyField.empty()) {
-        if (FExpression.FirstOperator == stfoNull || FExpression.FirstOperator == stfoNotNull) {
-            FKeyValues = Variant::Null();
+    // The text names list entries, whatever the type of the column's field: only Null and Not Null
+    // are read from it, so it is not converted to that type. Nothing is kept until the keys are
+    // found, so that a failing look-up leaves the filter as it was.
+    TSTFilterExpressionEh e = FExpression;
+    e.ValueType = stvtText;
+    ParseSTFilterExpression(Text, e);
+    // Without a list dataset nothing matches the text: keys found for an earlier text must not stay.
+    Variant keys = Variant::Null();
+    if (e.FirstOperator != stfoNull && e.FirstOperator != stfoNotNull) {
+        if (db::TDataSet* ds = Text.empty() ? nullptr : ListDataSet()) {
+            keys = ds->Lookup(ListFieldName(), Variant(Text), keyField);
+            if (keys.IsEmpty()) keys = Variant::Null();
+        }
+        ClearSTFilterExpression(e);
+        e.ValueType = stvtText;
+        if (keys.IsNull()) {
+            e.FirstOperator = Text.empty() ? stfoNone : stfoNull;
         } else {
-            if (Text.empty()) {
-                FKeyValues = Variant::Null();
-            } else if (db::TDataSet* ds = ListDataSet()) {
-                FKeyValues = ds->Lookup(ListFieldName(), Variant(Text), keyField);
-                if (FKeyValues.IsEmpty()) FKeyValues = Variant::Null();
-            }
-            ClearSTFilterExpression(FExpression);
-            FExpression.ValueType = stvtText;
-            if (FKeyValues.IsNull()) {
-                FExpression.FirstOperator = Text.empty() ? stfoNone : stfoNull;
-            } else {
-                FExpression.FirstOperator = stfoIn;
-                FExpression.FirstOperand = Variant(Text);
-            }
+            e.FirstOperator = stfoIn;
+            e.FirstOperand = Variant(Text);
         }
     }
+    FExpression = std::move(e);
+    FKeyValues = std::move(keys);
     FExpressionStr = Text;
 }
 

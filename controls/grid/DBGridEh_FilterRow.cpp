@@ -210,6 +210,18 @@ void TCustomDBGridEh::FilterEditorItemsRequest() {
     if (FFilterCol < 0 || FFilterCol >= FColumns->Count()) return;
     TColumnEh* column = FColumns->Items(FFilterCol);
     TSTColumnFilterEh* filter = column->STFilter();
+    // A kept list is given up once the filter names another list than the one it was made from.
+    auto made = FFilterValueLists.find(column);
+    if (made != FFilterValueLists.end() && made->second && column->FilterValueList() == made->second.get()) {
+        const WideString name = !filter->ListField().empty() ? filter->ListField() : column->FieldName();
+        if (!filter->ListSource() || made->second->DataSource() != filter->ListSource() ||
+            made->second->FieldName() != name) {
+            column->SetFilterValueList(nullptr);
+            made->second.reset();
+        }
+    } else if (column->FilterValueList() && filter->ListSource()) {
+        column->SetFilterValueList(nullptr);  // the grid dataset's list, kept before the list source was set
+    }
     if (!column->FilterValueList() && filter->ListSource()) {
         rtl::TOwnedPtr<editors::TDatasetFieldValueListEh>& cached = FFilterValueLists[column];
         cached = filter->CreateValueList();

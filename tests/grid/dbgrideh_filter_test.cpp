@@ -85,6 +85,18 @@ TEST_F(FilterTest, PickListEntriesBecomeTheirKeysWithinTheKeyList) {
     EXPECT_EQ(c->STFilter()->ExpressionText(), "~ '1'");
 }
 
+// Over a number column the typed pick entries are read as text, not as numbers of the field's type.
+TEST_F(FilterTest, PickEntriesOverANumberColumnAreReadAsText) {
+    Bind({u"id"});
+    TColumnEh* c = Col(0);
+    c->KeyList()->SetCommaText("10,20");
+    c->PickList()->SetCommaText("Anna,Boris");
+    c->STFilter()->SetFilterText("Boris");
+    const TSTFilterExpressionEh e = c->STFilter()->Expression();
+    EXPECT_EQ(e.ValueType, stvtText);
+    EXPECT_EQ(e.FirstOperand.AsAnsiString(), "20");
+}
+
 TEST_F(FilterTest, ListSourceGivesAValueListOfItsField) {
     Bind({u"cid"});
     TSTColumnFilterEh* f = Col(0)->STFilter();
@@ -105,6 +117,45 @@ TEST_F(FilterTest, ListSourceGivesAValueListOfItsField) {
     EXPECT_EQ(f->ExpressionText(), Cyr("Орёл"));
     f->SetListField(u"nothing");
     EXPECT_EQ(f->CreateValueList(), nullptr);
+}
+
+// A list source gone since a text was looked up in it leaves no key of that text behind: a text
+// typed afterwards finds no record, as in an empty list.
+TEST_F(FilterTest, ATextTypedAfterTheListWentFiltersForNoEarlierKey) {
+    Bind({u"cid"});
+    TSTColumnFilterEh* f = Col(0)->STFilter();
+    auto* list = rtl::Create<db::TDataSource>(Form);
+    list->SetDataSet(Cities.DS.get());
+    f->SetListSource(list);
+    f->SetKeyField(u"cid");
+    f->SetListField(u"city");
+    f->SetFilterText(Cyr("Тула"));
+    ASSERT_EQ(f->FirstOperandValue().AsInteger(), 1);
+    list->Free();
+    ASSERT_EQ(f->ListDataSet(), nullptr);
+    f->SetFilterText(Cyr("Орёл"));
+    EXPECT_TRUE(f->FirstOperandValue().IsNull());
+    EXPECT_EQ(f->Expression().FirstOperator, stfoNull);
+    EXPECT_EQ(f->ExpressionStr(), Cyr("Орёл"));
+}
+
+// A list text that cannot be looked up is reported, and the filter keeps its text, keys and
+// condition.
+TEST_F(FilterTest, AFailingLookUpLeavesTheFilterAsItWas) {
+    Bind({u"cid"});
+    TSTColumnFilterEh* f = Col(0)->STFilter();
+    auto* list = rtl::Create<db::TDataSource>(Form);
+    list->SetDataSet(Cities.DS.get());
+    f->SetListSource(list);
+    f->SetKeyField(u"cid");
+    f->SetListField(u"city");
+    f->SetFilterText(Cyr("Тула"));
+    f->SetListField(u"nothing");
+    EXPECT_THROW(f->SetFilterText(Cyr("Орёл")), rtl::Exception);
+    EXPECT_EQ(f->ExpressionStr(), Cyr("Тула"));
+    EXPECT_EQ(f->FirstOperandValue().AsInteger(), 1);
+    EXPECT_EQ(f->Expression().FirstOperator, stfoIn);
+    EXPECT_EQ(f->Expression().FirstOperand.AsAnsiString(), Cyr("Тула"));
 }
 
 // What a filter renders: a list column's chosen values as a list, and every other condition of

@@ -2,6 +2,7 @@
 // items, its keys, applying the filter and ending the editing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "controls/grid/DBGridEh_Style.h"
@@ -76,6 +77,35 @@ TEST_F(FilterRowTest, TheDropDownListsSpecialItemsThenTheValuesAsPicked) {
     const auto shortItems = DropDownItems();
     EXPECT_NE(std::find(shortItems.begin(), shortItems.end(), "0"), shortItems.end());
     EXPECT_NE(std::find(shortItems.begin(), shortItems.end(), "Yes"), shortItems.end());
+}
+
+// The values listed once are those of the list the column's filter names when they are listed
+// again: a list source or list field changed since then gives its own values.
+TEST_F(FilterRowTest, TheValuesFollowTheListTheFilterNames) {
+    auto has = [](const std::vector<std::string>& Items, const AnsiString& Value) {
+        return std::find(Items.begin(), Items.end(), Value) != Items.end();
+    };
+    ASSERT_TRUE(has(DropDownItems(), "Yes"));
+    Grid->FilterEditor()->CloseUp(false);
+
+    Col(2)->STFilter()->SetListField(u"name");
+    const auto names = DropDownItems();
+    Grid->FilterEditor()->CloseUp(false);
+    EXPECT_TRUE(has(names, Cyr("Анна")));
+    EXPECT_FALSE(has(names, "Yes"));
+
+    auto* cities = rtl::Create<db::TDataSource>(Form);
+    cities->SetDataSet(Cities.DS.get());
+    Col(2)->STFilter()->SetListSource(cities);
+    Col(2)->STFilter()->SetListField(u"city");
+    const auto listed = DropDownItems();
+    Grid->FilterEditor()->CloseUp(false);
+    EXPECT_TRUE(has(listed, Cyr("Тула")));
+    EXPECT_FALSE(has(listed, Cyr("Анна")));
+
+    // A list source freed leaves no list of its values behind.
+    cities->Free();
+    EXPECT_FALSE(has(DropDownItems(), Cyr("Тула")));
 }
 
 TEST_F(FilterRowTest, SpecialItemsSetTheTextMarkersOrClearAndApply) {
