@@ -137,13 +137,17 @@ void TColumnEh::AfterConstruction() {
 }
 
 void TColumnEh::BeforeDestruction() {
-    if (TCustomDBGridEh* g = Grid()) {
+    TCustomDBGridEh* g = Grid();
+    if (g) {
         if (g->SortMarkedColumnList()) g->SortMarkedColumnList()->Remove(this);
         if (g->DisplayedColumnList()) g->DisplayedColumnList()->Remove(this);
         for (THeadTreeNode* leaf : g->FLeafFieldArr)
             if (leaf->LeafColumn == this) leaf->LeafColumn = nullptr;
     }
     rtl::TCollectionItem::BeforeDestruction();
+    // Out of the collection now: the column selection lets go of it at once, even while column
+    // updates hold the layout back.
+    if (g && g->Selection()) g->Selection()->Columns()->Refresh();
 }
 
 editors::TEditButtonsEh* TColumnEh::CreateEditButtons() {

@@ -37,6 +37,27 @@ TEST_F(SelectionUpkeepTest, ColumnSelectionFollowsDeletedAndMovedColumns) {
     EXPECT_EQ(Grid->SelectionType(), gstColumns);
 }
 
+// While column updates hold the layout back, a deleted column still leaves the selection at once:
+// clearing or extending then never reaches the freed column.
+TEST_F(SelectionUpkeepTest, ColumnsDeletedWhileUpdatesAreHeldLeaveTheSelectionAtOnce) {
+    ShowFocused({u"id", u"name", u"born"});
+    TDBGridEhSelectionCols* cols = Grid->Selection()->Columns();
+    cols->Select(Col(0), false);
+    cols->Select(Col(1), true);
+    Grid->Columns()->BeginUpdate();
+    Col(1)->Free();
+    EXPECT_EQ(Listed(), (std::vector<int>{0}));
+    EXPECT_EQ(cols->AnchorColumn(), nullptr);
+    // Without the anchor the extension starts at the column given.
+    cols->Extend(Col(1));
+    EXPECT_EQ(Listed(), (std::vector<int>{0, 1}));
+    Col(0)->Free();
+    Grid->Selection()->Clear();
+    Grid->Columns()->EndUpdate();
+    EXPECT_EQ(Grid->SelectionType(), gstNon);
+    EXPECT_EQ(cols->Count(), 0);
+}
+
 TEST_F(SelectionUpkeepTest, SelectionEventAndFallingBackToNothing) {
     Bind({u"id", u"name"});
     int events = 0;
