@@ -188,6 +188,44 @@ TEST_F(IndicatorStatesTest, PlainIndicatorCellsAreRaisedAndSunkWhenEverythingIsS
     EXPECT_EQ(Sides(CellRect(0, row)), (std::vector<ui::TColorRef>{dark, dark, lit, lit}));
 }
 
+// Under themes and not flat, raised cells look like toolbar buttons drawn one pixel past the
+// cell on every side, over the cell's own colour: hot as a rule, pressed when everything is
+// selected. Without themes they keep their raised edges.
+TEST_F(IndicatorStatesTest, ThemedRaisedCellsLookLikeHotOrPressedToolbarButtons) {
+    Grid->SetFlat(false);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+    Bind({u"id", u"name"});
+    Form->Show();
+    Pump();
+    const ui::TColorRef hot = ui::RGB(229, 241, 251), pressed = ui::RGB(204, 228, 247);
+    const int row = Grid->TitleRowCount() + 1;
+    // The button's face fills the cell inside the button's one-pixel frame, over a ground that
+    // covers the whole button.
+    auto look = [&](int C, int R) {
+        const TRect cell = CellRect(C, R);
+        const TRect button{cell.Left - 1, cell.Top - 1, cell.Right + 1, cell.Bottom + 1};
+        bool ground = false;
+        ui::TColorRef face = Rgb(ui::clNone);
+        for (const TDrawRecord* r : Surface()->OfKind(TDrawOp::FillRect)) {
+            if (r->Rect == button) ground = true;
+            if (r->Rect == cell && ground) face = Rgb(r->Color);
+        }
+        return face;
+    };
+    PaintAll();
+    EXPECT_EQ(look(0, 0), hot);
+    EXPECT_EQ(look(1, 0), hot);
+    EXPECT_EQ(look(0, row), hot);
+    Grid->Selection()->SelectAll();
+    PaintAll();
+    EXPECT_EQ(look(0, 0), pressed);
+    EXPECT_EQ(look(0, row), pressed);
+    ui::ThemeServices().SetThemesEnabled(false);
+    PaintAll();
+    EXPECT_NE(look(0, 0), pressed);
+    EXPECT_EQ(Sides(CellRect(0, 0))[0], Rgb(ui::cl3DDkShadow));
+}
+
 // Which cells are drawn raised, by the options that ask for it; a filter cell is never raised.
 TEST_F(IndicatorStatesTest, CellsAreRaisedByTheOptionsOfTheirArea) {
     Grid->SetFooterRowCount(1);

@@ -492,6 +492,59 @@ TEST_F(GridCenterTest, AFlatGridDrawsItsOwnOnePixelBorder) {
     EXPECT_EQ(Grid->TitleRowHeight(), deep - 2);
 }
 
+// The one pixel a flat grid keeps round its client is painted as a sunken line when the window
+// frame is painted: shadow at the top and left, highlight at the bottom and right, round the
+// whole window.
+TEST_F(GridCenterTest, AFlatGridPaintsItsBorderSunkenWithTheFrame) {
+    Show();
+    auto* surface = static_cast<ui::TRecordingSurface*>(Form->Surface());
+    struct Case {
+        bool Flat, Ctl3D;
+        ui::TBorderStyle Border;
+        bool Sunken;
+    } cases[] = {
+        {true, true, ui::TBorderStyle::bsSingle, true},
+        {true, true, ui::TBorderStyle::bsNone, false},
+        {true, false, ui::TBorderStyle::bsSingle, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Flat << c.Ctl3D << int(c.Border));
+        Grid->SetFlat(c.Flat);
+        Grid->SetCtl3D(c.Ctl3D);
+        Grid->SetBorderStyle(c.Border);
+        Pump();
+        // The window on the form's surface, which starts at the form's client.
+        const TRect win{Grid->Left(), Grid->Top(), Grid->Left() + Grid->Width(), Grid->Top() + Grid->Height()};
+        surface->Clear();
+        Grid->Perform(ui::WM_NCPAINT, 1, 0);
+        // The last colour each side of the window got as a one-pixel line.
+        auto side = [&](const TRect& Line) {
+            ui::TColorRef color = ui::ColorToRGB(ui::clNone);
+            bool found = false;
+            for (const ui::TDrawRecord& r : surface->Records())
+                if (r.Op == ui::TDrawOp::FillRect && r.Rect == Line) {
+                    color = ui::ColorToRGB(r.Color);
+                    found = true;
+                }
+            return found ? color : ui::ColorToRGB(ui::clNone);
+        };
+        const ui::TColorRef shadow = ui::ColorToRGB(ui::clBtnShadow), light = ui::ColorToRGB(ui::clBtnHighlight);
+        const ui::TColorRef top = side(TRect{win.Left, win.Top, win.Right, win.Top + 1});
+        const ui::TColorRef left = side(TRect{win.Left, win.Top, win.Left + 1, win.Bottom});
+        const ui::TColorRef bottom = side(TRect{win.Left, win.Bottom - 1, win.Right, win.Bottom});
+        const ui::TColorRef right = side(TRect{win.Right - 1, win.Top, win.Right, win.Bottom});
+        if (c.Sunken) {
+            EXPECT_EQ(top, shadow);
+            EXPECT_EQ(left, shadow);
+            EXPECT_EQ(bottom, light);
+            EXPECT_EQ(right, light);
+        } else {
+            EXPECT_NE(top, shadow);
+            EXPECT_NE(bottom, light);
+        }
+    }
+}
+
 TEST_F(GridCenterTest, ScalingKeepsTheSumOfTheColumnWidths) {
     Show();
     Col(0)->SetWidth(33);
