@@ -305,19 +305,21 @@ void TDBGridInplaceEdit::CloseUp(bool Accept) {
     db::TField* f = c->Field();
     if (Accept) {
         if (list == FDataList) {
-            if (LookupKeysModifiable(f) && g->CanModifyCurrentCell() && c->CanModifyField(true)) {
-                try {
+            // Asking whether the cell may change already puts the record into editing, which is
+            // where a refusal comes from: the editor must then show neither the refused choice
+            // nor a text that looks like the field's.
+            try {
+                if (LookupKeysModifiable(f) && g->CanModifyCurrentCell() && c->CanModifyField(true)) {
                     f->DataSet()->Edit();
                     if (g->DataLink()->Editing()) g->DataLink()->FlagModified();
                     g->SetEditValue(listValue);
                     g->SetEditText(FDataList->SelectedText());
                     TCustomMaskEdit::SetText(FDataList->SelectedText());
                     SelectAll();
-                } catch (...) {
-                    // The editor must not look as if it held the field's text.
-                    TCustomMaskEdit::SetText(f->Text() + " ");
-                    throw;
                 }
+            } catch (...) {
+                if (f) TCustomMaskEdit::SetText(f->Text() + " ");
+                throw;
             }
         } else if (list == FCalendar) {
             if (c->CanModifyField(true) && g->CanModifyCurrentCell()) {

@@ -72,5 +72,26 @@ TEST_F(CellCalculatorKeysTest, ClipboardKeysAndBackspaceWorkOnTheCalculatorNotTh
     EXPECT_DOUBLE_EQ(Price(), 12.0);
 }
 
+// The calculator opens on the number the cell text holds, on nought for an empty cell, and flat
+// in a flat grid.
+TEST_F(CellCalculatorKeysTest, TheCalculatorStartsFromTheCellsNumber) {
+    Open();
+    EXPECT_EQ(Calc()->DisplayText(), "2,5");
+    EXPECT_FALSE(Calc()->GetFlat());
+    Key(ui::VK_ESCAPE, '\x1b');
+    Editor()->SelectAll();
+    Key(ui::VK_DELETE);
+    ASSERT_EQ(Editor()->Text(), "");
+    Open();
+    EXPECT_EQ(Calc()->DisplayText(), "0");
+    Key(ui::VK_ESCAPE, '\x1b');
+    Key(ui::VK_ESCAPE, '\x1b');
+    Grid->SetFlat(true);
+    Key(ui::VK_F2);
+    Open();
+    EXPECT_TRUE(Calc()->GetFlat());
+    Key(ui::VK_ESCAPE, '\x1b');
+}
+
 }  // namespace
 }  // namespace gridtest

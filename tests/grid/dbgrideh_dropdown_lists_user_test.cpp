@@ -3,10 +3,14 @@
 // edited in an open list, and the recent-texts list as the text is backspaced away.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "controls/grid/DBLookupGridsEh.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/ui/Messages.h"
 #include "tests/grid/grid_user_input.h"
+#include "tests/support/error_watch.h"
 
 namespace gridtest {
 namespace {
@@ -229,6 +233,79 @@ TEST_F(DropDownListsUserTest, ALookupListResizedByTheGripOpensAtThatSizeNextTime
     EXPECT_EQ(list->ListRowCount(), 1);
     EXPECT_EQ(list->Width(), width + 40);
     Key(ui::VK_ESCAPE);
+}
+
+// A lookup choice the record refuses (it cannot enter editing) reaches the user as the error;
+// the cell then shows the stored text with a blank after it: neither the refused choice nor a
+// text that passes for the stored one.
+TEST_F(DropDownListsUserTest, ALookupChoiceTheRecordRefusesLeavesTheStoredTextMarkedAndReportsIt) {
+    ShowFocused({u"id", u"city"});
+    People.DS->BeforeEdit = [](db::TDataSet*) { throw rtl::Exception("record locked"); };
+    GoTo(1);
+    TDBGridInplaceEdit* e = OpenEditor();
+    ASSERT_EQ(e->Text(), Cyr("Орёл"));
+    AltKey(ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    Key(ui::VK_UP);
+    ASSERT_EQ(e->Text(), Cyr("Тула"));
+    {
+        testsupport::TExpectError refused("record locked");
+        Key(ui::VK_RETURN);
+    }
+    EXPECT_FALSE(e->ListVisible());
+    EXPECT_EQ(e->Text(), Cyr("Орёл") + " ");
+    EXPECT_EQ(People.DS->State(), db::dsBrowse);
+    EXPECT_EQ(Cid(), "2");
+    // Leaving the cell once the record may change again writes nothing.
+    People.DS->BeforeEdit = nullptr;
+    Key(ui::VK_DOWN);
+    People.DS->First();
+    EXPECT_EQ(Cid(), "2");
+}
+
+// The recent texts offered are those that begin with the typed text, by the list's case rule,
+// and the column's filter handler has the last word.
+TEST_F(DropDownListsUserTest, RecentTextsFollowTheListsCaseRuleAndTheColumnsFilter) {
+    ShowFocused({u"id", u"name"});
+    editors::TMRUListEh* mru = Col(1)->MRUList();
+    mru->Items()->SetCommaText("Alpha,alder,Beta");
+    mru->SetActive(true);
+    std::vector<rtl::TObject*> senders;
+    bool refuse = false;
+    mru->OnFilterItem = [&](rtl::TObject* Sender, bool& Accept) {
+        senders.push_back(Sender);
+        if (refuse) Accept = false;
+    };
+    struct {
+        bool CaseSensitive;
+        bool Refuse;
+        const char* Typed;
+        const char* Offered;  // empty: the list stays shut
+    } cases[] = {
+        {false, false, "a", "alder,Alpha"},
+        {true, false, "a", "alder"},
+        {true, false, "A", "Alpha"},
+        {true, false, "b", ""},
+        {false, true, "a", ""},
+    };
+    GoTo(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        mru->SetCaseSensitive(c.CaseSensitive);
+        refuse = c.Refuse;
+        senders.clear();
+        Type(c.Typed);
+        ASSERT_EQ(mru->DroppedDown(), *c.Offered != 0);
+        if (*c.Offered) {
+            EXPECT_EQ(Editor()->MRUListbox()->Items()->CommaText(), c.Offered);
+        }
+        ASSERT_FALSE(senders.empty());
+        for (rtl::TObject* s : senders) EXPECT_EQ(s, Col(1));
+        if (mru->DroppedDown()) Key(ui::VK_ESCAPE);
+        Key(ui::VK_ESCAPE);
+        ASSERT_NE(Editor(), nullptr);
+        Editor()->SelectAll();
+    }
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ TEST_F(DropDownSizeTest, TheDataListTakesTheColumnsWidthButNeverLessThanTheEdito
     AltKey(ui::VK_DOWN);
     EXPECT_GE(e->DataList()->Width(), editor);
     Key(ui::VK_ESCAPE);
+    TColumnDropDownBoxEh* box = Col(1)->DropDownBox();
+    box->Columns()->Add()->SetFieldName(u"city");
+    box->Columns()->Items(0)->SetWidth(editor + 100);
+    AltKey(ui::VK_DOWN);
+    ASSERT_TRUE(e->ListVisible());
+    TPopupDataGridEh* list = e->DataList();
+    EXPECT_GT(list->Width(), editor + 100);
+    EXPECT_EQ(list->ClientWidth(), list->TotalColumnWidth());
+    Key(ui::VK_ESCAPE);
 }
 
 TEST_F(DropDownSizeTest, APickListResizedByTheUserLeavesItsRowsAndWidthInTheColumn) {
