@@ -1,5 +1,6 @@
 #include "app/cards/OpisFormUnit.h"
 
+#include "app/cards/FundCardForm.h"
 #include "app/common/AppAssert.h"
 #include "app/common/FormBuild.h"
 #include "app/shell/FormServices.h"
@@ -28,6 +29,36 @@ const TComboItem OpisKinds[] = {{u8"постоянного хранения", 1}
 constexpr int NTDKind = 8;
 
 const TComboItem Results[] = {{u8"утверждена", 1}, {u8"отравлена на доработку", 2}};
+
+// A collection or personal-fund card behind shows the fund inventories on its page, perhaps with one
+// still being typed: they are its own then.
+bool FundCardBehind(const ui::TCustomForm* Card) {
+    for (int i = 0; i < ui::Screen()->FormCount(); ++i) {
+        const ui::TCustomForm* form = ui::Screen()->Forms(i);
+        if (form != Card && form->Visible() && dynamic_cast<const TFundCardForm*>(form)) return true;
+    }
+    return false;
+}
+
+// The fund inventories of Source read anew; none without a source.
+void ShowFundInventories(const ui::TCustomForm* Card, const rtl::Variant& Source) {
+    if (FundCardBehind(Card)) return;
+    VUdeVizov* fund = DBMod->zOpisFond.get();
+    fund->Close();
+    if (Source.IsNull() || Source.IsEmpty()) return;
+    APP_ASSERT(fund->Params()->Count() == 1, "the fund inventories take the source as their one parameter");
+    fund->Params()->Items(0)->SetAsInteger(Source.AsInteger());
+    DBMod->OpenWaiting(fund);
+}
+
+// A list the card reads for itself; the card is still worth using without it.
+void ReadForCard(const std::function<void()>& Read) {
+    try {
+        Read();
+    } catch (const rtl::Exception& e) {
+        ui::Application()->HandleException(e);
+    }
+}
 
 bool Empty(const editors::TCustomDBEditEh* Editor) { return Editor->Text().empty(); }
 // A date or number editor with no value (a date's text is then its empty mask).
@@ -99,13 +130,13 @@ TOpisForm::TOpisForm(rtl::TComponent* Owner) : TCardForm(Owner, u8"Карточ�
 }
 
 void TOpisForm::CardShow() {
+    db::TField* source = CardQuery()->FieldByName("source_id");
+    ReadForCard(
+        [&] { ShowFundInventories(this, source->IsNull() ? rtl::Variant() : rtl::Variant(source->AsInteger())); });
     // Opened by the inventory journal only: a card shown from a source's card reads it itself.
-    try {
+    ReadForCard([] {
         if (!DBMod->zVNTD->Active()) DBMod->OpenWaiting(DBMod->zVNTD.get());
-    } catch (const rtl::Exception& e) {
-        // The card is still worth showing without the NTD kinds' names.
-        ui::Application()->HandleException(e);
-    }
+    });
     cbOpisKindChange(cbOpisKind);
 }
 
@@ -118,9 +149,9 @@ void TOpisForm::cbOpisKindChange(rtl::TObject*) {
 }
 
 void TOpisForm::cbSourceExit(rtl::TObject*) {
-    // The fund-inventory query belongs to the source card that may be open behind: left alone.
     const rtl::Variant key = cbSource->KeyValue();
     FSourceId = key.IsNull() || key.IsEmpty() ? 0 : key.AsInteger();
+    ReadForCard([this] { ShowFundInventories(this, rtl::Variant(FSourceId)); });
 }
 
 bool TOpisForm::CheckRequiredFields() {

@@ -224,6 +224,38 @@ TEST_F(OpisCardTest, NtdRowFollowsTheKind) {
              }});
 }
 
+// The card reads the fund inventories of its inventory's source as it shows, and those of the
+// source chosen once the source box is left; an inventory without a source reads none.
+TEST_F(OpisCardTest, FundInventoriesFollowTheSource) {
+    Raw(u8"INSERT INTO opisi_fond (id, source_id, opis_num, opis_name) VALUES "
+        "(1, 1, '1', 'Основная'), (2, 2, '1', 'Письма'), (3, 2, '2', 'Открытки');");
+    const auto fund = [] {
+        VUdeVizov* q = DBMod->zOpisFond.get();
+        if (!q->Active()) return std::string("closed");
+        std::string ids;
+        for (q->First(); !q->Eof(); q->Next()) ids += (ids.empty() ? "" : ",") + q->FieldByName("id")->AsString();
+        return ids;
+    };
+    Locate(1);
+    RunModal(Card(), {[&] {
+                          EXPECT_EQ(fund(), "1");
+                          Card()->cbSource->SetFocus();
+                          Type(A(u8"Собрание"));
+                      },
+                      [] { Key(ui::VK_TAB); },
+                      [&] {
+                          EXPECT_EQ(Card()->FSourceId, 2);
+                          EXPECT_EQ(fund(), "2,3");
+                          Click(Card()->btnCancel);
+                      }});
+    EXPECT_EQ(Sql("SELECT source_id FROM opisi WHERE id = 1"), "1");
+    DBMod->NewOpis(1, 0);
+    RunModal(Card(), {[&] {
+                 EXPECT_EQ(fund(), "closed");
+                 Click(Card()->btnCancel);
+             }});
+}
+
 // Attach, open, a missing copy, detach answered No and Yes; files go only with a save, and a card
 // closed without saving takes back what it attached.
 TEST_F(OpisCardTest, FileButtons) {
