@@ -3,10 +3,14 @@
 // and its connection as the monitor tool receives them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "data/access/CRConnectionPool.h"
 #include "framework/rtl/Clock.h"
 #include "framework/rtl/DateUtils.h"
 #include "loopback_server.h"
 #include "monitored_lite_fixture.h"
+#include "traced_transaction.h"
 
 using namespace daccess;
 using namespace monitortest;
@@ -61,6 +65,60 @@ TEST(MonitorParamTexts, DatesShowAsDateTexts) {
     add("T", db::ftDateTime, rtl::EncodeDateTime(2024, 3, 5, 14, 7, 9, 0));
     EXPECT_EQ(TCustomDASQLMonitor::GetParamsText(params.get()),
               ":D(Date,IN)=05.03.2024 \r\n:T(DateTime,IN)=05.03.2024 14:07:09");
+}
+
+// A wide text's length is counted in characters, fixed-width texts are quoted like the others, a
+// time is no date, and raw bytes show only their count.
+TEST(MonitorParamTexts, WideFixedTimeAndByteParameters) {
+    rtl::TOwnedPtr<TDAParams> params(rtl::Create<TDAParams>(nullptr));
+    auto add = [&](const char* Name, db::TFieldType Type, const std::function<void(TDAParam*)>& Set) {
+        auto* p = static_cast<TDAParam*>(params->Add());
+        p->SetName(Name);
+        p->SetParamType(db::ptInput);
+        Set(p);
+        p->SetDataType(Type);
+    };
+    add("W", db::ftWideString, [](TDAParam* p) { p->SetAsWideString(u"\u0430\u0431\u0432"); });
+    add("FW", db::ftFixedWideChar, [](TDAParam* p) { p->SetAsWideString(u"xy"); });
+    add("FC", db::ftFixedChar, [](TDAParam* p) { p->SetAsString("q"); });
+    add("E", db::ftString, [](TDAParam* p) { p->SetAsString(""); });
+    add("T", db::ftTime, [](TDAParam* p) { p->SetAsTime(rtl::EncodeTime(14, 7, 9, 0)); });
+    add("B", db::ftBytes, [](TDAParam* p) { p->SetAsBytes(rtl::TBytes(4, 0)); });
+    const AnsiString expected = ":W(WideString[3],IN)='" + rtl::WideToAnsi(u"\u0430\u0431\u0432") + "' \r\n" +
+                                ":FW(FixedWideChar[2],IN)='xy' \r\n" + ":FC(FixedChar[1],IN)='q' \r\n" +
+                                ":E(String[0],IN)='' \r\n" + ":T(Time,IN)=14:07:09 \r\n" + ":B(Bytes,IN)=<BLOB:4>";
+    EXPECT_EQ(TCustomDASQLMonitor::GetParamsText(params.get()), expected);
+}
+
+class TPoolManager : public TCRConnectionPoolManager {
+    RTL_CLASS(TPoolManager, TCRConnectionPoolManager)
+public:
+    TCRConnectionPool* CreateConnectionPool(TCRConnectionParameters*) override { return nullptr; }
+};
+
+// A pool manager is a kind of its own to the tool; an object the tool does not know is kind 0.
+TEST_F(MonitorEventsTest, EachTracedComponentHasItsKindAndConnection) {
+    rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+    sql->SetConnection(Conn.get());
+    rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<accesstest::TTracedTransaction>(nullptr));
+    tr->SetDefaultConnection(Conn.get());
+    TCustomDADataSet* q = Query("SELECT id FROM sources");
+    rtl::TOwnedPtr<TPoolManager> pools(rtl::Create<TPoolManager>());
+    rtl::TOwnedPtr<rtl::TComponent> other(rtl::Create<rtl::TComponent>(nullptr));
+    const struct {
+        rtl::TComponent* Obj;
+        int Kind;
+        rtl::TComponent* Connection;
+    } cases[] = {
+        {Conn.get(), OK_CONNECTION, nullptr}, {tr.get(), OK_TRANSACTION, Conn.get()}, {sql.get(), OK_SQL, Conn.get()},
+        {q, OK_DATASET, Conn.get()},          {other.get(), OK_OTHER, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Obj->ClassName());
+        EXPECT_EQ(TCustomDASQLMonitor::GetObjectKind(c.Obj), c.Kind);
+        EXPECT_EQ(TCustomDASQLMonitor::GetObjectConnection(c.Obj), c.Connection);
+    }
+    EXPECT_EQ(TCustomDASQLMonitor::GetObjectKind(pools.get()), OK_POOL_MANAGER);
 }
 
 // --- what the monitor tool receives ---

@@ -169,27 +169,31 @@ TEST(DBMonitorMessages, MessageLargerThanTheBufferLeavesInPiecesWithoutLoss) {
 }
 
 TEST(DBMonitorMessages, FailedConnectWaitsForTheReconnectTimeout) {
-    rtl::TScopedManualClock clock;
-    rtl::TOwnedPtr<TSocketMessagePacker> packer(rtl::Create<TSocketMessagePacker>());
-    packer->Host = "127.0.0.1";
-    packer->Port = looptest::UnusedPort();
-    packer->ReconnectTimeout = 5000;
-    EXPECT_FALSE(packer->Connect());
-    EXPECT_TRUE(packer->ReconnectPending());
-    EXPECT_FALSE(packer->IsConnected());
+    // The second start has the 32-bit tick wrap around inside the wait.
+    for (uint64_t startTick : {uint64_t{1000}, uint64_t{0xFFFFF000}}) {
+        SCOPED_TRACE(startTick);
+        rtl::TScopedManualClock clock(46000.0, startTick);
+        rtl::TOwnedPtr<TSocketMessagePacker> packer(rtl::Create<TSocketMessagePacker>());
+        packer->Host = "127.0.0.1";
+        packer->Port = looptest::UnusedPort();
+        packer->ReconnectTimeout = 5000;
+        EXPECT_FALSE(packer->Connect());
+        EXPECT_TRUE(packer->ReconnectPending());
+        EXPECT_FALSE(packer->IsConnected());
 
-    TCapture capture;  // the tool is reachable now, yet the writer holds back
-    packer->Port = capture.Port();
-    EXPECT_FALSE(packer->Connect());
-    clock.Advance(4999);
-    EXPECT_FALSE(packer->Connect());
-    clock.Advance(1);
-    ASSERT_TRUE(packer->Connect());
-    EXPECT_FALSE(packer->ReconnectPending());
-    EXPECT_TRUE(packer->Ping());
-    packer->Disconnect();
-    EXPECT_FALSE(packer->Ping());
-    EXPECT_EQ(capture.Join(), Be(6));
+        TCapture capture;  // the tool is reachable now, yet the writer holds back
+        packer->Port = capture.Port();
+        EXPECT_FALSE(packer->Connect());
+        clock.Advance(4999);
+        EXPECT_FALSE(packer->Connect());
+        clock.Advance(1);
+        ASSERT_TRUE(packer->Connect());
+        EXPECT_FALSE(packer->ReconnectPending());
+        EXPECT_TRUE(packer->Ping());
+        packer->Disconnect();
+        EXPECT_FALSE(packer->Ping());
+        EXPECT_EQ(capture.Join(), Be(6));
+    }
 }
 
 TEST(DBMonitorMessages, ClosedPeerEndsTheConnectionWithoutAnError) {

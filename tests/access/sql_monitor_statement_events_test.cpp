@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/rtl/Clock.h"
+#include "framework/rtl/Ownership.h"
 #include "loopback_server.h"
 #include "monitored_lite_fixture.h"
 #include "traced_transaction.h"
@@ -25,6 +26,18 @@ std::vector<T*> Events(const std::vector<TMessagePtr>& Messages, int EventType) 
 }
 
 WideString W(const AnsiString& s) { return rtl::AnsiToWide(s); }
+
+// One message as the tool saw it: its kind, event type, description and event id.
+struct TSeen {
+    int Kind;
+    int Type;
+    AnsiString Description;
+    int32_t EventID;
+    bool operator==(const TSeen&) const = default;
+    friend std::ostream& operator<<(std::ostream& Out, const TSeen& S) {
+        return Out << S.Kind << "/" << S.Type << " '" << S.Description << "' #" << S.EventID;
+    }
+};
 
 }  // namespace
 
@@ -114,6 +127,59 @@ TEST_F(StatementEventsTest, PrepareConnectAndTransactionEventsAsTheToolReceivesT
     EXPECT_EQ(starts[0]->ObjectType, OK_TRANSACTION);
     EXPECT_EQ(starts[0]->ParentName, u"conn1");
     EXPECT_EQ(starts[0]->ParentType, OK_CONNECTION);
+}
+
+// Savepoints are heard by the tool at both ends under one id, like every other event; a freed
+// transaction is a start and an end of its own; each start carries the call stack the hook gives.
+TEST_F(StatementEventsTest, SavepointsAndAFreedTransactionAsTheToolReceivesThem) {
+    WaitForMonitorQueue();
+    ASSERT_EQ(GetDBMonitor()->QueuedCount(), 0);
+    rtl::TScopedManualClock clock(46000.0, 0x58000000);
+    looptest::TCapture capture;
+    ASSERT_TRUE(capture.Valid());
+    Monitor->DBMonitorOptions()->Host = "127.0.0.1";
+    Monitor->DBMonitorOptions()->Port = capture.Port();
+    Monitor->SetTraceFlags(Monitor->TraceFlags() + TDATraceFlags{tfObjDestroy} - TDATraceFlags{tfConnect});
+    Monitor->SetOptions({moDBMonitor});
+    SQLMonitorCallStackHook = [](TWideStringDynArray& Stack) { Stack.push_back(u"frame"); };
+    rtl::TScopeExit unhook([] { SQLMonitorCallStackHook = nullptr; });
+    Conn->Connect();
+    Monitor->SetActive(true);
+    {
+        rtl::TOwnedPtr<TDATransaction> tr(rtl::Create<accesstest::TTracedTransaction>(nullptr));
+        tr->SetName("tr1");
+        tr->SetDefaultConnection(Conn.get());
+        tr->StartTransaction();
+        tr->Savepoint("sp1");
+        tr->RollbackToSavepoint("sp1");
+        tr->ReleaseSavepoint("sp1");
+        tr->Rollback();
+    }
+    Monitor->SetActive(false);
+
+    std::vector<TSeen> seen;
+    for (const TMessagePtr& m : DecodeAll(capture.Join())) {
+        if (auto* s = dynamic_cast<TEventStartMessage*>(m.get())) {
+            EXPECT_EQ(s->CallStack, TWideStringDynArray{u"frame"});
+            seen.push_back({MSG_EVENT_START, s->EventType, rtl::WideToAnsi(s->Description), s->EventID});
+        } else if (auto* e = dynamic_cast<TEventEndMessage*>(m.get())) {
+            seen.push_back({MSG_EVENT_END, e->EventType, rtl::WideToAnsi(e->Description), e->EventID});
+        }
+    }
+    ASSERT_FALSE(seen.empty());
+    const int32_t first = seen.front().EventID;
+    auto both = [&](std::vector<TSeen>& Out, int Type, const AnsiString& Text, int32_t Id) {
+        Out.push_back({MSG_EVENT_START, Type, Text, Id});
+        Out.push_back({MSG_EVENT_END, Type, Text, Id});
+    };
+    std::vector<TSeen> expected;
+    both(expected, ET_TRANSACTION_START, "Start: ", first);
+    both(expected, ET_SAVEPOINT, "Savepoint sp1 ", first + 1);
+    both(expected, ET_SAVEPOINT, "Rollback to savepoint sp1 ", first + 2);
+    both(expected, ET_SAVEPOINT, "Release savepoint sp1 ", first + 3);
+    both(expected, ET_ROLLBACK, "Rollback: ", first + 4);
+    both(expected, ET_OBJECT_DESTROYED, "Object destroyed: tr1", first + 5);
+    EXPECT_EQ(seen, expected);
 }
 
 // A value the parameter's type cannot read is the caller's business and the server's; without a
