@@ -200,6 +200,12 @@ TEST_F(SQLComponentTest, ADescribedProcedureHasTheDescribedParameters) {
     SQL->Execute();
     EXPECT_EQ(r->AsString(), "out:r");
     EXPECT_EQ(SQL->ParamByName("a")->AsString(), "in");
+    // A text of the user's own is no call of the procedure any more.
+    SQL->SetSQL("SELECT :r");
+    EXPECT_EQ(SQL->StoredProcName(), "");
+    SQL->Recreate = true;
+    SQL->Execute();
+    EXPECT_EQ(Conn->Executed().back(), "SELECT ?");
 }
 
 // A disconnect, or another connection, ends the statement prepared on the connection it had.
