@@ -182,16 +182,22 @@ void TCustomDASQL::BeginConnection(bool Counted) {
         conn->InternalConnect();
     else if (!conn->Connected())
         conn->Connect();
-    if (FDataSet)
-        FDataSet->CheckRecordSet();
-    else
-        CheckICommand();
-    if (conn->IsMultipleTransactionsSupported()) {
-        TDATransaction* tr = UsedTransaction();
-        if (!tr) db::DatabaseError(STransactionNotAssigned);
-        if (Counted) tr->AutoStart();
-        if (!tr->Active()) tr->StartTransaction();
-        if (TCRCommand* cmd = ICommand()) cmd->SetTransaction(tr->ITransaction());
+    try {
+        if (FDataSet)
+            FDataSet->CheckRecordSet();
+        else
+            CheckICommand();
+        if (conn->IsMultipleTransactionsSupported()) {
+            TDATransaction* tr = UsedTransaction();
+            if (!tr) db::DatabaseError(STransactionNotAssigned);
+            if (Counted) tr->AutoStart();
+            if (!tr->Active()) tr->StartTransaction();
+            if (TCRCommand* cmd = ICommand()) cmd->SetTransaction(tr->ITransaction());
+        }
+    } catch (...) {
+        // Nobody ends a connection whose begin failed: a disconnected-mode connection would stay open.
+        if (Counted) conn->InternalDisconnect();
+        throw;
     }
 }
 
@@ -590,7 +596,12 @@ void TCustomDASQL::PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, 
             cmd->SetProp(pidDisableParamScan, false);
             FSQL = call;
             FMacros->Scan(FSQL);
-            if (NeedDescribe) CreateParamsFromCommand();
+            if (NeedDescribe) {
+                // The description names each parameter's type and direction: a parameter of the
+                // old text with the same name must not stand in for the described one.
+                FParams->Clear();
+                CreateParamsFromCommand();
+            }
         },
         [&] { EndConnection(); });
     FStoredProcName = Name;

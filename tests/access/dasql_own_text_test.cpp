@@ -91,4 +91,25 @@ TEST(DASQLOwnTextDataSet, WhileDesignedADatasetsParametersFollowItsText) {
     }
 }
 
+// A procedure call written over a dataset's text is a new statement: the dataset reads the call's
+// columns when it opens again, not those of the text before.
+TEST(DASQLOwnTextDataSet, AProcedureCallGivesTheDatasetTheCallsColumns) {
+    rtl::TOwnedPtr<accesstest::TFakeFetchingConnection> conn(rtl::Create<accesstest::TFakeFetchingConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->Fake()->Result.Columns = {{"a"}};
+    conn->Fake()->Result.Rows = {{daccess::Variant(1)}};
+    rtl::TOwnedPtr<daccess::TCustomDADataSet> ds(conn->CreateDataSet());
+    ds->SetSQL("SELECT a FROM t");
+    ds->Open();
+    ASSERT_NE(ds->FindField("a"), nullptr);
+    conn->Fake()->Result.Columns = {{"b"}};
+    ds->InternalSQL()->PrepareStoredProc("p", false, true);
+    EXPECT_FALSE(ds->Active());
+    EXPECT_EQ(ds->SQL(), "CALL p");
+    ds->Open();
+    EXPECT_NE(ds->FindField("b"), nullptr);
+    EXPECT_EQ(ds->FindField("a"), nullptr);
+    EXPECT_EQ(conn->Fake()->Executed.back(), "CALL p");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // before it runs, and output values read back into the parameters that take them.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
@@ -16,7 +18,18 @@ namespace {
 class TProcCommand : public fake::TFakeCommand {
     RTL_CLASS(TProcCommand, fake::TFakeCommand)
 public:
-    AnsiString CreateProcCall(const AnsiString& Name, bool, bool) override {
+    // Described, the procedure has an integer output "r" and a text input "a".
+    AnsiString CreateProcCall(const AnsiString& Name, bool NeedDescribe, bool) override {
+        if (NeedDescribe) {
+            while (ParamCount() > 0) DeleteParam(ParamCount() - 1);
+            for (const auto& [name, type, direction] :
+                 {std::tuple{"r", store::mdtInt32, db::ptOutput}, std::tuple{"a", store::mdtString, db::ptInput}}) {
+                TParamDesc* d = AddParam();
+                d->SetName(name);
+                d->SetDataType(type);
+                d->SetParamType(static_cast<uint8_t>(direction));
+            }
+        }
         return "CALL " + Name + "(" + std::to_string(ParamCount()) + ")";
     }
     void Execute(int Iters) override {
@@ -166,6 +179,56 @@ TEST_F(SQLComponentTest, DescribedParametersKeepTheCallersReferences) {
     EXPECT_EQ(a->Name(), "A");
     EXPECT_EQ(a->DataType(), db::ftInteger);
     EXPECT_EQ(a->AsInteger(), 7);
+}
+
+// A described procedure has the parameters of its description: one of the same name left from the
+// text before does not keep its own direction and type, so the output value reaches it.
+TEST_F(SQLComponentTest, ADescribedProcedureHasTheDescribedParameters) {
+    SQL->SetSQL("SELECT :r, :x");
+    SQL->ParamByName("r")->SetAsString("before");
+    SQL->InOut = false;
+    SQL->PrepareStoredProc("p", true, false);
+    EXPECT_EQ(SQL->SQL(), "CALL p(2)");
+    ASSERT_EQ(SQL->Params()->Count(), 2);
+    TDAParam* r = SQL->Params()->Items(0);
+    EXPECT_EQ(r->Name(), "r");
+    EXPECT_EQ(r->ParamType(), db::ptOutput);
+    EXPECT_EQ(r->DataType(), db::ftInteger);
+    EXPECT_EQ(SQL->Params()->Items(1)->Name(), "a");
+    EXPECT_EQ(SQL->Params()->Items(1)->ParamType(), db::ptInput);
+    SQL->ParamByName("a")->SetAsString("in");
+    SQL->Execute();
+    EXPECT_EQ(r->AsString(), "out:r");
+    EXPECT_EQ(SQL->ParamByName("a")->AsString(), "in");
+    // A text of the user's own is no call of the procedure any more.
+    SQL->SetSQL("SELECT :r");
+    EXPECT_EQ(SQL->StoredProcName(), "");
+    SQL->Recreate = true;
+    SQL->Execute();
+    EXPECT_EQ(Conn->Executed().back(), "SELECT ?");
+}
+
+// A disconnect, or another connection, ends the statement prepared on the connection it had.
+TEST_F(SQLComponentTest, ADisconnectOrAnotherConnectionEndsThePreparedStatement) {
+    SQL->SetSQL("SELECT 1");
+    SQL->Prepare();
+    ASSERT_TRUE(SQL->Prepared());
+    Conn->Disconnect();
+    EXPECT_FALSE(SQL->Prepared());
+    EXPECT_FALSE(Conn->Connected());
+
+    Conn->Connect();
+    SQL->Prepare();
+    rtl::TOwnedPtr<TProcConnection> other(rtl::Create<TProcConnection>(nullptr));
+    other->SetLoginPrompt(false);
+    const int clients = Conn->SQLClientCount();
+    SQL->SetConnection(other.get());
+    EXPECT_FALSE(SQL->Prepared());
+    EXPECT_EQ(Conn->SQLClientCount(), clients - 1);
+    EXPECT_EQ(other->SQLClientCount(), 1);
+    SQL->Execute();
+    EXPECT_EQ(other->Executed(), std::vector<AnsiString>{"SELECT 1"});
+    EXPECT_TRUE(Conn->Executed().empty());
 }
 
 // Every run is bracketed by the library's busy-wait hooks, a failing one too.

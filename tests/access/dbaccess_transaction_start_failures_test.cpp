@@ -1,6 +1,8 @@
 // A transaction whose start fails or fails over.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "data/access/DBAccess.h"
 #include "expect_raise.h"
 #include "tests/support/fake_provider.h"
@@ -84,4 +86,54 @@ TEST_F(TransactionStartFailuresTest, AStartThatFailsOverIsTriedOnceMore) {
     EXPECT_FALSE(Tr->Active());
     EXPECT_EQ(Tr->TrUsers(), 0);
     EXPECT_EQ(starts, 1);
+}
+
+namespace {
+
+class TSeveralTransactionsStartConnection : public TStartConnection {
+    RTL_CLASS(TSeveralTransactionsStartConnection, TStartConnection)
+public:
+    using TStartConnection::TStartConnection;
+    bool IsMultipleTransactionsSupported() const override { return true; }
+    TDATransaction* UsedTransaction() override { return NoTransaction ? nullptr : TStartConnection::UsedTransaction(); }
+    bool NoTransaction = false;
+};
+
+}  // namespace
+
+// A statement that cannot have its transaction gives back the connect it counted: a connection
+// in disconnected mode closes again rather than staying open for nobody.
+TEST(TransactionStartFailuresSQL, AStatementWithoutItsTransactionLeavesNoConnectionOpen) {
+    rtl::TOwnedPtr<TSeveralTransactionsStartConnection> conn(rtl::Create<TSeveralTransactionsStartConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->Options()->SetDisconnectedMode(true);
+    rtl::TOwnedPtr<TCustomDASQL> sql(rtl::Create<TCustomDASQL>(nullptr));
+    sql->SetConnection(conn.get());
+    sql->SetSQL("UPDATE t SET a = 1");
+    struct ResetStarts {
+        ~ResetStarts() { TFlakyStartTransaction::FailStarts = 0; }
+    } reset;
+    struct Case {
+        const char* Name;
+        bool NoTransaction;
+        int FailStarts;
+    };
+    for (const Case& c : {Case{"no transaction", true, 0}, Case{"start fails over each time", false, 100}}) {
+        SCOPED_TRACE(c.Name);
+        conn->NoTransaction = c.NoTransaction;
+        TFlakyStartTransaction::FailStarts = c.FailStarts;
+        for (const auto& run :
+             {std::function<void()>([&] { sql->Execute(); }), std::function<void()>([&] { sql->Prepare(); })}) {
+            if (c.NoTransaction)
+                accesstest::ExpectMessage(run, STransactionNotAssigned);
+            else
+                EXPECT_THROW(run(), EFailOver);
+            EXPECT_FALSE(conn->Connected());
+            EXPECT_FALSE(sql->Prepared());
+        }
+    }
+    conn->NoTransaction = false;
+    TFlakyStartTransaction::FailStarts = 0;
+    sql->Execute();
+    EXPECT_FALSE(conn->Connected());
 }
