@@ -51,6 +51,11 @@ public:
     }
 };
 
+// The command of another provider.
+class TOtherLineCommand : public TLineCommand {
+    RTL_CLASS(TOtherLineCommand, TLineCommand)
+};
+
 class TLineRecordSet : public fake::TFakeRecordSet {
     RTL_CLASS(TLineRecordSet, fake::TFakeRecordSet)
 public:
@@ -111,7 +116,8 @@ public:
         if (!FSQLOptions) {
             FSQLOptions.reset(NewOptionsList());
             FSQLOptions->AddOption(rtl::Adopt(
-                new TStringOption("Plan", Variant(AnsiString("none")), {&TLineCommand::StaticClass()}, pidPlan)));
+                new TStringOption("Plan", Variant(AnsiString("none")),
+                                  {&TLineCommand::StaticClass(), &TOtherLineCommand::StaticClass()}, pidPlan)));
         }
         return FSQLOptions.get();
     }
@@ -125,6 +131,15 @@ public:
         }
         return FDataSetOptions.get();
     }
+};
+
+// The same objects under another name, with a command of its own class.
+class TOtherLineProvider : public TLineProvider {
+    RTL_CLASS(TOtherLineProvider, TLineProvider)
+public:
+    explicit TOtherLineProvider(rtl::TComponent* Owner) : TLineProvider(Owner) {}
+    static AnsiString GetProviderName() { return "ODBC"; }
+    const daccess::TCRCommandClass& GetCommandClass() override { return TOtherLineCommand::StaticClass(); }
 };
 
 struct UniOptionLinesReachObjectsTest : ::testing::Test {
@@ -191,9 +206,27 @@ TEST_F(UniOptionLinesReachObjectsTest, AStatementsCommandTakesTheStatementList) 
     Take();
     sql->Execute();
     EXPECT_EQ(Take(), std::vector<std::string>{"command Plan=fast"});
+    sql->Execute();
+    EXPECT_EQ(Take(), std::vector<std::string>{}) << "unchanged lines are not sent again";
     sql->SpecificOptions()->Clear();
     sql->Execute();
     EXPECT_EQ(Take(), std::vector<std::string>{"command Plan=none"});
+
+    // Another provider makes the statement a command of its own, which takes the unchanged lines.
+    UniProviders().RegisterProvider(TOtherLineProvider::StaticClass());
+    struct TUnregister {
+        ~TUnregister() { UniProviders().UnRegisterProvider(TOtherLineProvider::StaticClass()); }
+    } unregister;
+    sql->SpecificOptions()->Add("ODBC.Plan=slow");
+    sql->Execute();
+    Conn->Disconnect();
+    Conn->SetProviderName("ODBC");
+    Conn->Connect();
+    Take();
+    sql->Execute();
+    EXPECT_EQ(Take(), std::vector<std::string>{"command Plan=slow"});
+    sql.reset();
+    Conn.reset();
 }
 
 TEST_F(UniOptionLinesReachObjectsTest, APoolingConnectionSendsItsLinesToThePoolKeyToo) {
