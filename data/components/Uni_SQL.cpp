@@ -25,12 +25,20 @@ rtl::TOwnedPtr<TDAParams> CopyParams(const TDAParams* Params) {
     return copy;
 }
 
+// The statement's option lines, and the provider command they last reached.
+class TUniSQLSpecificOptions : public TSpecificOptionsHolder {
+public:
+    using TSpecificOptionsHolder::TSpecificOptionsHolder;
+    const daccess::TCRCommand* Command = nullptr;
+    const rtl::ClassRef* CommandClass = nullptr;
+};
+
 }  // namespace
 
 TUniSQL::TUniSQL(rtl::TComponent* Owner) : TCustomDASQL(Owner) {}
 
 void TUniSQL::AfterConstruction() {
-    FSpecificOptions.reset(rtl::Create<TSpecificOptionsHolder>([this]() -> TUniProvider* {
+    FSpecificOptions.reset(rtl::Create<TUniSQLSpecificOptions>([this]() -> TUniProvider* {
         TUniConnection* conn = UsedUniConnection();
         if (!conn) db::DatabaseError(SConnectionNotDefined);
         return conn->GetProvider();
@@ -331,13 +339,22 @@ void TUniSQL::ApplyLinesToCommand() {
     daccess::TCRCommand* cmd = ICommand();
     TUniProvider* prov = ProviderOrNull();
     if (!cmd || !prov) return;
+    auto* lines = static_cast<TUniSQLSpecificOptions*>(FSpecificOptions.get());
+    // A command is replaced only by one of another class, so the class tells a new command even
+    // where it took the place of the old one in memory.
+    const bool installed = cmd != lines->Command || cmd->ClassType() != lines->CommandClass;
+    if (!installed && !lines->IsModified()) return;
+    lines->Command = nullptr;
     prov->SetObjectProps(cmd, SpecificOptions());
-    FSpecificOptions->SetIsModified(false);
+    lines->Command = cmd;
+    lines->CommandClass = cmd->ClassType();
+    lines->SetIsModified(false);
 }
 
 void TUniSQL::BeginConnection(bool Counted) {
     TCustomDASQL::BeginConnection(Counted);
-    // Applied each time: the command may have been made anew since the last statement.
+    // A command made since the last statement takes the lines; one that has them takes them
+    // again only after they changed.
     ApplyLinesToCommand();
     if (!FLockTransaction) FLockTransaction = TCustomDASQL::UsedTransaction();
 }

@@ -47,6 +47,18 @@ TEST_F(UniDumpReportsTest, TheHeaderNamesTheProviderAsItNamesItself) {
     EXPECT_EQ(Dump->SpecificOptions()->Strings(0), "SQLite.Depth=1");
 }
 
+// The header reads the versions off the open connection; asked while it is closed, it says so
+// instead of writing empty versions.
+TEST_F(UniDumpReportsTest, TheHeaderNeedsAnOpenConnection) {
+    ASSERT_FALSE(Uni->Connected());
+    AnsiString header;
+    EXPECT_EQ(MessageOf([&] { Dump->AddHeader(header); }), "Connection is not connected");
+    EXPECT_EQ(header, "");
+    Uni->Connect();
+    Dump->AddHeader(header);
+    EXPECT_EQ(header.rfind("-- Marbelon version: 4.3.8\r\n-- SQLite server version: ", 0), 0u) << header;
+}
+
 // Each row tells which table of how many it belongs to and how much of that table is written,
 // although the rows are read one way.
 TEST_F(UniDumpReportsTest, ProgressIsTheShareOfTheTableWritten) {

@@ -330,6 +330,35 @@ TEST(OptionKinds, TextsAndValueLists) {
     EXPECT_EQ(values->CommaText(), "False,True");
 }
 
+// An option's own events stand in for the object's set-property operation and for the kind's list
+// of permitted texts.
+TEST(OptionEvents, TakeThePlaceOfTheHandlerAndTheKindsList) {
+    rtl::TOwnedPtr<TRecConnection> conn(rtl::Create<TRecConnection>());
+    rtl::TOwnedPtr<TOptionsList> list(rtl::Create<TOptionsList>("SQLite"));
+    auto* mode = new TBooleanOption("Mode", false, {&TRecConnection::StaticClass()}, 901);
+    list->AddOption(rtl::Adopt(mode));
+    list->AddOption(rtl::Adopt(new TIntegerOption("Size", 4, {&TRecConnection::StaticClass()}, 902)));
+    std::vector<std::pair<rtl::TObject*, Variant>> received;
+    mode->OnSetValue = [&](rtl::TObject* Obj, const Variant& Value) { received.emplace_back(Obj, Value); };
+    rtl::TOwnedPtr<rtl::TStringList> lines(rtl::Create<rtl::TStringList>());
+    lines->Add("SQLite.Mode= true");
+    list->ApplyOptions(lines.get(), conn.get(),
+                       [&](int Prop, const Variant& Value) { return conn->SetProp(Prop, Value); });
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].first, conn.get());
+    EXPECT_TRUE(received[0].second.AsBoolean());
+    EXPECT_EQ(conn->Log, (uptest::TPropLog{{902, Variant(4)}}))
+        << "only the option without an event reaches the handler";
+
+    rtl::TOwnedPtr<rtl::TStringList> values(rtl::Create<rtl::TStringList>());
+    mode->OnGetValuesList = [&](TOption* Option, rtl::TStrings* List) {
+        EXPECT_EQ(Option, mode);
+        List->Add("On");
+    };
+    mode->GetValuesList(values.get());
+    EXPECT_EQ(values->CommaText(), "On");
+}
+
 TEST(OptionLines, SplitTable) {
     struct Case {
         const char* Line;
