@@ -21,7 +21,8 @@ void MakePage(ui::TTabSheet* Page, const char* GridName, grid::TDBGridEh*& Grid,
     Grid = Make<TDBGridEh>(FormOf(Page), Page, GridName, 8, 8, 440, 196);
     Grid->SetFlat(true);
     Grid->SetAutoFitColWidths(true);
-    TDBGridOptions options{dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection, dgCancelOnExit};
+    // The indicator stays: it marks the current row and, in the commissions' grid, a row being edited.
+    TDBGridOptions options{dgIndicator, dgColLines, dgRowLines, dgTabs, dgAlwaysShowSelection, dgCancelOnExit};
     if (Editable)
         options.Include(dgEditing);
     else

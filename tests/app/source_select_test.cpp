@@ -82,5 +82,21 @@ TEST_F(SourceSelectTest, EnterOnTheListPicksAndEscapeCloses) {
     EXPECT_EQ(Picker()->FSourceId, 3);
 }
 
+// The list: the number column no wider than 60 pixels, the name and fund number beside it under
+// their titles, whole rows selected.
+TEST_F(SourceSelectTest, ListColumns) {
+    RunModal(Picker(), {[this] {
+                 grid::TDBGridEh* g = Picker()->grSource;
+                 ASSERT_EQ(g->Columns()->Count(), 3);
+                 EXPECT_LE(g->Columns()->Items(0)->Width(), 60);
+                 EXPECT_GT(g->Columns()->Items(1)->Width(), 60);
+                 EXPECT_EQ(g->Columns()->Items(0)->Title()->Caption(), A(u8"№ п/п"));
+                 EXPECT_EQ(g->Columns()->Items(1)->Title()->Caption(), A(u8"Наименование"));
+                 EXPECT_EQ(g->Columns()->Items(2)->Title()->Caption(), A(u8"№ фонда"));
+                 EXPECT_TRUE(g->Options().Contains(grid::dgRowSelect));
+                 Click(Picker()->btnSelect);
+             }});
+}
+
 }  // namespace
 }  // namespace apptest

@@ -1,6 +1,8 @@
 // The users dialog on the cards' fixture: each action against the stored rows of v_user and the
 // state of the list's query, every way of closing it, and the last active administrator kept.
 
+#include <algorithm>
+
 #include "app/settings/UsersFormUnit.h"
 #include "card_fixture.h"
 #include "controls/grid/DBGridEh.h"
@@ -101,6 +103,14 @@ TEST_F(UsersFormTest, ControlsShowTheSelectedUser) {
                        EXPECT_EQ(F()->cbAccess->Text(), A(u8"куратор"));
                        EXPECT_TRUE(F()->chbActive->Checked());
                        EXPECT_EQ(F()->edPassword->Text(), "abc");
+                       // On screen the password is stars only.
+                       auto* surface = static_cast<ui::TRecordingSurface*>(F()->Surface());
+                       surface->Clear();
+                       F()->edPassword->Invalidate();
+                       F()->edPassword->UpdateWindow();
+                       const std::vector<std::string> drawn = surface->Texts();
+                       EXPECT_NE(std::find(drawn.begin(), drawn.end(), "***"), drawn.end());
+                       for (const std::string& t : drawn) EXPECT_EQ(t.find("abc"), std::string::npos) << t;
                        Select(1);
                        EXPECT_EQ(F()->cbAccess->Text(), A(u8"администратор"));
                        EXPECT_FALSE(F()->chbActive->Checked());

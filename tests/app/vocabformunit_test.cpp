@@ -149,6 +149,22 @@ TEST_F(VocabFormTest, SaveOrLeavingTheNameKeepsPendingEdits) {
     EXPECT_TRUE(Messages.empty());
 }
 
+// Each list shows its names from the top without a title row, with the row indicator in front that
+// marks the current row and one being edited.
+TEST_F(VocabFormTest, ListsKeepTheRowIndicatorWithoutTitles) {
+    RunModal(F(), {[] {
+                 for (const int page : {0, 1}) {
+                     SCOPED_TRACE(page);
+                     Page(page);
+                     grid::TDBGridEh* g = page == 0 ? F()->grDocKinds : F()->grEPMK;
+                     EXPECT_EQ(g->IndicatorColCount(), 1);
+                     EXPECT_EQ(g->TitleRowCount(), 0);
+                     EXPECT_EQ(g->DataToGridCol(0), 1);
+                 }
+                 Click(F()->btnClose);
+             }});
+}
+
 // "Удалить" asks first, then deletes the current row of the page shown.
 TEST_F(VocabFormTest, RemoveAsksFirstOnEachPage) {
     Raw(u8"INSERT INTO v_dockind (id, dockind_name) VALUES (2, 'Акты');"
