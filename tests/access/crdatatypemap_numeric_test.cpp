@@ -139,6 +139,9 @@ TEST_F(NumericConvertTest, BooleansAndIntegers) {
     Get({mdtFloat, mdtBoolean}, Slot(65536.0), b);
     EXPECT_EQ(b.As<uint16_t>(), 1);
     EXPECT_EQ(Error({mdtBCD, mdtBoolean}, Slot(int64_t{15000})), "Value cannot be converted: 1,5");
+    EXPECT_EQ(Error({mdtFmtBCD, mdtBoolean}, Slot(Bcd("2.5"))), "Value cannot be converted: 2,5");
+    Get({mdtFmtBCD, mdtBoolean, 0, 0, true}, Slot(Bcd("2.5")), b);
+    EXPECT_EQ(b.As<uint16_t>(), 2);
     Get({mdtBCD, mdtBoolean}, Slot(int64_t{20000}), b);
     EXPECT_EQ(b.As<uint16_t>(), 2);
 }
@@ -201,6 +204,8 @@ TEST_F(NumericConvertTest, FmtBcdDestinationsKeepPrecisionAndScale) {
         {mdtBCD, Slot(int64_t{-12345}), 0, 0, nullptr, "-1,2345"},
         {mdtBCD, Slot(int64_t{-12345}), 10, 2, "-1,2345 has invalid scale", "-1,23"},
         {mdtFloat, Slot(0.1), 0, 0, nullptr, "0,1"},
+        {mdtFloat, Slot(123.456), 5, 2, "123,456 has invalid scale", "123,45"},
+        {mdtCurrency, Slot(-12345.6), 4, 1, "Value is out of range: -12345,6", "-999,9"},
         {mdtBoolean, Slot(int16_t{1}), 0, 0, nullptr, "1"},
     };
     for (const Case& c : cases) {

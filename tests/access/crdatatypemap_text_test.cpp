@@ -129,6 +129,8 @@ TEST_F(TextConvertTest, TextToDatesAndTimes) {
     EXPECT_EQ(d.As<int32_t>(), 693594);
     Get({mdtString, mdtTime, 0, 0, true}, AnsiSlot("never"), d);
     EXPECT_EQ(d.As<int32_t>(), 0);
+    Get({mdtString, mdtDateTime, 0, 0, true}, AnsiSlot("never"), d);
+    EXPECT_EQ(d.As<double>(), 59926521600000.0);
     Get({mdtString, mdtSQLTimeStamp, 0, 0, true}, AnsiSlot("never"), d);
     EXPECT_EQ(d.As<rtl::TSQLTimeStamp>().Year, 1899);
 }
@@ -148,6 +150,14 @@ TEST_F(TextConvertTest, TextToGuid) {
     Get({mdtWideString, mdtGuid}, WideSlot(u"{6f9619ff-8b86-d011-b42d-00c04fc964ff}"), g);
     EXPECT_STREQ(g.Text(), "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
     EXPECT_EQ(Error({mdtString, mdtGuid}, AnsiSlot("not-a-guid")), "not-a-guid is an invalid GUID value");
+    // Only the missing brace is added; blanks inside the braces spoil the GUID, and the message
+    // shows the text as stored.
+    for (const char* half : {"{6f9619ff-8b86-d011-b42d-00c04fc964ff", "6f9619ff-8b86-d011-b42d-00c04fc964ff}"}) {
+        Get({mdtString, mdtGuid}, AnsiSlot(half), g);
+        EXPECT_STREQ(g.Text(), "{6F9619FF-8B86-D011-B42D-00C04FC964FF}");
+    }
+    EXPECT_EQ(Error({mdtString, mdtGuid}, AnsiSlot(" 6f9619ff-8b86-d011-b42d-00c04fc964ff ")),
+              " 6f9619ff-8b86-d011-b42d-00c04fc964ff  is an invalid GUID value");
     Get({mdtString, mdtGuid, 38, 0, true}, AnsiSlot("not-a-guid"), g);
     EXPECT_STREQ(g.Text(), "{00000000-0000-0000-0000-000000000000}");
     Slot text;
@@ -223,6 +233,10 @@ TEST_F(TextConvertTest, BytesToText) {
     nil.Put(static_cast<void*>(nullptr));
     Get({mdtExtVarBytes, mdtString, 10}, nil, t);
     EXPECT_STREQ(t.Text(), "");
+    nil.Put(static_cast<const char16_t*>(nullptr));
+    Get({mdtExtWideString, mdtString, 10}, nil, t);
+    EXPECT_STREQ(t.Text(), "");
+    EXPECT_EQ(Error({mdtExtWideString, mdtInt32}, nil), " is an invalid integer value");
 }
 
 TEST_F(TextConvertTest, BytesToFixedSizeValues) {
@@ -232,6 +246,9 @@ TEST_F(TextConvertTest, BytesToFixedSizeValues) {
     EXPECT_EQ(dst.As<uint32_t>(), 0x00030201u);
     EXPECT_EQ(dst.Bytes[4], 0xAB);
     EXPECT_EQ(Error({mdtVarBytes, mdtInt8}, VarBytesSlot({1, 2})), "Binary value is too long");
+    EXPECT_EQ(Error({mdtVarBytes, mdtInt8}, VarBytesSlot({})), "Binary value is too long");
+    EXPECT_EQ(Error({mdtVarBytes, mdtUInt8}, VarBytesSlot({1, 2})), "Invalid binary value");
+    EXPECT_EQ(Error({mdtBytes, mdtInt8, 40, 0, false, 2}, BytesSlot({1, 2})), "Invalid binary value");
     EXPECT_EQ(Error({mdtVarBytes, mdtInt16}, VarBytesSlot({1})), "Invalid binary value");
     Get({mdtVarBytes, mdtInt16}, VarBytesSlot({0xFE, 0xFF}), dst);
     EXPECT_EQ(dst.As<int16_t>(), -2);
@@ -345,6 +362,34 @@ TEST_F(TextConvertTest, TimeStampPairsKeepTheMoment) {
     Slot out;
     EXPECT_THROW(Get({mdtDateTime, mdtSQLTimeStamp}, Slot(-1.0), out), rtl::EConvertError);
     EXPECT_EQ(out.As<uint64_t>(), Slot().As<uint64_t>());
+}
+
+TEST_F(TextConvertTest, MomentsBeforeTheEpochKeepTheirTimeOfDay) {
+    // Before 1899-12-30 the day and the time of day have opposite signs in a TDateTime; each form
+    // must still carry 12:00 as noon, not as the previous midnight's complement.
+    const int32_t day = DayOf(1800, 1, 1);
+    const double noon = double(day) * 86400000.0 + 43200000.0;
+    rtl::TSQLTimeStamp stamp;
+    stamp.Year = 1800;
+    stamp.Month = 1;
+    stamp.Day = 1;
+    stamp.Hour = 12;
+
+    Slot dt, dst;
+    Get({mdtString, mdtDateTime}, AnsiSlot("01.01.1800 12:00:00"), dt);
+    EXPECT_EQ(dt.As<double>(), noon);
+    Get({mdtDateTime, mdtDate}, dt, dst);
+    EXPECT_EQ(dst.As<int32_t>(), day);
+    Get({mdtDateTime, mdtTime}, dt, dst);
+    EXPECT_EQ(dst.As<int32_t>(), 43200000);
+    Get({mdtDateTime, mdtSQLTimeStamp}, dt, dst);
+    EXPECT_EQ(rtl::SQLTimeStampCompare(dst.As<rtl::TSQLTimeStamp>(), stamp), 0);
+    Get({mdtDateTime, mdtString}, dt, dst);
+    EXPECT_STREQ(dst.Text(), "01.01.1800 12:00:00");
+    Get({mdtSQLTimeStamp, mdtDateTime}, Slot(stamp), dst);
+    EXPECT_EQ(dst.As<double>(), noon);
+    Get({mdtSQLTimeStamp, mdtTime}, Slot(stamp), dst);
+    EXPECT_EQ(dst.As<int32_t>(), 43200000);
 }
 
 class BlobConvertTest : public TextConvertTest {
