@@ -183,6 +183,8 @@ TEST(CRMapRules, FindRuleByNameAndByType) {
     TCRMapRule* sizedAgain = rules.AddRule("", kSized, -1, -1, -1, -1, mdtWideString, -1, -1, false);
     const std::string cyrillic = rtl::UTF8ToAnsi("Шифр");
     TCRMapRule* cyrillicRule = rules.AddRule(cyrillic, kPlain, -1, -1, -1, -1, mdtInt32, -1, -1, false);
+    // Bounds on a rule of any type are kept but never narrow it.
+    TCRMapRule* boundedAnyType = rules.AddRule("Qty", 0, 5, 6, 1, 1, mdtInt32, -1, -1, false);
 
     struct Case {
         std::string name;
@@ -207,6 +209,8 @@ TEST(CRMapRules, FindRuleByNameAndByType) {
         {cyrillic, kPlain, -1, cyrillicRule, cyrillicRule},
         {rtl::AnsiUpperCase(cyrillic), kPlain, -1, nullptr, cyrillicRule},
         {"", kDecimal, -1, nullptr, nullptr},
+        {"QTY", kDecimal, 100, boundedAnyType, nullptr},
+        {"qty", kSized, -1, boundedAnyType, namedSized},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rules.FindRuleByName(c.name, c.type, c.length, -1), c.byName) << c.name << " " << c.length;
@@ -259,6 +263,12 @@ TEST(CRMapRules, ConverterManagerComesFromTheRuleClass) {
         EXPECT_EQ(e.Unit(), "CRDataTypeMap");
     }
     EXPECT_THROW(TCRMapRules::StaticClass().GetConverterManager(), rtl::EAssertionFailed);
+    // The base class makes its own collections too, as a command of no provider asks it to.
+    std::unique_ptr<TCRMapRules, rtl::TObjectDeleter> plain(TCRMapRules::StaticClass().Create());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->ClassName(), "TCRMapRules");
+    EXPECT_TRUE(plain->Enabled());
+    EXPECT_NE(dynamic_cast<TCRMapRule*>(plain->Add()), nullptr);
 
     const TCRMapRulesClass& cls = TTestMapRules::StaticClass();
     std::unique_ptr<TCRMapRules, rtl::TObjectDeleter> made(cls.Create());
