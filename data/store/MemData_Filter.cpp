@@ -10,6 +10,7 @@
 #include "framework/rtl/Ownership.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
+#include "framework/rtl/Variant.h"
 
 namespace store {
 
@@ -523,17 +524,28 @@ public:
         }
         const uint8_t type = Node->NodeType;
         if ((lv.IsNull() || rv.IsNull()) && type >= ntMore && type <= ntLessEqual) return false;
+        // Without partial matching a text that reads as no number equals no number: LIKE 'a%'
+        // against a number field selects nothing instead of failing on every row. With it, such a
+        // constant is refused when the filter is set (CheckConversions).
+        const auto equal = [&] {
+            if (partial) return rtl::VarCompareValue(lv, rv) == rtl::vrEqual;
+            try {
+                return rtl::VarCompareValue(lv, rv) == rtl::vrEqual;
+            } catch (const rtl::EVariantTypeCastError&) {
+                return false;
+            }
+        };
         switch (type) {
             case ntEqual:
                 if (partial && IsText(lv)) return PatternMatch(lv, rv);
-                return rtl::VarCompareValue(lv, rv) == rtl::vrEqual;
+                return equal();
             case ntLike:
                 if (partial && (IsText(lv) || IsText(rv))) return PatternMatch(lv, rv);
-                return rtl::VarCompareValue(lv, rv) == rtl::vrEqual;
+                return equal();
             case ntNoEqual:
             case ntNotLike:
                 if (partial && (IsText(lv) || IsText(rv))) return !PatternMatch(lv, rv);
-                return rtl::VarCompareValue(lv, rv) != rtl::vrEqual;
+                return !equal();
             case ntMore: return rtl::VarCompareValue(lv, rv) == rtl::vrGreaterThan;
             case ntLess: return rtl::VarCompareValue(lv, rv) == rtl::vrLessThan;
             case ntMoreEqual: {

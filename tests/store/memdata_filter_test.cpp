@@ -304,14 +304,23 @@ TEST(MemDataFilter, ConstantsThatCannotMeetTheirFieldAreRefusedWhenSet) {
 
     // Text that converts, and comparisons that never convert the text, still filter rows.
     const TFilterCase accepted[] = {
-        {"QTY = '5'", false, false, {1, 4}}, {"PRICE > '4,5'", false, false, {1, 3, 4, 5, 10}},
-        {"'abc' = QTY", false, false, {}},   {"QTY <> 'abc'", false, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"QTY LIKE 'a%'", false, false, {}}, {"NAME > 'abc'", false, false, {2, 3, 6, 7, 8, 10}},
+        {"QTY = '5'", false, false, {1, 4}},
+        {"PRICE > '4,5'", false, false, {1, 3, 4, 5, 10}},
+        {"'abc' = QTY", false, false, {}},
+        {"QTY <> 'abc'", false, false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"QTY LIKE 'a%'", false, false, {}},
+        {"NAME > 'abc'", false, false, {2, 3, 6, 7, 8, 10}},
+        // Without partial matching such a text equals no number, on every row.
+        {"QTY LIKE 'a%'", false, true, {}},
+        {"QTY NOT LIKE 'a%'", false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"QTY <> 'abc'", false, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"QTY = '5'", false, true, {1, 4}},
     };
     for (const TFilterCase& c : accepted) {
         TStore s(FilterCols());
         FillRows(s);
-        EXPECT_EQ(Filtered(s, c.Filter, c.CaseInsensitive, c.NoPartial), c.Ids) << c.Filter;
+        EXPECT_EQ(Filtered(s, c.Filter, c.CaseInsensitive, c.NoPartial), c.Ids)
+            << c.Filter << " nopartial=" << c.NoPartial;
     }
 }
 
