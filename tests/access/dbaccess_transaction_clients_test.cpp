@@ -4,6 +4,7 @@
 
 #include "data/access/DBAccess.h"
 #include "tests/access/fake_da_connection.h"
+#include "tests/access/lite_dataset_fixture.h"
 #include "tests/support/fake_provider.h"
 
 using namespace daccess;
@@ -93,6 +94,41 @@ TEST_F(TransactionClientsTest, InDisconnectedModeDatasetsKeepTheirRowsWhenTheTra
         EXPECT_EQ(ds->RecordCount(), 2);
         EXPECT_TRUE(meta->Active());
     }
+}
+
+// SQLite standing in for a server whose cursors belong to a transaction.
+class TMultiTrLiteConnection : public litetest::TLiteTestConnection {
+    RTL_CLASS(TMultiTrLiteConnection, litetest::TLiteTestConnection)
+public:
+    using TLiteTestConnection::TLiteTestConnection;
+    bool IsMultipleTransactionsSupported() const override { return true; }
+};
+
+using TransactionClientsLiteTest = litedataset::LiteDataSetFixture;
+
+// A statement that commits its own transaction after it ran is itself bound to that transaction:
+// it is disconnected by its own commit and runs again as often as asked.
+TEST_F(TransactionClientsLiteTest, AStatementSurvivesTheCommitItCausesItself) {
+    rtl::TOwnedPtr<TMultiTrLiteConnection> conn(rtl::Create<TMultiTrLiteConnection>(nullptr));
+    conn->SetLoginPrompt(false);
+    conn->Database = Conn->Database;
+    conn->Props = Conn->Props;
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "default");
+        rtl::TOwnedPtr<TCustomDADataSet> ds(conn->CreateDataSet());
+        if (named) ds->SetTransaction(conn->DefaultTransaction());
+        ds->SetSQL("UPDATE sources SET kind = kind + 1 WHERE id = 1");
+        for (int i = 0; i < 3; ++i) {
+            ds->Execute();
+            EXPECT_FALSE(conn->DefaultTransaction()->Active());
+        }
+        conn->ExecSQL("UPDATE sources SET kind = kind + 1 WHERE id = 2");
+        EXPECT_FALSE(conn->DefaultTransaction()->Active());
+    }
+    rtl::TOwnedPtr<TCustomDADataSet> check(Conn->CreateDataSet());
+    check->SetSQL("SELECT kind FROM sources WHERE id IN (1, 2) ORDER BY id");
+    check->Open();
+    EXPECT_EQ(Ids(check.get(), "kind"), (std::vector<int>{1 + 6, 0 + 2}));
 }
 
 }  // namespace
