@@ -277,6 +277,9 @@ void TCustomDADataSet::ConnectChange(rtl::TObject* Sender, bool Connecting) {
         FIRecordSetCR->SetConnection(UsedConnection()->IConnection());
 }
 
+// The cursor ends with its transaction as with its connection: rows read in disconnected mode stay.
+void TCustomDADataSet::ClientDisconnect() { ConnectChange(nullptr, false); }
+
 void TCustomDADataSet::ClientSetIConnection(TCRConnection* Value) {
     if (FIRecordSetCR) FIRecordSetCR->SetConnection(Value);
 }

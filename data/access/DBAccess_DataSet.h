@@ -594,7 +594,7 @@ public:
     void ClientSetIConnection(TCRConnection* Value) override;
     void ClientClearConnection() override { SetConnection(nullptr); }
     TDATransaction* ClientTransaction() override { return FTransaction; }
-    void ClientDisconnect() override { Disconnect(true); }
+    void ClientDisconnect() override;
     void ClientResetAfterFatalError() override;
     void ClientForgetTransaction(TDATransaction* Transaction) override;
     void ClientTransactionEnded(TDATransaction* Transaction, bool Committed) override;
@@ -757,7 +757,7 @@ public:
     void ClientSetIConnection(TCRConnection*) override {}
     void ClientClearConnection() override { SetConnection(nullptr); }
     TDATransaction* ClientTransaction() override { return FTransaction; }
-    void ClientDisconnect() override { Close(); }
+    void ClientDisconnect() override;
     void ClientResetAfterFatalError() override {}
     void ClientForgetTransaction(TDATransaction* Transaction) override;
 

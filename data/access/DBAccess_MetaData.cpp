@@ -77,14 +77,18 @@ void TDAMetaData::SetConnection(TCustomDAConnection* Value) {
     FConnection = Value;
     if (Value) {
         Value->RegisterClient(this, [this](rtl::TObject*, bool Connecting) {
-            if (Connecting) return;
-            if (FConnection && FConnection->Options()->DisconnectedMode()) {
-                if (TCRRecordSet* rs = FIMetaData ? FIMetaData->RecordSet() : nullptr) rs->UnprepareFields();
-            } else {
-                Close();
-            }
+            if (!Connecting) ClientDisconnect();
         });
         Value->FreeNotification(this);
+    }
+}
+
+// Rows read in disconnected mode outlive the connection and the transaction they were read in.
+void TDAMetaData::ClientDisconnect() {
+    if (FConnection && FConnection->Options()->DisconnectedMode()) {
+        if (TCRRecordSet* rs = FIMetaData ? FIMetaData->RecordSet() : nullptr) rs->UnprepareFields();
+    } else {
+        Close();
     }
 }
 

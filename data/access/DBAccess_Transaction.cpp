@@ -8,6 +8,15 @@
 
 namespace daccess {
 
+namespace {
+// The transaction a client's statements run in: the one it names, else the connection's. A
+// connection that keeps one transaction at a time runs them all in it, whatever the client names.
+TDATransaction* UsedBy(IDAConnectionClient* Link, TCustomDAConnection* Connection) {
+    TDATransaction* named = Connection->IsMultipleTransactionsSupported() ? Link->ClientTransaction() : nullptr;
+    return named ? named : Connection->UsedTransaction();
+}
+}  // namespace
+
 // The connection's own transaction is traced as the connection, so that its user and server show.
 rtl::TComponent* TDATransaction::TraceObject() const {
     if (FIsInternal && FDefaultConnection) return FDefaultConnection;
@@ -286,7 +295,7 @@ void TDATransaction::DisconnectClients() {
         std::vector<IDAConnectionClient*> clients;
         for (int c = 0; c < conn->ClientCount(); ++c)
             if (auto* link = dynamic_cast<IDAConnectionClient*>(conn->Clients(c)))
-                if (link->ClientTransaction() == this) clients.push_back(link);
+                if (UsedBy(link, conn) == this) clients.push_back(link);
         for (IDAConnectionClient* link : clients) link->ClientDisconnect();
     }
 }
@@ -454,9 +463,7 @@ void TDATransaction::ResetOnFatalError() {
             TCustomDAConnection* conn = FConnections->Items(i);
             for (int c = 0; c < conn->ClientCount(); ++c) {
                 auto* link = dynamic_cast<IDAConnectionClient*>(conn->Clients(c));
-                if (!link) continue;
-                TDATransaction* used = link->ClientTransaction();
-                if (used != this && !(used == nullptr && conn->DefaultTransaction() == this)) continue;
+                if (!link || UsedBy(link, conn) != this) continue;
                 try {
                     link->ClientResetAfterFatalError();
                 } catch (...) {

@@ -64,7 +64,8 @@ TEST_F(UpdateStatementTest, TheLocksTransactionEndsAsTheConnectionCommits) {
         TDATransaction* tr = ds->UsedUpdateTransaction();
         ASSERT_NE(tr, nullptr);
         // The application ends the reading: the lock starts the transaction the write runs in.
-        if (tr->Active()) tr->Commit();
+        // Where cursors belong to a transaction, that would close the dataset: the reading goes on.
+        if (tr->Active() && !c.Several) tr->Commit();
         ds->Edit();
         ds->FieldByName("name")->SetAsString("edited");
         ds->Post();
