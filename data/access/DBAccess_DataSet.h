@@ -103,6 +103,8 @@ public:
     virtual bool NeedRecreateProcCall() const { return false; }
     // Whether a parameter of unknown direction may receive an output value.
     virtual bool IsInOutParamSupported() const { return true; }
+    // Turns parameter data types into the command's data type codes and back.
+    virtual const store::TFieldTypeMap& GetFieldTypeMapClass() const;
     // Iterations a batch execution runs; none in the base.
     virtual int GetBatchCount() const { return 0; }
     // Before a single execution: the procedure call built again when asked, and a call text that

@@ -362,7 +362,7 @@ int TCustomDADataSet::CountServerRows(const AnsiString& SQL) {
     TParamDescOptions options;
     options.ConvertEOL = conn->ConvertEOL();
     for (int i = 0; i < cmd->ParamCount() && i < Params()->Count(); ++i) {
-        WriteParamDesc(*Params()->Items(i), *cmd->Params(i), TDAFieldTypeMap::Instance(), options);
+        WriteParamDesc(*Params()->Items(i), *cmd->Params(i), InternalSQL()->GetFieldTypeMapClass(), options);
         WriteParamValue(*Params()->Items(i), *cmd->Params(i), options);
     }
     rs->Open();

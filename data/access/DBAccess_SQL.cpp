@@ -80,11 +80,12 @@ void RebuildParamsFromCommand(TDAParams* Params, TCRCommand* Command, const stor
 }
 
 // Parameters of a text the connection's dialect (or the base parser) finds in it.
-void ScanParamsOf(const AnsiString& Text, TDAParams* Params, TCustomDAConnection* Connection) {
+void ScanParamsOf(const AnsiString& Text, TDAParams* Params, TCustomDAConnection* Connection,
+                  const store::TFieldTypeMap& Map) {
     rtl::TOwnedPtr<TCRCommand> scan(Connection ? Connection->GetICommandClass().Create()
                                                : rtl::Create<TParamScanCommand>());
     scan->SetSQL(Text);
-    RebuildParamsFromCommand(Params, scan.get(), TDAFieldTypeMap::Instance());
+    RebuildParamsFromCommand(Params, scan.get(), Map);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,11 +354,11 @@ void TCustomDASQL::SQLChanged() {
 }
 
 void TCustomDASQL::ScanParams(const AnsiString& Text, TDAParams* Params) {
-    ScanParamsOf(Text, Params, UsedConnection());
+    ScanParamsOf(Text, Params, UsedConnection(), GetFieldTypeMapClass());
 }
 
 void TCustomDASQL::CreateParamsFromCommand() {
-    if (TCRCommand* cmd = ICommand()) RebuildParamsFromCommand(FParams.get(), cmd, TDAFieldTypeMap::Instance());
+    if (TCRCommand* cmd = ICommand()) RebuildParamsFromCommand(FParams.get(), cmd, GetFieldTypeMapClass());
 }
 
 void TCustomDASQL::ReadDescribedParams() {
@@ -369,7 +370,7 @@ void TCustomDASQL::ReadDescribedParams() {
         [&] {
             for (int i = 0; i < cmd->ParamCount(); ++i) {
                 auto* p = i < FParams->Count() ? FParams->Items(i) : static_cast<TDAParam*>(FParams->Add());
-                ReadParamDesc(*p, *cmd->Params(i), TDAFieldTypeMap::Instance());
+                ReadParamDesc(*p, *cmd->Params(i), GetFieldTypeMapClass());
             }
             while (FParams->Count() > cmd->ParamCount()) FParams->Delete(FParams->Count() - 1);
         },
@@ -380,6 +381,8 @@ void TCustomDASQL::SetAutoCommit(bool Value) {
     FAutoCommit = Value;
     if (FICommand && !FDataSet) FICommand->SetProp(pidAutoCommit, Value);
 }
+
+const store::TFieldTypeMap& TCustomDASQL::GetFieldTypeMapClass() const { return TDAFieldTypeMap::Instance(); }
 
 TDAParam* TCustomDASQL::FindResultParam() {
     for (int i = FParams->Count() - 1; i >= 0; --i)
@@ -403,7 +406,7 @@ void TCustomDASQL::WriteParams(bool WithValues) {
             if (TryGetProp(ic, pidStringParamSize, size)) options.DefaultSize = size.AsInteger();
         }
     }
-    const store::TFieldTypeMap& map = TDAFieldTypeMap::Instance();
+    const store::TFieldTypeMap& map = GetFieldTypeMapClass();
     const bool byName = FParams->ParamsChangeType() == pbByName;
     for (int i = 0; i < FParams->Count(); ++i) {
         TDAParam* p = FParams->Items(i);

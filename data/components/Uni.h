@@ -18,6 +18,7 @@ class TUniConnection;
 class TUniTransaction;
 class TUniSQL;
 class TCustomUniDataSet;
+class TUniUpdateSQL;
 
 inline constexpr const char* UniUnit = "Uni";
 inline constexpr const char* SNotAllowedOnActiveConnection = "This operation is not allowed on active connection";
@@ -324,6 +325,8 @@ public:
     void PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool IsQuery) override;
     bool NeedRecreateProcCall() const override;
     bool IsInOutParamSupported() const override;
+    // The provider's map when the connection has a provider.
+    const store::TFieldTypeMap& GetFieldTypeMapClass() const override;
     // Whether the provider-neutral syntax and connection macros are expanded in the text.
     bool FormattingEnabled() const noexcept { return FEnableUniSQL; }
 
@@ -407,6 +410,10 @@ public:
     TUniConnection* Connection() const { return dynamic_cast<TUniConnection*>(TCustomDADataSet::Connection()); }
     void SetConnection(TUniConnection* Value) { TCustomDADataSet::SetConnection(Value); }
     TUniTransaction* Transaction() const { return dynamic_cast<TUniTransaction*>(TCustomDADataSet::Transaction()); }
+    TUniTransaction* UpdateTransaction() const {
+        return dynamic_cast<TUniTransaction*>(TCustomDADataSet::UpdateTransaction());
+    }
+    TUniUpdateSQL* UpdateObject() const;
     TUniParams* Params() const { return static_cast<TUniParams*>(TCustomDADataSet::Params()); }
     TUniSQL* UniSQL() const { return static_cast<TUniSQL*>(InternalSQL()); }
     TUniDataSetOptions* Options() const { return static_cast<TUniDataSetOptions*>(TCustomDADataSet::Options()); }

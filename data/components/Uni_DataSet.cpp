@@ -41,6 +41,10 @@ daccess::TDAEncryptionOptions* TCustomUniDataSet::CreateEncryptionOptions() {
     return rtl::Create<TUniEncryptionOptions>(this);
 }
 
+TUniUpdateSQL* TCustomUniDataSet::UpdateObject() const {
+    return dynamic_cast<TUniUpdateSQL*>(TCustomDADataSet::UpdateObject());
+}
+
 TUniProvider* TCustomUniDataSet::ProviderOrNull() const {
     TUniConnection* conn = UsedUniConnection();
     return conn ? conn->ProviderIfAny() : nullptr;

@@ -239,7 +239,7 @@ void TUniSQL::CreateParamsFromCommand() {
                     if (TDAParam* prev = name.empty() ? nullptr : old->FindParam(name))
                         p->Assign(prev);
                     else
-                        daccess::ReadParamDesc(*p, *desc, daccess::TDAFieldTypeMap::Instance());
+                        daccess::ReadParamDesc(*p, *desc, GetFieldTypeMapClass());
                 }
                 FParamsMap.push_back(p);
             }
@@ -267,7 +267,7 @@ void TUniSQL::WriteParams(bool WithValues) {
             options.DefaultSize = size.AsInteger();
     }
     if (TUniProvider* prov = ProviderOrNull()) options.InOutParamSupported = prov->IsOutParamsSupported();
-    const store::TFieldTypeMap& map = daccess::TDAFieldTypeMap::Instance();
+    const store::TFieldTypeMap& map = GetFieldTypeMapClass();
     const bool mapped = !FParamsMap.empty();
     for (int i = 0; i < cmd->ParamCount(); ++i) {
         daccess::TParamDesc* desc = cmd->Params(i);
@@ -380,6 +380,11 @@ void TUniSQL::PrepareStoredProc(const AnsiString& Name, bool NeedDescribe, bool 
 bool TUniSQL::NeedRecreateProcCall() const {
     TUniProvider* prov = ProviderOrNull();
     return prov && prov->NeedRecreateProcCall();
+}
+
+const store::TFieldTypeMap& TUniSQL::GetFieldTypeMapClass() const {
+    if (TUniProvider* prov = ProviderOrNull()) return prov->GetFieldTypeMapClass();
+    return TCustomDASQL::GetFieldTypeMapClass();
 }
 
 bool TUniSQL::IsInOutParamSupported() const {

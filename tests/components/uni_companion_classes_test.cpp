@@ -83,6 +83,8 @@ TEST_F(UniCompanionClassesTest, TheUpdateObjectTakesUniversalStatementsAndDataSe
     update->SetModifyObject(modify.get());
     VUdeVizov* q = Query("SELECT id, name FROM sources ORDER BY id");
     q->SetUpdateObject(update.get());
+    TUniUpdateSQL* typed = q->UpdateObject();
+    EXPECT_EQ(typed, update.get());
     q->Open();
     q->Edit();
     q->FieldByName("name")->SetAsString("renamed");

@@ -203,6 +203,51 @@ TEST_F(UniDataSetPartsTest, ANameUsedTwiceIsOneParameterBoundAtEachOfItsDescript
     UniProviders().UnRegisterProvider(TSeveralTransactionsProvider::StaticClass());
 }
 
+// A provider whose commands know integers by another data type code than the base map's.
+class TWideIntegerMap : public daccess::TDAFieldTypeMap {
+public:
+    store::TMemDataType GetDataType(db::TFieldType FieldType) const override {
+        return FieldType == db::ftInteger ? store::mdtInt64 : TDAFieldTypeMap::GetDataType(FieldType);
+    }
+};
+
+class TWideIntegerProvider : public TSeveralTransactionsProvider {
+    RTL_CLASS(TWideIntegerProvider, TSeveralTransactionsProvider)
+public:
+    explicit TWideIntegerProvider(rtl::TComponent* Owner) : TSeveralTransactionsProvider(Owner) {}
+    const store::TFieldTypeMap& GetFieldTypeMapClass() override {
+        static const TWideIntegerMap map;
+        return map;
+    }
+};
+
+// Parameters reach the provider's command typed by the provider's own map, whether the statement
+// finds its parameters in the text or is given them.
+TEST_F(UniDataSetPartsTest, ParametersReachTheCommandTypedByTheProvidersMap) {
+    UniProviders().RegisterProvider(TWideIntegerProvider::StaticClass());
+    {
+        fake::TFakeConnection* fakeConn = nullptr;
+        rtl::TOwnedPtr<TUniConnection> conn = ConnectedFake(fakeConn);
+        for (bool paramCheck : {true, false}) {
+            SCOPED_TRACE(paramCheck ? "scanned" : "given");
+            rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
+            sql->SetConnection(conn.get());
+            sql->SetParamCheck(paramCheck);
+            sql->SetSQL("UPDATE t SET a = :n");
+            if (!paramCheck) static_cast<TUniParam*>(sql->Params()->Add())->SetName("n");
+            ASSERT_EQ(sql->Params()->Count(), 1);
+            sql->Params()->Items(0)->SetAsInteger(5);
+            EXPECT_EQ(&sql->GetFieldTypeMapClass(), &conn->GetFieldTypeMapClass());
+            sql->Execute();
+            ASSERT_EQ(sql->ICommand()->ParamCount(), 1);
+            EXPECT_EQ(sql->ICommand()->Params(0)->GetDataType(), store::mdtInt64);
+        }
+    }
+    UniProviders().UnRegisterProvider(TWideIntegerProvider::StaticClass());
+    rtl::TOwnedPtr<TUniSQL> bare(rtl::Create<TUniSQL>(nullptr));
+    EXPECT_EQ(&bare->GetFieldTypeMapClass(), &daccess::TDAFieldTypeMap::Instance());
+}
+
 TEST_F(UniDataSetPartsTest, AStatementAsksItsProviderAboutProcedureCallsAndOutputParameters) {
     rtl::TOwnedPtr<TUniSQL> sql(rtl::Create<TUniSQL>(nullptr));
     EXPECT_TRUE(sql->IsInOutParamSupported()) << "no provider yet";
