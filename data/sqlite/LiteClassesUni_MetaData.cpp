@@ -169,7 +169,7 @@ int ReadIndexColumns(TTableTextParser* Parser, const TTableMembers& Table, TTabl
         bool desc = false;
         bool plain = col >= 0;
         // The rest of the term, up to its "," or the list's ")": a column may be followed by
-        // COLLATE and a name, then by ASC or DESC.
+        // COLLATE and a name, then by ASC or DESC, then (in a table's key) by AUTOINCREMENT.
         enum { AfterName, AfterCollate, AfterCollation, AfterOrder } state = AfterName;
         int depth = st == "(" ? 1 : 0;
         while ((code = Parser->Next(st)) != lcEnd) {
@@ -183,6 +183,9 @@ int ReadIndexColumns(TTableTextParser* Parser, const TTableMembers& Table, TTabl
                 state = AfterCollation;
             } else if ((state == AfterName || state == AfterCollation) && (low == "asc" || low == "desc")) {
                 desc = low == "desc";
+                state = AfterOrder;
+            } else if (state != AfterCollate && low == "autoincrement") {
+                // A table's PRIMARY KEY (id AUTOINCREMENT): still the column itself.
                 state = AfterOrder;
             } else {
                 plain = false;
@@ -443,12 +446,15 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
         const int colIndex = static_cast<int>(Members.Columns.size()) - 1;
         bool typeOpen = true;
         int depth = 0;
+        AnsiString prevWord;
         while (true) {
             code = parser->Next(st);
             if (code == lcEnd) {
                 done = true;
                 break;
             }
+            const bool afterSet = prevWord == "set";
+            prevWord = IsWord(code) ? Lower(st) : AnsiString();
             if (st == "(") {
                 ++depth;
                 continue;
@@ -482,6 +488,9 @@ void TSQLiteMetaData::ParseTableText(const AnsiString& SQL, TTableMembers& Membe
             } else if (low == "foreign" || low == "check" || low == "autoincrement" || low == "not" || low == "null" ||
                        low == "constraint" || low == "references" || low == "collate" || low == "generated" ||
                        low == "as") {
+                typeOpen = false;
+            } else if (low == "default" && afterSet) {
+                // ON DELETE SET DEFAULT of a foreign key: an action, no value follows.
                 typeOpen = false;
             } else if (low == "default") {
                 typeOpen = false;

@@ -1,7 +1,9 @@
 // When a script's statement handlers run and which processor and delimiter a step uses: the after
 // handler of a statement whose failure stops the script, the processor a step installs, and a walk
-// that reached the end starting again.
+// that reached the end starting again, and the base classes refusing what only a dialect knows.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "tests/components/script_fixture.h"
 
@@ -54,6 +56,35 @@ TEST_F(ScriptFixture, StepAfterTheEndStartsFromTheBeginning) {
     EXPECT_FALSE(Script->Processor()->HasParser());
     EXPECT_TRUE(Script->ExecuteNext());
     EXPECT_EQ(Rows("SELECT a FROM t"), (std::vector<std::string>{"i:1", "i:1"}));
+}
+
+// The base classes name no dialect: asked for what only a dialect knows, they stop with an
+// assertion that says where.
+TEST_F(ScriptFixture, BaseClassesStopWhereADialectIsNeeded) {
+    rtl::TOwnedPtr<TDAScript> bare(rtl::Create<TDAScript>(nullptr));
+    rtl::TOwnedPtr<TDAScriptProcessor> processor(rtl::Create<TDAScriptProcessor>(Script.get()));
+    const struct {
+        const char* What;
+        std::function<void()> Call;
+        const char* Text;
+        int Line;
+    } cases[] = {
+        {"script's processor class", [&] { bare->ExecuteNext(); }, "Assertion failure", 979},
+        {"processor's lexer class", [&] { processor->GetParserClass(); }, "Should be overriden", 381},
+        {"processor's property set", [&] { processor->SetProp(5, Variant(1)); }, "5", 364},
+        {"processor's property read", [&] { processor->GetProp(7); }, "7", 358},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        try {
+            c.Call();
+            ADD_FAILURE() << "no assertion";
+        } catch (const rtl::EAssertionFailed& e) {
+            EXPECT_EQ(e.Text(), c.Text);
+            EXPECT_EQ(e.Unit(), "DAScript");
+            EXPECT_EQ(e.Line(), c.Line);
+        }
+    }
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ TEST_F(LiteMetaColumnTextsTest, NamesTypesAndDefaultsOfEachColumn) {
         {"i BLOB DEFAULT x'00ff'", "i", "BLOB", "x'00ff'"},
         {"j REAL DEFAULT 1.5e-3", "j", "REAL", "1.5e-3"},
         {"k VARCHAR(20) NOT NULL DEFAULT 'n/a'", "k", "VARCHAR", "'n/a'"},
+        // SET DEFAULT is a foreign key's action: no value follows it, and the next column stays.
+        {"l INT REFERENCES o (id) ON DELETE SET DEFAULT", "l", "INT", "<null>"},
+        {"m INT DEFAULT 3 REFERENCES o (id) ON UPDATE SET DEFAULT ON DELETE SET NULL", "m", "INT", "3"},
     };
     int n = 0;
     for (const auto& [column, name, type, defaultValue] : cases) {

@@ -63,6 +63,24 @@ TEST_F(LiteMetaDataKeysTest, TableTextsWithCommentsAndNamedConstraints) {
         (TRows{{"autoindex0", "b", "1", "DESC"}, {"autoindex1", "k", "1", "ASC"}, {"autoindex1", "a", "2", "ASC"}}));
 }
 
+// AUTOINCREMENT may follow the column of a key declared after the columns; the key is still that
+// column, and the only one the dataset can update and delete rows by.
+TEST_F(LiteMetaDataKeysTest, AnAutoincrementTableKeyNamesItsColumn) {
+    const struct {
+        const char* key;
+        const char* order;
+    } cases[] = {{"PRIMARY KEY (id AUTOINCREMENT)", "ASC"}, {"PRIMARY KEY (id DESC AUTOINCREMENT)", "DESC"}};
+    for (const auto& [key, order] : cases) {
+        SCOPED_TRACE(key);
+        Exec(Conn.get(), std::string("CREATE TABLE k (id INTEGER, b TEXT, ") + key + ")");
+        EXPECT_EQ(
+            Answer(Get("IndexColumns", {"TABLE_NAME=k", "UNIQUE=1"}), {u"INDEX_NAME", u"COLUMN_NAME", u"SORT_ORDER"}),
+            (TRows{{"autoindex0", "id", order}}));
+        EXPECT_EQ(Answer("Columns", "k", {u"COLUMN_NAME", u"NULLABLE"}), (TRows{{"id", "0"}, {"b", "1"}}));
+        Exec(Conn.get(), "DROP TABLE k");
+    }
+}
+
 TEST_F(LiteMetaDataKeysTest, RestrictionsSelectTypesAndNames) {
     Exec(Conn.get(), "CREATE VIEW v AS SELECT a FROM t");
     Exec(Conn.get(), "CREATE VIEW a_view AS SELECT b FROM t");
