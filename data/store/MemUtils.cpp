@@ -57,7 +57,9 @@ bool VarsEqual(const rtl::Variant& v1, const rtl::Variant& v2) {
     if (IsEmptyString(v1)) return IsEmptyString(v2);
     if (IsEmptyString(v2)) return false;
     const bool bytes1 = v1.IsByteArray(), bytes2 = v2.IsByteArray();
-    if (!bytes1 && !bytes2) return rtl::VarCompareValue(v1, v2) == rtl::vrEqual;
+    // Values that do not convert to one another are unequal rather than an error: callers ask
+    // whether a value changed, and a text against a number has.
+    if (!bytes1 && !bytes2) return v1 == v2;
     // Only a byte array can equal a byte array; an array of another element type has no bytes to
     // compare.
     if (!bytes1 || !bytes2) return false;

@@ -77,6 +77,10 @@ TEST(VarsEqualTest, KeysAndParameters) {
         {"empty string and zero", Variant(AnsiString()), Variant(0), false},
         {"integer and int64", Variant(5), Variant(int64_t{5}), true},
         {"integer and double", Variant(5), Variant(5.5), false},
+        {"number text and the number", Variant(AnsiString("5")), Variant(5), true},
+        // Values of kinds that do not convert are unequal, not an error.
+        {"text and a number", Variant(AnsiString("abc")), Variant(5), false},
+        {"number and wide text", Variant(5.5), Variant(WideString(u"дело")), false},
         {"equal bytes", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2, 3}), true},
         {"different bytes", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2, 4}), false},
         {"byte counts differ", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2}), false},
