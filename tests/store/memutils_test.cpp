@@ -69,9 +69,9 @@ TEST(VarsEqualTest, KeysAndParameters) {
         {"wide case differs", Variant(WideString(u"a")), Variant(WideString(u"A")), false},
         {"ANSI case differs", Variant(AnsiString("a")), Variant(AnsiString("A")), false},
         // Texts the collation takes as equal still differ as values.
-        {"ANSI soft hyphen", Variant(AnsiString("ab")), Variant(AnsiString("a\xAD" "b")), false},
-        {"ANSI control character", Variant(AnsiString("ab")), Variant(AnsiString("a\x01" "b")), false},
-        {"wide soft hyphen", Variant(WideString(u"ab")), Variant(AnsiString("a\xAD" "b")), false},
+        {"ANSI soft hyphen", Variant(AnsiString("ab")), Variant(AnsiString("a\255b")), false},
+        {"ANSI control character", Variant(AnsiString("ab")), Variant(AnsiString("a\001b")), false},
+        {"wide soft hyphen", Variant(WideString(u"ab")), Variant(AnsiString("a\255b")), false},
         {"null and null", nullV, nullV, true},
         {"null and zero", nullV, Variant(0), false},
         {"zero and null", Variant(0), nullV, false},
