@@ -100,34 +100,8 @@ AnsiString UpperCaseAnsi(std::string_view s) { return rtl::AnsiUpperCase(s); }
 int CompareTextAnsi(std::string_view s1, std::string_view s2) { return rtl::AnsiCompareText(s1, s2); }
 bool SameTextAnsi(std::string_view s1, std::string_view s2) { return rtl::AnsiSameText(s1, s2); }
 
-AnsiString QuotedStrAnsi(std::string_view s, char quote) {
-    AnsiString r;
-    r.reserve(s.size() + 2);
-    r += quote;
-    for (char c : s) {
-        if (c == quote) r += quote;
-        r += c;
-    }
-    r += quote;
-    return r;
-}
-
-AnsiString DequotedStrAnsi(std::string_view s, char quote) {
-    if (s.empty() || s[0] != quote) return AnsiString(s);
-    AnsiString r;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i] == quote) {
-            if (i + 1 < s.size() && s[i + 1] == quote) {
-                r += quote;
-                ++i;
-                continue;
-            }
-            break;  // the closing quote; anything after it is not part of the text
-        }
-        r += s[i];
-    }
-    return r;
-}
+AnsiString QuotedStrAnsi(std::string_view s, char quote) { return rtl::AnsiQuotedStr(s, quote); }
+AnsiString DequotedStrAnsi(std::string_view s, char quote) { return rtl::AnsiDequotedStr(s, quote); }
 
 // --- UTF-8 ---
 

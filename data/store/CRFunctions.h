@@ -38,8 +38,8 @@ int CompareTextAnsi(std::string_view s1, std::string_view s2);
 bool SameTextAnsi(std::string_view s1, std::string_view s2);
 // Wraps in quote and doubles every quote inside.
 AnsiString QuotedStrAnsi(std::string_view s, char quote);
-// Takes a quoted text off its quotes, undoubling the quotes inside; a text that does not start
-// with the quote comes back as it is.
+// Takes a quoted text off its quotes, undoubling the quotes inside; a text that is not one quoted
+// whole (no opening or closing quote, or text after the closing one) comes back as it is.
 AnsiString DequotedStrAnsi(std::string_view s, char quote);
 inline AnsiString VarToStrAnsi(const rtl::Variant& v) { return rtl::VarToStr(v); }
 inline AnsiString FormatAnsi(std::string_view fmt, std::initializer_list<rtl::TVarRec> args) {

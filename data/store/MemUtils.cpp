@@ -53,11 +53,16 @@ bool VarsEqual(const rtl::Variant& v1, const rtl::Variant& v2) {
     const rtl::TVarType t1 = v1.VType(), t2 = v2.VType();
     if ((t1 == rtl::varOleStr && IsString(v2)) || (t2 == rtl::varOleStr && IsString(v1)))
         return v1.AsWideString() == v2.AsWideString();
+    // Exact as well: the collation takes texts that differ only in ignorable characters (a soft
+    // hyphen, a control character) as equal, and a changed value would pass for the stored one.
+    if (t1 == rtl::varString && t2 == rtl::varString) return v1.StrRef() == v2.StrRef();
     if (v1.IsNull() || v2.IsNull()) return v1.IsNull() && v2.IsNull();
     if (IsEmptyString(v1)) return IsEmptyString(v2);
     if (IsEmptyString(v2)) return false;
     const bool bytes1 = v1.IsByteArray(), bytes2 = v2.IsByteArray();
-    if (!bytes1 && !bytes2) return rtl::VarCompareValue(v1, v2) == rtl::vrEqual;
+    // Values that do not convert to one another are unequal rather than an error: callers ask
+    // whether a value changed, and a text against a number has.
+    if (!bytes1 && !bytes2) return v1 == v2;
     // Only a byte array can equal a byte array; an array of another element type has no bytes to
     // compare.
     if (!bytes1 || !bytes2) return false;

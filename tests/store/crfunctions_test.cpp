@@ -113,9 +113,9 @@ TEST(AnsiTextTest, QuotingAndDequoting) {
         EXPECT_EQ(QuotedStrAnsi(c.Plain, c.Quote), c.Quoted);
         EXPECT_EQ(DequotedStrAnsi(c.Quoted, c.Quote), c.Plain);
     }
-    EXPECT_EQ(DequotedStrAnsi("abc", '\''), "abc");            // not quoted: as it is
-    EXPECT_EQ(DequotedStrAnsi("'ab''c' tail", '\''), "ab'c");  // stops at the closing quote
-    EXPECT_EQ(DequotedStrAnsi("'open", '\''), "open");
+    EXPECT_EQ(DequotedStrAnsi("abc", '\''), "abc");  // not quoted: as it is
+    // A text that is not one quoted whole comes back as it is, its quotes kept.
+    for (const char* text : {"'ab''c' tail", "'open", "'a'b'"}) EXPECT_EQ(DequotedStrAnsi(text, '\''), text) << text;
 }
 
 TEST(Utf8Test, BufferConversionsDropCutSequencesWhole) {

@@ -68,6 +68,10 @@ TEST(VarsEqualTest, KeysAndParameters) {
         {"ANSI and equal wide", Variant(rtl::UTF8ToAnsi("Дело")), Variant(WideString(u"Дело")), true},
         {"wide case differs", Variant(WideString(u"a")), Variant(WideString(u"A")), false},
         {"ANSI case differs", Variant(AnsiString("a")), Variant(AnsiString("A")), false},
+        // Texts the collation takes as equal still differ as values.
+        {"ANSI soft hyphen", Variant(AnsiString("ab")), Variant(AnsiString("a\255b")), false},
+        {"ANSI control character", Variant(AnsiString("ab")), Variant(AnsiString("a\001b")), false},
+        {"wide soft hyphen", Variant(WideString(u"ab")), Variant(AnsiString("a\255b")), false},
         {"null and null", nullV, nullV, true},
         {"null and zero", nullV, Variant(0), false},
         {"zero and null", Variant(0), nullV, false},
@@ -77,6 +81,10 @@ TEST(VarsEqualTest, KeysAndParameters) {
         {"empty string and zero", Variant(AnsiString()), Variant(0), false},
         {"integer and int64", Variant(5), Variant(int64_t{5}), true},
         {"integer and double", Variant(5), Variant(5.5), false},
+        {"number text and the number", Variant(AnsiString("5")), Variant(5), true},
+        // Values of kinds that do not convert are unequal, not an error.
+        {"text and a number", Variant(AnsiString("abc")), Variant(5), false},
+        {"number and wide text", Variant(5.5), Variant(WideString(u"дело")), false},
         {"equal bytes", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2, 3}), true},
         {"different bytes", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2, 4}), false},
         {"byte counts differ", Variant::FromBytes({1, 2, 3}), Variant::FromBytes({1, 2}), false},
