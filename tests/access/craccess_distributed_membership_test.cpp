@@ -4,6 +4,7 @@
 
 #include "answering_coordinator.h"
 #include "data/access/MTSCall.h"
+#include "expect_raise.h"
 #include "tests/support/fake_provider.h"
 
 using namespace daccess;
@@ -34,6 +35,50 @@ TEST(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEn
     EXPECT_TRUE(t->DetachConnection(a.get()));
     EXPECT_EQ(a->EnlistLog, (Log{"enlist", "unenlist"}));
     EXPECT_EQ(b->EnlistLog, (Log{"enlist", "unenlist"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DistributedMembership, AConnectionThatCannotEnlistStaysOutAndTheOthersEndNormally) {
+    CoordinatorScope scope;
+    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
+    rtl::TOwnedPtr<fake::TFakeConnection> plain(fake::CreateConnectedConnection());
+    a->SupportsEnlist = true;
+    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
+    t->AttachConnection(a.get());
+    t->BeginWork();
+
+    accesstest::ExpectMessage([&] { t->AttachConnection(plain.get()); }, "MS DTC transactions not supported");
+    EXPECT_EQ(t->ConnectionsCount(), 1);
+    EXPECT_TRUE(t->GetInTransaction());
+    // The commit releases only the member, so the refused connection cannot fail it.
+    EXPECT_NO_THROW(t->CommitWork());
+    EXPECT_EQ(a->EnlistLog, (Log{"enlist", "unenlist"}));
+    EXPECT_TRUE(plain->EnlistLog.empty());
+}
+
+TEST(DistributedMembership, AFailedEnlistAtTheStartReleasesTheConnectionsAlreadyEnlisted) {
+    CoordinatorScope scope;
+    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
+    rtl::TOwnedPtr<fake::TFakeConnection> plain(fake::CreateConnectedConnection());
+    a->SupportsEnlist = true;
+    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
+    t->AttachConnection(a.get());
+    t->AttachConnection(plain.get());
+
+    accesstest::ExpectMessage([&] { t->BeginWork(); }, "MS DTC transactions not supported");
+    EXPECT_FALSE(t->GetInTransaction());
+    EXPECT_FALSE(t->HasDistributedTransaction());
+    EXPECT_EQ(a->EnlistLog, (Log{"enlist", "unenlist"}));
+
+    // Without the refusing connection the same transaction begins again.
+    EXPECT_TRUE(t->DetachConnection(plain.get()));
+    t->BeginWork();
+    EXPECT_TRUE(t->GetInTransaction());
+    t->RollbackWork();
+    EXPECT_EQ(a->EnlistLog, (Log{"enlist", "unenlist", "enlist", "unenlist"}));
 }
 
 }  // namespace
