@@ -506,11 +506,13 @@ void TCustomDBGridEh::DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area
     const bool highlighted =
         GetSelectedFixedCellColors(ACol, ARow, C->Font(), cellColor, IsCellSelected(ACol, ARow, Area.DataCol), Area);
     C->Brush()->SetColor(cellColor);
-    if (is3D && (themed || flatThemed))
+    // Only the themed raised look paints a header face here; flat headers keep the plain colour.
+    if (is3D && themed)
         FillCellBackground(themed, ARect, is3D, TRect{}, highlighted, false);
     else
         C->FillRect(ARect);
     if (filterCell) {
+        C->Pen()->SetColor(ui::clBlack);
         TSTColumnFilterEh* filter = FColumns->Items(Area.DataCol)->STFilter();
         TRect text = ARect;
         const int button = Flat() ? editors::FlatButtonWidth() : ui::GetSystemMetrics(ui::SM_CXVSCROLL);
@@ -519,11 +521,14 @@ void TCustomDBGridEh::DrawFilterCell(int ACol, int ARow, const TCellAreaEh& Area
         if (text.Right > text.Left)
             grid::WriteCellText(C, text, true, 1, 1, ColumnFilterText(Area.DataCol), db::taLeftJustify,
                                 FColumns->Items(Area.DataCol)->Layout(), false, false, 0, 0, false);
+        C->Pen()->SetColor(cellColor);
         if (hasButton) {
             TRect b{text.Right, ARect.Top, text.Right + button, ARect.Top + FEditButtonHeight};
             if (Flat()) b = TRect{b.Left - 1, b.Top, b.Right - 1, b.Bottom};
-            editors::DrawEditButtonFace(C->Handle(), b, cellColor, editors::ebsDropDownEh, 0, Flat(), false,
-                                        FDataLink->Active(), editors::cbUnchecked);
+            // Clipped to the cell when the column is narrower than the button; flat, the button
+            // stands one background pixel apart from the text.
+            DrawCellButton(FColumns->Items(Area.DataCol), C, nullptr, cellColor, FDataLink->Active(), Flat(), ARect, b,
+                           editors::ebsDropDownEh);
         }
     }
     if (is3D) {

@@ -3,6 +3,8 @@
 // colour where the column takes no filter.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "controls/grid/DBGridEh_Setup.h"
 #include "framework/ui/Themes.h"
 #include "tests/grid/grid_paint_fixture.h"
@@ -30,8 +32,9 @@ protected:
         Col(0)->STFilter()->SetFilterText("10");
         Col(2)->STFilter()->SetFilterText("1");
         ShowRows(2);
-        PaintAll();
+        Repaint();
     }
+    virtual void Repaint() { PaintAll(); }
     void TearDown() override {
         ui::ThemeServices().SetThemesEnabled(true);
         DBGridPaintTest::TearDown();
@@ -76,6 +79,69 @@ TEST_F(FilterRowPaint, FilterCellsButtonsAndPlainCells) {
     for (const TDrawRecord* r : In(Grid->DataToGridCol(1), TDrawOp::FillRect))
         lime = lime || Rgb(r->Brush.Color) == Rgb(ui::clLime);
     EXPECT_TRUE(lime);
+}
+
+// On flat themed headers a cell that takes no filter keeps its title colour, plain, under the
+// gradient titles: only the themed raised look paints a header face there.
+TEST_F(FilterRowPaint, APlainCellIsFilledFlatOnFlatThemedHeaders) {
+    ui::ThemeServices().SetThemesEnabled(true);
+    Grid->SetFlat(true);
+    PaintAll();
+    const TRect cell = CellRect(Grid->DataToGridCol(1), FilterRow());
+    int lines = 0;
+    bool lime = false;
+    for (const TDrawRecord* r : In(Grid->DataToGridCol(1), TDrawOp::FillRect)) {
+        // Lines of a gradient, the frame's edges along the top and bottom left out.
+        if (r->Rect.Height() == 1 && r->Rect.Top > cell.Top + 1 && r->Rect.Bottom < cell.Bottom - 1) ++lines;
+        lime = lime || (Rgb(r->Brush.Color) == Rgb(ui::clLime) && r->Rect.Height() >= cell.Height() - 1);
+    }
+    EXPECT_EQ(lines, 0) << "no gradient";
+    EXPECT_TRUE(lime);
+}
+
+// The drop-down button of a column narrower than the button stays inside its own cell: the
+// cell to its left keeps its colour.
+class FilterRowPixels : public FilterRowPaint {
+protected:
+    void SetUp() override {
+        ui::SetSurfaceFactory(
+            [](ui::TWinControl* W) { return std::make_unique<ui::TMemorySurface>(W->Width(), W->Height()); });
+        FilterRowPaint::SetUp();
+    }
+    void TearDown() override {
+        FilterRowPaint::TearDown();
+        ui::SetSurfaceFactory(nullptr);
+    }
+    // Pixels are kept, not recorded.
+    void Repaint() override {
+        Grid->Invalidate();
+        Pump();
+        Grid->UpdateWindow();
+    }
+    // Pixels in the filter cell of the data column that are not its colour, its frame left out.
+    int ForeignPixels(int DataCol, ui::TColor Colour) {
+        auto* raster = dynamic_cast<ui::TRasterSurface*>(Form->Surface());
+        if (!raster) return -1;
+        const TRect cell = CellRect(Grid->DataToGridCol(DataCol), FilterRow());
+        int n = 0;
+        for (int y = cell.Top + 2; y < cell.Bottom - 2; ++y)
+            for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
+                if ((raster->ScanLine(y)[x] & 0x00FFFFFF) != Rgb(Colour)) ++n;
+        return n;
+    }
+};
+
+TEST_F(FilterRowPixels, ANarrowColumnsButtonStaysInItsCell) {
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat);
+        Grid->SetFlat(flat);
+        Col(2)->SetWidth(30);
+        Repaint();
+        ASSERT_EQ(ForeignPixels(1, ui::clLime), 0);
+        Col(2)->SetWidth(6);
+        Repaint();
+        EXPECT_EQ(ForeignPixels(1, ui::clLime), 0);
+    }
 }
 
 }  // namespace
