@@ -222,6 +222,17 @@ void ForEachSelectedRecord(TCustomDBGridEh* Grid, TDBGridEhSelectionType Kind, c
     }
 }
 
+// Puts the grid's position back, when asked, and the dataset's controls on again. Moving posts the
+// record last written, which may refuse: the controls still come back, and the refusal goes on.
+void RestoreAndEnable(TCustomDBGridEh* Grid, const TCustomDBGridEh::TSavedPosition& Position, bool Restore,
+                      db::TDataSet* DataSet) {
+    rtl::TryFinally(
+        [&] {
+            if (Restore) Grid->RestorePosition(Position);
+        },
+        [&] { DataSet->EnableControls(); });
+}
+
 void WriteInt32(rtl::TStream* S, int32_t V) {
     uint8_t b[4];
     for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(static_cast<uint32_t>(V) >> (8 * i));
@@ -447,8 +458,7 @@ void TDBGridEhExport::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
         },
         [&] {
             FColumns = nullptr;
-            FDBGrid->RestorePosition(position);
-            ds->EnableControls();
+            RestoreAndEnable(FDBGrid, position, true, ds);
         });
 }
 
@@ -1169,8 +1179,7 @@ void TDBGridEhImport::LoadFromStream(rtl::TStream* AStream, bool IsLoadAll) {
         },
         [&] {
             FColumns = nullptr;
-            if (restore) g->RestorePosition(position);
-            ds->EnableControls();
+            RestoreAndEnable(g, position, restore, ds);
         });
     ReadTrailer();
 }
@@ -1760,10 +1769,7 @@ void GridDeleteSelection(TCustomDBGridEh* Grid, bool All) {
                 ForEachSelectedRecord(Grid, kind, [&] { ClearCells(cols); });
             }
         },
-        [&] {
-            if (restore) Grid->RestorePosition(position);
-            ds->EnableControls();
-        });
+        [&] { RestoreAndEnable(Grid, position, restore, ds); });
 }
 
 }  // namespace grid

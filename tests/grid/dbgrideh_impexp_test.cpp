@@ -154,6 +154,8 @@ TEST_F(ImpExpTest, CopyWithoutSelectionWritesOnlyTerminators) {
 
 TEST_F(ImpExpTest, CopyPutsFiveFormatsInOrder) {
     BindCells({u"a", u"b"});
+    // What the clipboard held before goes: the copy replaces it whole.
+    ui::Clipboard()->SetData(ui::RegisterClipboardFormat("Earlier"), rtl::TBytes{1, 2});
     GridClipboardCopy(Grid, true);
     ui::TClipboard* cb = ui::Clipboard();
     std::vector<ui::TClipboardFormat> formats;
@@ -195,6 +197,42 @@ TEST_F(ImpExpTest, RectangleCopySkipsHiddenColumns) {
     EXPECT_EQ(ClipData(ui::CF_TEXT), string("a\tb\r\nc\td") + '\0');
     // The copy leaves the current record where it was.
     EXPECT_GT(ds->CompareBookmarks(ds->Bookmark(), first), 0);
+    // A paste into the block passes over the hidden column as well.
+    SetClip(ui::CF_TEXT, Z("p\tq\r\nr\ts"));
+    GridClipboardPaste(Grid, false);
+    EXPECT_EQ(Values(Cells, "a"), (std::vector<Variant>{Variant("p"), Variant("r")}));
+    EXPECT_EQ(Values(Cells, "b"), (std::vector<Variant>{Variant("q"), Variant("s")}));
+    EXPECT_EQ(Values(Cells, "x"), (std::vector<Variant>{Variant(0.1), Variant(0.2)}));
+}
+
+// A block over the first two of three records: copy, paste and clear all stop at its bottom record.
+TEST_F(ImpExpTest, RectangleEndsAtItsBottomRecord) {
+    Bind({u"id", u"flag"});
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles, dgConfirmDelete});
+    db::TDataSet* ds = People.DS.get();
+    auto select = [&] {
+        ds->First();
+        const db::TBookmark first = ds->Bookmark();
+        ds->Next();
+        Grid->Selection()->Rect()->Select(1, first, false);
+        Grid->Selection()->Rect()->Select(1, ds->Bookmark(), true);
+        ASSERT_EQ(Grid->SelectionType(), gstRectangle);
+    };
+    select();
+    GridClipboardCopy(Grid, false);
+    EXPECT_EQ(ClipData(ui::CF_TEXT), Z("1\r\n0"));
+    select();
+    SetClip(ui::CF_TEXT, Z("p\r\nq\r\nr"));
+    GridClipboardPaste(Grid, false);
+    EXPECT_EQ(Values(People, "flag"), (std::vector<Variant>{Variant("p"), Variant("q"), Variant::Null()}));
+    ds->Last();
+    ds->Edit();
+    F("flag")->SetAsString("z");
+    ds->Post();
+    select();
+    GridDeleteSelection(Grid, false);
+    EXPECT_EQ(Values(People, "flag"), (std::vector<Variant>{Variant::Null(), Variant::Null(), Variant("z")}));
+    EXPECT_EQ(ds->RecordCount(), 3);
 }
 
 TEST_F(ImpExpTest, FooterSumKeepsFourDecimals) {
@@ -805,6 +843,61 @@ TEST_F(ImpExpTest, ClearingCellsClearsLookupKeysAndKeepsThePosition) {
     EXPECT_EQ(ds->RecordCount(), 0);
 }
 
+// A record that refuses its post while the grid moves on or goes back: the refusal reaches the
+// caller, and the dataset's controls are on again so that the grid shows the record to correct.
+TEST_F(ImpExpTest, RefusedPostLeavesTheControlsEnabled) {
+    BindCells({u"a", u"b"});
+    db::TDataSet* ds = Cells.DS.get();
+    ds->BeforePost = [](db::TDataSet* D) {
+        const AnsiString b = D->FieldByName(std::string_view("b"))->AsString();
+        if (b.empty() || b == "bad") throw rtl::Exception("refused");
+    };
+    Grid->SetOptions(Grid->Options() - TDBGridOptions{dgConfirmDelete});
+    auto selectBlock = [&] {
+        ds->First();
+        const db::TBookmark first = ds->Bookmark();
+        ds->Next();
+        Grid->Selection()->Rect()->Select(1, first, false);
+        Grid->Selection()->Rect()->Select(1, ds->Bookmark(), true);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const TCase cases[] = {
+        {"paste into the following records",
+         [&] {
+             ds->First();
+             SetClip(ui::CF_TEXT, Z("p\tbad\r\nq\tok"));
+             GridClipboardPaste(Grid, false);
+         }},
+        {"paste into a block",
+         [&] {
+             selectBlock();
+             SetClip(ui::CF_TEXT, Z("b\r\nbad"));
+             GridClipboardPaste(Grid, false);
+         }},
+        {"clear a block",
+         [&] {
+             selectBlock();
+             GridDeleteSelection(Grid, false);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->Selection()->Clear();
+        try {
+            c.Run();
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), "refused");
+        }
+        EXPECT_FALSE(ds->ControlsDisabled());
+        ds->Cancel();
+        EXPECT_EQ(Values(Cells, "b"), (std::vector<Variant>{Variant("b"), Variant("d")}));
+    }
+}
+
 TEST_F(ImpExpTest, CutCopiesThenDeletes) {
     BindCells({u"a", u"b"});
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
@@ -813,6 +906,7 @@ TEST_F(ImpExpTest, CutCopiesThenDeletes) {
     GridClipboardCut(Grid, false);
     EXPECT_EQ(ClipData(ui::CF_TEXT), string("a\tb") + '\0');
     EXPECT_EQ(Values(Cells, "a"), (std::vector<Variant>{Variant("c")}));
+    EXPECT_EQ(Grid->SelectionType(), gstNon);
     // Columns selection: the copy walks every record.
     Grid->Selection()->Columns()->Select(Col(1), false);
     GridClipboardCopy(Grid, false);
@@ -952,6 +1046,7 @@ TEST_F(ImpExpTest, PastedNumbersAreTakenWholeOrRefused) {
         EXPECT_EQ(ds->State(), db::dsBrowse);
     }
 }
+
 
 }  // namespace
 }  // namespace gridtest
