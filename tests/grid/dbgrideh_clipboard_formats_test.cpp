@@ -268,6 +268,8 @@ TEST_F(ClipboardFormatsTest, VclDbIfRowsGiveEachStoredCellToTheColumnAtItsPlace)
 // stream: the document goes out only whole.
 TEST_F(ClipboardFormatsTest, FailedRtfExportLeavesTheStreamAsItWas) {
     BindCells({u"a", u"x"});
+    // A caption long enough that the title row has gone out before the data rows fail.
+    Col(0)->Title()->SetCaption(string(100000, 't'));
     int calls = 0;
     Grid->OnGetCellParams = [&](rtl::TObject*, TColumnEh*, ui::TFont*, ui::TColor&, TGridDrawState) {
         if (++calls == 5) throw rtl::Exception("broken");
