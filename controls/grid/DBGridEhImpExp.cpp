@@ -921,19 +921,30 @@ void TDBGridEhExportAsRTF::SaveToStream(rtl::TStream* AStream, bool IsSaveAll) {
     ColorIndex(ui::clBtnFace);
     // A memory stream takes the table in place and the header is moved in before it; any other
     // stream gets both from a cache. The clipboard's stream is written without a buffer between.
-    auto* direct = dynamic_cast<TClipboardStreamEh*>(AStream);
-    if (direct && direct->Position() != direct->Size()) direct = nullptr;
-    auto* memory = direct ? nullptr : dynamic_cast<editors::TMemoryStreamEh*>(AStream);
+    // Only bytes appended at the end can be taken back when the export fails: a stream written
+    // in the middle also goes through the cache.
+    const bool atEnd = AStream->Position() == AStream->Size();
+    auto* direct = atEnd ? dynamic_cast<TClipboardStreamEh*>(AStream) : nullptr;
+    auto* memory = atEnd && !direct ? dynamic_cast<editors::TMemoryStreamEh*>(AStream) : nullptr;
     rtl::TOwnedPtr<TExportStreamEh> cache;
     if (!memory && !direct) cache = NewExportStream();
     rtl::TStream* target = memory || direct ? AStream : cache.get();
     const int64_t start = target->Position();
-    if (direct) {
-        FOut = &direct->Bytes();
-        rtl::TryFinally([&] { TDBGridEhExport::SaveToStream(target, IsSaveAll); }, [&] { FOut = nullptr; });
-    } else {
-        TDBGridEhExport::SaveToStream(target, IsSaveAll);
-        Flush();
+    try {
+        if (direct) {
+            FOut = &direct->Bytes();
+            rtl::TryFinally([&] { TDBGridEhExport::SaveToStream(target, IsSaveAll); }, [&] { FOut = nullptr; });
+        } else {
+            TDBGridEhExport::SaveToStream(target, IsSaveAll);
+            Flush();
+        }
+    } catch (...) {
+        FBuffer.clear();
+        if (memory || direct) {
+            AStream->SetSize(start);
+            AStream->SetPosition(start);
+        }
+        throw;
     }
     std::string head = "{\\rtf0\\ansi\\ansicpg1251\r\n{\\colortbl";
     for (const AnsiString& key : FColors)
@@ -1572,23 +1583,29 @@ void TDBGridEhImportAsVCLDBIF::ReadValue() {
 
 void TDBGridEhImportAsVCLDBIF::ReadRow(TColumnsEhList* Columns) {
     db::TDataSet* ds = DBGrid()->DataSet();
-    const size_t state = (ds && ds->State() == db::dsInsert ? 2 : 0) + (ds && ds->IsEmpty() ? 1 : 0);
+    FRowState = (ds && ds->State() == db::dsInsert ? 2 : 0) + (ds && ds->IsEmpty() ? 1 : 0);
     const int n = std::min(FColCount, Columns->Count());
     if (FWritable.size() < static_cast<size_t>(n)) FWritable.resize(static_cast<size_t>(n), {-1, -1, -1, -1});
-    for (int i = 0; i < FColCount; ++i) {
-        if (i >= n) {
-            WriteCellValue(nullptr, false);
-            continue;
-        }
-        TColumnEh* col = Columns->Items(i);
-        int8_t& writable = FWritable[static_cast<size_t>(i)][state];
-        if (writable < 0 && !FValue.IsEmpty()) writable = col->CanModifyField(false) ? 1 : 0;
-        WriteCellValue(col, writable == 1);
-    }
+    rtl::TryFinally(
+        [&] {
+            for (int i = 0; i < FColCount; ++i) {
+                FCellPos = i < n ? i : -1;
+                ReadCell(i < n ? Columns->Items(i) : nullptr);
+            }
+        },
+        [&] { FCellPos = -1; });
 }
 
 void TDBGridEhImportAsVCLDBIF::ReadCell(TColumnEh* Column) {
-    WriteCellValue(Column, Column && Column->CanModifyField(false));
+    if (!Column || FValue.IsEmpty()) return WriteCellValue(Column, false);
+    // Within a row the answer for the column's place is asked once per paste.
+    TColumnsEhList* cols = ImpCols();
+    if (FCellPos >= 0 && cols && FCellPos < cols->Count() && cols->Items(FCellPos) == Column) {
+        int8_t& writable = FWritable[static_cast<size_t>(FCellPos)][FRowState];
+        if (writable < 0) writable = Column->CanModifyField(false) ? 1 : 0;
+        return WriteCellValue(Column, writable == 1);
+    }
+    WriteCellValue(Column, Column->CanModifyField(false));
 }
 
 void TDBGridEhImportAsVCLDBIF::WriteCellValue(TColumnEh* Column, bool Writable) {

@@ -345,6 +345,9 @@ private:
     // Whether a column takes values, asked once per paste for each column and for each of the
     // dataset states it depends on (inserting or not, empty or not); -1 not yet asked.
     std::vector<std::array<int8_t, 4>> FWritable;
+    // The place of the cell ReadRow hands to ReadCell (-1: none), and the row's dataset state.
+    int FCellPos = -1;
+    size_t FRowState = 0;
     // The clipboard's stream, read in place rather than through calls of the stream.
     rtl::TStream* FInPlace = nullptr;
     std::vector<std::pair<AnsiString, bool>> FColumnNames;

@@ -30,6 +30,8 @@ protected:
     }
 };
 
+string Tag5(const string& S) { return '\x05' + Int32(static_cast<int32_t>(S.size())) + S; }
+
 // A one-level title row in the title's own colours, alignment and font; data cells whose
 // background and font come through OnGetCellParams; a footer row after OnGetFooterParams; the
 // flat grid's smaller spacing.
@@ -195,6 +197,99 @@ TEST_F(ClipboardFormatsTest, TitleRowArrivesOnlyThroughText) {
     EXPECT_EQ(Cells.F("a")->AsString(), "a1");
     Cells.DS->Next();
     EXPECT_EQ(Cells.F("a")->AsString(), "a2");
+}
+
+// An importer of the grid's own format that notes the column each stored cell is given to.
+class TNotingVclDbIfImporter : public TDBGridEhImportAsVCLDBIF {
+    RTL_CLASS(TNotingVclDbIfImporter, TDBGridEhImportAsVCLDBIF)
+public:
+    void ReadCell(TColumnEh* Column) override {
+        Given += Column ? rtl::WideToAnsi(Column->FieldName()) + " " : AnsiString("- ");
+        TDBGridEhImportAsVCLDBIF::ReadCell(Column);
+    }
+    AnsiString Given;
+};
+
+// Every stored cell of a row goes through ReadCell in order: to the column at its place, to no
+// column beyond the grid's columns; columns beyond the stored cells get none and keep their values.
+TEST_F(ClipboardFormatsTest, VclDbIfRowsGiveEachStoredCellToTheColumnAtItsPlace) {
+    const string one = string("\x01\x00", 2);
+    struct TCase {
+        const char* Name;
+        std::vector<const char16_t*> Columns;
+        string Data;
+        const char* Given;
+        std::vector<Variant> A, X;
+    };
+    const TCase cases[] = {
+        {"three cells into two columns",
+         {u"a", u"x"},
+         string("VCLDBIF\x01", 8) + Int32(3) + one + one + one + Tag5("p") + Tag5("9") + Tag5("dropped") + Tag5("q") +
+             Tag5("8") + Tag5("dropped") + string(1, '\0'),
+         "a x - a x - ",
+         {Variant("p"), Variant("q")},
+         {Variant(9.0), Variant(8.0)}},
+        {"two cells into three columns",
+         {u"x", u"a", u"v"},
+         string("VCLDBIF\x01", 8) + Int32(2) + one + one + Tag5("7") + Tag5("r") + Tag5("6") + Tag5("s") +
+             string(1, '\0'),
+         "x a x a ",
+         {Variant("r"), Variant("s")},
+         {Variant(7.0), Variant(6.0)}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Grid->Columns()->Clear();
+        Cells.DS->Close();
+        Cells.DS->Open();
+        for (const char16_t* n : c.Columns) Grid->Columns()->Add()->SetFieldName(n);
+        Grid->SetDataSource(CellSrc);
+        rtl::TOwnedPtr<TNotingVclDbIfImporter> imp(rtl::Create<TNotingVclDbIfImporter>());
+        imp->SetDBGrid(Grid);
+        rtl::TOwnedPtr<rtl::TMemoryStream> s(rtl::Create<rtl::TMemoryStream>());
+        s->WriteBuffer(c.Data.data(), static_cast<int64_t>(c.Data.size()));
+        s->SetPosition(0);
+        Cells.DS->First();
+        imp->LoadFromStream(s.get(), false);
+        EXPECT_EQ(imp->Given, c.Given);
+        std::vector<Variant> a, x, v;
+        for (Cells.DS->First(); !Cells.DS->Eof(); Cells.DS->Next()) {
+            a.push_back(Cells.F("a")->Value());
+            x.push_back(Cells.F("x")->Value());
+            v.push_back(Cells.F("v")->Value());
+        }
+        EXPECT_EQ(a, c.A);
+        EXPECT_EQ(x, c.X);
+        EXPECT_EQ(v, (std::vector<Variant>{Variant::Null(), Variant(7)}));
+    }
+}
+
+// An RTF export that fails part way leaves the stream it was given as it was, whatever the
+// stream: the document goes out only whole.
+TEST_F(ClipboardFormatsTest, FailedRtfExportLeavesTheStreamAsItWas) {
+    BindCells({u"a", u"x"});
+    // A caption long enough that the title row has gone out before the data rows fail.
+    Col(0)->Title()->SetCaption(string(100000, 't'));
+    int calls = 0;
+    Grid->OnGetCellParams = [&](rtl::TObject*, TColumnEh*, ui::TFont*, ui::TColor&, TGridDrawState) {
+        if (++calls == 5) throw rtl::Exception("broken");
+    };
+    rtl::TOwnedPtr<rtl::TMemoryStream> plain(rtl::Create<rtl::TMemoryStream>());
+    rtl::TOwnedPtr<editors::TMemoryStreamEh> grown(rtl::Create<editors::TMemoryStreamEh>());
+    grown->SetGrowthDelta(65536);
+    for (rtl::TStream* s : {static_cast<rtl::TStream*>(plain.get()), static_cast<rtl::TStream*>(grown.get())}) {
+        for (int64_t at : {3, 1}) {
+            SCOPED_TRACE(at);
+            calls = 0;
+            s->SetSize(0);
+            s->WriteBuffer("abc", 3);
+            s->SetPosition(at);
+            EXPECT_THROW(ExportGridToStream(TDBGridEhExportAsRTF::StaticClass(), Grid, s, true), rtl::Exception);
+            EXPECT_EQ(s->Position(), at);
+            EXPECT_EQ(StreamBytes(s), "abc");
+        }
+    }
+    EXPECT_FALSE(Cells.DS->ControlsDisabled());
 }
 
 // Decimals with more digits than a double holds keep every digit through the grid's own format;
