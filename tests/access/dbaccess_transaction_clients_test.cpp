@@ -5,18 +5,14 @@
 #include "data/access/DBAccess.h"
 #include "tests/access/fake_da_connection.h"
 #include "tests/access/lite_dataset_fixture.h"
+#include "tests/access/multi_transaction_connection.h"
 #include "tests/support/fake_provider.h"
 
 using namespace daccess;
 
 namespace {
 
-class TMultiTrConnection : public fake::TFakeDAConnection {
-    RTL_CLASS(TMultiTrConnection, fake::TFakeDAConnection)
-public:
-    using TFakeDAConnection::TFakeDAConnection;
-    bool IsMultipleTransactionsSupported() const override { return true; }
-};
+using accesstest::TMultiTrConnection;
 
 struct TransactionClientsTest : ::testing::Test {
     void SetUp() override {

@@ -4,6 +4,7 @@
 
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
+#include "tests/access/multi_transaction_connection.h"
 #include "tests/support/fake_provider.h"
 #include "tests/access/fake_da_connection.h"
 #include "traced_transaction.h"
@@ -12,14 +13,7 @@ using namespace daccess;
 
 namespace {
 
-// A fake-provider connection that keeps several transactions, as a server with cursors per
-// transaction does.
-class TMultiTrConnection : public fake::TFakeDAConnection {
-    RTL_CLASS(TMultiTrConnection, fake::TFakeDAConnection)
-public:
-    using TFakeDAConnection::TFakeDAConnection;
-    bool IsMultipleTransactionsSupported() const override { return true; }
-};
+using accesstest::TMultiTrConnection;
 
 struct TransactionTraceTest : ::testing::Test {
     void SetUp() override {
