@@ -1072,6 +1072,8 @@ void TMemDataSet::CalcFieldsToStore() {
             case ftWideString: d->Size = f->Size() * 2 + 2; break;
             default: d->Size = f->DataSize(); break;
         }
+        // A blob or object field has no native data, but the store keeps a reference to its value.
+        if (FIRecordSet->IsComplexFieldType(d->DataType) && d->Size < PointerSlotSize) d->Size = PointerSlotSize;
         d->Length = static_cast<uint16_t>(f->Size());
         d->DescKind = FCacheCalcFields ? fdkCalculated : fdkCalculatedArea;
         FCalcFieldsMapping.emplace_back(descs.Add(std::move(d)), f);

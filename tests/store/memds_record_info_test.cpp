@@ -111,6 +111,100 @@ TEST(MemDataSetCalcFields, UnsetCalculatedValuesAreNull) {
     }
 }
 
+// A calculated memo has no native data, yet the store keeps a reference to its value: the
+// calculated values beside it stay intact and the rows open, read, change and close.
+TEST(MemDataSetCalcFields, CalculatedMemoKeepsItsNeighboursIntact) {
+    for (bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "kept in the record" : "kept in the calculated area");
+        TFixture fx({{u"id", mdtInt32, 4}, {u"note", mdtMemo, PointerSlotSize}},
+                    {{Variant(1), Variant(AnsiString("one"))}, {Variant(2), Variant(AnsiString("two"))}});
+        TMemDataSet* ds = fx.DS.get();
+        ds->SetCacheCalcFieldsOption(cache);
+        auto* id = AddField<TIntegerField>(ds, u"id");
+        auto* note = AddField<TMemoField>(ds, u"note");
+        auto* memo = AddField<TMemoField>(ds, u"memo", fkCalculated);
+        auto* twice = AddField<TIntegerField>(ds, u"twice", fkCalculated);
+        ds->OnCalcFields = [&](TDataSet*) { twice->SetAsInteger(id->AsInteger() * 2); };
+        ds->Open();
+        std::vector<std::string> seen;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            EXPECT_TRUE(memo->IsNull());
+            seen.push_back(note->AsString() + " " + std::to_string(twice->AsInteger()));
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"one 2", "two 4"}));
+        ds->First();
+        ds->Edit();
+        note->SetAsString("uno");
+        ds->Post();
+        EXPECT_EQ(note->AsString(), "uno");
+        EXPECT_EQ(twice->AsInteger(), 2);
+        ds->Close();
+    }
+}
+
+// Each scalar type a calculated field may have keeps its whole value in the store, wherever the
+// store keeps the calculated values.
+TEST(MemDataSetCalcFields, ScalarTypesReadBackWhatTheHandlerWrote) {
+    for (bool cache : {false, true}) {
+        SCOPED_TRACE(cache ? "kept in the record" : "kept in the calculated area");
+        TFixture fx(PeopleCols(), PeopleRows(3));
+        TMemDataSet* ds = fx.DS.get();
+        ds->SetCacheCalcFieldsOption(cache);
+        auto* id = AddField<TIntegerField>(ds, u"id");
+        auto* at = AddField<TDateTimeField>(ds, u"at", fkCalculated);
+        auto* time = AddField<TTimeField>(ds, u"time", fkCalculated);
+        auto* real = AddField<TFloatField>(ds, u"real", fkCalculated);
+        auto* money = AddField<TCurrencyField>(ds, u"money", fkCalculated);
+        auto* bcd = AddField<TBCDField>(ds, u"bcd", fkCalculated);
+        auto* flag = AddField<TBooleanField>(ds, u"flag", fkCalculated);
+        auto* big = AddField<TLargeintField>(ds, u"big", fkCalculated);
+        auto* small = AddField<TSmallintField>(ds, u"small", fkCalculated);
+        auto* word = AddField<TWordField>(ds, u"word", fkCalculated);
+        ds->OnCalcFields = [&](TDataSet*) {
+            const int i = id->AsInteger();
+            at->SetAsDateTime(40000.5 + i);
+            time->SetAsDateTime(0.25 + i / 1000.0);
+            real->SetAsFloat(i * 1.5);
+            money->SetAsCurrency(rtl::Currency::FromScaled(i * 10000 + 1));
+            bcd->SetAsCurrency(rtl::Currency::FromScaled(-i * 10000 - 2));
+            flag->SetAsBoolean(i == 20);
+            big->SetAsLargeInt(int64_t(i) * 10000000000LL);
+            small->SetAsInteger(-i);
+            word->SetAsInteger(i * 1000);
+        };
+        ds->Open();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const int i = id->AsInteger();
+            SCOPED_TRACE(i);
+            EXPECT_EQ(at->AsDateTime(), 40000.5 + i);
+            EXPECT_NEAR(time->AsDateTime(), 0.25 + i / 1000.0, 1e-6);
+            EXPECT_EQ(real->AsFloat(), i * 1.5);
+            EXPECT_EQ(money->AsCurrency().Value, i * 10000 + 1);
+            EXPECT_EQ(bcd->AsCurrency().Value, -i * 10000 - 2);
+            EXPECT_EQ(flag->AsBoolean(), i == 20);
+            EXPECT_EQ(big->AsLargeInt(), int64_t(i) * 10000000000LL);
+            EXPECT_EQ(small->AsInteger(), -i);
+            EXPECT_EQ(word->AsInteger(), i * 1000);
+        }
+        ds->Close();
+    }
+}
+
+// The calculation sees the record's data fields but may not change them.
+TEST(MemDataSetCalcFields, DataFieldWrittenWhileCalculatingIsRefused) {
+    TFixture fx(PeopleCols(), PeopleRows(2));
+    TMemDataSet* ds = fx.DS.get();
+    auto* id = AddField<TIntegerField>(ds, u"id");
+    AddField<TIntegerField>(ds, u"twice", fkCalculated);
+    std::vector<std::string> errors;
+    ds->OnCalcFields = [&](TDataSet*) { errors.push_back(ErrorOf([&] { id->SetAsInteger(5); })); };
+    ds->Open();
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& e : errors) EXPECT_EQ(e, "Dataset not in edit or insert mode");
+    EXPECT_EQ(id->AsInteger(), 10);
+    EXPECT_EQ(fx.Store->Column(1), (std::vector<Variant>{Variant(10), Variant(20)}));
+}
+
 TEST(MemDataSetRecNo, SettingTheNumberPostsAndScrolls) {
     TFixture fx(PeopleCols(), PeopleRows(5));
     fx.DS->Open();
