@@ -655,18 +655,24 @@ void TCustomDADataSet::CloseCursorStep() {
 }
 
 void TCustomDADataSet::CloseStep() {
-    try {
-        TMemDataSet::CloseStep();
-    } catch (const EDAError& e) {
-        // Closing after a lost connection must succeed.
-        if (!e.IsFatalError()) throw;
-    }
-    if (FIRecordSetCR && FIRecordSetCR->TablesInfo()) FIRecordSetCR->TablesInfo()->Clear();
-    // Prepared update statements would hold the connection after the dataset let it go.
-    if (store::TDataSetService* service = DataSetService()) {
-        if (auto* u = dynamic_cast<TDADataSetUpdater*>(service->Updater())) u->UnPrepareUpdateQueries();
-        if (auto* da = KnownAs<TDADataSetService>(service)) da->AfterClose();
-    }
+    rtl::TryFinally(
+        [&] {
+            try {
+                TMemDataSet::CloseStep();
+            } catch (const EDAError& e) {
+                // Closing after a lost connection must succeed.
+                if (!e.IsFatalError()) throw;
+            }
+        },
+        [&] {
+            // The rows are gone even when their close raised: what served them goes too.
+            if (FIRecordSetCR && FIRecordSetCR->TablesInfo()) FIRecordSetCR->TablesInfo()->Clear();
+            // Prepared update statements would hold the connection after the dataset let it go.
+            if (store::TDataSetService* service = DataSetService()) {
+                if (auto* u = dynamic_cast<TDADataSetUpdater*>(service->Updater())) u->UnPrepareUpdateQueries();
+                if (auto* da = KnownAs<TDADataSetService>(service)) da->AfterClose();
+            }
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -793,19 +799,15 @@ bool TCustomDADataSet::BelongsToMaster() {
 void TCustomDADataSet::PostStep() {
     TDADataSetUpdater* u = DAUpdater();
     const bool holds = u && u->HoldsConnection();
-    rtl::TryFinally(
-        [&] {
-            TMemDataSet::PostStep();
-            if (!FOptions->LocalMasterDetail() && MasterIsActive() && !BelongsToMaster()) {
-                if (CachedUpdates()) rtl::AssertFail(SMasterDetailCachedUpdates, DBAccessUnit, __LINE__);
-                // The server keeps the row; this detail no longer shows it.
-                UpdateCursorPos();
-                static_cast<store::TMemData*>(IRecordSet())->RemoveRecord();
-            }
-        },
-        [&] {
-            if (holds) EndConnection();
-        });
+    TMemDataSet::PostStep();
+    if (!FOptions->LocalMasterDetail() && MasterIsActive() && !BelongsToMaster()) {
+        if (CachedUpdates()) rtl::AssertFail(SMasterDetailCachedUpdates, DBAccessUnit, __LINE__);
+        // The server keeps the row; this detail no longer shows it.
+        UpdateCursorPos();
+        static_cast<store::TMemData*>(IRecordSet())->RemoveRecord();
+    }
+    // A refused post leaves the edit open: its cancel or next post gives the connection back.
+    if (holds) EndConnection();
 }
 
 void TCustomDADataSet::DoBeforeFetch(bool& Cancel) {

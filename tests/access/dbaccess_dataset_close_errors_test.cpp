@@ -27,11 +27,27 @@ public:
     }
 };
 
+int ServiceCloses = 0;
+
+// Notes that the service let go of what it learned of the closed rows.
+class TClosingService : public TDADataSetService {
+    RTL_CLASS(TClosingService, TDADataSetService)
+public:
+    using TDADataSetService::TDADataSetService;
+    void AfterClose() override {
+        ++ServiceCloses;
+        TDADataSetService::AfterClose();
+    }
+};
+
 class TFailingCloseConnection : public fake::TFakeDAConnection {
     RTL_CLASS(TFailingCloseConnection, fake::TFakeDAConnection)
 public:
     using TFakeDAConnection::TFakeDAConnection;
     const TCRRecordSetClass& GetIRecordSetClass() const override { return TFailingCloseRecordSet::StaticClass(); }
+    const store::TDataSetServiceClass& GetDataSetServiceClass() const override {
+        return TClosingService::StaticClass();
+    }
 };
 
 TEST(DataSetCloseErrorsTest, ALostConnectionDoesNotHoldTheCloseAndOtherErrorsReachTheCaller) {
@@ -47,6 +63,7 @@ TEST(DataSetCloseErrorsTest, ALostConnectionDoesNotHoldTheCloseAndOtherErrorsRea
         ds->Open();
         ASSERT_EQ(ds->RecordCount(), 2);
         CloseFailure = {true, fatal};
+        ServiceCloses = 0;
         if (fatal) {
             ds->Close();
         } else {
@@ -54,6 +71,7 @@ TEST(DataSetCloseErrorsTest, ALostConnectionDoesNotHoldTheCloseAndOtherErrorsRea
         }
         EXPECT_FALSE(ds->Active());
         EXPECT_EQ(conn->ConnectCount(), 0);
+        EXPECT_EQ(ServiceCloses, 1) << "the service forgets the closed rows either way";
     }
 }
 

@@ -296,6 +296,7 @@ struct THooks {
     int Closes = 0;
     bool ValuesOnPrepare = false;
     bool InsertHolds = false;
+    bool EditHolds = false;
     bool RefuseInsert = false;
 };
 THooks Hooks;
@@ -305,6 +306,7 @@ class THookUpdater : public sqlite::TCustomLiteDataSetUpdater {
 public:
     using TCustomLiteDataSetUpdater::TCustomLiteDataSetUpdater;
     bool InsertHoldsConnection() override { return Hooks.InsertHolds; }
+    bool EditHoldsConnection() override { return Hooks.EditHolds; }
     void BeforeInsert() override {
         if (Hooks.RefuseInsert) throw rtl::Exception("no insert now");
     }
@@ -412,6 +414,47 @@ TEST_F(HookedDataSetTest, AnInsertTheUpdaterHoldsKeepsTheConnectionUntilCancelOr
     EXPECT_EQ(Hooked->ConnectCount(), idle);
     EXPECT_EQ(ds->RecordCount(), 6);
     EXPECT_EQ(Ids(ds), (std::vector<int>{1, 2, 3, 4, 5, 6})) << "no blank row is left behind";
+}
+
+// A post the server refuses leaves the edit open: its connection is held until the edit ends, and
+// given back once, whether the edit ends by a cancel or by a post that goes through.
+TEST_F(HookedDataSetTest, AnEditTheServerRefusesHoldsTheConnectionUntilItEnds) {
+    Hooks.InsertHolds = Hooks.EditHolds = true;
+    Conn->ExecSQL(
+        "CREATE TRIGGER no_99_in BEFORE INSERT ON sources WHEN NEW.kind = 99 "
+        "BEGIN SELECT RAISE(ABORT, 'kind 99 refused'); END");
+    Conn->ExecSQL(
+        "CREATE TRIGGER no_99_up BEFORE UPDATE ON sources WHEN NEW.kind = 99 "
+        "BEGIN SELECT RAISE(ABORT, 'kind 99 refused'); END");
+    // Another dataset's hold, which the edits below must leave alone.
+    TCustomDADataSet* keeper = HookedQuery("SELECT * FROM sources WHERE kind = 1");
+    keeper->Prepare();
+    ASSERT_EQ(Hooked->ConnectCount(), 1);
+    TCustomDADataSet* ds = HookedQuery("SELECT * FROM sources ORDER BY id");
+    ds->Open();
+
+    ds->Append();
+    ds->FieldByName("name")->SetAsString("new");
+    ds->FieldByName("kind")->SetAsInteger(99);
+    EXPECT_THROW(ds->Post(), rtl::Exception);
+    ASSERT_EQ(ds->State(), db::dsInsert);
+    ds->Cancel();
+
+    ds->First();
+    ds->Edit();
+    ds->FieldByName("kind")->SetAsInteger(99);
+    EXPECT_THROW(ds->Post(), rtl::Exception);
+    ASSERT_EQ(ds->State(), db::dsEdit);
+    ds->FieldByName("kind")->SetAsInteger(7);
+    ds->Post();
+
+    ds->Close();
+    EXPECT_EQ(Hooked->ConnectCount(), 1) << "only the prepared dataset holds the connection";
+    keeper->UnPrepare();
+    EXPECT_EQ(Hooked->ConnectCount(), 0);
+    TCustomDADataSet* check = HookedQuery("SELECT kind FROM sources WHERE id = 1");
+    check->Open();
+    EXPECT_EQ(check->FieldByName("kind")->AsInteger(), 7);
 }
 
 }  // namespace
