@@ -490,9 +490,15 @@ void TCustomGridEh::WMMButtonUp(TWMMouse& Message) {
 void TCustomGridEh::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     HideEdit();
     if (!Designing()) {
-        // A grid that cannot take the focus (a drop-down list) is worked without it.
-        if (CanFocus()) {
-            SetFocus();
+        // A grid that cannot take the focus (a drop-down list) is worked without it. One hosted by
+        // a window rather than a form takes the focus straight through its own window: the form's
+        // way of focusing would fail for it.
+        const bool formless = GetParentForm(this) == nullptr;
+        if (CanFocus() || formless) {
+            if (!formless)
+                SetFocus();
+            else if (HandleAllocated())
+                ui::SetFocus(Handle());
             if (!IsActiveControl()) {
                 SetMouseCapture(false);
                 return;
