@@ -481,6 +481,9 @@ void TCustomGridEh::AutoScrollTick() {
             TrackMoveTarget(p.X, CellAtPoint(p.X, p.Y, L).X, true);
             const TGridLayoutEh N = ComputeLayout();
             int interval = 60;
+            // The room beyond the grid reaches to the desktop's edges: other monitors may lie on
+            // either side of the primary one, at negative positions too.
+            const TRect desktop = Screen()->DesktopRect();
             const int fixedEndScreen = ClientToScreen(TPoint{N.Horz.FixedEnd, 0}).X;
             const int limitScreen = ClientToScreen(TPoint{N.Horz.ScrollLimit, 0}).X;
             const int mouseScreen = ClientToScreen(p).X;
@@ -491,12 +494,12 @@ void TCustomGridEh::AutoScrollTick() {
             if (FMovePos < FFixedCols) {
                 interval = 60;
             } else if (p.X < N.Horz.FixedEnd) {
-                const int room = std::min(fixedEndScreen, 200);
+                const int room = std::clamp(fixedEndScreen - desktop.Left, 0, 200);
                 interval = slope(room, std::min(fixedEndScreen - mouseScreen, room));
             } else if (p.X < N.Horz.ScrollLimit && (FTopLeft.X > oldLeft || FHorzPixelPos > oldPixel)) {
                 interval = 360;
             } else if (p.X > N.Horz.ScrollLimit) {
-                const int room = std::min(GetSystemMetrics(SM_CXSCREEN) - limitScreen, 200);
+                const int room = std::clamp(desktop.Right - limitScreen, 0, 200);
                 interval = slope(room, std::min(mouseScreen - limitScreen, room));
             }
             SetTimer(Handle(), 1, static_cast<uint32_t>(interval));

@@ -77,4 +77,40 @@ TEST_F(GridDragTimer, LeftOfTheScrolledColumnsTheIntervalShrinksWithTheDistance)
     Mouse(ui::WM_LBUTTONUP, 30, 5);
 }
 
+// On a second monitor the room beyond the grid is measured to the desktop's edges, so a column
+// held far past either end still scrolls every 62 ms.
+TEST_F(GridDragTimer, OnASecondMonitorFarBeyondEitherEndScrollsEverySixtyTwoMilliseconds) {
+    const ui::TMonitor primary{ui::Rect(0, 0, 1280, 1024), ui::Rect(0, 0, 1280, 984), true};
+    struct TCase {
+        const char* Where;
+        ui::TRect Second;
+        int FormLeft;
+        bool Right;
+    };
+    for (const TCase& c : {TCase{"right", ui::Rect(1280, 0, 2304, 1024), 1500, true},
+                           TCase{"left", ui::Rect(-1024, 0, 0, 1024), -800, false}}) {
+        SCOPED_TRACE(c.Where);
+        ui::Screen()->SetMonitors({primary, ui::TMonitor{c.Second, c.Second, false}});
+        Form->SetBounds(c.FormLeft, 100, 700, 500);
+        Pump();
+        Grid->SetLeftCol(c.Right ? 1 : 10);
+        const TGridLayoutEh L = Grid->ComputeLayout();
+        const int edge = c.Right ? L.Horz.ScrollLimit : L.Horz.FixedEnd;
+        const int beyond = c.Right ? edge + 200 : edge - 200;
+        ASSERT_TRUE(ui::PtInRect(ui::Screen()->DesktopRect(), Grid->ClientToScreen(TPoint{beyond, 5})));
+        Mouse(ui::WM_LBUTTONDOWN, Inside(c.Right ? 1 : 11, 0).X, 5);
+        ASSERT_EQ(Grid->GridState(), gsColMoving);
+        Mouse(ui::WM_MOUSEMOVE, beyond, 5);
+        Tick(60);  // the target reaches the edge first
+        for (int i = 0; i < 3; ++i) {
+            const int before = Grid->LeftCol();
+            EXPECT_FALSE(Tick(61));
+            EXPECT_TRUE(Tick(1));
+            EXPECT_EQ(Grid->LeftCol(), before + (c.Right ? 1 : -1));
+        }
+        Mouse(ui::WM_LBUTTONUP, beyond, 5);
+        ASSERT_EQ(Grid->GridState(), gsNormal);
+    }
+}
+
 }  // namespace

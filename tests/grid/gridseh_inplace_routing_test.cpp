@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "framework/ui/Clipbrd.h"
 #include "framework/ui/StdCtrls.h"
 #include "tests/grid/grid_fixture.h"
 
@@ -126,6 +127,22 @@ TEST_F(InplaceRouting, ARefusedTextStillHidesTheEditorAndForgetsItsCell) {
     const size_t stored = Grid->Stored.size();
     Ed()->SetText("changed while hidden");
     EXPECT_EQ(Grid->Stored.size(), stored) << "no cell is bound to the hidden editor";
+}
+
+TEST_F(InplaceRouting, EveryChangeOfTheEditorsTextReachesItsCellAtOnce) {
+    Open();
+    Ed()->SelectAll();
+    Grid->Stored.clear();
+    const std::pair<int, int> cell{1, 1};
+    Type("a");
+    ASSERT_FALSE(Grid->Stored.empty());
+    EXPECT_EQ(Grid->Stored.back(), std::make_pair(cell, AnsiString("a")));
+    Type("b");
+    EXPECT_EQ(Grid->Stored.back(), std::make_pair(cell, AnsiString("ab")));
+    ui::Clipboard()->SetAsText("c");
+    KeyWith({ui::VK_CONTROL}, 'V');
+    EXPECT_EQ(Grid->Stored.back(), std::make_pair(cell, AnsiString("abc")));
+    EXPECT_TRUE(Grid->EditorMode()) << "stored while the editor stays open";
 }
 
 }  // namespace

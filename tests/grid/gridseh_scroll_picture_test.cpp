@@ -171,4 +171,22 @@ TEST_F(GridScrollPicture, PixelAndOneColumnScrollsLeaveThePictureOfAFullRepaint)
     }
 }
 
+TEST_F(GridScrollPicture, ANewFirstColumnAndRowAtOnceFromAPartlyScrolledColumn) {
+    Grid->SetColCount(14);
+    Grid->SetRowCount(40);
+    Grid->SetScrollBars(ui::TScrollStyle::ssBoth);
+    Grid->SetGridOptions(Grid->GridOptions() + TGridOptionsEh{gopRowSelect});
+    PlaceUnfocused();
+    Picture();
+    for (int step : {1, -1}) {
+        SCOPED_TRACE(step);
+        Bar(ui::WM_HSCROLL, ui::SB_LINEDOWN);
+        ASSERT_NE(Grid->DataOffset(), 0);
+        Picture();
+        Grid->MoveTopLeft(Grid->LeftCol() + step, Grid->TopRow() + 2 * step);
+        EXPECT_EQ(Grid->DataOffset(), 0);
+        EXPECT_EQ(DifferenceFromRepaint(), "same");
+    }
+}
+
 }  // namespace
