@@ -485,6 +485,12 @@ void TPopupCalculatorEh::WndProc(ui::TMessage& Message) {
             }
             break;
         case ui::WM_DROPDOWNCLOSE: CloseUp(false); return;
+        case ui::CM_MOUSEWHEEL:
+            // The wheel is the drop-down's, also a fine wheel's step short of a notch: the number
+            // editor under it would step its own value otherwise.
+            TCalculatorEh::WndProc(Message);
+            Message.Result = 1;
+            return;
         default: break;
     }
     TCalculatorEh::WndProc(Message);

@@ -376,6 +376,12 @@ void TPopupMonthCalendarEh::WndProc(TMessage& Message) {
             return;
         }
         case WM_DROPDOWNCLOSE: CloseUp(false); return;
+        case CM_MOUSEWHEEL:
+            // The wheel is the calendar's, also a fine wheel's step short of a notch: the date
+            // editor under it would step its own date otherwise.
+            TMonthCalendar::WndProc(Message);
+            Message.Result = 1;
+            return;
         case MCM_SETCURSEL:
             TMonthCalendar::WndProc(Message);
             Message.Result = 1;
@@ -440,8 +446,11 @@ void TPopupListboxEh::GetItemData(int Index, AnsiString& Data) {
 void TPopupListboxEh::SetParent(TWinControl* AParent) { AttachDropDownToWindow(this, AParent); }
 
 bool TPopupListboxEh::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) {
+    // A fine wheel sends parts of a notch: they add up, and the list moves by the whole notches
+    // the base turned them into.
+    const int pending = FWheelAccumulator + WheelDelta;
     if (TCustomListBox::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-    SetTopIndex(TopIndex() - WheelDelta / WHEEL_DELTA);
+    if (FWheelAccumulator != pending) SetTopIndex(TopIndex() - (pending - FWheelAccumulator) / WHEEL_DELTA);
     return true;
 }
 
