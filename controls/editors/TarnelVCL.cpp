@@ -22,9 +22,9 @@ db::TDataSet* DataSetOfSourceProperty(rtl::TObject* Object,
     try {
         auto* source = dynamic_cast<db::TDataSource*>(ReadProperty(Object));
         return source ? source->DataSet() : nullptr;
-    } catch (const std::exception&) {
+    } catch (...) {
         // A property that cannot be read holds no data source as far as the caller is concerned,
-        // whatever kind of error the reading raised.
+        // whatever the reader threw.
         return nullptr;
     }
 }

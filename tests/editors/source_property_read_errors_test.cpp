@@ -16,6 +16,9 @@ TEST(SourcePropertyReadErrors, AnyErrorOfTheReaderAnswersNoDataSet) {
         [](rtl::TObject*) -> rtl::TObject* { throw std::out_of_range("no such property"); },
         [](rtl::TObject*) -> rtl::TObject* { throw std::bad_cast(); },
         [](rtl::TObject*) -> rtl::TObject* { throw db::EDatabaseError("closed"); },
+        // A reader may throw a value that is no exception class at all.
+        [](rtl::TObject*) -> rtl::TObject* { throw 42; },
+        [](rtl::TObject*) -> rtl::TObject* { throw "unreadable"; },
     };
     for (const TReader& read : readers) EXPECT_EQ(editors::DataSetOfSourceProperty(holder.get(), read), nullptr);
 }
