@@ -49,7 +49,7 @@ void TCustomDADataSet::AfterConstruction() {
     TMemDataSet::AfterConstruction();
     FDataSQL = CreateInternalSQL();
     FOptions.reset(CreateOptions());
-    FDataTypeMap.reset(rtl::Create<TDADataSetMapRules>(this));
+    FDataTypeMap.reset(CreateDataTypeMap());
     FEncryption.reset(CreateEncryptionOptions());
 }
 
@@ -116,6 +116,8 @@ void TCustomDADataSet::ServerDetailParams() {
     else if (HasMasterDetailLink())
         if (auto* service = KnownAs<TDADataSetService>(DataSetService())) service->BeforeExecuteParams(Params());
 }
+
+TDADataSetMapRules* TCustomDADataSet::CreateDataTypeMap() { return rtl::Create<TDADataSetMapRules>(this); }
 
 TDADataSetOptions* TCustomDADataSet::CreateOptions() { return rtl::Create<TDADataSetOptions>(this); }
 

@@ -626,6 +626,8 @@ protected:
     const store::TDataSetServiceClass& GetDataSetServiceClass() const override;
     // The internal SQL component and the options, made in the second phase.
     virtual TCustomDASQL* CreateInternalSQL();
+    // A provider's dataset may bring mapping rules of its own kind.
+    virtual TDADataSetMapRules* CreateDataTypeMap();
     virtual TDADataSetOptions* CreateOptions();
     virtual TDAEncryptionOptions* CreateEncryptionOptions();
     void OpenCursorStep(bool InfoQuery) override;

@@ -95,4 +95,31 @@ TEST_F(MapRulesOwnerTest, ARuleWhoseFieldSideIsInvalidIsRefusedWhenItWouldBeUsed
     EXPECT_TRUE(Conn->Connected());
 }
 
+// A dataset kind whose rules read the kind column as text from the start.
+class TTextKindDataSet : public TCustomDADataSet {
+    RTL_CLASS(TTextKindDataSet, TCustomDADataSet)
+public:
+    using TCustomDADataSet::TCustomDADataSet;
+
+protected:
+    TDADataSetMapRules* CreateDataTypeMap() override {
+        TDADataSetMapRules* rules = TCustomDADataSet::CreateDataTypeMap();
+        TDAMapRule* rule = rules->AddRule();
+        rule->SetFieldName("kind");
+        rule->SetFieldType(db::ftString);
+        rule->SetFieldLength(10);
+        return rules;
+    }
+};
+
+TEST_F(MapRulesOwnerTest, ADatasetKindBringsItsOwnRules) {
+    rtl::TOwnedPtr<TTextKindDataSet> ds(rtl::Create<TTextKindDataSet>(nullptr));
+    ds->SetConnection(Conn.get());
+    ds->SetSQL("SELECT id, kind FROM sources ORDER BY id");
+    ds->Open();
+    EXPECT_EQ(ds->DataTypeMap()->Count(), 1);
+    EXPECT_EQ(ds->FieldByName("kind")->DataType(), db::ftString);
+    EXPECT_EQ(ds->FieldByName("kind")->AsString(), "1");
+}
+
 }  // namespace
