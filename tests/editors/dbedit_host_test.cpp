@@ -4,6 +4,7 @@
 
 #include "dbedit_fixture.h"
 #include "holder_fixture.h"
+#include "controls/editors/DBCtrlsEh_Editors.h"
 #include "framework/ui/StdCtrls.h"
 
 using namespace editorstest;
@@ -150,6 +151,23 @@ TEST_F(DBEditMRU, CancelModeFromElsewhereAndTheEditorsOwnDropDownCloseIt) {
     Edit->DropDown();
     EXPECT_FALSE(Open());
     EXPECT_EQ(Edit->Text(), "mu");
+}
+
+// The editor's own filter: a case-sensitive list keeps only items that begin with the text as
+// typed, and the filter event hears of each item from the editor.
+TEST_F(DBEditMRU, TheEditorsFilterHonoursCaseAndNamesItselfToTheEvent) {
+    Mru()->Items()->Add("moscow");
+    Mru()->SetCaseSensitive(true);
+    std::vector<rtl::TObject*> senders;
+    Mru()->OnFilterItem = [&](rtl::TObject* Sender, bool& Accept) {
+        senders.push_back(Sender);
+        if (Accept && senders.size() == 1) Accept = false;  // the first match is refused
+    };
+    Type("M");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Shown(), Strings{"Murmansk"});
+    ASSERT_EQ(senders.size(), 4u);
+    EXPECT_EQ(senders.front(), Edit);
 }
 
 TEST_F(DBEditMRU, AnInactiveListNeverOpens) {
@@ -320,6 +338,52 @@ TEST_F(DBEditHosted, AClickOnTheCellAndOneOnTheEditorMakeADoubleClick) {
     ui::MouseInput(ui::WM_LBUTTONUP, p);
     Pump();
     EXPECT_EQ(dbl, 1) << "too late for a double click";
+}
+
+// The cell's press and the editor's press pair up within the system's double-click time and
+// distance, the limits included.
+TEST_F(DBEditHosted, TheDoubleClickPairKeepsToTheSystemLimits) {
+    Hosted->SetEditorBounds(ui::Rect(20, 30, 120, 50));
+    int dbl = 0;
+    Hosted->OnDblClick = [&](rtl::TObject*) { ++dbl; };
+    const ui::TPoint p = Hosted->ClientToScreen(ui::Point(10, 5));
+    const int cx = ui::GetSystemMetrics(ui::SM_CXDOUBLECLK), cy = ui::GetSystemMetrics(ui::SM_CYDOUBLECLK);
+    const int time = static_cast<int>(ui::GetDoubleClickTime());
+    const struct {
+        int Dx, Dy, Wait;
+        bool Double;
+    } cases[] = {{cx, -cy, time, true}, {cx + 1, 0, 10, false}, {0, -(cy + 1), 10, false}, {-cx, cy, 10, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Dx << ',' << c.Dy << " after " << c.Wait);
+        ui::ResetDoubleClick();
+        Holder->LastDown = ui::Point(p.X + c.Dx, p.Y + c.Dy);
+        Holder->LastTime = static_cast<int>(rtl::GetTickCount());
+        Clock.Advance(c.Wait);
+        const int before = dbl;
+        ui::MouseInput(ui::WM_LBUTTONDOWN, p);
+        Pump();
+        ui::MouseInput(ui::WM_LBUTTONUP, p);
+        Pump();
+        EXPECT_EQ(dbl - before, c.Double ? 1 : 0);
+        Clock.Advance(time + 1);
+    }
+}
+
+// Moving to another cell closes the editor's own open list, as it closes its MRU list.
+TEST_F(DBEditHosted, MovedToAnotherCellItsOwnListCloses) {
+    auto* combo = rtl::Create<TDBComboBoxEh>(Form);
+    combo->SetParent(Holder);
+    for (const char* item : {"one", "two", "three"}) combo->Items()->Add(item);
+    combo->SetInplaceEditHolder(Holder);
+    combo->SetEditorBounds(ui::Rect(20, 90, 120, 110));
+    Focus(combo);
+    combo->DropDown();
+    Pump();
+    ASSERT_TRUE(combo->ListOpen());
+    combo->SetEditorBounds(ui::Rect(20, 60, 120, 80));
+    EXPECT_FALSE(combo->ListOpen());
+    EXPECT_FALSE(combo->PopupList()->IsWindowVisible());
+    EXPECT_EQ(ui::GetFocus(), combo->Handle());
 }
 
 TEST_F(DBEditHosted, TheHolderSeesKeysFirstAndDecidesReadOnlyTabsAndEnter) {

@@ -52,4 +52,19 @@ TEST_F(MRUChoice, FocusMovingIntoTheListKeepsItOpen) {
     EXPECT_EQ(Edit->Text(), "m");
 }
 
+// Closed while the list itself has the focus, the list hands the focus back to the editor, and
+// an accepted item goes into the edit.
+TEST_F(MRUChoice, ClosingFromTheFocusedListHandsTheFocusBack) {
+    Type("mu");
+    ASSERT_TRUE(Edit->MRUList()->DroppedDown());
+    Key(ui::VK_DOWN);
+    ui::SetFocus(Edit->MRUListbox()->Handle());
+    Pump();
+    Edit->MRUList()->CloseList(true);
+    Pump();
+    EXPECT_FALSE(Edit->MRUListbox()->Visible());
+    EXPECT_EQ(ui::GetFocus(), Edit->Handle());
+    EXPECT_EQ(Edit->Text(), "Murmansk");
+}
+
 }  // namespace

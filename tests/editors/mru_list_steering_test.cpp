@@ -46,6 +46,14 @@ TEST_F(MRUSteering, PagesCtrlHomeEndAndTheWheelMoveTheListNotTheText) {
     EXPECT_EQ(Edit->Text(), "m");
     EXPECT_EQ(Edit->SelStart(), 1);
 
+    // With Alt, Up and Down are not the list's.
+    ui::KeyInput(ui::VK_MENU, true);
+    Key(ui::VK_DOWN);
+    ui::KeyInput(ui::VK_MENU, false);
+    Pump();
+    EXPECT_EQ(Box()->ItemIndex(), 0);
+    EXPECT_TRUE(Mru()->DroppedDown());
+
     // Without Ctrl, Home and End belong to the caret.
     Key(ui::VK_HOME);
     EXPECT_EQ(Edit->SelStart(), 0);
