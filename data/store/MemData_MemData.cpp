@@ -776,6 +776,8 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
         oldBuf = ownOld.data();
     }
     TRecordItem* saved = FCurrentItem;
+    // Without a current row the flags say whether the cursor stood before the first or past the last.
+    const bool savedBof = FBof, savedEof = FEof;
     FWatchedItem = saved;
     FWatchedItemFreed = false;
     bool renumber = false;
@@ -787,7 +789,11 @@ void TMemData::ApplyUpdates(uint8_t Kinds) {
             FWatchedItem = nullptr;
             return;
         }
-        if (!saved || !FWatchedItemFreed) FCurrentItem = saved;
+        if (!saved || !FWatchedItemFreed) {
+            FCurrentItem = saved;
+            FBof = savedBof;
+            FEof = savedEof;
+        }
         FWatchedItem = nullptr;
         if (renumber) ReorderItems(nullptr, rmAll);
     };
