@@ -428,11 +428,13 @@ void TCustomDBNumberEditEh::ReformatEditText(const AnsiString& S) {
     t = GroupThousands(t, FEditFormat.find(',') != AnsiString::npos);
     if (t == EditText()) return;
     const int oldStart = SelStart();
-    const int oldLen = static_cast<int>(EditText().size());
+    // S may be the edit's own text, which the next line replaces.
+    const int givenLen = static_cast<int>(S.size());
     SetTextGuarded(t);
     if (Focused() && !ComponentState().Contains(rtl::csDesigning)) {
-        // The caret keeps its distance from the end.
-        const int pos = static_cast<int>(t.size()) + oldStart - oldLen;
+        // The caret keeps its distance from the end of the text as given: typing keeps it after
+        // the key however the digits regroup, and a value written by code leaves it in place.
+        const int pos = static_cast<int>(t.size()) + oldStart - givenLen;
         SetSelStart(std::clamp(pos, 0, static_cast<int>(t.size())));
     }
 }
