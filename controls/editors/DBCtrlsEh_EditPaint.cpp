@@ -499,10 +499,11 @@ void TCustomDBEditEh::PaintOwnerDrawnText(ui::TCanvas* C) {
     const int marginX = inset + static_cast<int>(Perform(ui::EM_GETMARGINS) & 0xFFFF);
     const int marginY = inset;
     const int tw = C->TextWidth(text);
-    int x = marginX;
+    // Measured from the image's edge, or the text rectangle would cut off the start of the text.
+    int x = FImageWidth + marginX;
     switch (Alignment()) {
         case ui::TAlignment::taRightJustify: x = r.Right - tw - marginX; break;
-        case ui::TAlignment::taCenter: x = (r.Right - tw) / 2; break;
+        case ui::TAlignment::taCenter: x = FImageWidth + (r.Right - FImageWidth - tw) / 2; break;
         default: break;
     }
     C->Brush()->SetStyle(ui::bsClear);

@@ -112,5 +112,12 @@ TEST_F(DBEditButtonCapture, WithoutTheImageHeightTheFontDecidesTheHeight) {
     Open->HandleNeeded();
     EXPECT_EQ(Open->Height(), 30 + 8);
     Open->EditImage()->SetUseImageHeight(false);
-    EXPECT_LT(Open->Height(), 30 + 8);
+    const int fontHeight = Open->Height();
+    EXPECT_LT(fontHeight, 30 + 8);
+
+    // A hidden image takes no room, in height as in width.
+    Open->EditImage()->SetUseImageHeight(true);
+    EXPECT_EQ(Open->Height(), 30 + 8);
+    Open->EditImage()->SetVisible(false);
+    EXPECT_EQ(Open->Height(), fontHeight);
 }

@@ -68,6 +68,47 @@ TEST_F(DBEditOwnerDrawnText, APaintedCopyShowsTheFieldInItsCaseAndTheDesignerThe
     Edit->SetDesigning(false);
 }
 
+// The image keeps the left of the client area when the editor draws its text itself: a
+// left-aligned text (a painted copy) starts after it and a centred one is centred in the room
+// left of the buttons, so the text rectangle does not cut off the start of a text that fits.
+TEST_F(DBEditOwnerDrawnText, DrawnTextKeepsOffTheImage) {
+    rtl::TOwnedPtr<ui::TCustomImageList> images(ui::TCustomImageList::CreateSize(16, 16));
+    Edit->SetImages(images.get());
+    Pump();
+    const int image = Edit->ImageWidth();
+    ASSERT_EQ(image, 20);
+    const int right = Edit->OwnerDrawTextRect().Right;
+    // Fits right of the image, yet is too wide to be centred over the whole width clear of it.
+    AnsiString wide = "m";
+    while (Edit->MeasureTextExtent(wide).cx <= right - 2 * image) wide += 'm';
+    ASSERT_LE(Edit->MeasureTextExtent(wide).cx, right - image);
+    const int marginX = 1 + static_cast<int>(Edit->Perform(ui::EM_GETMARGINS) & 0xFFFF);
+    const struct TCase {
+        ui::TAlignment Align;
+        bool Copy;
+        AnsiString Text;
+    } cases[] = {{ui::TAlignment::taLeftJustify, true, "Anna"}, {ui::TAlignment::taCenter, false, wide}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(int(c.Align));
+        Edit->SetAlignment(c.Align);
+        Edit->SetText(c.Text);
+        const ui::TControlState state = Edit->ControlState();
+        if (c.Copy) Edit->SetControlState(ui::TControlState(state).Include(ui::csPaintCopy));
+        Rec().Clear();
+        Edit->Invalidate();
+        Edit->Update();
+        ui::TPoint origin;
+        ui::TRegion clip;
+        Edit->PaintSurface(origin, clip);
+        Edit->SetControlState(state);
+        const auto texts = Texts();
+        ASSERT_EQ(texts.size(), 1u);
+        const int tw = Edit->MeasureTextExtent(c.Text).cx;
+        const int x = c.Align == ui::TAlignment::taCenter ? image + (right - image - tw) / 2 : image + marginX;
+        EXPECT_EQ(texts[0]->Rect.Left - origin.X, x);
+    }
+}
+
 TEST_F(DBEditOwnerDrawnText, AnUnboundEditorShowsTheRedLineWhileItsTextIsEmpty) {
     Edit->SetHighlightRequired(true);
     PaintNow();
