@@ -664,6 +664,8 @@ ui::TScrollStyle TCustomDBGridEh::WantedBaseScrollBars() const {
 }
 
 void TCustomDBGridEh::CreateWnd() {
+    // A new window starts without the vertical bar the old one showed: it is set up again.
+    FAppliedVert = TVertScrollValuesEh{-1, -1, -1, -1};
     FScrollBars = WantedBaseScrollBars();
     LockUpdates();
     rtl::TryFinally([&] { TCustomGridEh::CreateWnd(); }, [&] { UnlockUpdates(); });

@@ -107,6 +107,8 @@ void TCustomDBGridEh::SyncRecordViewRow() {
     if (target != Row()) MoveCurrent(std::max(Col(), FixedCols()), target, false, true);
     InvalidateDataRow(Row());
     UpdateEdit();
+    // The record may have changed under the editor (a cancelled edit, a re-read).
+    if (CurrentField() && CurrentFieldEditText() != FEditText) InvalidateEditor();
     if (TopRow() != oldTop) {
         for (int i = 0; i < FColumns->Count(); ++i) {
             if (!FColumns->Items(i)->HideDuplicates()) continue;
