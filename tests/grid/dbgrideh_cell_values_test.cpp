@@ -200,6 +200,39 @@ TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhereTheGridAllowsAndTryingPutsI
     EXPECT_FALSE(c->CanModifyField(false));
 }
 
+// A lookup changes through its key fields, a blob only through a text handler or as memo text.
+TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhenItOrItsKeysMay) {
+    memdstest::TFixture notes(
+        {{u"id", store::mdtInt32, 4}, {u"m", store::mdtMemo, sizeof(void*)}, {u"b", store::mdtBlob, sizeof(void*)}},
+        {{Variant(1), Variant(AnsiString("text")), Variant(AnsiString("bytes"))}});
+    notes.DS->Open();
+    auto* src = rtl::Create<db::TDataSource>(Form);
+    src->SetDataSet(notes.DS.get());
+    Bind({u"city"});
+    TColumnEh* city = Col(0);
+    EXPECT_TRUE(city->CanModifyField(false));
+    F("cid")->SetReadOnly(true);
+    EXPECT_FALSE(city->CanModifyField(false)) << "a read-only key";
+    F("cid")->SetReadOnly(false);
+
+    Grid->Columns()->Clear();
+    Grid->SetDataSource(src);
+    Grid->Columns()->Add()->SetFieldName(u"m");
+    Grid->Columns()->Add()->SetFieldName(u"b");
+    TColumnEh* memo = Col(0);
+    TColumnEh* blob = Col(1);
+    EXPECT_FALSE(memo->CanModifyField(false));
+    EXPECT_FALSE(blob->CanModifyField(false));
+    Grid->SetDrawMemoText(true);
+    EXPECT_TRUE(memo->CanModifyField(false)) << "a memo shown as its text";
+    EXPECT_FALSE(blob->CanModifyField(false));
+    notes.F("b")->OnSetText = [](db::TField* Sender, const AnsiString& Text) { Sender->SetAsString(Text); };
+    EXPECT_TRUE(blob->CanModifyField(false)) << "a blob with a text handler";
+    Grid->SetReadOnly(true);
+    EXPECT_FALSE(blob->CanModifyField(false));
+    Grid->SetDataSource(nullptr);
+}
+
 TEST_F(ColumnCellValuesTest, PastedTextKeepsWhatTheFieldOrTheHookTakes) {
     Bind({u"id", u"name"});
     TColumnEh* keyed = Col(0);
