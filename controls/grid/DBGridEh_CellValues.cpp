@@ -280,7 +280,9 @@ void TColumnEh::SetNextFieldValue(double Step) {
         std::vector<db::TField*> keys;
         f->DataSet()->GetFieldList(keys, f->KeyFields());
         if (keys.empty()) return;
-        if (keys.front()->IsNull() || !list->Locate(f->LookupKeyFields(), keys.front()->Value(), {})) {
+        // Several key fields are located together, as their values stand in the record.
+        if (keys.front()->IsNull() ||
+            !list->Locate(f->LookupKeyFields(), f->DataSet()->FieldValues(f->KeyFields()), {})) {
             list->First();
         } else if (forward) {
             list->Next();

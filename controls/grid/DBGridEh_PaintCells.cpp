@@ -58,12 +58,14 @@ void TCustomDBGridEh::DrawDataCell(int ACol, int ARow, const TCellAreaEh& Area, 
     params->Background = background;
     params->KeepCurrentBackground = false;
     const TColumnCellKindEh kind = values.Kind;
+    // A picture has no text: the name of its type would make every picture equal to the next.
     if (kind == cckGraphic || kind == cckImage)
         params->Text.clear();
     else
         params->Text = column->KeyListDisplayText();
-    params->ImageIndex = kind == cckImage || column->ShowImageAndText() ? column->CellImageIndex() : -1;
-    params->CheckboxState = kind == cckCheckBox ? column->CheckboxState() : ui::TCheckBoxState::cbUnchecked;
+    // Handlers may draw a text cell as an image or a check box of their own: they get both values.
+    params->ImageIndex = column->CellImageIndex();
+    params->CheckboxState = column->CheckboxState();
     params->BlankFixedCell = false;
     params->ReadOnly = values.ReadOnly;
     params->TextEditing = values.TextEditing;

@@ -2,7 +2,9 @@
 // lookup lists, when the field may be changed, and what the cell parameters hand to handlers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/ui/Messages.h"
@@ -104,6 +106,74 @@ TEST_F(ColumnCellValuesTest, ALookupStepsThroughItsListAndWritesTheKey) {
     People.DS->Cancel();
 }
 
+// A lookup over two key fields steps through its list by both keys and writes both.
+TEST_F(ColumnCellValuesTest, ALookupOverTwoKeysStepsByBoth) {
+    memdstest::TFixture pairs(
+        {{u"a", store::mdtInt32, 4}, {u"b", store::mdtInt32, 4}, {u"t", store::mdtString, 11, 10}},
+        {{Variant(1), Variant(1), Variant(AnsiString("one"))},
+         {Variant(1), Variant(2), Variant(AnsiString("two"))},
+         {Variant(2), Variant(1), Variant(AnsiString("three"))}});
+    pairs.DS->Open();
+    People.DS->Close();
+    auto* pair = rtl::Create<db::TStringField>(People.DS.get());
+    pair->SetFieldName(u"pair");
+    pair->SetFieldKind(db::fkLookup);
+    pair->SetSize(10);
+    pair->SetLookupDataSet(pairs.DS.get());
+    pair->SetKeyFields(u"id;cid");
+    pair->SetLookupKeyFields(u"a;b");
+    pair->SetLookupResultField(u"t");
+    pair->SetDataSet(People.DS.get());
+    People.DS->Open();
+    Bind({u"pair"});
+    TColumnEh* c = Col(0);
+    ASSERT_EQ(c->CellKind(), cckLookup);
+    People.DS->First();  // 10, 2: in no list record
+    const struct {
+        double Step;
+        int Id, Cid;
+        const char* Text;
+    } steps[] = {{1, 1, 1, "one"}, {1, 1, 2, "two"},    {1, 2, 1, "three"},
+                 {1, 1, 1, "one"}, {-1, 2, 1, "three"}, {-1, 1, 2, "two"}};
+    for (const auto& s : steps) {
+        c->SetNextFieldValue(s.Step);
+        EXPECT_EQ(F("id")->AsInteger(), s.Id) << s.Text;
+        EXPECT_EQ(F("cid")->AsInteger(), s.Cid) << s.Text;
+        EXPECT_EQ(c->KeyListDisplayText(), s.Text);
+    }
+    People.DS->Cancel();
+}
+
+// The cell handlers of a coded text column get the image index and check state of each record,
+// for a handler that draws the cell as an image or a box of its own.
+TEST_F(ColumnCellValuesTest, CellHandlersGetTheImageIndexAndCheckStateOfATextCell) {
+    Bind({u"id", u"flag"});
+    TColumnEh* c = Col(1);
+    c->KeyList()->SetText("0\n1");
+    c->PickList()->SetText("No\nYes");
+    ASSERT_EQ(c->CellKind(), cckKeyPickList);
+    std::map<std::string, std::pair<int, ui::TCheckBoxState>> seen;
+    auto record = [this](TColCellParamsEh& P) {
+        return std::make_pair(std::string(F("flag")->AsString()), std::make_pair(P.ImageIndex, P.CheckboxState));
+    };
+    c->SetOnGetCellParams([&](TColumnEh*, bool EditMode, TColCellParamsEh* P) {
+        if (!EditMode) seen.insert(record(*P));
+    });
+    std::map<std::string, std::pair<int, ui::TCheckBoxState>> drawn;
+    Grid->OnAdvDrawDataCell = [&](rtl::TObject*, TGridCoord, TGridCoord Area, TColumnEh*, const TRect&,
+                                  TColCellParamsEh& Params, bool&) {
+        if (Area.X == 1) drawn.insert(record(Params));
+    };
+    Form->Show();
+    Pump();
+    Grid->Repaint();
+    Pump();
+    const std::map<std::string, std::pair<int, ui::TCheckBoxState>> want = {
+        {"1", {1, ui::cbUnchecked}}, {"0", {0, ui::cbChecked}}, {"", {-1, ui::cbGrayed}}};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(drawn, want);
+}
+
 TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhereTheGridAllowsAndTryingPutsItInEdit) {
     Bind({u"id", u"name"});
     TColumnEh* c = Col(1);
@@ -128,6 +198,39 @@ TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhereTheGridAllowsAndTryingPutsI
     EXPECT_TRUE(c->CanModifyField(false));
     c->SetReadOnly(true);
     EXPECT_FALSE(c->CanModifyField(false));
+}
+
+// A lookup changes through its key fields, a blob only through a text handler or as memo text.
+TEST_F(ColumnCellValuesTest, AFieldMayChangeOnlyWhenItOrItsKeysMay) {
+    memdstest::TFixture notes(
+        {{u"id", store::mdtInt32, 4}, {u"m", store::mdtMemo, sizeof(void*)}, {u"b", store::mdtBlob, sizeof(void*)}},
+        {{Variant(1), Variant(AnsiString("text")), Variant(AnsiString("bytes"))}});
+    notes.DS->Open();
+    auto* src = rtl::Create<db::TDataSource>(Form);
+    src->SetDataSet(notes.DS.get());
+    Bind({u"city"});
+    TColumnEh* city = Col(0);
+    EXPECT_TRUE(city->CanModifyField(false));
+    F("cid")->SetReadOnly(true);
+    EXPECT_FALSE(city->CanModifyField(false)) << "a read-only key";
+    F("cid")->SetReadOnly(false);
+
+    Grid->Columns()->Clear();
+    Grid->SetDataSource(src);
+    Grid->Columns()->Add()->SetFieldName(u"m");
+    Grid->Columns()->Add()->SetFieldName(u"b");
+    TColumnEh* memo = Col(0);
+    TColumnEh* blob = Col(1);
+    EXPECT_FALSE(memo->CanModifyField(false));
+    EXPECT_FALSE(blob->CanModifyField(false));
+    Grid->SetDrawMemoText(true);
+    EXPECT_TRUE(memo->CanModifyField(false)) << "a memo shown as its text";
+    EXPECT_FALSE(blob->CanModifyField(false));
+    notes.F("b")->OnSetText = [](db::TField* Sender, const AnsiString& Text) { Sender->SetAsString(Text); };
+    EXPECT_TRUE(blob->CanModifyField(false)) << "a blob with a text handler";
+    Grid->SetReadOnly(true);
+    EXPECT_FALSE(blob->CanModifyField(false));
+    Grid->SetDataSource(nullptr);
 }
 
 TEST_F(ColumnCellValuesTest, PastedTextKeepsWhatTheFieldOrTheHookTakes) {

@@ -964,6 +964,42 @@ TEST_F(GridPaintTest, APictureThatDoesNotDecodeIsDrawnEmpty) {
     Grid->SetDataSource(nullptr);
 }
 
+// Default columns tell the field-based drawing event of each data cell, persistent columns only
+// the column-based one; both come after the cell's own text is drawn.
+TEST_F(GridPaintTest, TheFieldDrawingEventFiresOnlyWithoutPersistentColumns) {
+    Form->SetBounds(0, 0, 800, 400);
+    Grid->SetBounds(10, 10, 700, 200);
+    Grid->SetDataSource(Src);
+    ShowRows(3);
+    ASSERT_FALSE(Grid->Columns()->HasPersistentColumns());
+    const int fields = Grid->Columns()->Count();
+    std::vector<std::string> byField;
+    int byColumn = 0, nameTextsBefore = 0;
+    Grid->OnDrawDataCell = [&](rtl::TObject*, const TRect& Rect, db::TField* Field, TGridDrawState) {
+        byField.push_back(Field ? rtl::WideToAnsi(Field->FieldName()) : "?");
+        if (Field != F("name") || Field->IsNull()) return;
+        const ui::TPoint o = Origin();
+        for (const TDrawRecord* r : Surface()->OfKind(TDrawOp::Text))
+            nameTextsBefore += r->Text == Field->DisplayText() && r->Rect.Left >= Rect.Left + o.X - 1 &&
+                               r->Rect.Right <= Rect.Right + o.X + 1 && r->Rect.Top >= Rect.Top + o.Y - 1;
+    };
+    Grid->OnDrawColumnCell = [&](rtl::TObject*, const TRect&, int, TColumnEh*, TGridDrawState) { ++byColumn; };
+    PaintAll();
+    EXPECT_EQ(byField.size(), static_cast<size_t>(3 * fields));
+    EXPECT_EQ(std::count(byField.begin(), byField.end(), "name"), 3);
+    EXPECT_EQ(nameTextsBefore, 2) << "both names drawn before the event";
+    EXPECT_EQ(byColumn, 3 * fields);
+
+    byField.clear();
+    byColumn = 0;
+    Grid->Columns()->Clear();
+    Bind({u"id", u"name"});
+    ASSERT_TRUE(Grid->Columns()->HasPersistentColumns());
+    PaintAll();
+    EXPECT_TRUE(byField.empty());
+    EXPECT_EQ(byColumn, 3 * 2);
+}
+
 TEST_F(GridPaintTest, ToolTipsTakeTheCellFontInWindowTextColour) {
     auto* tips = rtl::Create<grid::TToolTipsWindow>(Form);
     ui::TFont cellFont;
