@@ -26,7 +26,8 @@ rtl::TOwnedPtr<TCRRecordSet> ScratchRecordSet(TCustomDAConnection* Conn, TDATran
 
 // The literal an expression stands for, when it is one: a string, a number, true or false in any
 // number of brackets.
-bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
+bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal, bool& IsBoolean) {
+    IsBoolean = false;
     AnsiString e = rtl::Trim(Expression);
     while (e.size() >= 2 && e.front() == '(' && e.back() == ')') e = rtl::Trim(e.substr(1, e.size() - 2));
     if (e.empty()) {
@@ -47,6 +48,7 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
     }
     if (rtl::CompareText(e, "true") == 0 || rtl::CompareText(e, "false") == 0) {
         Literal = e;
+        IsBoolean = true;
         return true;
     }
     size_t i = 0;
@@ -419,7 +421,14 @@ void TCustomDADataSet::AssignDefaultValues() {
         const AnsiString& expression = f->DefaultExpression();
         if (expression.empty()) continue;
         AnsiString literal;
-        if (ReadLiteral(expression, literal)) {
+        bool isBoolean = false;
+        if (ReadLiteral(expression, literal, isBoolean)) {
+            // SQL's TRUE is 1: the record holds what the table would store by its default, and a
+            // number field cannot read the word.
+            if (isBoolean && dynamic_cast<db::TNumericField*>(f)) {
+                f->SetAsInteger(rtl::CompareText(literal, "true") == 0 ? 1 : 0);
+                continue;
+            }
             // A quoted number is read by a numeric field under the locale, as a bare one is.
             const char sep = rtl::FormatSettings().DecimalSeparator;
             if (sep != '.' && dynamic_cast<db::TNumericField*>(f))

@@ -7,6 +7,7 @@
 #include "framework/db/DB.h"
 #include "framework/rtl/SysUtils.h"
 #include "lite_dataset_fixture.h"
+#include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 using litedataset::LiteDataSetFixture;
@@ -41,6 +42,31 @@ TEST_F(DefaultLiteralsTest, LiteralsReachTheirFieldsInTheLocalesForm) {
         ds->Close();
     }
     EXPECT_EQ(Conn->ConnectCount(), 0);
+}
+
+// TRUE and FALSE a table declares for number columns, as a database made for SQLite does for its
+// flags, give a new record the 1 and 0 the table itself would store, and the row posted is the row
+// the table makes by its defaults.
+TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberFieldsOneAndZero) {
+    Conn->ExecSQL(
+        "CREATE TABLE tasks (id INTEGER PRIMARY KEY, done INTEGER DEFAULT FALSE, urgent BIGINT DEFAULT TRUE, "
+        "weight REAL DEFAULT (TRUE), open BOOLEAN DEFAULT TRUE)");
+    Conn->ExecSQL("INSERT INTO tasks (id) VALUES (1)");
+    TCustomDADataSet* ds = Query("SELECT * FROM tasks");
+    ds->Options()->SetDefaultValues(true);
+    ds->Open();
+    ASSERT_EQ(ds->FieldByName("done")->DefaultExpression(), "FALSE");
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("done")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("urgent")->AsLargeInt(), 1);
+    EXPECT_DOUBLE_EQ(ds->FieldByName("weight")->AsFloat(), 1.0);
+    EXPECT_TRUE(ds->FieldByName("open")->AsBoolean());
+    ds->FieldByName("id")->SetAsInteger(2);
+    ds->Post();
+    EXPECT_EQ(litetest::ReadColumn(Conn->Database,
+                                   "SELECT done || '|' || urgent || '|' || weight || '|' || open "
+                                   "FROM tasks ORDER BY id"),
+              (std::vector<std::string>{"0|1|1.0|1", "0|1|1.0|1"}));
 }
 
 // Expressions only the server can evaluate come back from one statement between them; the
