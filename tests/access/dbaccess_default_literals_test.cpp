@@ -5,6 +5,7 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "framework/db/DB.h"
+#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "lite_dataset_fixture.h"
 #include "tests/support/lite_file_fixture.h"
@@ -67,6 +68,30 @@ TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberFieldsOneAndZero) {
                                    "SELECT done || '|' || urgent || '|' || weight || '|' || open "
                                    "FROM tasks ORDER BY id"),
               (std::vector<std::string>{"0|1|1.0|1", "0|1|1.0|1"}));
+}
+
+// Dates a table declares, and the server's CURRENT_TIMESTAMP, come in the database's own form,
+// which the locale's (dd.MM.yyyy) does not read: a new record takes them, and the row posted holds
+// the dates the table's own defaults give.
+TEST_F(DefaultLiteralsTest, DatesInTheDatabasesFormReachDateFields) {
+    rtl::TScopedFormatSettings russian;
+    Conn->ExecSQL(
+        "CREATE TABLE visits (id INTEGER PRIMARY KEY, day DATE DEFAULT '2020-01-31', "
+        "at DATETIME DEFAULT ('2020-01-31 08:05:30'), stamped DATETIME DEFAULT CURRENT_TIMESTAMP)");
+    litetest::RawExec(Conn->Database, "INSERT INTO visits (id) VALUES (1)");
+    TCustomDADataSet* ds = Query("SELECT * FROM visits");
+    ds->Options()->SetDefaultValues(true);
+    ds->Open();
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("day")->AsDateTime(), rtl::EncodeDate(2020, 1, 31));
+    EXPECT_DOUBLE_EQ(ds->FieldByName("at")->AsDateTime(), rtl::EncodeDateTime(2020, 1, 31, 8, 5, 30, 0));
+    EXPECT_FALSE(ds->FieldByName("stamped")->IsNull());
+    ds->FieldByName("id")->SetAsInteger(2);
+    ds->Post();
+    EXPECT_EQ(
+        litetest::ReadColumn(Conn->Database,
+                             "SELECT day || '|' || at || '|' || (date(stamped) IS NOT NULL) FROM visits ORDER BY id"),
+        (std::vector<std::string>{"2020-01-31|2020-01-31 08:05:30|1", "2020-01-31|2020-01-31 08:05:30|1"}));
 }
 
 // Expressions only the server can evaluate come back from one statement between them; the
