@@ -1,10 +1,13 @@
 // The query dataset's secondary operations: FilterSQL, master/detail parameters, refresh, record
 // count, default expressions, the Filtered switch and the settings and options objects.
+#include <algorithm>
+
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess_BusyWait.h"
 #include "data/access/DBAccess.h"
 #include "data/store/DAConsts.h"
 #include "framework/db/DB_FieldClasses.h"
+#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Text.h"
 
@@ -26,7 +29,8 @@ rtl::TOwnedPtr<TCRRecordSet> ScratchRecordSet(TCustomDAConnection* Conn, TDATran
 
 // The literal an expression stands for, when it is one: a string, a number, true or false in any
 // number of brackets.
-bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
+bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal, bool& IsBoolean) {
+    IsBoolean = false;
     AnsiString e = rtl::Trim(Expression);
     while (e.size() >= 2 && e.front() == '(' && e.back() == ')') e = rtl::Trim(e.substr(1, e.size() - 2));
     if (e.empty()) {
@@ -47,6 +51,7 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
     }
     if (rtl::CompareText(e, "true") == 0 || rtl::CompareText(e, "false") == 0) {
         Literal = e;
+        IsBoolean = true;
         return true;
     }
     size_t i = 0;
@@ -66,6 +71,57 @@ bool ReadLiteral(const AnsiString& Expression, AnsiString& Literal) {
         if (size_t p = e.find('.'); p != AnsiString::npos) e[p] = sep;
     Literal = e;
     return true;
+}
+
+// A date in the form the database writes it: yyyy-mm-dd, with a time hh:mm[:ss[.fff]] after a
+// blank or a T.
+bool ReadDatabaseDate(const AnsiString& Text, rtl::TDateTime& Value) {
+    const AnsiString t = rtl::Trim(Text);
+    const auto number = [&](size_t Pos, size_t Length, int& Out) {
+        if (Length == 0 || Pos + Length > t.size()) return false;
+        Out = 0;
+        for (size_t i = Pos; i < Pos + Length; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            Out = Out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    const auto at = [&](size_t Pos, char C) { return Pos < t.size() && t[Pos] == C; };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (!number(0, 4, year) || !at(4, '-') || !number(5, 2, month) || !at(7, '-') || !number(8, 2, day)) return false;
+    size_t p = 10;
+    if (p < t.size()) {
+        if (!(at(p, ' ') || at(p, 'T')) || !number(p + 1, 2, hour) || !at(p + 3, ':') || !number(p + 4, 2, minute))
+            return false;
+        p += 6;
+        if (p < t.size()) {
+            if (!at(p, ':') || !number(p + 1, 2, second)) return false;
+            p += 3;
+            if (p < t.size()) {
+                if (!at(p, '.') || p + 1 == t.size()) return false;
+                for (size_t i = p + 1; i < t.size(); ++i)
+                    if (t[i] < '0' || t[i] > '9') return false;
+                // Milliseconds: the first three digits of the fraction.
+                const size_t digits = std::min<size_t>(t.size() - p - 1, 3);
+                number(p + 1, digits, msec);
+                for (size_t i = digits; i < 3; ++i) msec *= 10;
+            }
+        }
+    }
+    return rtl::TryEncodeDateTime(year, month, day, hour, minute, second, msec, Value);
+}
+
+// A default into its field. A date field also reads the database's own form of a date, as a date
+// literal of a table or a server's CURRENT_TIMESTAMP gives it, which the locale's form does not.
+void SetDefaultValue(db::TField* Field, const Variant& Value) {
+    rtl::TDateTime date = 0;
+    if (rtl::VarIsStr(Value) &&
+        (dynamic_cast<db::TDateTimeField*>(Field) || dynamic_cast<db::TSQLTimeStampField*>(Field)) &&
+        ReadDatabaseDate(Value.AsAnsiString(), date)) {
+        Field->SetAsDateTime(date);
+        return;
+    }
+    Field->SetValue(Value);
 }
 
 // Whether the dataset's own statements are traced: not suppressed (the updater traces its
@@ -419,7 +475,14 @@ void TCustomDADataSet::AssignDefaultValues() {
         const AnsiString& expression = f->DefaultExpression();
         if (expression.empty()) continue;
         AnsiString literal;
-        if (ReadLiteral(expression, literal)) {
+        bool isBoolean = false;
+        if (ReadLiteral(expression, literal, isBoolean)) {
+            // SQL's TRUE is 1: the record holds what the table would store by its default, and a
+            // number field cannot read the word.
+            if (isBoolean && dynamic_cast<db::TNumericField*>(f)) {
+                f->SetAsInteger(rtl::CompareText(literal, "true") == 0 ? 1 : 0);
+                continue;
+            }
             // A quoted number is read by a numeric field under the locale, as a bare one is.
             const char sep = rtl::FormatSettings().DecimalSeparator;
             if (sep != '.' && dynamic_cast<db::TNumericField*>(f))
@@ -427,7 +490,7 @@ void TCustomDADataSet::AssignDefaultValues() {
             if (dynamic_cast<db::TLargeintField*>(f))
                 f->SetAsString(literal);
             else
-                f->SetValue(Variant(literal));
+                SetDefaultValue(f, Variant(literal));
             continue;
         }
         if (TDADataSetUpdater* u = DAUpdater()) {
@@ -461,7 +524,7 @@ void TCustomDADataSet::AssignDefaultValues() {
                     rs->GetNextRecord(buf);
                     if (!rs->GetEof())
                         for (size_t i = 0; i < remembered.size(); ++i)
-                            remembered[i]->SetValue(rs->GetFieldValue(static_cast<int>(i) + 1, buf));
+                            SetDefaultValue(remembered[i], rs->GetFieldValue(static_cast<int>(i) + 1, buf));
                 },
                 [&] { rs->FreeRecBuf(buf); });
             rs->Close();

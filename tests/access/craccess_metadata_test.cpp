@@ -284,6 +284,23 @@ TEST_F(LoaderFixture, FlushLoadsOnlyWhatIsPending) {
     EXPECT_EQ(Conn->Executed.size(), 1u);
 }
 
+// A load that flushes as it goes, as one sent in batches does, writes each row once: starting the
+// row after a flushed one does not write the flushed one again.
+TEST_F(LoaderFixture, ARowFlushedOnTheWayIsNotLoadedAgain) {
+    Loader->PutColumnData(0, 1, 10);
+    Loader->PutColumnData(1, 1, "x");
+    Loader->FlushRows();
+    Loader->PutColumnData(0, 2, 20);
+    Loader->PutColumnData(1, 2, "y");
+    EXPECT_EQ(Conn->ExecutedParams.size(), 1u);
+    Loader->PutColumnData(0, 3, 30);
+    Loader->PutColumnData(1, 3, "z");
+    Loader->FlushRows();
+    ASSERT_EQ(Conn->ExecutedParams.size(), 3u);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(Conn->ExecutedParams[row][0].AsInteger(), 10 * (row + 1)) << row;
+    EXPECT_EQ(Loader->LoadedRows(), 3);
+}
+
 TEST_F(LoaderFixture, BadRowsAndColumns) {
     ExpectMessage([&] { Loader->PutColumnData(0, 0, 1); }, "Invalid row number");
     ExpectMessage([&] { Loader->PutColumnData(0, 2, 1); }, "Invalid row number");

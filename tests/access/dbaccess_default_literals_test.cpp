@@ -5,8 +5,10 @@
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess.h"
 #include "framework/db/DB.h"
+#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
 #include "lite_dataset_fixture.h"
+#include "tests/support/lite_file_fixture.h"
 
 using namespace daccess;
 using litedataset::LiteDataSetFixture;
@@ -41,6 +43,55 @@ TEST_F(DefaultLiteralsTest, LiteralsReachTheirFieldsInTheLocalesForm) {
         ds->Close();
     }
     EXPECT_EQ(Conn->ConnectCount(), 0);
+}
+
+// TRUE and FALSE a table declares for number columns, as a database made for SQLite does for its
+// flags, give a new record the 1 and 0 the table itself would store, and the row posted is the row
+// the table makes by its defaults.
+TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberFieldsOneAndZero) {
+    Conn->ExecSQL(
+        "CREATE TABLE tasks (id INTEGER PRIMARY KEY, done INTEGER DEFAULT FALSE, urgent BIGINT DEFAULT TRUE, "
+        "weight REAL DEFAULT (TRUE), open BOOLEAN DEFAULT TRUE)");
+    Conn->ExecSQL("INSERT INTO tasks (id) VALUES (1)");
+    TCustomDADataSet* ds = Query("SELECT * FROM tasks");
+    ds->Options()->SetDefaultValues(true);
+    ds->Open();
+    ASSERT_EQ(ds->FieldByName("done")->DefaultExpression(), "FALSE");
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("done")->AsInteger(), 0);
+    EXPECT_EQ(ds->FieldByName("urgent")->AsLargeInt(), 1);
+    EXPECT_DOUBLE_EQ(ds->FieldByName("weight")->AsFloat(), 1.0);
+    EXPECT_TRUE(ds->FieldByName("open")->AsBoolean());
+    ds->FieldByName("id")->SetAsInteger(2);
+    ds->Post();
+    EXPECT_EQ(litetest::ReadColumn(Conn->Database,
+                                   "SELECT done || '|' || urgent || '|' || weight || '|' || open "
+                                   "FROM tasks ORDER BY id"),
+              (std::vector<std::string>{"0|1|1.0|1", "0|1|1.0|1"}));
+}
+
+// Dates a table declares, and the server's CURRENT_TIMESTAMP, come in the database's own form,
+// which the locale's (dd.MM.yyyy) does not read: a new record takes them, and the row posted holds
+// the dates the table's own defaults give.
+TEST_F(DefaultLiteralsTest, DatesInTheDatabasesFormReachDateFields) {
+    rtl::TScopedFormatSettings russian;
+    Conn->ExecSQL(
+        "CREATE TABLE visits (id INTEGER PRIMARY KEY, day DATE DEFAULT '2020-01-31', "
+        "at DATETIME DEFAULT ('2020-01-31 08:05:30'), stamped DATETIME DEFAULT CURRENT_TIMESTAMP)");
+    litetest::RawExec(Conn->Database, "INSERT INTO visits (id) VALUES (1)");
+    TCustomDADataSet* ds = Query("SELECT * FROM visits");
+    ds->Options()->SetDefaultValues(true);
+    ds->Open();
+    ds->Append();
+    EXPECT_EQ(ds->FieldByName("day")->AsDateTime(), rtl::EncodeDate(2020, 1, 31));
+    EXPECT_DOUBLE_EQ(ds->FieldByName("at")->AsDateTime(), rtl::EncodeDateTime(2020, 1, 31, 8, 5, 30, 0));
+    EXPECT_FALSE(ds->FieldByName("stamped")->IsNull());
+    ds->FieldByName("id")->SetAsInteger(2);
+    ds->Post();
+    EXPECT_EQ(
+        litetest::ReadColumn(Conn->Database,
+                             "SELECT day || '|' || at || '|' || (date(stamped) IS NOT NULL) FROM visits ORDER BY id"),
+        (std::vector<std::string>{"2020-01-31|2020-01-31 08:05:30|1", "2020-01-31|2020-01-31 08:05:30|1"}));
 }
 
 // Expressions only the server can evaluate come back from one statement between them; the
