@@ -34,8 +34,17 @@ void TColumnFooterEh::AfterConstruction() {
         if (TCustomDBGridEh* g = Grid()) g->InvalidateFooter();
 }
 
+namespace {
+// The bound sum while the grid's list still holds it: code that knows nothing of the footers may
+// clear or replace the list's sums.
+TDBSum* HeldSum(TCustomDBGridEh* Grid, TDBSum* Sum) {
+    if (!Sum || !Grid || !Grid->SumList()) return nullptr;
+    return Grid->SumList()->SumCollection()->IndexOf(Sum) >= 0 ? Sum : nullptr;
+}
+}  // namespace
+
 TColumnFooterEh::~TColumnFooterEh() {
-    if (FDBSum) FDBSum->Free();
+    if (TDBSum* s = HeldSum(Grid(), FDBSum)) s->Free();
     if (Collection() && FColumn)
         if (TCustomDBGridEh* g = Grid(); g && !g->ComponentState().Contains(rtl::csDestroying)) g->InvalidateFooter();
 }
@@ -144,6 +153,7 @@ void TColumnFooterEh::SetValueType(TFooterValueType Value) {
 void TColumnFooterEh::BindSum() {
     TCustomDBGridEh* g = Grid();
     if (!g || !g->SumList()) return;
+    FDBSum = HeldSum(g, FDBSum);
     if (FValueType != fvtSum && FValueType != fvtAvg && FValueType != fvtCount) {
         if (FDBSum) {
             TDBSum* s = FDBSum;

@@ -80,6 +80,36 @@ TEST_F(FooterValuesTest, AFooterItemFreedTakesItsSumOutOfTheList) {
     EXPECT_EQ(Sums()->Count(), 0);
 }
 
+// The list's sums may be replaced, cleared or freed by code that knows nothing of the footers:
+// a footer whose sum went binds a new one when asked and never touches the one gone.
+TEST_F(FooterValuesTest, AFooterWhoseSumTheListLetGoBindsANewOne) {
+    TColumnFooterEh* footer = Col(0)->Footer();
+    footer->SetValueType(fvtSum);
+    ASSERT_EQ(Sums()->Count(), 1);
+
+    // Another list over the same records, with no sums: the grid's list takes its sums.
+    TDBSumListProducer other(nullptr);
+    other.AttachDataSet(People.DS.get());
+    Grid->SumList()->Assign(&other);
+    ASSERT_EQ(Sums()->Count(), 0);
+    footer->SetValueType(fvtAvg);
+    ASSERT_EQ(Sums()->Count(), 1);
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "20");
+
+    footer->DBSum()->Free();
+    footer->SetValueType(fvtNon);
+    EXPECT_EQ(Sums()->Count(), 0);
+
+    TColumnFooterEh* item = Col(1)->Footers()->Add();
+    item->SetValueType(fvtCount);
+    ASSERT_EQ(Sums()->Count(), 1);
+    Sums()->Clear();
+    item->Free();
+    footer->SetValueType(fvtSum);
+    ASSERT_EQ(Sums()->Count(), 1);
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "60");
+}
+
 TEST_F(FooterValuesTest, SumsAreFoundByNameWhateverItsCaseAndCountedWhenAdded) {
     TDBSum* added = Sums()->Add();
     added->SetGroupOperation(goAvg);
