@@ -13,13 +13,15 @@ namespace {
 class DBEditOwnerDrawnText : public DBEditTest {
 protected:
     ui::TRecordingSurface& Rec() { return *static_cast<ui::TRecordingSurface*>(Form->Surface()); }
-    void PaintNow() {
+    // Paints the editor afresh; answers where its client area lies on the surface.
+    ui::TPoint PaintNow() {
         Rec().Clear();
         Edit->Invalidate();
         Edit->Update();
         ui::TPoint origin;
         ui::TRegion clip;
         Edit->PaintSurface(origin, clip);
+        return origin;
     }
     std::vector<const ui::TDrawRecord*> Texts() { return Rec().OfKind(ui::TDrawOp::Text); }
     size_t RedLines() {
@@ -94,12 +96,7 @@ TEST_F(DBEditOwnerDrawnText, DrawnTextKeepsOffTheImage) {
         Edit->SetText(c.Text);
         const ui::TControlState state = Edit->ControlState();
         if (c.Copy) Edit->SetControlState(ui::TControlState(state).Include(ui::csPaintCopy));
-        Rec().Clear();
-        Edit->Invalidate();
-        Edit->Update();
-        ui::TPoint origin;
-        ui::TRegion clip;
-        Edit->PaintSurface(origin, clip);
+        const ui::TPoint origin = PaintNow();
         Edit->SetControlState(state);
         const auto texts = Texts();
         ASSERT_EQ(texts.size(), 1u);
