@@ -41,13 +41,19 @@ TEST(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEn
 
 namespace {
 
-TEST(DistributedMembership, AConnectionThatCannotEnlistStaysOutAndTheOthersEndNormally) {
+// One connection that can enlist, one that cannot, and a distributed transaction holding the first.
+struct DistributedRefusal : ::testing::Test {
     CoordinatorScope scope;
-    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
-    rtl::TOwnedPtr<fake::TFakeConnection> plain(fake::CreateConnectedConnection());
-    a->SupportsEnlist = true;
-    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
-    t->AttachConnection(a.get());
+    rtl::TOwnedPtr<fake::TFakeConnection> a{fake::CreateConnectedConnection()};
+    rtl::TOwnedPtr<fake::TFakeConnection> plain{fake::CreateConnectedConnection()};
+    rtl::TOwnedPtr<TMTSTransaction> t{rtl::Create<TMTSTransaction>()};
+    DistributedRefusal() {
+        a->SupportsEnlist = true;
+        t->AttachConnection(a.get());
+    }
+};
+
+TEST_F(DistributedRefusal, AConnectionThatCannotEnlistStaysOutAndTheOthersEndNormally) {
     t->BeginWork();
 
     accesstest::ExpectMessage([&] { t->AttachConnection(plain.get()); }, "MS DTC transactions not supported");
@@ -59,13 +65,7 @@ TEST(DistributedMembership, AConnectionThatCannotEnlistStaysOutAndTheOthersEndNo
     EXPECT_TRUE(plain->EnlistLog.empty());
 }
 
-TEST(DistributedMembership, AFailedEnlistAtTheStartReleasesTheConnectionsAlreadyEnlisted) {
-    CoordinatorScope scope;
-    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
-    rtl::TOwnedPtr<fake::TFakeConnection> plain(fake::CreateConnectedConnection());
-    a->SupportsEnlist = true;
-    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
-    t->AttachConnection(a.get());
+TEST_F(DistributedRefusal, AFailedEnlistAtTheStartReleasesTheConnectionsAlreadyEnlisted) {
     t->AttachConnection(plain.get());
 
     accesstest::ExpectMessage([&] { t->BeginWork(); }, "MS DTC transactions not supported");
