@@ -134,6 +134,8 @@ TEST(FieldNames, MadeUnique) {
     const Case cases[] = {
         {{u"ID", u"ID", u"ID"}, {u"ID", u"ID_1", u"ID_2"}},
         {{u"Name", u"NAME"}, {u"Name", u"NAME_1"}},
+        // Case is folded beyond ASCII.
+        {{u"Имя", u"ИМЯ"}, {u"Имя", u"ИМЯ_1"}},
         {{u"", u""}, {u"_0", u"_1"}},
         {{u"", u"A"}, {u"_0", u"A"}},
         {{u"ID", u"ID", u"ID_1"}, {u"ID", u"ID_1", u"ID_1_1"}},

@@ -14,6 +14,8 @@ using namespace store;
 TEST(StringHeap, SmallSizesShareAClassAndReuseFreedBuffers) {
     TStringHeap h;
     EXPECT_EQ(h.AllocBuf(0), nullptr);
+    EXPECT_EQ(h.AllocBuf(-1), nullptr);
+    EXPECT_TRUE(h.Empty());  // nothing was handed out
     void* a = h.AllocBuf(1);
     void* b = h.AllocBuf(8);
     EXPECT_EQ(TStringHeap::BufSize(a), 8);

@@ -98,6 +98,22 @@ TEST(StoreValueTypes, RecordsOfNumbersTimeStampsAndGuidsRoundTrip) {
     EXPECT_EQ(std::memcmp(&back, &stamp, sizeof stamp), 0);
 }
 
+// A one-byte integer writes as many bytes as its slot has: the low byte of a one-byte slot
+// leaves its neighbour alone, a two-byte slot gets the sign-extended word.
+TEST(StoreValueTypes, OneByteIntegersFillTheirSlotOnly) {
+    TTestStore data({{u"A", mdtInt8, 1}, {u"B", mdtInt8, 2}, {u"C", mdtUInt8, 1}, {u"Z", mdtInt8, 1}});
+    data.OpenStore();
+    TBuf buf(data);
+    auto* rec = static_cast<uint8_t*>(buf.get());
+    std::memset(rec, 0x55, 5);
+    data.PutFieldAsVariant(1, buf.get(), Variant(-3));
+    data.PutFieldAsVariant(2, buf.get(), Variant(-3));
+    data.PutFieldAsVariant(3, buf.get(), Variant(200));
+    EXPECT_EQ(std::basic_string<uint8_t>(rec, 5), (std::basic_string<uint8_t>{0xFD, 0xFD, 0xFF, 200, 0x55}));
+    EXPECT_EQ(data.GetFieldValue(2, buf.get()).AsInteger(), -3);
+    EXPECT_EQ(data.GetFieldValue(3, buf.get()).AsInteger(), 200);
+}
+
 // The forms GetField hands out where they differ from the slot: a length word and the bytes for
 // heap bytes, 64 bits for an unsigned 32-bit value.
 TEST(StoreValueTypes, ExternalFormsOfHeapBytesAndUnsignedIntegers) {
