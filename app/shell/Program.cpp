@@ -101,34 +101,36 @@ void EndForm() {
     *Global = nullptr;
 }
 
+// The data module comes before the forms, which bind to its sources as they are made; the forms
+// follow in the order the screen lists them.
 const TUnit Units[] = {
     {"Help", StartHelp, EndHelp},
     {"DBGridEh", StartGridUnits, EndGridUnits},
     {"DBModUnit", StartData, EndData},
     {"Main", StartForm<TMainForm, &MainForm>, EndForm<TMainForm, &MainForm>},
-    {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},
+    {"OrgFormUnit", StartForm<TOrgForm, &OrgForm>, EndForm<TOrgForm, &OrgForm>},
     {"OpisFormUnit", StartForm<TOpisForm, &OpisForm>, EndForm<TOpisForm, &OpisForm>},
+    {"UsersFormUnit", StartForm<TUsersForm, &UsersForm>, EndForm<TUsersForm, &UsersForm>},
     {"TransferFormUnit", StartForm<TTransferForm, &TransferForm>, EndForm<TTransferForm, &TransferForm>},
-    {"OpisSelectFormUnit", StartForm<TOpisSelectForm, &OpisSelectForm>, EndForm<TOpisSelectForm, &OpisSelectForm>},
-    {"TransferUndescribedFormUnit", StartForm<TTransferUndescribedForm, &TransferUndescribedForm>,
-     EndForm<TTransferUndescribedForm, &TransferUndescribedForm>},
+    {"AddressFormUnit", StartForm<TAddressForm, &AddressForm>, EndForm<TAddressForm, &AddressForm>},
+    {"CollectionFormUnit", StartForm<TCollectionForm, &CollectionForm>, EndForm<TCollectionForm, &CollectionForm>},
+    {"SourceSelectFormUnit", StartForm<TSourceSelectForm, &SourceSelectForm>,
+     EndForm<TSourceSelectForm, &SourceSelectForm>},
+    {"PersonFormUnit", StartForm<TPersonForm, &PersonForm>, EndForm<TPersonForm, &PersonForm>},
+    {"AuthFormUnit", StartForm<TAuthForm, &AuthForm>, EndForm<TAuthForm, &AuthForm>},
     {"EventFormUnit", StartForm<TEventForm, &EventForm>, EndForm<TEventForm, &EventForm>},
+    {"VocabFormUnit", StartForm<TVocabForm, &VocabForm>, EndForm<TVocabForm, &VocabForm>},
     {"NomenclatureFormUnit", StartForm<TNomenclatureForm, &NomenclatureForm>,
      EndForm<TNomenclatureForm, &NomenclatureForm>},
     {"LossesFormUnit", StartForm<TLossesForm, &LossesForm>, EndForm<TLossesForm, &LossesForm>},
     {"DocsFormUnit", StartForm<TDocsForm, &DocsForm>, EndForm<TDocsForm, &DocsForm>},
     {"ListChangesFormUnit", StartForm<TListChangesForm, &ListChangesForm>, EndForm<TListChangesForm, &ListChangesForm>},
-    {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
-    {"UsersFormUnit", StartForm<TUsersForm, &UsersForm>, EndForm<TUsersForm, &UsersForm>},
-    {"AddressFormUnit", StartForm<TAddressForm, &AddressForm>, EndForm<TAddressForm, &AddressForm>},
-    {"VocabFormUnit", StartForm<TVocabForm, &VocabForm>, EndForm<TVocabForm, &VocabForm>},
-    {"CollectionFormUnit", StartForm<TCollectionForm, &CollectionForm>, EndForm<TCollectionForm, &CollectionForm>},
-    {"SourceSelectFormUnit", StartForm<TSourceSelectForm, &SourceSelectForm>,
-     EndForm<TSourceSelectForm, &SourceSelectForm>},
-    {"PersonFormUnit", StartForm<TPersonForm, &PersonForm>, EndForm<TPersonForm, &PersonForm>},
     {"BranchSelectionFormUnit", StartForm<TBranchSelectionForm, &BranchSelectionForm>,
      EndForm<TBranchSelectionForm, &BranchSelectionForm>},
-    {"OrgFormUnit", StartForm<TOrgForm, &OrgForm>, EndForm<TOrgForm, &OrgForm>},
+    {"OpisSelectFormUnit", StartForm<TOpisSelectForm, &OpisSelectForm>, EndForm<TOpisSelectForm, &OpisSelectForm>},
+    {"OtherFormUnit", StartForm<TOtherForm, &OtherForm>, EndForm<TOtherForm, &OtherForm>},
+    {"TransferUndescribedFormUnit", StartForm<TTransferUndescribedForm, &TransferUndescribedForm>,
+     EndForm<TTransferUndescribedForm, &TransferUndescribedForm>},
 };
 
 int Started = 0;

@@ -2,6 +2,7 @@
 // dialog; nothing thrown out of the start whatever the folder holds.
 
 #include "app/shell/SQLSetupFrmUnit.h"
+#include "data/sqlite/LiteConstsUni.h"
 #include "program_fixture.h"
 #include "numbering_writer.h"
 
@@ -208,6 +209,23 @@ TEST_F(StartupTest, DialogListsDatabaseFilesAndReopensAnExistingOne) {
     EXPECT_TRUE(DBMod->zServer->Connected());
     EXPECT_TRUE(Messages.empty());
     EXPECT_EQ(Setting("SQL", "database"), rtl::UTF8ToAnsi((Dir / "archive.sdb").string()));
+}
+
+// The dialog closed without a database: the login's first read shows the data layer's error, the
+// program ends, and no database file or setting is left behind.
+TEST_F(StartupTest, WithoutADatabaseTheLoginShowsTheErrorAndEnds) {
+    CloseDialog();
+    Start();
+    ASSERT_FALSE(DBMod->zServer->Connected());
+    EXPECT_TRUE(Messages.empty());
+    ShowMain();
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_NE(Messages[0].Text.find(sqlite::SDatabaseDoesNotExist), std::string::npos) << Messages[0].Text;
+    EXPECT_EQ(Messages[0].Flags & 0xF0, ui::MB_ICONERROR);
+    EXPECT_TRUE(ui::Application()->Terminated());
+    EXPECT_EQ(CurrentUser.Id, 0);
+    EXPECT_FALSE(std::filesystem::exists(Dir / "velmorat.sdb"));
+    EXPECT_FALSE(std::filesystem::exists(Dir / "setup.ini"));
 }
 
 // A database that opens but lacks the tables: start-up shows the error and goes on.

@@ -60,18 +60,18 @@ TEST_F(StartupStateTest, TitleFormsYearAndTodayComeFromTheStart) {
         {"OtherForm", OtherForm},
         {"TransferUndescribedForm", TransferUndescribedForm},
     };
-    std::set<ui::TForm*> distinct;
-    for (const auto& [name, form] : forms) {
+    // Made in this order, each once: the screen lists them as they were made. The data module and
+    // the set-up dialog are no forms of the list.
+    ASSERT_EQ(ui::Screen()->FormCount(), static_cast<int>(forms.size()));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const auto& [name, form] = forms[i];
         SCOPED_TRACE(name);
         ASSERT_NE(form, nullptr);
+        EXPECT_EQ(ui::Screen()->Forms(static_cast<int>(i)), form);
         EXPECT_EQ(form->Owner(), ui::Application());
         EXPECT_FALSE(form->Visible()) << "shown only when asked";
-        distinct.insert(form);
     }
-    EXPECT_EQ(distinct.size(), forms.size());
-    // The first form made is the main window; the data module and the set-up dialog are none.
     EXPECT_EQ(ui::Application()->MainForm(), MainForm);
-    EXPECT_EQ(ui::Screen()->FormCount(), static_cast<int>(forms.size()));
     EXPECT_EQ(SQLSetupFrm, nullptr);
 
     ASSERT_NE(DBMod, nullptr);
