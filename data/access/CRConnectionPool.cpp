@@ -37,13 +37,13 @@ void TCRConnectionParameters::AssignTo(rtl::TPersistent* Dest) {
 }
 
 AnsiString TCRConnectionParameters::UserServerText() const {
-    return "Username=" + Username + "\rServer=" + Server + "\r";
+    return rtl::Format("Username=%s\rServer=%s\r", {Username, Server});
 }
 
 AnsiString TCRConnectionParameters::PoolSettingsText() const {
-    return "MinPoolSize=" + rtl::IntToStr(MinPoolSize) + "\rMaxPoolSize=" + rtl::IntToStr(MaxPoolSize) +
-           "\rConnectionLifeTime=" + rtl::IntToStr(ConnectionLifeTime) + "\rValidate=" + (Validate ? "True" : "False") +
-           "\r";
+    return rtl::Format("MinPoolSize=%d\rMaxPoolSize=%d\rConnectionLifeTime=%d\rValidate=",
+                       {MinPoolSize, MaxPoolSize, ConnectionLifeTime}) +
+           (Validate ? "True" : "False") + "\r";
 }
 
 AnsiString TCRConnectionParameters::AsText() const { return UserServerText() + PoolSettingsText(); }

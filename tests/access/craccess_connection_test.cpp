@@ -225,7 +225,12 @@ public:
         ++Created;
         return rtl::Create<TTestPool>(this, Parameters);
     }
+    TCRConnection* CheckConnection(TCRConnection* Connection) override {
+        Checked.push_back(Connection);
+        return Connection;
+    }
     int Created = 0;
+    std::vector<TCRConnection*> Checked;
 };
 
 }  // namespace
@@ -241,6 +246,8 @@ TEST(CRConnectionPool, ReturnToPoolNeedsAPoolAndHandsTheConnectionBack) {
     conn->SetPool(pool);
     conn->OnError = [](rtl::Exception*, bool*, TConnLostCause&, int, bool&, bool&) {};
     conn->ReturnToPool();
+    // The manager looks at the connection before its pool takes it back.
+    EXPECT_EQ(manager.Checked, (std::vector<TCRConnection*>{conn.get()}));
     ASSERT_EQ(pool->Returned.size(), 1u);
     EXPECT_EQ(pool->Returned[0], conn.get());
     EXPECT_FALSE(static_cast<bool>(conn->OnError));

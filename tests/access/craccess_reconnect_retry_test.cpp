@@ -1,5 +1,6 @@
 // The reconnect loop past its first attempt: a later attempt that works repeats the operation,
-// and a success hook that raises makes the attempt count as failed.
+// a success hook that raises makes the attempt count as failed, and errors raised by the reconnect
+// itself never reach the error hook.
 #include <gtest/gtest.h>
 
 #include "tests/support/fake_provider.h"
@@ -121,4 +122,28 @@ TEST(ReconnectRetry, AClosingThatFailsStillReopens) {
     EXPECT_EQ(conn->ConnectCount, 2);
     EXPECT_TRUE(conn->GetConnected());
     EXPECT_TRUE(conn->Reconnected());
+}
+
+TEST(ReconnectRetry, ErrorsOfTheFailureHookNeverReachTheHookAndLeaveTheGuardOpen) {
+    ConnPtr conn(fake::CreateConnectedConnection());
+    conn->FailConnects = 1;
+    std::vector<AnsiString> seen;
+    conn->OnError = [&](rtl::Exception* e, bool*, TConnLostCause&, int retry, bool&, bool& reconnect) {
+        seen.push_back(e->Message());
+        reconnect = retry == 0;
+    };
+    // The component closes the lost connection, and the close fails through the provider's own
+    // error path.
+    conn->ReconnectFailedHook = [&] { conn->ProcessError("close failed"); };
+    rtl::Exception e("lost");
+    bool fail = true;
+    EXPECT_NO_THROW(conn->DoError(&e, &fail));
+    EXPECT_EQ(seen, (std::vector<AnsiString>{"lost", "lost"}));
+    EXPECT_FALSE(conn->GetConnected());
+
+    // The next error is handled as usual.
+    conn->ReconnectFailedHook = nullptr;
+    rtl::Exception next("again");
+    EXPECT_NO_THROW(conn->DoError(&next, &fail));
+    EXPECT_EQ(seen.back(), "again");
 }

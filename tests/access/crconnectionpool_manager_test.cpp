@@ -112,6 +112,10 @@ TEST(PoolManager, TheKeyPrintsItsValuesLineByLine) {
     p.Validate = true;
     p.MinPoolSize = 2;
     EXPECT_EQ(p.PoolSettingsText(), "MinPoolSize=2\rMaxPoolSize=100\rConnectionLifeTime=0\rValidate=True\r");
+    // Names are printed as they are, whatever they hold.
+    p.Username = "50%d";
+    p.Server = "%s";
+    EXPECT_EQ(p.UserServerText(), "Username=50%d\rServer=%s\r");
 }
 
 TEST(PoolManager, EqualKeysShareAPoolAndADifferentOneGetsItsOwn) {
