@@ -271,7 +271,23 @@ void TMemDataSet::Cancel() {
 void TMemDataSet::DeleteStep() {
     CheckIRecordSet();
     CheckCanModify();
-    FIRecordSet->DeleteRecord();
+    TRecordBuffer b = ActiveBuffer();
+    if (FEditing && b && FIRecordSet->HasComplexFields()) {
+        // A delete in the middle of an edit drops the edit: the buffer alone owns the values it
+        // holds, and its blob changes, shared with the stored row, must not come back with a
+        // revert. References of our own keep them alive while the store deletes the row.
+        const size_t size = static_cast<size_t>(FIRecordSet->RecordSize());
+        std::vector<uint8_t> kept(b, b + size);
+        FIRecordSet->AddRefComplexFields(kept.data());
+        rtl::TryFinally(
+            [this, b] {
+                FIRecordSet->DeleteRecord();
+                FIRecordSet->CancelRecord(b);
+            },
+            [this, &kept] { FIRecordSet->FreeComplexFields(kept.data(), true); });
+    } else {
+        FIRecordSet->DeleteRecord();
+    }
     FEditing = false;
     FInserting = false;
 }

@@ -911,6 +911,8 @@ void TMemData::RestoreFromRollback(TRecordItem* Item) {
             auto* theirs = static_cast<TBlob*>(ReadPtr(Slot(old, f.get())));
             if (mine == theirs || !mine || !theirs) continue;
             mine->AssignContents(theirs);
+            // What an unposted edit kept to roll back to belongs to contents that are gone now.
+            mine->Commit();
             ExchangeSlotRef(Slot(old, f.get()), rtl::TSharedRef<TBlob>::Retain(mine));
         }
     }
