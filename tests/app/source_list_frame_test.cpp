@@ -231,6 +231,17 @@ TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
         EXPECT_TRUE(Script.empty());
         Script.clear();
     }
+    // "Карточка" in the row's menu opens the same card as a double click.
+    DBMod->zSources->First();
+    ui::TCustomForm* fromMenu = nullptr;
+    Step([&] {
+        fromMenu = ui::Screen()->ActiveForm();
+        fromMenu->SetModalResult(ui::mrCancel);
+    });
+    Menu(Frame->miCard);
+    EXPECT_EQ(fromMenu, OrgForm);
+    EXPECT_TRUE(Script.empty());
+    Script.clear();
     const struct {
         int Tab, Kind;
         ui::TForm* Card;
