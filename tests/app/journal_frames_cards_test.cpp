@@ -1,6 +1,6 @@
 // The journal frames with their cards on the transfer fixture's database, driven through the main
 // window as a user drives them: "Добавить" opens a new row in the journal's card and a save shows
-// the new count (not on the losses journal); a double click opens the row under the mouse, whose
+// the new count (the losses journal too); a double click opens the row under the mouse, whose
 // edits the card saves. The transfers' two add buttons, and a deleted transfer's inventories offered
 // again by the picker.
 

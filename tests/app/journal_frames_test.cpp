@@ -195,6 +195,15 @@ TEST_F(JournalFramesTest, YearEditsRangeUpToTheCurrentYear) {
     Pump();
     EXPECT_EQ(DBMod->FYear, Y);
     EXPECT_EQ(f->edYear->Value().AsInteger(), Y);
+    // Emptied to type another year: every year shows meanwhile, and nothing is reported.
+    Messages.clear();
+    f->edYear->SelectAll();
+    Key(ui::VK_BACK);
+    Pump();
+    EXPECT_EQ(f->Query()->FilterSQL(), "");
+    EXPECT_EQ(Ids(f->Query()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Panel(1), Count(3));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
 }
 
 // A transfer goes with its links: its inventories lose the transfered flag unless another transfer
@@ -276,6 +285,9 @@ TEST_F(JournalFramesTest, TitleClicksSortEveryFrameThatSorts) {
         {MainForm->actDocs, MainForm->DocsListFrame1, 0, "num", {1, 2}, {2, 1}},
         {MainForm->actOther, MainForm->OtherFrame1, 0, "num", {1, 4, 2}, {2, 4, 1}},
         {MainForm->actDocs, MainForm->DocsListFrame1, 5, "kind_id", {2, 1}, {1, 2}},
+        // The source's name is looked up, not read with the row.
+        {MainForm->actEvents, MainForm->EventListFrame1, 2, "source_name", {3, 2, 1}, {1, 2, 3}},
+        {MainForm->actOpisi, MainForm->OpisListFrame1, 5, "source_name", {3, 2, 1}, {1, 2, 3}},
         {MainForm->actSources,
          MainForm->SourceListFrame1,
          2,
@@ -321,6 +333,30 @@ TEST_F(JournalFramesTest, TitleClicksSortEveryFrameThatSorts) {
         EXPECT_EQ(s.Frame->Grid->Columns()->Items(s.Column)->Title()->SortMarker(), grid::smNoneEh);
         EXPECT_EQ(Ids(s.Frame->Query()), before);
     }
+}
+
+// The order chosen by a title stays while the tabs and the year open the journal again, and when
+// the journal is shown again after another.
+TEST_F(JournalFramesTest, TheOrderChosenStaysThroughFiltersAndVisits) {
+    MainForm->actEvents->Execute();
+    Pump();
+    TJournalFrame* f = MainForm->EventListFrame1;
+    ClickTitle(f->Grid, 2);
+    ASSERT_EQ(Ids(f->Query()), (std::vector<int>{3, 2, 1}));
+    ClickTab(f->tcKinds, 1);
+    EXPECT_EQ(Ids(f->Query()), (std::vector<int>{3, 1}));
+    f->edYear->SetFocus();
+    Pump();
+    Key(ui::VK_DOWN);
+    Key(ui::VK_UP);
+    Pump();
+    EXPECT_EQ(DBMod->FYear, Y);
+    EXPECT_EQ(Ids(f->Query()), (std::vector<int>{3, 1}));
+    MainForm->actLosses->Execute();
+    MainForm->actEvents->Execute();
+    Pump();
+    EXPECT_EQ(f->Grid->Columns()->Items(2)->Title()->SortMarker(), grid::smDownEh);
+    EXPECT_EQ(Ids(f->Query()), (std::vector<int>{3, 2, 1}));
 }
 
 // Which rows of a grid were filled with Colour across every shown column, in the order shown.

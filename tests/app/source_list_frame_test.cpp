@@ -211,8 +211,8 @@ TEST_F(SourceListFrameTest, DeleteFromTheMenuAsksItsOwnWarning) {
 }
 
 // Each source opens in the card of its kind: the organisation card for kinds 1, 4 and 5, the
-// collection and personal-fund cards for 2 and 3; "Добавить" on those two tabs starts a new source
-// of the tab's kind in its card, and closing it stores nothing.
+// collection and personal-fund cards for 2 and 3; "Добавить" starts a new source of the tab's kind
+// (the first tab's: an organisation) in the card of that kind, and closing it stores nothing.
 TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
     const struct {
         int Id;
@@ -231,9 +231,25 @@ TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
         EXPECT_TRUE(Script.empty());
         Script.clear();
     }
-    for (const auto& [tab, card] : {std::pair{2, static_cast<ui::TForm*>(CollectionForm)}, {3, PersonForm}}) {
-        SCOPED_TRACE(tab);
-        ClickTab(Frame->tcKinds, tab);
+    // "Карточка" in the row's menu opens the same card as a double click.
+    DBMod->zSources->First();
+    ui::TCustomForm* fromMenu = nullptr;
+    Step([&] {
+        fromMenu = ui::Screen()->ActiveForm();
+        fromMenu->SetModalResult(ui::mrCancel);
+    });
+    Menu(Frame->miCard);
+    EXPECT_EQ(fromMenu, OrgForm);
+    EXPECT_TRUE(Script.empty());
+    Script.clear();
+    const struct {
+        int Tab, Kind;
+        ui::TForm* Card;
+    } tabs[] = {{0, 1, OrgForm},    {1, 1, OrgForm}, {2, 2, CollectionForm},
+                {3, 3, PersonForm}, {4, 4, OrgForm}, {5, 5, OrgForm}};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.Tab);
+        ClickTab(Frame->tcKinds, t.Tab);
         int kind = 0;
         ui::TCustomForm* shown = nullptr;
         Step([&] {
@@ -242,8 +258,8 @@ TEST_F(SourceListFrameTest, EachKindOpensItsCard) {
             shown->SetModalResult(ui::mrCancel);
         });
         Click(Frame->btnAdd);
-        EXPECT_EQ(shown, card);
-        EXPECT_EQ(kind, tab);
+        EXPECT_EQ(shown, t.Card);
+        EXPECT_EQ(kind, t.Kind);
         EXPECT_TRUE(Script.empty());
         Script.clear();
         EXPECT_EQ(DBMod->zSources->State(), db::dsBrowse);
