@@ -93,6 +93,8 @@ void TCustomDBLookupComboboxEh::Notification(rtl::TComponent* AComponent, rtl::T
     if (AComponent == FListSource) SetListSource(nullptr);
     if (FDropDownBox && AComponent == FDropDownBox->ListSource()) {
         FDropDownBox->ClearListSource();
+        // A focused combo was showing that source's list: it goes back to its own list.
+        UpdateListLinkSource();
         Reset();
     }
     if (AComponent == FDataList) FDataList = nullptr;
@@ -128,8 +130,10 @@ ui::TAlignment TCustomDBLookupComboboxEh::DefaultAlignment() const {
     return FPlainEdit ? TCustomDBEditEh::DefaultAlignment() : ui::TAlignment::taLeftJustify;
 }
 
+// A combo bound to a closed dataset, or to no field, has nothing to pick for: a press on its text
+// leaves the list closed.
 bool TCustomDBLookupComboboxEh::ButtonEnabled() {
-    return (Enabled() && (DataLink()->IsActive() || FListActive)) && (FListActive || OnButtonClick || OnButtonDown);
+    return TCustomDBEditEh::ButtonEnabled() && (FListActive || OnButtonClick || OnButtonDown);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -557,9 +561,10 @@ AnsiString TCustomDBLookupComboboxEh::PaintCopyText() {
 int TCustomDBLookupComboboxEh::GetListFieldsWidth() {
     ui::TBitmap probe;
     probe.Canvas()->Font()->Assign(Font());
-    const int digit = probe.Canvas()->TextWidth("0");
+    const int overhang = probe.Canvas()->GetTextMetrics().tmOverhang;
+    const int digit = probe.Canvas()->TextWidth("0") - overhang;
     int w = 0;
-    for (db::TField* f : FListFields) w += f->DisplayWidth() * digit + 4;
+    for (db::TField* f : FListFields) w += f->DisplayWidth() * digit + overhang + 4;
     return w;
 }
 
