@@ -40,6 +40,18 @@ bool NoPairs(const std::vector<Variant>& Params) {
     return Params.empty() || (Params.size() == 1 && Params[0].IsNull());
 }
 
+// The login handler gets the stored values and may change them; what it leaves is kept, so that a
+// later connect that asks nothing (disconnected mode) logs in with the answer.
+void AskLoginHandler(db::TCustomConnection* Sender, const db::TLoginEvent& OnLogin, AnsiString& Username,
+                     AnsiString& Password) {
+    rtl::TOwnedPtr<rtl::TStringList> params(rtl::Create<rtl::TStringList>());
+    params->SetValues("Username", Username);
+    params->SetValues("Password", Password);
+    OnLogin(Sender, params.get());
+    Username = params->Values("Username");
+    Password = params->Values("Password");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -278,6 +290,8 @@ void TCustomDAConnection::SetConnected(bool Value) {
         }
     }
     try {
+        // A prompt that no dialog answers is the login handler's.
+        if (!dialogClass && OnLogin && NeedPrompt()) AskLoginHandler(this, OnLogin, FUsername, FPassword);
         ConnectSteps();
     } catch (...) {
         if (!GetConnected()) FConnectCount = kept - 1;

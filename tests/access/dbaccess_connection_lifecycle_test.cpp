@@ -136,6 +136,79 @@ TEST_F(LifecycleFixture, ALoginPromptIsNeededUnlessTurnedOffOrAlreadyAnsweredAtD
     Conn->SetStreamedConnected(false);
 }
 
+TEST_F(LifecycleFixture, WithoutADialogTheLoginHandlerAnswersThePromptAndItsValuesAreKept) {
+    ConnectDialogClassHook = nullptr;
+    Conn->SetUsername("sa");
+    Conn->SetPassword("old");
+    Conn->BeforeConnect = [this](db::TCustomConnection*) { Log.push_back("BeforeConnect"); };
+    Conn->AfterConnect = [this](db::TCustomConnection*) { Log.push_back("AfterConnect"); };
+    std::vector<AnsiString> asked;
+    Conn->OnLogin = [&](db::TCustomConnection* Sender, rtl::TStrings* Params) {
+        EXPECT_EQ(Sender, Conn.get());
+        asked.push_back(Params->Values("Username") + "/" + Params->Values("Password"));
+        Log.push_back("OnLogin");
+        Params->SetValues("Username", "clerk");
+        Params->SetValues("Password", "new");
+    };
+
+    // Turned off at run time: no prompt, the stored values go to the server.
+    Conn->Connect();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Conn->Fake()->Username(), "sa");
+    Conn->Disconnect();
+    Log.clear();
+
+    Conn->SetLoginPrompt(true);
+    Conn->Connect();
+    EXPECT_EQ(asked, std::vector<AnsiString>{"sa/old"});
+    EXPECT_EQ(Log, (std::vector<AnsiString>{"OnLogin", "BeforeConnect", "AfterConnect"}));
+    EXPECT_EQ(Conn->Fake()->Username(), "clerk");
+    EXPECT_EQ(Conn->Fake()->Password(), "new");
+    EXPECT_EQ(Conn->Username(), "clerk");
+    EXPECT_EQ(Conn->Password(), "new");
+    Conn->Connect();
+    EXPECT_EQ(asked.size(), 1u);
+    Conn->Disconnect();
+
+    // In disconnected mode only the first operation asks; the next reconnects with the answer.
+    asked.clear();
+    Conn->Options()->SetDisconnectedMode(true);
+    Conn->SetUsername("sa");
+    Conn->ExecSQL("DELETE FROM t");
+    Conn->ExecSQL("DELETE FROM t");
+    EXPECT_EQ(asked, std::vector<AnsiString>{"sa/new"});
+    EXPECT_EQ(Conn->Fake()->ConnectCount, 4);
+    EXPECT_EQ(Conn->Fake()->Username(), "clerk");
+    Conn->Options()->SetDisconnectedMode(false);
+
+    // A login dialog, when there is one, is the prompt instead.
+    ConnectDialogClassHook = [] { return &TAcceptingDialog::StaticClass(); };
+    TAcceptingDialog::Runs = 0;
+    asked.clear();
+    Conn->Connect();
+    EXPECT_EQ(TAcceptingDialog::Runs, 1);
+    EXPECT_TRUE(asked.empty());
+    Conn->Disconnect();
+    ConnectDialogClassHook = nullptr;
+}
+
+TEST_F(LifecycleFixture, ALoginHandlerThatGivesUpLeavesTheConnectionClosedAndUncounted) {
+    Conn->SetLoginPrompt(true);
+    Conn->SetUsername("sa");
+    Conn->OnLogin = [](db::TCustomConnection*, rtl::TStrings* Params) {
+        Params->SetValues("Username", "half-typed");
+        rtl::Abort();
+    };
+    EXPECT_THROW(Conn->Connect(), rtl::EAbort);
+    EXPECT_THROW(Conn->ExecSQL("DELETE FROM t"), rtl::EAbort);
+    EXPECT_FALSE(Conn->Connected());
+    EXPECT_EQ(Conn->ConnectCount(), 0);
+    EXPECT_TRUE(Conn->LoginPrompt());
+    EXPECT_EQ(Conn->Fake()->ConnectCount, 0);
+    EXPECT_TRUE(Conn->Fake()->Executed.empty());
+    EXPECT_EQ(Conn->Username(), "sa");
+}
+
 TEST_F(LifecycleFixture, TransactionStatementsGoToTheExplicitDefaultTransactionWhileItIsSet) {
     TDATransaction* internal = Conn->InternalTransaction();
     ASSERT_NE(internal, nullptr);
