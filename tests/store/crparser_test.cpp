@@ -116,6 +116,7 @@ TEST_F(ParserTest, SQLParserLexemes) {
         {"symbols outside the table", "a<>b", {{-103, "a"}, {-102, "<"}, {-102, ">"}, {-103, "b"}}},
         {"line comment", "x--c\ny", {{-103, "x"}, {-108, "--c"}, {-103, "y"}}},
         {"dashes at the end are no comment", "x--", {{-103, "x"}, {-102, "-"}, {-102, "-"}}},
+        {"dashes before a line break are a comment", "x--\ny", {{-103, "x"}, {-108, "--"}, {-103, "y"}}},
         {"slashes are no comment here", "a//b", {{-103, "a"}, {6, "/"}, {6, "/"}, {-103, "b"}}},
         {"block comment", "a/*c\n*/b", {{-103, "a"}, {-108, "/*c\n*/"}, {-103, "b"}}},
         {"unterminated block comment", "a /* x", {{-103, "a"}, {-108, "/* x"}}},
@@ -269,6 +270,7 @@ TEST_F(ParserTest, UnknownCharactersRaiseTheParserMessage) {
         {std::string("\x7F", 1), std::string("Parser: The unknown symbol '\x7F'  $007F")},
         {std::string("x\0", 2), std::string("Parser: The unknown symbol '") + '\0' + "'  $0000"},
         {std::string("\x0B", 1), std::string("Parser: The unknown symbol '\x0B'  $000B")},
+        {std::string("a\x0C", 2), std::string("Parser: The unknown symbol '\x0C'  $000C")},
     };
     for (const auto& c : cases) {
         rtl::TOwnedPtr<TParser> p(rtl::Create<TSQLParser>(c.Input));
