@@ -120,15 +120,19 @@ int TMemData::CompareRecords(const void* RecBuf1, const void* RecBuf2) {
     for (const TSortColumn& column : FSortColumns) {
         const void* a = RecBuf1;
         const void* b = RecBuf2;
-        if (column.FieldDesc->DescKind == fdkCalculatedArea && CalcRecordEvent) {
+        // The stored records end before the calculated area: with no event to fill it, its
+        // fields compare as the empty area of a copy, never as what lies past the record.
+        if (column.FieldDesc->DescKind == fdkCalculatedArea) {
             if (!calcPrepared) {
                 const size_t size = static_cast<size_t>(FRecordSize + FCalcRecordSize);
                 calc1.assign(size, 0);
                 calc2.assign(size, 0);
                 std::memcpy(calc1.data(), RecBuf1, static_cast<size_t>(FRecordSize));
                 std::memcpy(calc2.data(), RecBuf2, static_cast<size_t>(FRecordSize));
-                CalcRecordEvent(calc1.data(), RecBuf1);
-                CalcRecordEvent(calc2.data(), RecBuf2);
+                if (CalcRecordEvent) {
+                    CalcRecordEvent(calc1.data(), RecBuf1);
+                    CalcRecordEvent(calc2.data(), RecBuf2);
+                }
                 r1 = calc1.data();
                 r2 = calc2.data();
                 calcPrepared = true;
@@ -291,7 +295,7 @@ public:
     TSortRecords(TMemData& Data, const std::vector<TRecordItem*>& Items) : FData(Data), FItems(Items) {
         bool allAtOnce = false;
         for (const TSortColumn& c : Data.SortColumns()) {
-            if (c.FieldDesc->DescKind == fdkCalculatedArea && Data.CalcRecordEvent) FCalc = true;
+            if (c.FieldDesc->DescKind == fdkCalculatedArea) FCalc = true;
             if (c.FieldDesc->HasParent() || KindOf(Data.ComparedType(c.FieldDesc)) == TKeyKind::Record)
                 allAtOnce = true;
         }
@@ -319,7 +323,7 @@ private:
         std::memcpy(buf, TBlockManager::RecordOf(FItems[Row]), record);
         std::memset(buf + record, 0, FSize - record);
         FRowOf[Slot] = SIZE_MAX;
-        FData.CalcRecordEvent(buf, TBlockManager::RecordOf(FItems[Row]));
+        if (FData.CalcRecordEvent) FData.CalcRecordEvent(buf, TBlockManager::RecordOf(FItems[Row]));
         FRowOf[Slot] = Row;
     }
 

@@ -240,6 +240,30 @@ TEST(MemDataSort, CalculatedAreaFieldIsComputedForTheComparison) {
     EXPECT_EQ(s.Ids(), (std::vector<int>{6, 3, 7, 4, 1, 8, 5, 2}));
 }
 
+// The stored rows end before the calculated area, though their null flags may say a calculated value
+// was there when the row was written; with nothing to compute it every row ties. Ten rows fill a
+// block, so the last one's record ends where the block does.
+TEST(MemDataSort, CalculatedAreaFieldWithoutACalculationTiesEveryRow) {
+    TStore s({{u"ID", mdtInt32, 4},
+              {u"CN", mdtInt32, 4, 0, false, 0, fdkCalculatedArea},
+              {u"CS", mdtString, 41, 40, false, 0, fdkCalculatedArea}});
+    std::vector<int> added, ascending;
+    for (int i = 1; i <= 10; ++i) {
+        s.Add({11 - i, i, Variant(AnsiString(1, static_cast<char>('a' + i)))});
+        added.push_back(11 - i);
+        ascending.push_back(i);
+    }
+    for (const char* order : {"CN", "CS DESC", "CN;CS;ID DESC"}) {
+        s.SetIndexFieldNames(order);
+        EXPECT_EQ(s.Ids(), added) << order;
+    }
+    s.SetIndexFieldNames("CN;ID");
+    EXPECT_EQ(s.Ids(), ascending);
+    s.Add({0});
+    ascending.insert(ascending.begin(), 0);
+    EXPECT_EQ(s.Ids(), ascending) << "an added row finds its place by the next column";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Value comparison
 // ---------------------------------------------------------------------------------------------
