@@ -458,8 +458,8 @@ public:
     void SetValueType(TFooterValueType Value);
     bool WordWrap() const noexcept { return FWordWrap; }
     void SetWordWrap(bool Value);
-    // The sum bound while the value type needs one.
-    TDBSum* DBSum() const noexcept { return FDBSum; }
+    // The sum bound while the value type needs one and the grid's list still holds it.
+    TDBSum* DBSum() const;
     // Creates, updates or frees the bound sum for the value type.
     void BindSum();
 
@@ -482,7 +482,9 @@ private:
     AnsiString FValue;
     TFooterValueType FValueType = fvtNon;
     bool FWordWrap = false;
-    TDBSum* FDBSum = nullptr;
+    // Held by its ID, not its address: a sum freed behind the footer's back can leave its memory to
+    // a sum another footer binds.
+    int FDBSumID = -1;
     bool FCopyingFont = false;
 };
 

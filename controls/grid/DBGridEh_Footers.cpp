@@ -34,17 +34,16 @@ void TColumnFooterEh::AfterConstruction() {
         if (TCustomDBGridEh* g = Grid()) g->InvalidateFooter();
 }
 
-namespace {
-// The bound sum while the grid's list still holds it: code that knows nothing of the footers may
-// clear or replace the list's sums.
-TDBSum* HeldSum(TCustomDBGridEh* Grid, TDBSum* Sum) {
-    if (!Sum || !Grid || !Grid->SumList()) return nullptr;
-    return Grid->SumList()->SumCollection()->IndexOf(Sum) >= 0 ? Sum : nullptr;
+// Code that knows nothing of the footers may clear or replace the list's sums.
+TDBSum* TColumnFooterEh::DBSum() const {
+    if (FDBSumID < 0) return nullptr;
+    TCustomDBGridEh* g = Grid();
+    if (!g || !g->SumList()) return nullptr;
+    return static_cast<TDBSum*>(g->SumList()->SumCollection()->FindItemID(FDBSumID));
 }
-}  // namespace
 
 TColumnFooterEh::~TColumnFooterEh() {
-    if (TDBSum* s = HeldSum(Grid(), FDBSum)) s->Free();
+    if (TDBSum* s = DBSum()) s->Free();
     if (Collection() && FColumn)
         if (TCustomDBGridEh* g = Grid(); g && !g->ComponentState().Contains(rtl::csDestroying)) g->InvalidateFooter();
 }
@@ -153,13 +152,10 @@ void TColumnFooterEh::SetValueType(TFooterValueType Value) {
 void TColumnFooterEh::BindSum() {
     TCustomDBGridEh* g = Grid();
     if (!g || !g->SumList()) return;
-    FDBSum = HeldSum(g, FDBSum);
+    TDBSum* sum = DBSum();
     if (FValueType != fvtSum && FValueType != fvtAvg && FValueType != fvtCount) {
-        if (FDBSum) {
-            TDBSum* s = FDBSum;
-            FDBSum = nullptr;
-            s->Free();
-        }
+        FDBSumID = -1;
+        if (sum) sum->Free();
         return;
     }
     const TGroupOperation operation = FValueType == fvtCount ? goCount : FValueType == fvtSum ? goSum : goAvg;
@@ -167,14 +163,17 @@ void TColumnFooterEh::BindSum() {
                             : FFieldName.empty()   ? FColumn->FieldName()
                                                    : FFieldName;
     // The same aggregate again: nothing to count anew.
-    if (FDBSum && FDBSum->GroupOperation() == operation && FDBSum->FieldName() == name) return;
+    if (sum && sum->GroupOperation() == operation && sum->FieldName() == name) return;
     TDBSumCollection* sums = g->SumList()->SumCollection();
     sums->BeginUpdate();
     rtl::TryFinally(
         [&] {
-            if (!FDBSum) FDBSum = sums->Add();
-            FDBSum->SetGroupOperation(operation);
-            FDBSum->SetFieldName(name);
+            if (!sum) {
+                sum = sums->Add();
+                FDBSumID = sum->ID();
+            }
+            sum->SetGroupOperation(operation);
+            sum->SetFieldName(name);
         },
         [&] { sums->EndUpdate(); });
 }

@@ -110,6 +110,26 @@ TEST_F(FooterValuesTest, AFooterWhoseSumTheListLetGoBindsANewOne) {
     EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "60");
 }
 
+// A new sum may take the memory of one freed behind a footer: the footer must not take it for its own.
+TEST_F(FooterValuesTest, AFooterWhoseSumWentDoesNotAdoptTheNextSumBound) {
+    TColumnFooterEh* footer = Col(0)->Footer();
+    footer->SetValueType(fvtSum);
+    Sums()->Clear();
+    TColumnFooterEh* other = Col(1)->Footer();
+    other->SetValueType(fvtCount);
+    ASSERT_EQ(Sums()->Count(), 1);
+    EXPECT_EQ(footer->DBSum(), nullptr);
+
+    footer->SetValueType(fvtNon);
+    ASSERT_EQ(Sums()->Count(), 1) << "the other footer's sum stays";
+    EXPECT_EQ(other->DBSum(), Sums()->Items(0));
+    footer->SetValueType(fvtAvg);
+    ASSERT_EQ(Sums()->Count(), 2);
+    EXPECT_NE(footer->DBSum(), other->DBSum());
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(0)), "20");
+    EXPECT_EQ(Grid->GetFooterValueText(0, Col(1)), "3");
+}
+
 TEST_F(FooterValuesTest, SumsAreFoundByNameWhateverItsCaseAndCountedWhenAdded) {
     TDBSum* added = Sums()->Add();
     added->SetGroupOperation(goAvg);
