@@ -1,5 +1,7 @@
 // The provider connection with its reconnect loop, and the provider transactions, plain and
 // distributed.
+#include <exception>
+
 #include "data/access/CRAccess.h"
 #include "data/access/CRConnectionPool.h"
 #include "data/access/MTSCall.h"
@@ -321,11 +323,26 @@ void TMTSTransaction::BeginDistributed() {
 void TMTSTransaction::EndDistributed(bool Commit) {
     if (!FMTSGC) rtl::AssertFail(store::SAssertionFailure, CRAccessUnit, __LINE__);
     FActive = false;
-    const HRESULT hr =
-        rtl::TryFinally([&] { return Commit ? FMTSGC->Commit(false, 0, 0) : FMTSGC->Abort(nullptr, false, false); },
-                        [&] { FMTSGC.reset(); });
-    for (int i = 0; i < ConnectionsCount(); ++i) UnenlistConnection(Connections(i));
+    // Every connection leaves the ended transaction whatever fails on the way; the end's own
+    // failure is the one reported, else the first connection's.
+    std::exception_ptr endError, unenlistError;
+    HRESULT hr = S_OK;
+    try {
+        hr = Commit ? FMTSGC->Commit(false, 0, 0) : FMTSGC->Abort(nullptr, false, false);
+    } catch (...) {
+        endError = std::current_exception();
+    }
+    FMTSGC.reset();
+    for (int i = 0; i < ConnectionsCount(); ++i) {
+        try {
+            UnenlistConnection(Connections(i));
+        } catch (...) {
+            if (!unenlistError) unenlistError = std::current_exception();
+        }
+    }
+    if (endError) std::rethrow_exception(endError);
     if (!Succeeded(hr)) RaiseOleError(hr);
+    if (unenlistError) std::rethrow_exception(unenlistError);
 }
 
 void TMTSTransaction::EnlistConnection(TCRConnection* Connection) { Connection->Enlist(this); }
