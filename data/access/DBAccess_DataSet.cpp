@@ -1,5 +1,6 @@
 // The query dataset: record set installation, counted connects, open, execute and close.
 #include <algorithm>
+#include <utility>
 
 #include "data/access/DASQLMonitor.h"
 #include "data/access/DBAccess_BusyWait.h"
@@ -653,6 +654,8 @@ void TCustomDADataSet::CloseCursorStep() {
                 FHoldsFetchConnection = false;
                 EndConnection();
             }
+            // Closed during an edit: the edit ends with no cancel to give its connection back.
+            if (std::exchange(FHoldsEditConnection, false)) EndConnection();
         });
 }
 
@@ -733,6 +736,7 @@ void TCustomDADataSet::EditStep() {
         if (holds) EndConnection();
         throw;
     }
+    FHoldsEditConnection = holds;
 }
 
 void TCustomDADataSet::InsertStep() {
@@ -755,6 +759,7 @@ void TCustomDADataSet::InsertStep() {
         }
         throw;
     }
+    FHoldsEditConnection = holds;
 }
 
 void TCustomDADataSet::DeleteStep() {
@@ -764,7 +769,8 @@ void TCustomDADataSet::DeleteStep() {
 
 void TCustomDADataSet::CancelStep() {
     TDADataSetUpdater* u = DAUpdater();
-    const bool holds = u && u->HoldsConnection();
+    // A cancel whose unlock fails leaves the edit open; its hold is given back all the same, and
+    // only once however often the cancel is tried again.
     rtl::TryFinally(
         [&] {
             rtl::TryFinally(
@@ -774,7 +780,7 @@ void TCustomDADataSet::CancelStep() {
                 [&] { TMemDataSet::CancelStep(); });
         },
         [&] {
-            if (holds) EndConnection();
+            if (std::exchange(FHoldsEditConnection, false)) EndConnection();
         });
 }
 
@@ -799,8 +805,6 @@ bool TCustomDADataSet::BelongsToMaster() {
 }
 
 void TCustomDADataSet::PostStep() {
-    TDADataSetUpdater* u = DAUpdater();
-    const bool holds = u && u->HoldsConnection();
     TMemDataSet::PostStep();
     if (!FOptions->LocalMasterDetail() && MasterIsActive() && !BelongsToMaster()) {
         if (CachedUpdates()) rtl::AssertFail(SMasterDetailCachedUpdates, DBAccessUnit, __LINE__);
@@ -809,7 +813,7 @@ void TCustomDADataSet::PostStep() {
         static_cast<store::TMemData*>(IRecordSet())->RemoveRecord();
     }
     // A refused post leaves the edit open: its cancel or next post gives the connection back.
-    if (holds) EndConnection();
+    if (std::exchange(FHoldsEditConnection, false)) EndConnection();
 }
 
 void TCustomDADataSet::DoBeforeFetch(bool& Cancel) {

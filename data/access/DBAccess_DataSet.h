@@ -708,6 +708,8 @@ protected:
     TCustomDAConnection* FRegisteredConnection = nullptr;
     bool FReleased = false;
     bool FHoldsFetchConnection = false;
+    // The connection an edit or insert took, given back once when it ends or the dataset closes.
+    bool FHoldsEditConnection = false;
     bool FDesignCreated = false;
     AnsiString FOpenedTableName;
     AnsiString FProviderKeyFields;

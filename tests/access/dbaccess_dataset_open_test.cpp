@@ -298,6 +298,7 @@ struct THooks {
     bool InsertHolds = false;
     bool EditHolds = false;
     bool RefuseInsert = false;
+    bool RefuseUnlock = false;
 };
 THooks Hooks;
 
@@ -309,6 +310,10 @@ public:
     bool EditHoldsConnection() override { return Hooks.EditHolds; }
     void BeforeInsert() override {
         if (Hooks.RefuseInsert) throw rtl::Exception("no insert now");
+    }
+    void UnlockRecord() override {
+        if (Hooks.RefuseUnlock) throw rtl::Exception("no unlock now");
+        TCustomLiteDataSetUpdater::UnlockRecord();
     }
 };
 
@@ -455,6 +460,41 @@ TEST_F(HookedDataSetTest, AnEditTheServerRefusesHoldsTheConnectionUntilItEnds) {
     TCustomDADataSet* check = HookedQuery("SELECT kind FROM sources WHERE id = 1");
     check->Open();
     EXPECT_EQ(check->FieldByName("kind")->AsInteger(), 7);
+}
+
+// An edit that ends with no cancel or post, by a close, gives its hold back; a cancel whose
+// unlock fails leaves the edit open and gives the hold back once, however often it is tried.
+TEST_F(HookedDataSetTest, AnEditsHoldIsGivenBackOnceHoweverTheEditEnds) {
+    Hooks.InsertHolds = Hooks.EditHolds = true;
+    TCustomDADataSet* keeper = HookedQuery("SELECT * FROM sources WHERE kind = 1");
+    keeper->Prepare();
+    TCustomDADataSet* ds = HookedQuery("SELECT * FROM sources ORDER BY id");
+    ds->Open();
+    const int idle = Hooked->ConnectCount();
+    ASSERT_EQ(idle, 1) << "the prepared dataset's";
+    for (bool insert : {false, true}) {
+        insert ? ds->Append() : ds->Edit();
+        ASSERT_EQ(Hooked->ConnectCount(), idle + 1);
+        ds->Close();
+        EXPECT_EQ(Hooked->ConnectCount(), idle) << insert;
+        ds->Open();
+    }
+
+    ds->SetLockMode(lmPessimistic);
+    ds->Edit();
+    const int editing = Hooked->ConnectCount();
+    Hooks.RefuseUnlock = true;
+    ExpectMessage([&] { ds->Cancel(); }, "no unlock now");
+    ASSERT_EQ(ds->State(), db::dsEdit);
+    EXPECT_EQ(Hooked->ConnectCount(), editing - 1);
+    ExpectMessage([&] { ds->Cancel(); }, "no unlock now");
+    EXPECT_EQ(Hooked->ConnectCount(), editing - 1) << "given back once";
+    Hooks.RefuseUnlock = false;
+    ds->Cancel();
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    ds->Close();
+    keeper->UnPrepare();
+    EXPECT_EQ(Hooked->ConnectCount(), 0);
 }
 
 }  // namespace
