@@ -477,11 +477,15 @@ void TCustomDADataSet::AssignDefaultValues() {
         AnsiString literal;
         bool isBoolean = false;
         if (ReadLiteral(expression, literal, isBoolean)) {
-            // SQL's TRUE is 1: the record holds what the table would store by its default, and a
-            // number field cannot read the word.
-            if (isBoolean && dynamic_cast<db::TNumericField*>(f)) {
-                f->SetAsInteger(rtl::CompareText(literal, "true") == 0 ? 1 : 0);
-                continue;
+            // SQL's TRUE is 1: the record holds what the table would store by its default (a text
+            // column stores "1", not the word), and a number field cannot read the word.
+            if (isBoolean && !dynamic_cast<db::TBooleanField*>(f)) {
+                const bool on = rtl::CompareText(literal, "true") == 0;
+                if (dynamic_cast<db::TNumericField*>(f)) {
+                    f->SetAsInteger(on ? 1 : 0);
+                    continue;
+                }
+                literal = on ? "1" : "0";
             }
             // A quoted number is read by a numeric field under the locale, as a bare one is.
             const char sep = rtl::FormatSettings().DecimalSeparator;

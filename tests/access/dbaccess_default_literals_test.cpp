@@ -45,13 +45,14 @@ TEST_F(DefaultLiteralsTest, LiteralsReachTheirFieldsInTheLocalesForm) {
     EXPECT_EQ(Conn->ConnectCount(), 0);
 }
 
-// TRUE and FALSE a table declares for number columns, as a database made for SQLite does for its
+// TRUE and FALSE a table declares for number and text columns, as a database made for SQLite does for its
 // flags, give a new record the 1 and 0 the table itself would store, and the row posted is the row
 // the table makes by its defaults.
-TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberFieldsOneAndZero) {
+TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberAndTextFieldsOneAndZero) {
     Conn->ExecSQL(
         "CREATE TABLE tasks (id INTEGER PRIMARY KEY, done INTEGER DEFAULT FALSE, urgent BIGINT DEFAULT TRUE, "
-        "weight REAL DEFAULT (TRUE), open BOOLEAN DEFAULT TRUE)");
+        "weight REAL DEFAULT (TRUE), open BOOLEAN DEFAULT TRUE, note TEXT DEFAULT TRUE, code VARCHAR(5) DEFAULT "
+        "FALSE)");
     Conn->ExecSQL("INSERT INTO tasks (id) VALUES (1)");
     TCustomDADataSet* ds = Query("SELECT * FROM tasks");
     ds->Options()->SetDefaultValues(true);
@@ -62,12 +63,14 @@ TEST_F(DefaultLiteralsTest, TrueAndFalseGiveNumberFieldsOneAndZero) {
     EXPECT_EQ(ds->FieldByName("urgent")->AsLargeInt(), 1);
     EXPECT_DOUBLE_EQ(ds->FieldByName("weight")->AsFloat(), 1.0);
     EXPECT_TRUE(ds->FieldByName("open")->AsBoolean());
+    EXPECT_EQ(ds->FieldByName("note")->AsString(), "1");
+    EXPECT_EQ(ds->FieldByName("code")->AsString(), "0");
     ds->FieldByName("id")->SetAsInteger(2);
     ds->Post();
     EXPECT_EQ(litetest::ReadColumn(Conn->Database,
-                                   "SELECT done || '|' || urgent || '|' || weight || '|' || open "
-                                   "FROM tasks ORDER BY id"),
-              (std::vector<std::string>{"0|1|1.0|1", "0|1|1.0|1"}));
+                                   "SELECT done || '|' || urgent || '|' || weight || '|' || open || '|' || "
+                                   "typeof(note) || note || '|' || code FROM tasks ORDER BY id"),
+              (std::vector<std::string>{"0|1|1.0|1|text1|0", "0|1|1.0|1|text1|0"}));
 }
 
 // Dates a table declares, and the server's CURRENT_TIMESTAMP, come in the database's own form,
