@@ -119,6 +119,7 @@ void TMemDataSet::RefreshDetail() {
     // An edit begun while a delayed refresh was pending is posted first, as a master scroll
     // posts it: re-reading the buffers would drop it.
     CheckBrowseMode();
+    FreeBuffersComplexFields();
     Refilter();
 }
 
@@ -141,7 +142,8 @@ void TMemDataSet::SetLocalMasterDetail() {
 }
 
 void TMemDataSet::ScheduleDetailRefresh() {
-    FreeBuffersComplexFields();
+    // The buffers' own references are given up by the refresh that reads them again: until then
+    // they are what the controls show, and for a forward-only dataset the only holders.
     TDataSource* src = MasterSource();
     TDataSet* master = src ? src->DataSet() : nullptr;
     if (!master || !master->Active() || master->State() == dsSetKey) return;

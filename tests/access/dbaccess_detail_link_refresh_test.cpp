@@ -80,3 +80,29 @@ TEST_F(DetailLinkRefreshTest, DelayRefreshesOnceTheMasterIsStill) {
     advance(1000);
     EXPECT_EQ(Refreshes, 1);
 }
+
+// A forward-only detail's row buffers hold the only references to its texts: a master move that
+// keeps the key, or a refresh still waiting for the delay, leaves the row shown readable.
+TEST_F(DetailLinkRefreshTest, ForwardOnlyDetailKeepsItsRowUntilTheRefresh) {
+    rtl::TScopedManualClock clock;
+    TCustomDADataSet* master = Query("SELECT source_id AS id FROM organisations ORDER BY id");
+    TCustomDADataSet* detail = Detail(master);
+    detail->SetFetchAll(false);
+    detail->SetUniDirectional(true);
+    detail->Options()->SetDetailDelay(300);
+    master->Open();
+    detail->Open();
+    auto title = [&] { return detail->FieldByName("title")->AsString(); };
+    const AnsiString first = title();
+    ASSERT_EQ(first, litedataset::A(u8"Организация 1"));
+    master->Next();  // the same source again
+    EXPECT_EQ(title(), first);
+    master->Next();
+    clock.Advance(299);
+    rtl::ProcessTimers();
+    EXPECT_EQ(title(), first);
+    clock.Advance(1);
+    rtl::ProcessTimers();
+    EXPECT_EQ(Refreshes, 1);
+    EXPECT_EQ(title(), litedataset::A(u8"Организация 3"));
+}

@@ -642,6 +642,35 @@ TEST_F(MasterDetail, DelayedRefreshPostsAnEditBegunMeanwhile) {
     EXPECT_EQ(Detail.F("source_code")->AsString(), "edited");
 }
 
+// A forward-only detail's buffers hold the only references to its long values: while a delayed
+// refresh waits, the rows shown keep their values, and the refresh then shows the new master's.
+TEST_F(MasterDetail, DelayedRefreshKeepsTheShownValuesOfBuffersHoldingReferences) {
+    TDataSetHolder detail{{{u"pid", mdtInt32, 4}, {u"source_id", mdtInt32, 4}, {u"note", mdtMemo, PointerSlotSize}},
+                          {{Variant(101), Variant(1), Variant(AnsiString("first"))},
+                           {Variant(103), Variant(2), Variant(AnsiString("second"))}}};
+    Source->SetDataSet(Master.DS.get());
+    detail->SetMasterSource(Source.get());
+    detail->SetMasterFields(u"id");
+    detail->SetDetailFields(u"source_id");
+    detail->SetBuffersHoldReferences(true);
+    detail->SetDetailDelay(300);
+    OpenBoth();
+    detail->Open();
+    ASSERT_EQ(detail.F("note")->AsString(), "first");
+    Master->Next();
+    Advance(100);
+    EXPECT_EQ(detail.F("pid")->AsInteger(), 101);
+    EXPECT_EQ(detail.F("note")->AsString(), "first");
+    Master->First();  // a master move back while waiting also keeps them
+    EXPECT_EQ(detail.F("note")->AsString(), "first");
+    Master->Next();
+    Advance(300);
+    EXPECT_EQ(detail.F("pid")->AsInteger(), 103);
+    EXPECT_EQ(detail.F("note")->AsString(), "second");
+    detail->Close();
+    detail->SetMasterSource(nullptr);
+}
+
 // Master and detail texts meet exactly: a detail text that differs only in case is not the
 // master's.
 TEST(LocalDetail, TextKeysMatchCaseSensitively) {
