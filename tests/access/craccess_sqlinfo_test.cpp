@@ -127,6 +127,9 @@ TEST(SQLInfo, ParseTablesInfo) {
         {"SELECT * FROM sources s LEFT JOIN contacts c ON c.id = s.id, (SELECT 1) x",
          {{"sources", "s"}, {"contacts", "c"}}},
         {"SELECT a FROM t WHERE b IN (SELECT b FROM u)", {{"t", ""}}},
+        // The FROM of a sub-select in the select list is not the statement's.
+        {"SELECT (SELECT max(x) FROM y) AS m FROM t", {{"t", ""}}},
+        {"SELECT * FROM t -- u\n , u /* , w */ v", {{"t", ""}, {"u", "v"}}},
         {"SELECT a FROM main.t AS x ORDER BY a", {{"main.t", "x"}}},
         {"SELECT a FROM \"my table\" INNER JOIN (u JOIN v ON v.a = u.a) ON u.b = a",
          {{"\"my table\"", ""}, {"u", ""}, {"v", ""}}},

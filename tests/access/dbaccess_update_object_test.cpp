@@ -34,6 +34,8 @@ TEST_F(UpdateObjectTest, ExecSQLRunsTheKindsTextForTheCurrentRecord) {
 TEST_F(UpdateObjectTest, ExecSQLOnAClosedDatasetIsRefusedAndLeavesTheFileAlone) {
     rtl::TOwnedPtr<TCustomDAUpdateSQL> update(rtl::Create<TCustomDAUpdateSQL>(nullptr));
     update->SetModifySQL("UPDATE sources SET kind = 40 + :id WHERE id = :id");
+    // Serving no dataset, it has no connection to run on.
+    accesstest::ExpectMessage([&] { update->ExecSQL(db::ukModify); }, SConnectionNotDefined);
     TCustomDADataSet* ds = Query("SELECT * FROM sources ORDER BY id");
     ds->SetUpdateObject(update.get());
     // Never opened, and opened then closed: neither has a current record.
