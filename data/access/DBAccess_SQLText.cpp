@@ -100,6 +100,25 @@ bool HasTopLevelOr(const AnsiString& Condition, const TParserClass& ParserClass)
     return false;
 }
 
+// A condition or list that ends in a line comment would swallow whatever is written after it: it
+// gets the line feed that ends the comment (CR LF, as after the statement's own comments).
+AnsiString EndLineComment(const AnsiString& Text, const TParserClass& ParserClass) {
+    auto parser = NewSQLParser(ParserClass, Text);
+    parser->SetSkipBlanks(false);
+    parser->SetSkipComments(false);
+    bool open = false;
+    AnsiString lexem;
+    for (int code; (code = parser->GetNext(lexem)) != lcEnd;) {
+        if (code == lcBlank) {
+            if (lexem.find('\n') != AnsiString::npos) open = false;
+            continue;
+        }
+        const int64_t start = parser->CurrentPos() - static_cast<int64_t>(lexem.size());
+        open = code == lcComment && !lexem.empty() && parser->IsLineComment(lexem[0], start);
+    }
+    return open ? Text + "\r\n" : Text;
+}
+
 // Whether the text from From on holds anything but blanks (a comment the parser skipped).
 bool HasTextAfter(const AnsiString& SQL, int64_t From) {
     if (From < 0) From = 0;
@@ -185,7 +204,8 @@ AnsiString AddWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
 
     const bool hasWhere = wherePos >= 0;
     // An OR at the top of the new condition would bind looser than the AND that joins it.
-    const AnsiString condition = HasTopLevelOr(Condition, ParserClass) ? "(" + Condition + ")" : Condition;
+    AnsiString condition = EndLineComment(Condition, ParserClass);
+    if (HasTopLevelOr(Condition, ParserClass)) condition = "(" + condition + ")";
     // A line comment before the closing bracket or the new WHERE would swallow it. The server
     // may end such a comment only at a line feed, so the break after one is CR LF.
     bool commentBefore = prevCode == lcComment;
@@ -283,8 +303,8 @@ AnsiString SetWhere(const AnsiString& SQL, const AnsiString& Condition, const TP
         return result;
     }
 
-    return PlaceClause(std::move(result), start, end, whereFound, " WHERE ", Condition, leadingBlank, stopTight,
-                       w.AtStatementEnd());
+    return PlaceClause(std::move(result), start, end, whereFound, " WHERE ", EndLineComment(Condition, ParserClass),
+                       leadingBlank, stopTight, w.AtStatementEnd());
 }
 
 AnsiString GetClause(const AnsiString& SQL, TSQLParser& Parser, int Code) {
@@ -400,8 +420,8 @@ AnsiString SetOrderBy(const AnsiString& SQL, const AnsiString& Fields, const TPa
         return result;
     }
 
-    return PlaceClause(std::move(result), start, end, orderFound, " ORDER BY ", fields, leadingBlank, stopTight,
-                       w.AtStatementEnd());
+    return PlaceClause(std::move(result), start, end, orderFound, " ORDER BY ", EndLineComment(fields, ParserClass),
+                       leadingBlank, stopTight, w.AtStatementEnd());
 }
 
 AnsiString GetOrderBy(const AnsiString& SQL, const TParserClass& ParserClass) {

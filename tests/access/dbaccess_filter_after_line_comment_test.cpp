@@ -1,6 +1,7 @@
 // A query's FilterSQL lands inside the statement's own clauses: after a closing line comment (the
 // engine ends one only at a line feed, so nothing joined after it may hide in it), and before a
-// LIMIT, an OFFSET or another select joined by EXCEPT, which keep their place.
+// LIMIT, an OFFSET or another select joined by EXCEPT, which keep their place; and a filter that
+// itself ends in a line comment leaves those clauses outside the comment.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -47,6 +48,26 @@ TEST_F(FilterAfterLineCommentTest, TheFilterIsAppliedWhereverTheCommentStands) {
         SCOPED_TRACE(c.SQL);
         TCustomDADataSet* ds = Query(c.SQL);
         ds->SetFilterSQL("kind = 1");
+        ds->Open();
+        EXPECT_EQ(Ids(ds), c.Ids);
+        EXPECT_EQ(EngineIds(Conn->Database, ds->GetFinalSQL()), c.Ids);
+        ds->Close();
+    }
+}
+
+TEST_F(FilterAfterLineCommentTest, AFilterEndingInALineCommentKeepsTheClausesAfterIt) {
+    const struct {
+        const char* SQL;
+        std::vector<int> Ids;
+    } cases[] = {
+        {"SELECT id FROM sources ORDER BY id DESC", {5, 3, 1}},
+        {"SELECT id FROM sources WHERE id > 1 LIMIT 1", {3}},
+        {"SELECT id FROM sources EXCEPT SELECT source_id FROM organisations", {3, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.SQL);
+        TCustomDADataSet* ds = Query(c.SQL);
+        ds->SetFilterSQL("kind = 1 -- odd kinds only");
         ds->Open();
         EXPECT_EQ(Ids(ds), c.Ids);
         EXPECT_EQ(EngineIds(Conn->Database, ds->GetFinalSQL()), c.Ids);

@@ -101,6 +101,29 @@ TEST(SQLTextTest, AddWhereWithCommentsSkippedStillClosesBeforeALineComment) {
         "SELECT * FROM t WHERE (a = 1) AND c = 1  -- note\nORDER BY x");
 }
 
+TEST(SQLTextTest, ANewConditionOrListEndingInALineCommentLeavesWhatFollowsOutsideIt) {
+    const AnsiString note = "c = 1 -- note";
+    EXPECT_EQ(Show(AddWhere("SELECT * FROM t ORDER BY x", note)),
+              Show("SELECT * FROM t\rWHERE c = 1 -- note\r\n  ORDER BY x"));
+    EXPECT_EQ(Show(AddWhere("SELECT * FROM t WHERE a = 1 LIMIT 3", note)),
+              Show("SELECT * FROM t WHERE (a = 1) AND c = 1 -- note\r\n  LIMIT 3"));
+    EXPECT_EQ(Show(AddWhere("SELECT * FROM t;", "c = 1 OR c = 2 -- note")),
+              Show("SELECT * FROM t\rWHERE (c = 1 OR c = 2 -- note\r\n) ;"));
+    EXPECT_EQ(Show(SetWhere("SELECT * FROM t WHERE a = 1 ORDER BY x", note)),
+              Show("SELECT * FROM t WHERE c = 1 -- note\r\n ORDER BY x"));
+    EXPECT_EQ(Show(SetWhere("SELECT * FROM t ORDER BY x", note)),
+              Show("SELECT * FROM t WHERE c = 1 -- note\r\n ORDER BY x"));
+    EXPECT_EQ(Show(SetOrderBy("SELECT * FROM t ORDER BY a LIMIT 3", "b -- note")),
+              Show("SELECT * FROM t ORDER BY b -- note\r\n LIMIT 3"));
+    // A comment already ended, or a block comment, needs nothing.
+    EXPECT_EQ(Show(AddWhere("SELECT * FROM t ORDER BY x", "c = 1 -- note\n")),
+              Show("SELECT * FROM t\rWHERE c = 1 -- note\n  ORDER BY x"));
+    EXPECT_EQ(AddWhere("SELECT * FROM t ORDER BY x", "c = 1 /* note */"),
+              "SELECT * FROM t\rWHERE c = 1 /* note */  ORDER BY x");
+    EXPECT_EQ(AddWhere("SELECT * FROM t ORDER BY x", "c = '-- not a comment'"),
+              "SELECT * FROM t\rWHERE c = '-- not a comment'  ORDER BY x");
+}
+
 TEST(SQLTextTest, AddWhereKeepsCyrillicTextIntact) {
     const AnsiString sql = rtl::UTF8ToAnsi(u8"SELECT * FROM sources WHERE name = 'Архив' ORDER BY name");
     const AnsiString cond = rtl::UTF8ToAnsi(u8"note LIKE '%опись%'");
