@@ -440,6 +440,9 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
         item->InsertStamp = 0;
         item->FilterState = fsNotChecked;
     }
+    // Before the rows are linked: calculated fields and the filter judge the plain values.
+    if (FEncryptor)
+        for (int i = 0; i < n; ++i) DecryptRecord(FBlockMan.BlockItem(Block, i));
     if (n > 0) {
         if (!FetchBack) {
             for (int i = 0; i < n; ++i) {
@@ -483,8 +486,6 @@ void TCRRecordSet::FetchBlock(TItemBlock* Block, int FetchedRows, bool FetchBack
         }
     }
     Block->UsedCount = static_cast<uint16_t>(n);
-    if (FEncryptor)
-        for (int i = 0; i < n; ++i) DecryptRecord(FBlockMan.BlockItem(Block, i));
 }
 
 void TCRRecordSet::ProcessFetchedBlock(TItemBlock* Block, int FetchedRows, bool FetchBack) {

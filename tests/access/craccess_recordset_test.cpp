@@ -425,6 +425,24 @@ TEST_F(RecordSetTest, EncryptedColumnsAreDecryptedAsTheyArrive) {
     EXPECT_EQ(RS->GetFieldConverter("name", 0, 0, 0), nullptr);
 }
 
+// What a fetched row shows to a filter or a calculation is the plain value, not the stored one.
+TEST_F(RecordSetTest, FiltersAndCalculationsSeeDecryptedValues) {
+    TReverseEncryptor encryptor;
+    RS->SetEncryptor(&encryptor);
+    RS->SetProp(pidEncryptedFields, "name");
+    RS->SetProp(pidFetchRows, 2);
+    Conn->Result.Rows = {{1, "cba"}, {2, "fed"}, {3, "cba"}};
+    std::vector<AnsiString> calculated;
+    RS->CalcRecordEvent = [&](void* rec, const void*) {
+        calculated.push_back(RS->GetFieldValue(2, rec).AsAnsiString());
+    };
+    RS->FilterFunc = [this](void* rec) { return RS->GetFieldValue(2, rec).AsAnsiString() == "abc"; };
+    RS->Open();
+    EXPECT_EQ(ReadAll(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(RS->GetRecordCount(), 2);
+    EXPECT_EQ(calculated, (std::vector<AnsiString>{"abc", "def", "abc"}));
+}
+
 TEST_F(RecordSetTest, EncryptingAColumnOfAnotherTypeIsRefused) {
     TReverseEncryptor encryptor;
     RS->SetEncryptor(&encryptor);

@@ -1,6 +1,7 @@
 // Encrypted fields of the universal query on a real SQLite file: what reaches the file, what the
 // query reads back, wrong keys and damaged values, and the rules of the encryption options.
 #include <string>
+#include <vector>
 
 #include "tests/components/uni_fixture.h"
 
@@ -136,6 +137,25 @@ TEST_F(UniEncryptionTest, RecordsReadBackFromTheServerArePlain) {
     q->RefreshRecord();
     EXPECT_EQ(q->FieldByName("name")->AsString(), "renamed");
     EXPECT_EQ(q->FieldByName("note")->AsString(), "kept secret");
+}
+
+// A filter in place before the open judges each fetched row by its plain value.
+TEST_F(UniEncryptionTest, AFilterSetBeforeTheOpenSeesPlainValues) {
+    VUdeVizov* w = Secrets(Encryptor.get());
+    w->Open();
+    AppendSecret(w, 2, "second", "wanted");
+    AppendSecret(w, 3, "third", "other");
+    AppendSecret(w, 4, "fourth", "wanted");
+    w->Close();
+
+    VUdeVizov* q = Secrets(Encryptor.get());
+    q->SetFilter("note = 'wanted'");
+    q->SetFiltered(true);
+    q->Open();
+    std::vector<int> ids;
+    for (; !q->Eof(); q->Next()) ids.push_back(q->FieldByName("id")->AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{2, 4}));
+    EXPECT_EQ(q->RecordCount(), 2);
 }
 
 // Under a wrong key nothing decrypts: the open fails whatever the hash action. A damaged digest
