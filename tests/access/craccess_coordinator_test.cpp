@@ -39,33 +39,3 @@ TEST(MTSTransactionFailures, FailedBeginAndCommitRaiseAndLeaveTheTransactionEnde
     EXPECT_FALSE(t->HasDistributedTransaction());
     EXPECT_EQ(conn->EnlistLog, (std::vector<AnsiString>{"enlist", "unenlist"}));
 }
-
-TEST(MTSTransactionFailures, AConnectionThatCannotLeaveDoesNotKeepTheOthersIn) {
-    CoordinatorScope scope;
-    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
-    rtl::TOwnedPtr<fake::TFakeConnection> b(fake::CreateConnectedConnection());
-    a->SupportsEnlist = b->SupportsEnlist = true;
-    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
-    t->AttachConnection(a.get());
-    t->AttachConnection(b.get());
-    for (bool commit : {true, false}) {
-        a->EnlistLog.clear();
-        b->EnlistLog.clear();
-        t->BeginWork();
-        a->SupportsEnlist = false;
-        accesstest::ExpectMessage([&] { commit ? t->CommitWork() : t->RollbackWork(); },
-                                  "MS DTC transactions not supported");
-        a->SupportsEnlist = true;
-        EXPECT_FALSE(t->GetInTransaction());
-        EXPECT_FALSE(t->HasDistributedTransaction());
-        EXPECT_EQ(b->EnlistLog, (std::vector<AnsiString>{"enlist", "unenlist"})) << commit;
-    }
-
-    // A failed commit is still the error reported.
-    t->BeginWork();
-    a->SupportsEnlist = false;
-    GCoordinator.Commit = static_cast<HRESULT>(0x8004D019);
-    accesstest::ExpectMessage([&] { t->CommitWork(); }, "OLE error 8004D019");
-    a->SupportsEnlist = true;
-    EXPECT_EQ(b->EnlistLog.back(), "unenlist");
-}

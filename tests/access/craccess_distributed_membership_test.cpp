@@ -12,16 +12,24 @@ using namespace daccess;
 namespace {
 
 using accesstest::CoordinatorScope;
+using accesstest::GCoordinator;
 using Log = std::vector<AnsiString>;
 
-TEST(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEnd) {
+// A transaction over two connections that both can enlist.
+class DistributedMembership : public ::testing::Test {
+protected:
+    DistributedMembership() {
+        a->SupportsEnlist = b->SupportsEnlist = true;
+        t->AttachConnection(a.get());
+        t->AttachConnection(b.get());
+    }
     CoordinatorScope scope;
-    rtl::TOwnedPtr<fake::TFakeConnection> a(fake::CreateConnectedConnection());
-    rtl::TOwnedPtr<fake::TFakeConnection> b(fake::CreateConnectedConnection());
-    a->SupportsEnlist = b->SupportsEnlist = true;
-    rtl::TOwnedPtr<TMTSTransaction> t(rtl::Create<TMTSTransaction>());
-    t->AttachConnection(a.get());
-    t->AttachConnection(b.get());
+    rtl::TOwnedPtr<fake::TFakeConnection> a{fake::CreateConnectedConnection()};
+    rtl::TOwnedPtr<fake::TFakeConnection> b{fake::CreateConnectedConnection()};
+    rtl::TOwnedPtr<TMTSTransaction> t{rtl::Create<TMTSTransaction>()};
+};
+
+TEST_F(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEnd) {
     t->BeginWork();
     EXPECT_TRUE(t->DetachConnection(b.get()));
     EXPECT_EQ(b->EnlistLog, (Log{"enlist", "unenlist"}));
@@ -35,6 +43,30 @@ TEST(DistributedMembership, ALeavingConnectionIsReleasedAtOnceAndNotAgainAtTheEn
     EXPECT_TRUE(t->DetachConnection(a.get()));
     EXPECT_EQ(a->EnlistLog, (Log{"enlist", "unenlist"}));
     EXPECT_EQ(b->EnlistLog, (Log{"enlist", "unenlist"}));
+}
+
+// A connection that fails to leave the ended transaction does not keep the others in it.
+TEST_F(DistributedMembership, AConnectionThatCannotLeaveDoesNotKeepTheOthersIn) {
+    for (bool commit : {true, false}) {
+        a->EnlistLog.clear();
+        b->EnlistLog.clear();
+        t->BeginWork();
+        a->SupportsEnlist = false;
+        accesstest::ExpectMessage([&] { commit ? t->CommitWork() : t->RollbackWork(); },
+                                  "MS DTC transactions not supported");
+        a->SupportsEnlist = true;
+        EXPECT_FALSE(t->GetInTransaction());
+        EXPECT_FALSE(t->HasDistributedTransaction());
+        EXPECT_EQ(b->EnlistLog, (Log{"enlist", "unenlist"})) << commit;
+    }
+
+    // A failed commit is still the error reported.
+    t->BeginWork();
+    a->SupportsEnlist = false;
+    GCoordinator.Commit = static_cast<HRESULT>(0x8004D019);
+    accesstest::ExpectMessage([&] { t->CommitWork(); }, "OLE error 8004D019");
+    a->SupportsEnlist = true;
+    EXPECT_EQ(b->EnlistLog.back(), "unenlist");
 }
 
 }  // namespace
