@@ -36,6 +36,25 @@ bool OnlyBlanksAndComments(std::string_view Text) {
     return true;
 }
 
+// The lexer of the parameter scan. The engine reads "[" up to the next "]" as one quoted name,
+// whatever it holds: a colon or a quote inside one starts neither a parameter nor a literal.
+class TParamScanParser final : public TLiteParser {
+public:
+    using TLiteParser::TLiteParser;
+
+    int Next(AnsiString& Lexem) {
+        const int code = GetNext(Lexem);
+        if (code != lcSymbol || Lexem != "[") return code;
+        const std::string_view text = Text();
+        const auto from = static_cast<size_t>(FPos);
+        const size_t close = text.find(']', from);
+        const size_t end = close == std::string_view::npos ? text.size() : close + 1;
+        Lexem.append(text.substr(from, end - from));
+        FPos = static_cast<int64_t>(end);
+        return lcIdent;
+    }
+};
+
 }  // namespace
 
 TSQLiteCommand::TSQLiteCommand() { RegisterSQLiteTypes(); }
@@ -179,7 +198,7 @@ AnsiString TSQLiteCommand::ParseSQL(const AnsiString& SQL, TParamDescs* Params, 
     Params->Clear();
     // Only a colon starts a parameter: a text without one needs no lexer.
     if (SQL.find(':') == AnsiString::npos) return SQL;
-    rtl::TOwnedPtr<TParser> parser(TLiteParser::StaticClass().Create(SQL));
+    rtl::TOwnedPtr<TParamScanParser> parser(rtl::Create<TParamScanParser>(SQL));
     parser->SetSkipBlanks(true);
     parser->SetSkipComments(true);
     parser->SetUpperCaseKeywords(false);
@@ -191,13 +210,13 @@ AnsiString TSQLiteCommand::ParseSQL(const AnsiString& SQL, TParamDescs* Params, 
     std::vector<size_t> respeltAs;
     AnsiString st;
     int code;
-    while ((code = parser->GetNext(st)) != lcEnd) {
+    while ((code = parser->Next(st)) != lcEnd) {
         if (!(code == lxColon || st == ":")) continue;
-        code = parser->GetNext(st);
+        code = parser->Next(st);
         if (code == lcEnd) break;
         if (code == lxColon || st == ":") {
             // "::" starts no parameter, and the lexeme after the pair is not one either.
-            if (parser->GetNext(st) == lcEnd) break;
+            if (parser->Next(st) == lcEnd) break;
             continue;
         }
         if (code != lcIdent && code != lcNumber && code < 100) continue;

@@ -20,6 +20,8 @@ TEST_F(LiteTest, ParametersAreNamedInTheOrderTheyFirstAppear) {
         {"SELECT CAST(:a AS TEXT)::b, :c", {"a", "c"}},
         // Both quotes of names hide a colon inside them.
         {"SELECT 1 AS `a:b`, 2 AS \"c:d\", :e", {"e"}},
+        // So do brackets, and a quote inside them opens no literal.
+        {"SELECT 1 AS [a:b], 2 AS [it's :x], :e", {"e"}},
         // A quoted name comes without its quotes, and is the same name as when bare.
         {"SELECT :\"Fonds\", :fonds, :\"key\"", {"Fonds", "key"}},
     };
@@ -30,6 +32,11 @@ TEST_F(LiteTest, ParametersAreNamedInTheOrderTheyFirstAppear) {
         for (int i = 0; i < cmd->ParamCount(); ++i) names.push_back(cmd->Params(i)->GetName());
         EXPECT_EQ(names, k.Names);
     }
+    // The engine counts the one parameter as well.
+    auto bracketed = Command(c, "SELECT 1 AS [a:b], :e");
+    bracketed->Params(0)->SetDataType(mdtInt32);
+    bracketed->Params(0)->SetValue(Variant(3));
+    EXPECT_NO_THROW(bracketed->Execute());
     // Bound by position in that order, keyword names included.
     auto cmd = Command(c, "SELECT :select || '/' || :from || '/' || :1");
     for (int i = 0; i < 3; ++i) {
