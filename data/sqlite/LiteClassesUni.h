@@ -214,6 +214,8 @@ private:
     void ApplyForeignKeysAfterTransaction();
     // Closes the handle; statements left open are finalized first so that the close succeeds.
     int CloseHandle();
+    // Closes the handle an earlier disconnect could not close; raises while the engine refuses.
+    void CloseUnclosedHandle();
 
     AnsiString FDatabase;
     AnsiString FClientLibrary;
@@ -233,6 +235,9 @@ private:
     TLiteEncryptionAlgorithm FEncryptionAlgorithm = leTripleDES;
     int64_t FLastInsertId = 0;
     uint64_t FHandleSerial = 0;  // 0 while no handle is open
+
+    // Closed before the next open, never used again.
+    sqlite3* FUnclosedHandle = nullptr;
     std::unique_ptr<rtl::Exception> FPendingError;
     std::unordered_set<TSQLiteCommand*> FLiveCommands;
     struct TKeptTableColumns {

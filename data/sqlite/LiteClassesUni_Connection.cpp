@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
+#include <utility>
 
 #include "data/sqlite/LiteClassesUni.h"
 #include "data/sqlite/LiteCollationUni.h"
@@ -556,6 +557,12 @@ TSQLiteConnection::~TSQLiteConnection() {
     } catch (...) {
         // A destructor cannot report; a database the engine would not close stays its to free.
     }
+    if (FUnclosedHandle) {
+        FAPI->SQLite = FUnclosedHandle;
+        CloseHandle();
+        FAPI->SQLite = nullptr;
+        FUnclosedHandle = nullptr;
+    }
     FClosing = true;
     FFunctionManager.reset();
     FCollationManager.reset();
@@ -717,8 +724,14 @@ void TSQLiteConnection::Connect(const AnsiString& ConnectString) {
         FAPI->SetClientLibrary(FClientLibrary);
         FAPI->Load();
     }
-    // A handle that an earlier close could not release is closed now rather than dropped.
-    if (FAPI->SQLite && FNativeConnection) CloseHandle();
+    // A handle an earlier close could not release, or the one of a connect whose error hook
+    // reconnects part way, is closed before another is opened: a reconnect that cannot close it
+    // fails rather than report a database it never reopened.
+    CloseUnclosedHandle();
+    if (FAPI->SQLite && FNativeConnection) {
+        FUnclosedHandle = std::exchange(FAPI->SQLite, nullptr);
+        CloseUnclosedHandle();
+    }
     FAPI->SQLite = nullptr;
     try {
         if (!FAPI->Direct()) Check(FAPI->sqlite3_enable_shared_cache(FEnableSharedCache ? 1 : 0));
@@ -846,17 +859,33 @@ int TSQLiteConnection::CloseHandle() {
     return rc;
 }
 
+void TSQLiteConnection::CloseUnclosedHandle() {
+    if (!FUnclosedHandle) return;
+    rtl::TScopedValue<sqlite3*> handle(FAPI->SQLite, FUnclosedHandle);
+    const int rc = CloseHandle();
+    if (rc == SQLITE_OK) {
+        FUnclosedHandle = nullptr;
+        return;
+    }
+    const AnsiString msg = FAPI->ErrorMessage();
+    FAPI->SQLite = nullptr;
+    ProcessError(rc, msg, FComponent);
+}
+
 void TSQLiteConnection::Disconnect() {
     if (!FConnected) return;
     FConnected = false;
+    int rc = SQLITE_OK;
+    AnsiString msg;
     if (FNativeConnection) {
         if (FInternalCommand) FInternalCommand->Unprepare();
-        int rc = CloseHandle();
+        rc = CloseHandle();
         if (rc != SQLITE_OK) {
-            // The database is still open: keep its handle so that nothing leaks, and report.
-            AnsiString msg = FAPI->ErrorMessage();
-            FConnected = true;
-            ProcessError(rc, msg, FComponent);
+            // The engine keeps the database open: the handle is set aside, not dropped, and closed
+            // before the next open. The connection is closed all the same, so that a connect
+            // that follows opens the database again instead of returning at once.
+            msg = FAPI->ErrorMessage();
+            FUnclosedHandle = FAPI->SQLite;
         }
     }
     FAPI->SQLite = nullptr;
@@ -865,12 +894,14 @@ void TSQLiteConnection::Disconnect() {
     FForeignKeysPending = false;
     // Another database may be opened next, its schema version by chance the same.
     FKeptTableColumns.clear();
+    if (rc != SQLITE_OK) ProcessError(rc, msg, FComponent);
 }
 
 void TSQLiteConnection::Assign(TCRConnection* Source) {
     // The table is about to forget the handle: an open database would stay open with its locks
-    // and nothing left to close it.
+    // and nothing left to close it. The same holds for a handle an earlier close left open.
     Disconnect();
+    CloseUnclosedHandle();
     TCRConnection::Assign(Source);
     auto* src = static_cast<TSQLiteConnection*>(Source);
     FDatabase = src->FDatabase;
@@ -957,7 +988,10 @@ bool TSQLiteConnection::SetProp(int Prop, const Variant& Value) {
             bool v = Value.AsBoolean();
             if (v != FDirect) {
                 Disconnect();
-                if (FAPI->Loaded() && FAPI->Direct() != v) FAPI->Unload();
+                if (FAPI->Loaded() && FAPI->Direct() != v) {
+                    CloseUnclosedHandle();
+                    FAPI->Unload();
+                }
                 FDirect = v;
                 if (!v && FEncryptionAlgorithm != leDefault) SetProp(pidEncryptionAlgorithm, Variant(int(leDefault)));
             }

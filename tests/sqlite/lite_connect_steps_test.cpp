@@ -353,3 +353,103 @@ TEST_F(LiteConnectStepsTest, AConnectRestoredByTheErrorHookEndsConnectedOnOneHan
     EXPECT_EQ(ClosedHandles, 2);
     EXPECT_TRUE(FileIsFree(DbPath));
 }
+
+namespace {
+
+// A close the engine refuses, as it does while something still holds the database, leaving the
+// handle open.
+bool RefuseClose = false;
+int RefusableClose(sqlite3* Db) {
+    if (RefuseClose) return SQLITE_BUSY;
+    return CountedClose(Db);
+}
+
+class LiteRefusedCloseTest : public LiteConnectStepsTest {
+protected:
+    void SetUp() override {
+        LiteConnectStepsTest::SetUp();
+        OpenedHandles = ClosedHandles = 0;
+        RefuseClose = false;
+        auto setup = NewConnection(DbPath);
+        setup->Connect("");
+        Exec(setup.get(), "CREATE TABLE t (id INTEGER)");
+        Exec(setup.get(), "INSERT INTO t VALUES (1)");
+    }
+    void TearDown() override {
+        RefuseClose = false;
+        LiteConnectStepsTest::TearDown();
+    }
+    rtl::TOwnedPtr<TSQLiteConnection> Refusable() {
+        auto c = NewConnection(DbPath, false);
+        c->API()->SetSymbolResolver([](void* module, const char* name) -> void* {
+            const std::string_view n(name);
+            if (n == "sqlite3_open_v2") return reinterpret_cast<void*>(&CountedOpen);
+            if (n == "sqlite3_close") return reinterpret_cast<void*>(&RefusableClose);
+            return ::dlsym(module, name);
+        });
+        return c;
+    }
+};
+
+}  // namespace
+
+// The refusal is reported and the connection ends closed; the handle is not dropped: a connect
+// fails while it cannot be closed, and once it can it is closed before the database is opened
+// again. One still left when the connection goes is closed then.
+TEST_F(LiteRefusedCloseTest, AHandleTheEngineWouldNotCloseIsClosedBeforeTheNextOpen) {
+    auto c = Refusable();
+    c->Connect("");
+    RefuseClose = true;
+    try {
+        c->Disconnect();
+        FAIL() << "a refused close was reported as done";
+    } catch (const ESQLiteError& e) {
+        EXPECT_EQ(e.ErrorCode(), SQLITE_BUSY);
+    }
+    EXPECT_FALSE(c->GetConnected());
+    EXPECT_EQ(c->API()->SQLite, nullptr);
+
+    EXPECT_THROW(c->Connect(""), ESQLiteError);
+    EXPECT_FALSE(c->GetConnected());
+    EXPECT_EQ(OpenedHandles, 1);
+
+    RefuseClose = false;
+    c->Connect("");
+    EXPECT_EQ(ClosedHandles, 1);
+    EXPECT_EQ(OpenedHandles, 2);
+    EXPECT_EQ(Select(c.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
+
+    RefuseClose = true;
+    EXPECT_THROW(c->Disconnect(), ESQLiteError);
+    RefuseClose = false;
+    c.reset();
+    EXPECT_EQ(ClosedHandles, 2);
+}
+
+// A reconnect asked for by the error hook while the old handle cannot be closed has failed: the
+// connection must not report itself restored on the handle it could not close.
+TEST_F(LiteRefusedCloseTest, AReconnectWhoseCloseIsRefusedIsNotReportedAsDone) {
+    auto c = Refusable();
+    c->Connect("");
+    int calls = 0;
+    c->OnError = [&](rtl::Exception*, bool*, daccess::TConnLostCause&, int RetryCount, bool&, bool& Reconnect) {
+        ++calls;
+        Reconnect = RetryCount == 0;
+    };
+    RefuseClose = true;
+    EXPECT_THROW(Exec(c.get(), "SELECT * FROM absent"), ESQLiteError);
+    EXPECT_FALSE(c->Reconnected());
+    EXPECT_FALSE(c->GetConnected());
+    EXPECT_EQ(OpenedHandles, 1);
+
+    RefuseClose = false;
+    calls = 0;
+    c->Connect("");
+    EXPECT_THROW(Exec(c.get(), "SELECT * FROM absent"), ESQLiteError);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(c->Reconnected());
+    EXPECT_TRUE(c->GetConnected());
+    EXPECT_EQ(OpenedHandles, 3);
+    EXPECT_EQ(ClosedHandles, 2);
+    EXPECT_EQ(Select(c.get(), "SELECT count(*) FROM t")[0][0].AsInteger(), 1);
+}
