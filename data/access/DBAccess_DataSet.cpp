@@ -765,6 +765,8 @@ void TCustomDADataSet::InsertStep() {
 void TCustomDADataSet::DeleteStep() {
     if (TDADataSetUpdater* u = DAUpdater()) u->BeforeDelete();
     TMemDataSet::DeleteStep();
+    // A delete in the middle of an edit ends the edit with no post or cancel to give it back.
+    if (std::exchange(FHoldsEditConnection, false)) EndConnection();
 }
 
 void TCustomDADataSet::CancelStep() {

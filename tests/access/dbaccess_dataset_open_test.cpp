@@ -462,7 +462,7 @@ TEST_F(HookedDataSetTest, AnEditTheServerRefusesHoldsTheConnectionUntilItEnds) {
     EXPECT_EQ(check->FieldByName("kind")->AsInteger(), 7);
 }
 
-// An edit that ends with no cancel or post, by a close, gives its hold back; a cancel whose
+// An edit that ends with no cancel or post, by a close or a delete, gives its hold back; a cancel whose
 // unlock fails leaves the edit open and gives the hold back once, however often it is tried.
 TEST_F(HookedDataSetTest, AnEditsHoldIsGivenBackOnceHoweverTheEditEnds) {
     Hooks.InsertHolds = Hooks.EditHolds = true;
@@ -479,6 +479,16 @@ TEST_F(HookedDataSetTest, AnEditsHoldIsGivenBackOnceHoweverTheEditEnds) {
         EXPECT_EQ(Hooked->ConnectCount(), idle) << insert;
         ds->Open();
     }
+    // A delete in the middle of an edit ends it too.
+    ds->Last();
+    ds->Edit();
+    ASSERT_EQ(Hooked->ConnectCount(), idle + 1);
+    ds->Delete();
+    EXPECT_EQ(ds->State(), db::dsBrowse);
+    EXPECT_EQ(Hooked->ConnectCount(), idle + 1) << "only the prepared DELETE holds it, until the close";
+    ds->Close();
+    EXPECT_EQ(Hooked->ConnectCount(), idle);
+    ds->Open();
 
     ds->SetLockMode(lmPessimistic);
     ds->Edit();
